@@ -1,0 +1,30 @@
+// Code page 437: the program keeps every text as CP437 bytes. These tables
+// translate at the edges (terminal output and input, file names).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The glyph of a CP437 byte as Unicode. 0x00 maps to a space; 0x01..0x1F and
+// 0x7F map to their pictures (☺ ... ⌂), so no byte is ever a control code.
+char32_t Cp437ToUnicode(uint8_t byte);
+// The CP437 byte whose glyph is this character, if there is one. ASCII maps to
+// itself (control characters included, so typed control keys survive).
+std::optional<uint8_t> UnicodeToCp437(char32_t ch);
+
+// Whole texts. Utf8ToCp437 fails when a character has no CP437 form or the
+// input is not valid UTF-8.
+std::string Cp437ToUtf8(std::string_view cp437);
+std::optional<std::string> Utf8ToCp437(std::string_view utf8);
+
+// Upper-casing as the search and the status line use it: a-z plus seven
+// CP437 letters (0x84->0x8E, 0x94->0x99, 0x81->0x9A, 0x82->0x90, 0xA4->0xA5,
+// 0x86->0x8F, 0x87->0x80); every other byte stays.
+uint8_t UpperCp437(uint8_t byte);
+std::string UpperCp437(std::string_view text);
+
+}  // namespace platform

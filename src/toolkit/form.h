@@ -1,0 +1,69 @@
+// A form: a framed window built from a FormSpec, whose controls edit a data
+// buffer bound by the caller (text fields edit fixed-length byte areas in
+// place, a choice sets one byte to 1, 2, 3 ...), with buttons that report
+// their command numbers and list controls fed from a table of lines.
+//
+// Keys: Tab / Shift-Tab move the focus; Enter accepts (kEvAccept) - in a
+// text field too; Esc cancels (kEvCancel); F1 asks for help (kEvHelp, with
+// the focused control's topic). Alt+letter presses the button with that hot
+// letter from anywhere in the form; the letter alone does so when no text
+// field has the focus; Space or Enter press the focused button. In a list,
+// Enter and Space choose the line (kEvListChoose), movement keys move the
+// selection (kEvListMove), Ins and Del arrive as kEvIns and kEvDel. A click
+// presses a button, focuses a field, picks a choice or selects a list line;
+// a second click on the same line within 8 ticks chooses it. Keys the form
+// has no use for give kEvIgnored.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "toolkit/resource.h"
+#include "toolkit/window.h"
+
+namespace tk {
+
+class Control;
+
+class Form : public Window {
+ public:
+  explicit Form(const FormSpec& spec);
+  ~Form() override;
+
+  const FormSpec& spec() const { return spec_; }
+
+  // The data buffer the controls edit; it must outlive the form. Controls
+  // whose area lies outside the buffer show nothing and edit nothing.
+  void BindData(std::span<uint8_t> data);
+  // Feeds list control `control_id` from `lines` (entries 1 .. size()-1 are
+  // shown; entry 0 is not) with the selected line number kept in
+  // *selection. Both must outlive the form (or be re-bound).
+  void BindList(int control_id, const std::vector<std::string>* lines, int16_t* selection);
+  // Selects a line of a list and scrolls so that its page is shown.
+  void SelectLine(int control_id, int line);
+  // Re-reads everything from the bound data (after the program changed it).
+  void Redraw();
+  // Gives the input focus to a control (by its id).
+  void Focus(int control_id);
+  int focused_control_id() const;
+
+  void Draw(Screen& screen) const override;
+  int HandleInput(const InputEvent& event, Toolkit& toolkit) override;
+  int HelpTopic() const override;
+  std::optional<std::pair<int, int>> CursorPosition() const override;
+
+ private:
+  FormSpec spec_;
+  std::vector<std::unique_ptr<Control>> controls_;
+  int focus_ = -1;  // index into controls_
+};
+
+// Window style of a form: frame, colours and title from its spec.
+WindowStyle FormStyle(const FormSpec& spec);
+
+}  // namespace tk

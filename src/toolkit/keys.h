@@ -1,0 +1,53 @@
+// What a terminal back-end delivers: keys and mouse presses. A key is either a
+// CP437 byte (1..255: letters, Enter 13, Esc 27, Tab 9, Backspace 8, control
+// characters) or one of the named keys below. Characters that have no CP437
+// form never arrive.
+#pragma once
+
+#include <cstdint>
+
+namespace tk {
+
+enum Key : int {
+  kKeyNone = 0,
+  kKeyBackspace = 8,
+  kKeyTab = 9,
+  kKeyEnter = 13,
+  kKeyEsc = 27,
+  kKeySpace = 32,
+  kKeyF1 = 0x101,  // F1..F12 are consecutive
+  kKeyF2, kKeyF3, kKeyF4, kKeyF5, kKeyF6, kKeyF7, kKeyF8, kKeyF9, kKeyF10, kKeyF11, kKeyF12,
+  kKeyUp = 0x120,
+  kKeyDown,
+  kKeyLeft,
+  kKeyRight,
+  kKeyPgUp,
+  kKeyPgDn,
+  kKeyHome,
+  kKeyEnd,
+  kKeyIns,
+  kKeyDel,
+  kKeyShiftTab,
+  // Alt+letter: kKeyAltBase + the lower-case ASCII letter or digit.
+  kKeyAltBase = 0x200,
+};
+
+constexpr int AltKey(char c) { return kKeyAltBase + c; }
+constexpr bool IsAltKey(int key) { return key > kKeyAltBase && key < kKeyAltBase + 128; }
+constexpr char AltLetter(int key) { return static_cast<char>(key - kKeyAltBase); }
+constexpr bool IsCharKey(int key) { return key > 0 && key < 256; }
+
+struct InputEvent {
+  enum class Type {
+    kKey,        // key holds the key
+    kMouseDown,  // a press of the left button at row, col (0-based screen cells)
+    kResize,     // the terminal changed size: redraw everything
+    kQuit,       // the session is ending (terminal closed, SIGTERM): shut down
+  };
+  Type type = Type::kKey;
+  int key = kKeyNone;
+  int row = 0;
+  int col = 0;
+};
+
+}  // namespace tk

@@ -1,0 +1,196 @@
+#include "toolkit/toolkit.h"
+
+#include <algorithm>
+
+#include "toolkit/events.h"
+
+namespace tk {
+
+Toolkit::Toolkit(Backend& backend) : backend_(backend) {}
+
+Toolkit::~Toolkit() = default;
+
+void Toolkit::OpenDesktop(const DesktopSettings& settings) {
+  status_attr_ = settings.status_attr;
+  background_.Fill(0, 0, 1, kScreenCols, ' ', settings.title_attr);
+  const int len = static_cast<int>(settings.title.size());
+  background_.Put(0, (40 - len / 2) - 1, settings.title, settings.title_attr);
+  background_.Fill(1, 0, kScreenRows - 2, kScreenCols, settings.desktop_char, settings.desktop_attr);
+  background_.Fill(kScreenRows - 1, 0, 1, kScreenCols, ' ', status_attr_);
+  DrawStatusLine();
+  desktop_open_ = true;
+  Refresh();
+}
+
+void Toolkit::CloseDesktop() {
+  desktop_open_ = false;
+  backend_.Restore();
+}
+
+void Toolkit::ShowBareText(std::string_view line) {
+  Screen bare;
+  bare.Put(0, 0, line, 0x07);
+  composed_ = bare;
+  backend_.SetCursor(1, 0, false);
+  backend_.Present(composed_);
+}
+
+void Toolkit::DirectWrite(int row, int col, std::string_view text, uint8_t attr) {
+  background_.Put(row - 1, col - 1, text, attr);
+}
+
+void Toolkit::SetStatusLine(std::unique_ptr<StatusLine> status_line) {
+  status_line_ = std::move(status_line);
+  background_.Fill(kScreenRows - 1, 0, 1, kScreenCols, ' ', status_attr_);
+  DrawStatusLine();
+}
+
+void Toolkit::RemoveStatusLine() {
+  status_line_.reset();
+  background_.Fill(kScreenRows - 1, 0, 1, kScreenCols, ' ', status_attr_);
+}
+
+void Toolkit::DrawStatusLine() {
+  if (status_line_) status_line_->Draw(background_, kScreenRows - 1);
+}
+
+void Toolkit::AddWindow(std::unique_ptr<Window> window) { windows_.push_back(std::move(window)); }
+
+void Toolkit::Close(Window* window) {
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [&](const auto& w) { return w.get() == window; });
+  if (it == windows_.end()) return;
+  closed_.push_back(std::move(*it));
+  windows_.erase(it);
+  if (modal_ == window) modal_ = nullptr;
+}
+
+bool Toolkit::IsOpen(const Window* window) const {
+  return std::any_of(windows_.begin(), windows_.end(),
+                     [&](const auto& w) { return w.get() == window; });
+}
+
+void Toolkit::BringToFront(Window* window) {
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [&](const auto& w) { return w.get() == window; });
+  if (it == windows_.end()) return;
+  std::unique_ptr<Window> w = std::move(*it);
+  windows_.erase(it);
+  w->set_hidden(false);
+  windows_.push_back(std::move(w));
+}
+
+Window* Toolkit::Active() const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+    if (!(*it)->hidden()) return it->get();
+  return nullptr;
+}
+
+const std::vector<Window*> Toolkit::Windows() const {
+  std::vector<Window*> out;
+  for (const auto& w : windows_) out.push_back(w.get());
+  return out;
+}
+
+void Toolkit::PostEvent(int code) { posted_.push_back(code); }
+
+void Toolkit::Compose() {
+  composed_ = background_;
+  for (const auto& w : windows_)
+    if (!w->hidden()) w->Draw(composed_);
+}
+
+void Toolkit::Refresh() {
+  Compose();
+  Window* active = Active();
+  auto cursor = active ? active->CursorPosition() : std::nullopt;
+  if (cursor) {
+    backend_.SetCursor(cursor->first, cursor->second, true);
+  } else {
+    backend_.SetCursor(0, 0, false);
+  }
+  backend_.Present(composed_);
+}
+
+InputEvent Toolkit::ReadInput() {
+  for (;;) {
+    Refresh();
+    InputEvent event = backend_.ReadInput();
+    switch (event.type) {
+      case InputEvent::Type::kQuit:
+        throw SessionEnded();
+      case InputEvent::Type::kResize:
+        continue;  // the next pass repaints everything
+      case InputEvent::Type::kKey:
+        last_key_ = event.key;
+        return event;
+      case InputEvent::Type::kMouseDown:
+        last_click_row_ = event.row;
+        last_click_col_ = event.col;
+        return event;
+    }
+  }
+}
+
+int Toolkit::Dispatch(Window* window, int code) {
+  if (window && code != kEvNone && window->callback()) return window->callback()(*window, code, 0, 0);
+  return code;
+}
+
+void Toolkit::Notify(Window* window, int code) {
+  if (window && window->callback()) window->callback()(*window, code, 0, 0);
+}
+
+int Toolkit::WaitEvent() {
+  help_context_ = 0;
+  closed_.clear();
+  if (!posted_.empty()) {
+    const int code = posted_.front();
+    posted_.pop_front();
+    return Dispatch(Active(), code);
+  }
+  const InputEvent event = ReadInput();
+  if (event.type == InputEvent::Type::kMouseDown) return HandleMouse(event);
+
+  Window* active = Active();
+  if (event.key == kKeyF1) help_context_ = active ? active->HelpTopic() : 0;
+  if (!modal_ && status_line_) {
+    if (auto command = status_line_->CommandForKey(event.key)) return Dispatch(active, *command);
+  }
+  const int code = active ? active->HandleInput(event, *this) : KeyEventCode(event.key);
+  return Dispatch(active, code);
+}
+
+int Toolkit::HandleMouse(const InputEvent& event) {
+  // Windows in front are tested first; with a modal window, the windows
+  // behind it do not take clicks.
+  Window* target = nullptr;
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    if ((*it)->hidden()) continue;
+    if ((*it)->Contains(event.row, event.col)) {
+      target = it->get();
+      break;
+    }
+    if (it->get() == modal_) return kEvNone;
+  }
+  if (!target) {
+    if (event.row == kScreenRows - 1 && !modal_ && status_line_) {
+      if (auto command = status_line_->CommandAt(event.col)) {
+        if (*command == kEvHelp) help_context_ = Active() ? Active()->HelpTopic() : 0;
+        return Dispatch(Active(), *command);
+      }
+    }
+    return kEvNone;
+  }
+  Window* active = Active();
+  if (target != active) {
+    Notify(active, kEvDeactivated);
+    if (!IsOpen(target)) return kEvNone;
+    BringToFront(target);
+    Notify(target, kEvActivated);
+    if (Active() != target) return kEvNone;  // the callback put another window in front
+  }
+  return Dispatch(target, target->HandleInput(event, *this));
+}
+
+}  // namespace tk

@@ -1,0 +1,137 @@
+// The desktop and its event wait. The toolkit owns every open window in a
+// z-order (last = front = active), draws the desktop background (title row,
+// desktop, status row and the program's direct writes) under them, and turns
+// input into event codes: each event goes to the active window, first to the
+// window's own handling (menu, form, list), then to its callback, whose
+// result the wait returns.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/backend.h"
+#include "toolkit/screen.h"
+#include "toolkit/status_line.h"
+#include "toolkit/window.h"
+
+namespace tk {
+
+// Thrown out of the event wait when the session ends under the program (the
+// terminal was closed, a termination signal arrived, a test script ran out).
+// The program catches it at the top and shuts down in order.
+struct SessionEnded : std::runtime_error {
+  SessionEnded() : std::runtime_error("session ended") {}
+};
+
+struct DesktopSettings {
+  std::string title = "Linkvault";
+  uint8_t title_attr = 0x70;
+  uint8_t desktop_char = ' ';
+  uint8_t desktop_attr = 0x07;
+  uint8_t status_attr = 0x70;
+};
+
+class Toolkit {
+ public:
+  explicit Toolkit(Backend& backend);
+  ~Toolkit();
+
+  Backend& backend() { return backend_; }
+
+  // Input options (both on in this program).
+  bool replace_on_type = true;
+  bool enter_stays_enter = true;
+
+  // Draws the title row, the desktop and the status row.
+  void OpenDesktop(const DesktopSettings& settings);
+  // Gives the terminal back.
+  void CloseDesktop();
+  // Clears the whole screen, writes a line at the top left and shows it at
+  // once, outside any window (the load-error report).
+  void ShowBareText(std::string_view line);
+
+  // Direct write into the desktop background at a 1-based row and column.
+  // Windows cover it; it stays when they close, and status-line redraws do
+  // not touch it outside the status items' own columns.
+  void DirectWrite(int row, int col, std::string_view text, uint8_t attr);
+
+  // Status line on row 25; replaces one shown before. Its hot keys work
+  // while no window is modal.
+  void SetStatusLine(std::unique_ptr<StatusLine> status_line);
+  void RemoveStatusLine();
+
+  // Windows. Open puts the window in front (active) and returns it; the
+  // toolkit owns it. Close takes it off the screen; it is destroyed at the
+  // next event wait, so a callback may close its own window.
+  template <class W>
+  W* Open(std::unique_ptr<W> window) {
+    W* raw = window.get();
+    AddWindow(std::unique_ptr<Window>(std::move(window)));
+    return raw;
+  }
+  void Close(Window* window);
+  bool IsOpen(const Window* window) const;
+  void BringToFront(Window* window);
+  // Front-most window that is not hidden, or null.
+  Window* Active() const;
+  const std::vector<Window*> Windows() const;
+
+  void SetModal(Window* window) { modal_ = window; }
+  Window* Modal() const { return modal_; }
+
+  // Help topic of the last F1 (0 at each event wait until then).
+  int help_context() const { return help_context_; }
+  void set_help_context(int topic) { help_context_ = topic; }
+  // The last key the user pressed (13 Enter, 32 Space, ...).
+  int last_key() const { return last_key_; }
+  // A double click chooses like Enter, so the list reports it as Enter.
+  void set_last_key(int key) { last_key_ = key; }
+  // Screen cell of the last mouse press and its tick count.
+  int last_click_row() const { return last_click_row_; }
+  int last_click_col() const { return last_click_col_; }
+
+  // Waits for the next event and returns its code after the active
+  // window's handling and callback. Throws SessionEnded.
+  int WaitEvent();
+  // Raw input for message windows and small loops of the toolkit itself:
+  // the next key or mouse press, after a redraw. Throws SessionEnded.
+  InputEvent ReadInput();
+  // Queues an event code for the active window, delivered by the next wait
+  // before any input is read.
+  void PostEvent(int code);
+
+  // Composes background and windows and shows them.
+  void Refresh();
+  const Screen& screen() const { return composed_; }
+  uint32_t Ticks() { return backend_.Ticks(); }
+
+ private:
+  void AddWindow(std::unique_ptr<Window> window);
+  void DrawStatusLine();
+  void Compose();
+  int Dispatch(Window* window, int code);
+  int HandleMouse(const InputEvent& event);
+  void Notify(Window* window, int code);
+
+  Backend& backend_;
+  Screen background_;
+  Screen composed_;
+  std::unique_ptr<StatusLine> status_line_;
+  uint8_t status_attr_ = 0x70;
+  std::vector<std::unique_ptr<Window>> windows_;  // z-order, back to front
+  std::vector<std::unique_ptr<Window>> closed_;   // destroyed at the next wait
+  std::deque<int> posted_;
+  Window* modal_ = nullptr;
+  int help_context_ = 0;
+  int last_key_ = 0;
+  int last_click_row_ = -1;
+  int last_click_col_ = -1;
+  bool desktop_open_ = false;
+};
+
+}  // namespace tk

@@ -1,0 +1,113 @@
+// A framed window: an interior of rows x cols cells with a single-line frame
+// drawn around it, a title in the top frame line and, optionally, a
+// window-menu box at its left end. Sizes and write positions count the
+// interior only (row 1, column 1 is the first cell inside the frame); a
+// window whose frame does not fit the screen is clipped at the screen edges.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "toolkit/keys.h"
+#include "toolkit/screen.h"
+
+namespace tk {
+
+class Toolkit;
+
+struct WindowStyle {
+  uint8_t text_attr = 0x70;
+  uint8_t frame_attr = 0x70;
+  uint8_t title_attr = 0x70;
+  int frame = 1;                 // 0 = no frame, 1 = single line
+  bool window_menu_box = false;  // a click on it reports kEvWindowMenu
+};
+
+class Window {
+ public:
+  // The callback sees every event the toolkit did not use up; its result is
+  // what the event wait returns (kEvNone: used up).
+  using Callback = std::function<int(Window&, int code, int p1, int p2)>;
+
+  Window(int rows, int cols, std::string title, WindowStyle style);
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  // Outer size and top-left corner on the screen (0-based, frame included).
+  int outer_rows() const { return rows_ + 2 * frame_width(); }
+  int outer_cols() const { return cols_ + 2 * frame_width(); }
+  int top() const { return top_; }
+  int left() const { return left_; }
+  int frame_width() const { return style_.frame ? 1 : 0; }
+
+  void MoveTo(int top, int left);
+  // Centres the window on the 80 x 25 screen.
+  void Centre();
+  // Changes the interior size; contents are kept where they still fit.
+  void Resize(int rows, int cols);
+
+  const std::string& title() const { return title_; }
+  void SetTitle(std::string title) { title_ = std::move(title); }
+  const WindowStyle& style() const { return style_; }
+
+  // Interior writing. Rows and columns are 1-based; text is cut at the right
+  // edge; nothing outside the interior is touched.
+  void Clear();
+  void Write(int row, int col, std::string_view text, std::optional<uint8_t> attr = {});
+  // Starts at column cols/2 - len/2 + 1 (both halves rounded down).
+  void WriteCentred(int row, std::string_view text, std::optional<uint8_t> attr = {});
+  Cell InnerCell(int row, int col) const;
+  std::string InnerText(int row) const;
+
+  void SetCallback(Callback callback) { callback_ = std::move(callback); }
+  const Callback& callback() const { return callback_; }
+
+  // Hidden windows stay open but are not drawn (window menu: minimise).
+  bool hidden() const { return hidden_; }
+  void set_hidden(bool hidden) { hidden_ = hidden; }
+
+  // Screen-cell tests for the mouse.
+  bool Contains(int screen_row, int screen_col) const;
+  bool OnWindowMenuBox(int screen_row, int screen_col) const;
+
+  // Draws frame, title and interior; widgets draw their controls on top.
+  virtual void Draw(Screen& screen) const;
+  // The toolkit's own handling of an input event while this window is
+  // active. Returns the event code handed on to the callback, or kEvNone
+  // when the window used the input up.
+  virtual int HandleInput(const InputEvent& event, Toolkit& toolkit);
+  // Help topic of the focused item, for F1.
+  virtual int HelpTopic() const { return 0; }
+  // Where the terminal cursor should stand (screen cells), if anywhere.
+  virtual std::optional<std::pair<int, int>> CursorPosition() const { return std::nullopt; }
+
+ protected:
+  // Screen coordinates of interior cell (1-based row, col).
+  int ScreenRow(int row) const { return top_ + frame_width() + row - 1; }
+  int ScreenCol(int col) const { return left_ + frame_width() + col - 1; }
+
+ private:
+  int rows_;
+  int cols_;
+  int top_ = 0;
+  int left_ = 0;
+  std::string title_;
+  WindowStyle style_;
+  std::vector<Cell> cells_;
+  Callback callback_;
+  bool hidden_ = false;
+};
+
+// The translation every window shares: named keys to their event codes,
+// Enter to accept, Esc to cancel, any other key to kEvKey.
+int KeyEventCode(int key);
+
+}  // namespace tk
