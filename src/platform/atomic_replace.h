@@ -1,0 +1,46 @@
+// Rewriting a whole file so that at every instant its name holds either the
+// old contents or the new ones, never a mix and never nothing.
+//
+// The new contents go into the work file "linkvlt.$$$" in the target's own
+// folder (mode 0600, locked while in use). It is flushed to the disk, checked
+// (length and a read-back checksum), renamed over the target and the folder is
+// flushed. On any failure before the rename the work file is removed and the
+// target is untouched. A work file left behind by a crash is simply written
+// over; it never takes the target's place unless it was written in full. A
+// target that is a symbolic link is replaced at the link's destination.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/output_sink.h"
+#include "platform/record_file.h"
+#include "platform/status.h"
+
+namespace platform {
+
+inline constexpr char kWorkFileName[] = "linkvlt.$$$";
+
+// Writes the new contents into the sink it is given; false gives up (the
+// replacement then fails with ErrorKind::kCancelled, or with the sink's own
+// failure).
+using ContentsWriter = std::function<bool(OutputSink&)>;
+
+// Replaces the file `target` (created when missing) by exactly
+// `expected_length` bytes from write_contents; anything else fails with
+// ErrorKind::kMismatch. A failure of kind kNotDurable comes after the rename:
+// the target already holds the new contents but the folder flush failed.
+Status ReplaceFile(const std::string& target, const ContentsWriter& write_contents,
+                   uint64_t expected_length);
+
+// The same for the open, locked data file. The writer may read the old records
+// from `file` while it writes. On success, and with kNotDurable, `file` is
+// open on the new contents, still locked (the lock was taken on the work file
+// before it took the file's name, so no other copy can slip in), with its
+// length updated. On any other failure `file` is open on the old contents as
+// before. A plain Reopen is not needed afterwards.
+Status ReplaceRecordFile(RecordFile& file, const ContentsWriter& write_contents,
+                         uint64_t expected_length);
+
+}  // namespace platform

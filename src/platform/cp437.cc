@@ -1,0 +1,178 @@
+#include "platform/cp437.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace platform {
+namespace {
+
+// The glyph of every byte, as the PC's character generator draws it.
+constexpr std::array<char16_t, 256> kGlyphs = {
+    // 0x00: a blank; 0x01..0x1F: the pictures.
+    u' ', u'☺', u'☻', u'♥', u'♦', u'♣', u'♠', u'•', u'◘', u'○', u'◙', u'♂', u'♀', u'♪', u'♫', u'☼',
+    u'►', u'◄', u'↕', u'‼', u'¶', u'§', u'▬', u'↨', u'↑', u'↓', u'→', u'←', u'∟', u'↔', u'▲', u'▼',
+    // 0x20..0x7E: ASCII; 0x7F: the house.
+    u' ', u'!', u'"', u'#', u'$', u'%', u'&', u'\'', u'(', u')', u'*', u'+', u',', u'-', u'.', u'/',
+    u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9', u':', u';', u'<', u'=', u'>', u'?',
+    u'@', u'A', u'B', u'C', u'D', u'E', u'F', u'G', u'H', u'I', u'J', u'K', u'L', u'M', u'N', u'O',
+    u'P', u'Q', u'R', u'S', u'T', u'U', u'V', u'W', u'X', u'Y', u'Z', u'[', u'\\', u']', u'^', u'_',
+    u'`', u'a', u'b', u'c', u'd', u'e', u'f', u'g', u'h', u'i', u'j', u'k', u'l', u'm', u'n', u'o',
+    u'p', u'q', u'r', u's', u't', u'u', u'v', u'w', u'x', u'y', u'z', u'{', u'|', u'}', u'~', u'⌂',
+    // 0x80..0xFF: accented letters, symbols, box drawing, Greek and mathematics.
+    u'Ç', u'ü', u'é', u'â', u'ä', u'à', u'å', u'ç', u'ê', u'ë', u'è', u'ï', u'î', u'ì', u'Ä', u'Å',
+    u'É', u'æ', u'Æ', u'ô', u'ö', u'ò', u'û', u'ù', u'ÿ', u'Ö', u'Ü', u'¢', u'£', u'¥', u'₧', u'ƒ',
+    u'á', u'í', u'ó', u'ú', u'ñ', u'Ñ', u'ª', u'º', u'¿', u'⌐', u'¬', u'½', u'¼', u'¡', u'«', u'»',
+    u'░', u'▒', u'▓', u'│', u'┤', u'╡', u'╢', u'╖', u'╕', u'╣', u'║', u'╗', u'╝', u'╜', u'╛', u'┐',
+    u'└', u'┴', u'┬', u'├', u'─', u'┼', u'╞', u'╟', u'╚', u'╔', u'╩', u'╦', u'╠', u'═', u'╬', u'╧',
+    u'╨', u'╤', u'╥', u'╙', u'╘', u'╒', u'╓', u'╫', u'╪', u'┘', u'┌', u'█', u'▄', u'▌', u'▐', u'▀',
+    u'α', u'ß', u'Γ', u'π', u'Σ', u'σ', u'µ', u'τ', u'Φ', u'Θ', u'Ω', u'δ', u'∞', u'φ', u'ε', u'∩',
+    u'≡', u'±', u'≥', u'≤', u'⌠', u'⌡', u'÷', u'≈', u'°', u'∙', u'·', u'√', u'ⁿ', u'²', u'■',
+    u'\u00A0',
+};
+
+// Characters typed or named differently from the glyph table that still have an
+// obvious CP437 form (Greek letters the table shows under a look-alike).
+constexpr std::pair<char16_t, uint8_t> kAliases[] = {
+    {u'β', 0xE1},  // beta, drawn as sharp s
+    {u'μ', 0xE6},  // Greek mu, drawn as micro sign
+    {u'Ω', 0xEA},  // ohm sign
+    {u'ϕ', 0xED},  // phi symbol
+    {u'∅', 0xED},  // empty set
+    {u'∈', 0xEE},  // element of
+};
+
+struct ReverseEntry {
+  char16_t ch;
+  uint8_t byte;
+};
+
+// Every non-ASCII glyph (pictures included) and alias, sorted by character.
+constexpr auto kReverse = [] {
+  std::array<ReverseEntry, 256 - 0x5F + std::size(kAliases)> table{};
+  size_t n = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (kGlyphs[b] >= 0x80) table[n++] = {kGlyphs[b], static_cast<uint8_t>(b)};
+  }
+  for (const auto& [ch, byte] : kAliases) table[n++] = {ch, byte};
+  std::sort(table.begin(), table.begin() + n,
+            [](const ReverseEntry& a, const ReverseEntry& b) { return a.ch < b.ch; });
+  return std::pair{table, n};
+}();
+
+struct Utf8Glyph {
+  char bytes[3];
+  uint8_t size;
+};
+
+constexpr std::array<Utf8Glyph, 256> kUtf8 = [] {
+  std::array<Utf8Glyph, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    const char32_t c = kGlyphs[b];
+    Utf8Glyph& g = table[b];
+    if (c < 0x80) {
+      g = {{static_cast<char>(c), 0, 0}, 1};
+    } else if (c < 0x800) {
+      g = {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}, 2};
+    } else {
+      g = {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))},
+           3};
+    }
+  }
+  return table;
+}();
+
+constexpr std::array<uint8_t, 256> kUpper = [] {
+  std::array<uint8_t, 256> table{};
+  for (int b = 0; b < 256; ++b) table[b] = static_cast<uint8_t>(b);
+  for (int b = 'a'; b <= 'z'; ++b) table[b] = static_cast<uint8_t>(b - 'a' + 'A');
+  table[0x84] = 0x8E;  // ä Ä
+  table[0x94] = 0x99;  // ö Ö
+  table[0x81] = 0x9A;  // ü Ü
+  table[0x82] = 0x90;  // é É
+  table[0xA4] = 0xA5;  // ñ Ñ
+  table[0x86] = 0x8F;  // å Å
+  table[0x87] = 0x80;  // ç Ç
+  return table;
+}();
+
+// Decodes one UTF-8 sequence at text[i], advancing i. Rejects malformed,
+// overlong and surrogate sequences.
+std::optional<char32_t> DecodeUtf8(std::string_view text, size_t& i) {
+  const auto lead = static_cast<uint8_t>(text[i]);
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  }
+  int extra;
+  char32_t ch;
+  char32_t min;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1, ch = lead & 0x1F, min = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2, ch = lead & 0x0F, min = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3, ch = lead & 0x07, min = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() - i <= static_cast<size_t>(extra)) return std::nullopt;
+  for (int k = 1; k <= extra; ++k) {
+    const auto cont = static_cast<uint8_t>(text[i + k]);
+    if ((cont & 0xC0) != 0x80) return std::nullopt;
+    ch = (ch << 6) | (cont & 0x3F);
+  }
+  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+  i += extra + 1;
+  return ch;
+}
+
+}  // namespace
+
+char32_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
+
+std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
+  if (ch < 0x80) return static_cast<uint8_t>(ch);
+  if (ch > 0xFFFF) return std::nullopt;
+  const auto& [table, size] = kReverse;
+  const auto end = table.begin() + size;
+  const auto it = std::lower_bound(table.begin(), end, ch,
+                                   [](const ReverseEntry& e, char32_t c) { return e.ch < c; });
+  if (it == end || it->ch != ch) return std::nullopt;
+  return it->byte;
+}
+
+std::string Cp437ToUtf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (const char c : cp437) {
+    const Utf8Glyph& g = kUtf8[static_cast<uint8_t>(c)];
+    out.append(g.bytes, g.size);
+  }
+  return out;
+}
+
+std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const std::optional<char32_t> ch = DecodeUtf8(utf8, i);
+    if (!ch) return std::nullopt;
+    const std::optional<uint8_t> byte = UnicodeToCp437(*ch);
+    if (!byte) return std::nullopt;
+    out.push_back(static_cast<char>(*byte));
+  }
+  return out;
+}
+
+uint8_t UpperCp437(uint8_t byte) { return kUpper[byte]; }
+
+std::string UpperCp437(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(kUpper[static_cast<uint8_t>(c)]);
+  return out;
+}
+
+}  // namespace platform

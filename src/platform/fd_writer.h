@@ -1,0 +1,44 @@
+// Buffered writing to a file descriptor with a sticky first error: the common
+// part of the output files, the printer and the work file. Internal to
+// src/platform.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/status.h"
+
+namespace platform {
+
+class FdWriter {
+ public:
+  // Writes to `fd` (not owned). Positional writers write at `offset` and
+  // onwards; the others write at the descriptor's position (pipes, devices).
+  // `subject` names the target in error messages.
+  FdWriter(int fd, uint64_t offset, bool positional, std::string subject);
+
+  Status Write(std::string_view bytes);
+  // Hands the buffered bytes to the system.
+  Status Flush();
+  // The first failure so far, or success.
+  const Status& status() const { return status_; }
+  // Bytes accepted so far (buffered ones included).
+  uint64_t written() const { return written_; }
+
+ private:
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  // Writes straight through; 0 or an errno value.
+  int WriteOut(std::string_view bytes);
+
+  int fd_;
+  uint64_t offset_;
+  bool positional_;
+  std::string subject_;
+  std::string buffer_;
+  uint64_t written_ = 0;
+  Status status_;
+};
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+#include "platform/record_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/sys_io.h"
+
+namespace platform {
+
+RecordFile::RecordFile(size_t record_size) : record_size_(record_size) {}
+
+RecordFile::~RecordFile() { Close(); }
+
+Status RecordFile::Open(const std::string& path) {
+  Close();
+  path_ = path;
+  sys::UniqueFd fd(sys::Open(sys::NativePath(path), O_RDWR | O_CREAT | O_NOCTTY, 0600));
+  if (!fd.valid()) return Status::FromErrno(errno, path);
+  if (sys::Flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      return Status::Failure(ErrorKind::kInUse, errno,
+                             path + " is in use by another copy of Linkvault");
+    }
+    // A file system without locks still lets the file be used.
+    if (errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
+      return Status::FromErrno(errno, path);
+    }
+  }
+  struct stat st;
+  if (sys::Fstat(fd.get(), &st) != 0) return Status::FromErrno(errno, path);
+  if (!S_ISREG(st.st_mode)) return Status::FromErrno(EINVAL, path);
+  fd_ = fd.Release();
+  length_ = static_cast<uint64_t>(st.st_size);
+  return Status();
+}
+
+Status RecordFile::Reopen() {
+  const std::string path = path_;
+  if (Status s = Close(); !s.ok()) return s;
+  return Open(path);
+}
+
+Status RecordFile::Close() {
+  if (fd_ < 0) return Status();
+  const int fd = fd_;
+  fd_ = -1;
+  length_ = 0;
+  if (sys::Close(fd) != 0) return Status::FromErrno(errno, path_);
+  return Status();
+}
+
+Status RecordFile::CheckOpen() const {
+  if (fd_ < 0) return Status::FromErrno(EBADF, path_);
+  return Status();
+}
+
+Status RecordFile::RefreshLength() {
+  if (Status s = CheckOpen(); !s.ok()) return s;
+  struct stat st;
+  if (sys::Fstat(fd_, &st) != 0) return Status::FromErrno(errno, path_);
+  length_ = static_cast<uint64_t>(st.st_size);
+  return Status();
+}
+
+Status RecordFile::ReadRecord(uint64_t n, std::span<char> buffer, size_t* real_bytes) {
+  std::vector<char> record(record_size_);
+  if (Status s = ReadRecords(n, 1, record, real_bytes); !s.ok()) return s;
+  std::copy(record.begin(), record.end(), buffer.begin());
+  return Status();
+}
+
+Status RecordFile::ReadRecords(uint64_t first, uint64_t count, std::span<char> dest,
+                               size_t* real_bytes) {
+  if (real_bytes != nullptr) *real_bytes = 0;
+  if (Status s = CheckOpen(); !s.ok()) return s;
+  const uint64_t size = count * record_size_;
+  if (first < 1 || dest.size() < size) return Status::FromErrno(EINVAL, path_);
+  const ssize_t n = sys::ReadFullAt(fd_, dest.data(), size, (first - 1) * record_size_);
+  if (n < 0) return Status::FromErrno(errno, path_);
+  std::fill(dest.begin() + n, dest.begin() + static_cast<ptrdiff_t>(size), ' ');
+  if (real_bytes != nullptr) *real_bytes = static_cast<size_t>(n);
+  return Status();
+}
+
+Status RecordFile::WriteRecord(uint64_t n, std::span<const char> buffer) {
+  if (Status s = CheckOpen(); !s.ok()) return s;
+  if (n < 1 || buffer.size() < record_size_) return Status::FromErrno(EINVAL, path_);
+  const uint64_t offset = (n - 1) * record_size_;
+  if (const int error = sys::WriteAll(fd_, buffer.data(), record_size_, offset, true)) {
+    // A partial write may have lengthened the file.
+    RefreshLength();
+    return Status::FromErrno(error, path_);
+  }
+  length_ = std::max(length_, offset + record_size_);
+  return Status();
+}
+
+Status RecordFile::Flush() {
+  if (Status s = CheckOpen(); !s.ok()) return s;
+  if (sys::Fsync(fd_) != 0) return Status::FromErrno(errno, path_);
+  return Status();
+}
+
+void RecordFile::AdoptReplacement(int fd, uint64_t length) {
+  Close();
+  fd_ = fd;
+  length_ = length;
+}
+
+}  // namespace platform

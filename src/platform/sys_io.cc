@@ -1,0 +1,194 @@
+#include "platform/sys_io.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/fault_injection.h"
+
+namespace platform::sys {
+namespace {
+
+// Returns false (errno set) when the seam fails the operation.
+bool Allowed(FileOp op) {
+  const int error = CheckFault(op);
+  if (error == 0) return true;
+  errno = error;
+  return false;
+}
+
+template <typename Call>
+auto RetryOnEintr(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view cp437) { return Cp437ToUtf8(cp437); }
+
+int Open(const std::string& path, int flags, mode_t mode) {
+  if (!Allowed(FileOp::kOpen)) return -1;
+  return RetryOnEintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
+}
+
+ssize_t PRead(int fd, void* data, size_t size, uint64_t offset) {
+  if (!Allowed(FileOp::kRead)) return -1;
+  return RetryOnEintr([&] { return ::pread(fd, data, size, static_cast<off_t>(offset)); });
+}
+
+ssize_t Write(int fd, const void* data, size_t size) {
+  if (!Allowed(FileOp::kWrite)) return -1;
+  return RetryOnEintr([&] { return ::write(fd, data, size); });
+}
+
+ssize_t PWrite(int fd, const void* data, size_t size, uint64_t offset) {
+  if (!Allowed(FileOp::kWrite)) return -1;
+  return RetryOnEintr([&] { return ::pwrite(fd, data, size, static_cast<off_t>(offset)); });
+}
+
+int Fsync(int fd) {
+  // Never retried: after a failed fsync the kernel may have dropped the data.
+  if (!Allowed(FileOp::kFlush)) return -1;
+  return ::fsync(fd);
+}
+
+int Close(int fd) {
+  if (!Allowed(FileOp::kClose)) {
+    const int error = errno;
+    ::close(fd);  // the descriptor must not leak
+    errno = error;
+    return -1;
+  }
+  return ::close(fd);  // not retried: the descriptor is gone even on EINTR
+}
+
+int Rename(const std::string& from, const std::string& to) {
+  if (!Allowed(FileOp::kRename)) return -1;
+  return ::rename(from.c_str(), to.c_str());
+}
+
+int Unlink(const std::string& path) {
+  if (!Allowed(FileOp::kDelete)) return -1;
+  return ::unlink(path.c_str());
+}
+
+int Ftruncate(int fd, uint64_t length) {
+  if (!Allowed(FileOp::kTruncate)) return -1;
+  return RetryOnEintr([&] { return ::ftruncate(fd, static_cast<off_t>(length)); });
+}
+
+int Flock(int fd, int operation) {
+  if (!Allowed(FileOp::kLock)) return -1;
+  return RetryOnEintr([&] { return ::flock(fd, operation); });
+}
+
+int Fstat(int fd, struct stat* st) {
+  if (!Allowed(FileOp::kStat)) return -1;
+  return ::fstat(fd, st);
+}
+
+int Stat(const std::string& path, struct stat* st) {
+  if (!Allowed(FileOp::kStat)) return -1;
+  return ::stat(path.c_str(), st);
+}
+
+int Lstat(const std::string& path, struct stat* st) {
+  if (!Allowed(FileOp::kStat)) return -1;
+  return ::lstat(path.c_str(), st);
+}
+
+int Fchmod(int fd, mode_t mode) {
+  if (!Allowed(FileOp::kChmod)) return -1;
+  return ::fchmod(fd, mode);
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+  if (!Allowed(FileOp::kStat)) return std::nullopt;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+std::optional<std::string> ReadLink(const std::string& path) {
+  if (!Allowed(FileOp::kStat)) return std::nullopt;
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<size_t>(n));
+      return buffer;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::optional<std::string> CurrentFolder() {
+  if (!Allowed(FileOp::kStat)) return std::nullopt;
+  std::string buffer(256, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      buffer.resize(std::char_traits<char>::length(buffer.data()));
+      return buffer;
+    }
+    if (errno != ERANGE) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+ssize_t ReadFullAt(int fd, void* data, size_t size, uint64_t offset) {
+  auto* bytes = static_cast<char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = PRead(fd, bytes + done, size - done, offset + done);
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int WriteAll(int fd, const void* data, size_t size, uint64_t offset, bool positional) {
+  const auto* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = positional ? PWrite(fd, bytes + done, size - done, offset + done)
+                                 : Write(fd, bytes + done, size - done);
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+int UniqueFd::Release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+int UniqueFd::Reset() {
+  if (fd_ < 0) return 0;
+  const int result = Close(Release());
+  return result == 0 ? 0 : errno;
+}
+
+}  // namespace platform::sys

@@ -1,0 +1,153 @@
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/common/temp_dir.h"
+
+namespace platform {
+namespace {
+
+using testing_support::Exists;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+TEST(IsPrinterDeviceTest, OnlyTheThreeExactNames) {
+  EXPECT_TRUE(IsPrinterDevice("LPT1:"));
+  EXPECT_TRUE(IsPrinterDevice("LPT2:"));
+  EXPECT_TRUE(IsPrinterDevice("LPT3:"));
+  for (const char* name : {"lpt1:", "LPT1", "LPT4:", "LPT0:", "PRN", "PRN:", " LPT1:", "LPT1: ",
+                           "LPT1:x", "", "/dev/lp0"}) {
+    EXPECT_FALSE(IsPrinterDevice(name)) << name;
+  }
+}
+
+// A folder of fake printer ports and a fake spooler on PATH for one test.
+class PrinterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(dir_.File("bin"));
+    const char* path = std::getenv("PATH");
+    saved_path_ = path != nullptr ? path : "";
+    // Our fake spoolers come first; the tools they use are found after them.
+    setenv("PATH", ((dir_.File("bin")) + ":" + saved_path_).c_str(), 1);
+    setenv("LV_TEST_SPOOLED", (dir_.File("spooled")).c_str(), 1);
+    routes_.device_prefix = dir_.File("lp");
+    routes_.spooler = "fake-lp";
+  }
+  void TearDown() override {
+    setenv("PATH", saved_path_.c_str(), 1);
+    unsetenv("LV_TEST_SPOOLED");
+  }
+
+  void InstallSpooler(const std::string& script) {
+    const std::string path = dir_.File("bin/fake-lp");
+    WriteBytes(path, "#!/bin/sh\n" + script + "\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+
+  TempDir dir_;
+  std::string saved_path_;
+  PrinterRoutes routes_;
+};
+
+TEST_F(PrinterTest, WritesToTheDeviceWhenItOpens) {
+  WriteBytes(dir_.File("lp0"), "");
+  WriteBytes(dir_.File("lp2"), "");
+  PrinterOutput printer;
+  ASSERT_TRUE(printer.Open("LPT1:", routes_).ok());
+  EXPECT_TRUE(printer.is_open());
+  EXPECT_FALSE(printer.via_spooler());
+  ASSERT_TRUE(printer.Write("Page 1\r\n\f").ok());
+  ASSERT_TRUE(printer.Close().ok());
+  EXPECT_EQ(ReadBytes(dir_.File("lp0")), "Page 1\r\n\f");
+
+  ASSERT_TRUE(printer.Open("LPT3:", routes_).ok());
+  ASSERT_TRUE(printer.Write("three").ok());
+  ASSERT_TRUE(printer.Close().ok());
+  EXPECT_EQ(ReadBytes(dir_.File("lp2")), "three");
+}
+
+TEST_F(PrinterTest, DoesNotCreateAMissingDevice) {
+  PrinterOutput printer;
+  EXPECT_FALSE(printer.Open("LPT2:", routes_).ok());
+  EXPECT_FALSE(Exists(dir_.File("lp1")));
+}
+
+TEST_F(PrinterTest, HandsTheTextToTheSpoolerOtherwise) {
+  InstallSpooler("echo 'request id is lp-1'; echo noise >&2; cat > \"$LV_TEST_SPOOLED\"");
+  PrinterOutput printer;
+  ASSERT_TRUE(printer.Open("LPT2:", routes_).ok());
+  EXPECT_TRUE(printer.via_spooler());
+  const std::string text = std::string(200000, 'p') + "\r\nend\r\n";
+  ASSERT_TRUE(printer.Write(text).ok());
+  ASSERT_TRUE(printer.Close().ok());
+  EXPECT_FALSE(printer.is_open());
+  EXPECT_EQ(ReadBytes(dir_.File("spooled")), text);
+}
+
+TEST_F(PrinterTest, NoDeviceAndNoSpoolerMeansNotReady) {
+  PrinterOutput printer;
+  const Status s = printer.Open("LPT1:", routes_);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.message(), "LPT1: is not ready");
+  EXPECT_FALSE(printer.is_open());
+  EXPECT_FALSE(printer.Write("x").ok());
+}
+
+TEST_F(PrinterTest, ASpoolerThatFailsMakesCloseFail) {
+  InstallSpooler("cat > /dev/null; exit 1");
+  PrinterOutput printer;
+  ASSERT_TRUE(printer.Open("LPT1:", routes_).ok());
+  ASSERT_TRUE(printer.Write("text").ok());
+  EXPECT_FALSE(printer.Close().ok());
+}
+
+TEST_F(PrinterTest, ASpoolerThatStopsReadingDoesNotKillTheProgram) {
+  InstallSpooler("exit 0");
+  PrinterOutput printer;
+  ASSERT_TRUE(printer.Open("LPT1:", routes_).ok());
+  Status s;
+  for (int i = 0; i < 100 && s.ok(); ++i) s = printer.Write(std::string(100000, 'x'));
+  const Status closed = printer.Close();
+  EXPECT_FALSE(closed.ok());
+  EXPECT_EQ(closed.code(), EPIPE);
+}
+
+TEST_F(PrinterTest, OtherNamesAreNotPrinters) {
+  PrinterOutput printer;
+  EXPECT_FALSE(printer.Open("PRN", routes_).ok());
+  EXPECT_FALSE(printer.is_open());
+}
+
+TEST_F(PrinterTest, OpenOutputOpensFilesByName) {
+  Status s;
+  std::unique_ptr<OutputStream> out = OpenOutput(dir_.File("list.txt"), OutputMode::kCreate, &s);
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(out->Write("line\r\n").ok());
+  ASSERT_TRUE(out->Close().ok());
+  EXPECT_EQ(ReadBytes(dir_.File("list.txt")), "line\r\n");
+  EXPECT_EQ(OpenOutput(dir_.File("missing/list.txt"), OutputMode::kCreate, &s), nullptr);
+  EXPECT_EQ(s.code(), ENOENT);
+}
+
+TEST_F(PrinterTest, OpenOutputOpensPrinters) {
+  if (Exists("/dev/lp0")) GTEST_SKIP() << "a real printer port is present";
+  const std::string path = dir_.File("bin/lp");
+  WriteBytes(path, "#!/bin/sh\ncat > \"$LV_TEST_SPOOLED\"\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  Status s;
+  std::unique_ptr<OutputStream> out = OpenOutput("LPT1:", OutputMode::kCreate, &s);
+  ASSERT_NE(out, nullptr) << s.message();
+  ASSERT_TRUE(out->Write("printed").ok());
+  ASSERT_TRUE(out->Close().ok());
+  EXPECT_EQ(ReadBytes(dir_.File("spooled")), "printed");
+  EXPECT_FALSE(Exists(dir_.File("LPT1:")));
+}
+
+}  // namespace
+}  // namespace platform
