@@ -32,6 +32,9 @@ class Control;
 
 class Form : public Window {
  public:
+  // The spec's rows and cols count the frame, as in the resource file; the
+  // window's interior is two rows and two columns smaller. The first
+  // control that takes the focus (any but static text) has it.
   explicit Form(const FormSpec& spec);
   ~Form() override;
 
@@ -58,9 +61,18 @@ class Form : public Window {
   std::optional<std::pair<int, int>> CursorPosition() const override;
 
  private:
+  void SetFocus(int index);
+  // Next (step 1) or previous (-1) control that takes the focus, wrapping.
+  void MoveFocus(int step);
+  Control* Find(int control_id) const;
+  int PressHotLetter(char letter);  // kNotHandled when no control has it
+  int HandleClick(const InputEvent& event, Toolkit& toolkit);
+
   FormSpec spec_;
   std::vector<std::unique_ptr<Control>> controls_;
   int focus_ = -1;  // index into controls_
+  bool has_password_ = false;
+  bool reveal_ = false;  // F2: password fields show their text
 };
 
 // Window style of a form: frame, colours and title from its spec.

@@ -1,0 +1,107 @@
+#include "toolkit/list_box.h"
+
+#include "toolkit/events.h"
+#include "toolkit/keys.h"
+#include "toolkit/toolkit.h"
+
+namespace tk {
+
+ListBox::ListBox(const ControlSpec& spec, const FormColours& colours) : Control(spec, colours) {}
+
+int ListBox::line_count() const {
+  return lines_ && !lines_->empty() ? static_cast<int>(lines_->size()) - 1 : 0;
+}
+
+void ListBox::Bind(const std::vector<std::string>* lines, int16_t* selection) {
+  lines_ = lines;
+  selection_ = selection;
+  click_line_ = 0;
+  // A selection from outside the table starts the list at line 1.
+  const int line = selection_ ? *selection_ : selected_;
+  Move(line >= 1 && line <= line_count() ? line : 1);
+}
+
+// A table that shrank under the selection keeps it on its last line.
+void ListBox::Reload() { Move(selection_ ? *selection_ : selected_); }
+
+void ListBox::Store() {
+  if (selection_) *selection_ = static_cast<int16_t>(selected_);
+}
+
+void ListBox::Move(int line) {
+  const int n = line_count();
+  selected_ = n == 0 ? 0 : std::clamp(line, 1, n);
+  const int max_top = std::max(n - rows() + 1, 1);
+  if (selected_ >= 1) {
+    if (selected_ < top_) top_ = selected_;
+    if (selected_ >= top_ + rows()) top_ = selected_ - rows() + 1;
+  }
+  top_ = std::clamp(top_, 1, max_top);
+  Store();
+}
+
+void ListBox::SelectLine(int line) {
+  const int n = line_count();
+  const int target = n == 0 ? 0 : std::clamp(line, 1, n);
+  if (target >= 1 && (target < top_ || target >= top_ + rows())) {
+    top_ = (target - 1) / rows() * rows() + 1;
+  }
+  Move(target);
+}
+
+void ListBox::Draw(Canvas& canvas, const DrawState& state) const {
+  const FormColours& c = colours();
+  // An unfocused list still shows where its selection is, inverted.
+  const uint8_t inverse = static_cast<uint8_t>(((c.field & 0x07) << 4) | ((c.field >> 4) & 0x0F));
+  const int n = line_count();
+  const int width = Width();
+  for (int i = 0; i < rows(); ++i) {
+    const int line = top_ + i;
+    const int row = spec().row + i;
+    uint8_t attr = c.field;
+    if (line == selected_ && line >= 1) attr = state.focused ? c.focus : inverse;
+    canvas.Fill(row, spec().col, width, ' ', attr);
+    if (line > n) continue;
+    const std::string& text = (*lines_)[static_cast<size_t>(line)];
+    canvas.Put(row, spec().col, std::string_view(text).substr(0, static_cast<size_t>(width)), attr);
+  }
+}
+
+int ListBox::HandleKey(int key, Toolkit&) {
+  switch (key) {
+    case kKeyUp: Move(selected_ - 1); return kEvListMove;
+    case kKeyDown: Move(selected_ + 1); return kEvListMove;
+    case kKeyPgUp:
+      top_ = std::max(top_ - rows(), 1);
+      Move(selected_ - rows());
+      return kEvListMove;
+    case kKeyPgDn:
+      top_ += rows();
+      Move(selected_ + rows());
+      return kEvListMove;
+    case kKeyHome: Move(1); return kEvListMove;
+    case kKeyEnd: Move(line_count()); return kEvListMove;
+    case kKeyEnter:
+    case kKeySpace: return kEvListChoose;
+    case kKeyIns: return kEvIns;
+    case kKeyDel: return kEvDel;
+    default: return kNotHandled;
+  }
+}
+
+int ListBox::HandleClick(int row, int, bool, Toolkit& toolkit) {
+  const int line = top_ + row - spec().row;
+  if (line < 1 || line > line_count()) return kEvNone;
+  const uint32_t now = toolkit.Ticks();
+  if (line == click_line_ && line == selected_ && now - click_tick_ <= kDoubleClickTicks) {
+    click_line_ = 0;
+    toolkit.set_last_key(kKeyEnter);
+    return kEvListChoose;
+  }
+  click_line_ = line;
+  click_tick_ = now;
+  Move(line);
+  return kEvListMove;
+}
+
+}  // namespace tk

@@ -1,0 +1,57 @@
+// A scrolling list of text lines from a table the caller owns: entries
+// 1 .. size()-1 are the lines (entry 0 is never shown), `height` of them at a
+// time, each cut at the control's width. The selected line number (1-based;
+// 0 while the table is empty) is kept in a 16-bit variable the caller binds,
+// and always matches what is highlighted.
+//
+// Up, Down, PgUp, PgDn, Home and End move the selection (kEvListMove);
+// Enter and Space choose the selected line (kEvListChoose, the key stays in
+// Toolkit::last_key()); Ins and Del give kEvIns and kEvDel. A click selects
+// a line (kEvListMove); a second press on the same line within 8 ticks of
+// the first chooses it and is reported as Enter. Only the visible page is
+// ever drawn, and no key costs time proportional to the table's size.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "toolkit/control.h"
+
+namespace tk {
+
+inline constexpr uint32_t kDoubleClickTicks = 8;
+
+class ListBox : public Control {
+ public:
+  ListBox(const ControlSpec& spec, const FormColours& colours);
+
+  // Both must outlive the list or be re-bound; either may be null.
+  void Bind(const std::vector<std::string>* lines, int16_t* selection);
+  // Selects `line` (clamped to the table) and, when it is not in view,
+  // shows the page that holds it.
+  void SelectLine(int line);
+
+  int line_count() const;
+  int selected() const { return selected_; }
+  int top() const { return top_; }  // first line in view
+
+  void Reload() override;
+  void Draw(Canvas& canvas, const DrawState& state) const override;
+  int HandleKey(int key, Toolkit& toolkit) override;
+  int HandleClick(int row, int col, bool focus_arrived, Toolkit& toolkit) override;
+
+ private:
+  int rows() const { return Height(); }
+  // Sets the selection and scrolls just enough to keep it in view.
+  void Move(int line);
+  void Store();
+
+  const std::vector<std::string>* lines_ = nullptr;
+  int16_t* selection_ = nullptr;
+  int selected_ = 0;
+  int top_ = 1;
+  int click_line_ = 0;  // line of the last press, 0 after a double click
+  uint32_t click_tick_ = 0;
+};
+
+}  // namespace tk

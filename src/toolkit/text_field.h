@@ -1,0 +1,60 @@
+// A text field edits a fixed-length byte area [offset, offset + length) of
+// the form's data buffer in place; every change is in the buffer at once.
+// It shows `width` cells (the whole length when width is 0) and scrolls
+// sideways to keep the edit position in view.
+//
+// Typing inserts at the edit position: the bytes after it move right and the
+// last byte of the area falls off. The edit position runs from 0 to length;
+// at length the area is full and further characters are refused. Any byte
+// 32..255 is stored as typed (the back-end delivers CP437); control bytes
+// are not. Backspace and Del close the gap with a space at the end; Left,
+// Right, Home and End (after the last non-space byte) move.
+//
+// Replace-on-type (Toolkit::replace_on_type): the first character typed
+// after the field receives the focus clears the whole area first; a
+// movement or deletion key before it keeps the text and cancels that.
+//
+// A password field shows '*' for every byte up to its last non-space byte,
+// unless the form asks it to reveal its text (F2).
+#pragma once
+
+#include "toolkit/control.h"
+
+namespace tk {
+
+class TextField : public Control {
+ public:
+  TextField(const ControlSpec& spec, const FormColours& colours);
+
+  bool TakesText() const override { return true; }
+  int Width() const override { return width_; }
+  int Height() const override { return 1; }
+
+  int edit_position() const { return pos_; }
+  int scroll() const { return scroll_; }
+  bool replace_pending() const { return replace_pending_; }
+
+  void BindData(std::span<uint8_t> data) override;
+  void Reload() override;
+  void OnFocus() override;
+  void Draw(Canvas& canvas, const DrawState& state) const override;
+  int HandleKey(int key, Toolkit& toolkit) override;
+  int HandleClick(int row, int col, bool focus_arrived, Toolkit& toolkit) override;
+  std::optional<std::pair<int, int>> Cursor() const override;
+
+ private:
+  int length() const { return static_cast<int>(area_.size()); }
+  // One past the last non-space byte.
+  int TextEnd() const;
+  void MoveTo(int pos);
+  void Insert(uint8_t ch);
+  void Erase(int at);
+
+  int width_;
+  std::span<uint8_t> area_;  // empty when the buffer does not hold the area
+  int pos_ = 0;
+  int scroll_ = 0;
+  bool replace_pending_ = false;
+};
+
+}  // namespace tk

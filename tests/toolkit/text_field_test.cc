@@ -1,0 +1,311 @@
+// Text fields driven through the toolkit's event wait on the headless
+// back-end: what the keys leave in the data buffer and what the screen shows.
+#include "toolkit/text_field.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/events.h"
+#include "toolkit/form.h"
+#include "toolkit/headless_backend.h"
+#include "toolkit/keys.h"
+#include "toolkit/toolkit.h"
+
+namespace tk {
+namespace {
+
+ControlSpec Field(int id, int row, int offset, int length, int width = 0) {
+  ControlSpec c;
+  c.kind = ControlKind::kTextField;
+  c.id = id;
+  c.row = row;
+  c.col = 12;
+  c.offset = offset;
+  c.length = length;
+  c.width = width;
+  return c;
+}
+
+// Two fields over a 20-byte buffer: field 1 edits bytes 0..9, field 2
+// bytes 10..19, and a Save button.
+FormSpec TwoFields() {
+  FormSpec spec;
+  spec.rows = 8;
+  spec.cols = 40;
+  spec.data_size = 20;
+  spec.controls.push_back(Field(1, 1, 0, 10));
+  spec.controls.push_back(Field(2, 2, 10, 10));
+  ControlSpec save;
+  save.kind = ControlKind::kButton;
+  save.id = 3;
+  save.row = 4;
+  save.col = 2;
+  save.caption = "~S~ave";
+  save.command = 10001;
+  spec.controls.push_back(save);
+  return spec;
+}
+
+class TextFieldTest : public ::testing::Test {
+ public:
+  void Open(const FormSpec& spec, std::string initial) {
+    data_.assign(initial.begin(), initial.end());
+    data_.resize(static_cast<size_t>(spec.data_size), ' ');
+    form_ = toolkit_.Open(std::make_unique<Form>(spec));
+    form_->BindData(data_);
+  }
+  int Press(int key) {
+    backend_.PushKey(key);
+    return toolkit_.WaitEvent();
+  }
+  std::vector<int> Type(std::string_view text) {
+    std::vector<int> codes;
+    for (char c : text) codes.push_back(Press(static_cast<unsigned char>(c)));
+    return codes;
+  }
+  std::string Bytes(int offset, int length) const {
+    return std::string(data_.begin() + offset, data_.begin() + offset + length);
+  }
+  // The cells of interior row `row` from column `col`, as last shown.
+  std::string Shown(int row, int col, int len) {
+    toolkit_.Refresh();
+    return backend_.screen().TextAt(form_->top() + row, form_->left() + col, len);
+  }
+
+  HeadlessBackend backend_;
+  Toolkit toolkit_{backend_};
+  Form* form_ = nullptr;
+  std::vector<uint8_t> data_;
+};
+
+// --- Editing ----------------------------------------------------------------
+
+struct EditCase {
+  const char* name;
+  bool replace_on_type;
+  std::string initial;           // field 1's ten bytes
+  std::vector<int> keys;
+  std::string expected;          // field 1 afterwards
+  int expected_position;
+};
+
+TEST_F(TextFieldTest, KeysEditTheAreaInPlace) {
+  const EditCase cases[] = {
+      {"first character replaces the text", true, "hello     ", {'a', 'b'}, "ab        ", 2},
+      {"movement first keeps the text", true, "hello     ", {kKeyEnd, '!'}, "hello!    ", 6},
+      {"Right then typing inserts", true, "hello     ", {kKeyRight, 'X'}, "hXello    ", 2},
+      {"without replace-on-type typing inserts", false, "hello     ", {'X'}, "Xhello    ", 1},
+      {"insert drops the last byte", true, "abcdefghij", {kKeyHome, 'X'}, "Xabcdefghi", 1},
+      {"typing stops at the length", true, "          ", {'1', '2', '3', '4', '5', '6', '7',
+                                                         '8', '9', '0', 'x', 'y'},
+       "1234567890", 10},
+      {"Backspace closes the gap", true, "abcdef    ", {kKeyEnd, kKeyBackspace, kKeyBackspace},
+       "abcd      ", 4},
+      {"Backspace at the start does nothing", true, "abc       ", {kKeyBackspace, 'x'},
+       "xabc      ", 1},
+      {"Del removes under the cursor", true, "abcdef    ", {kKeyRight, kKeyDel, kKeyDel},
+       "adef      ", 1},
+      {"Del on a full field pads with a space", true, "abcdefghij", {kKeyDel}, "bcdefghij ", 0},
+      {"Left stops at 0", true, "abc       ", {kKeyLeft, kKeyLeft, 'z'}, "zabc      ", 1},
+      {"Right runs to the length", true, "abc       ",
+       {kKeyEnd, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight,
+        kKeyRight, kKeyRight, 'z'},
+       "abc       ", 10},
+      {"control bytes are not stored", true, "abc       ", {kKeyEnd, 1, 7, 'd'}, "abcd      ", 4},
+      {"CP437 bytes are stored as typed", true, "          ", {0x82, 0xFF, 'x'},
+       "\x82\xFFx       ", 3},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    toolkit_.replace_on_type = c.replace_on_type;
+    Open(TwoFields(), c.initial);
+    for (int key : c.keys) Press(key);
+    EXPECT_EQ(Bytes(0, 10), c.expected);
+    EXPECT_EQ(Bytes(10, 10), std::string(10, ' ')) << "the other field was touched";
+    EXPECT_EQ(form_->focused_control_id(), 1);
+    auto cursor = form_->CursorPosition();
+    ASSERT_TRUE(cursor.has_value());
+    // Position 10 of a ten-cell field is shown on its last cell.
+    const int cell = std::min(c.expected_position, 9);
+    EXPECT_EQ(cursor->second, form_->left() + 12 + cell);
+    toolkit_.Close(form_);
+  }
+}
+
+TEST_F(TextFieldTest, TypedKeysAreUsedUpAndControlBytesIgnored) {
+  Open(TwoFields(), "");
+  EXPECT_EQ(Type("ab"), (std::vector<int>{kEvNone, kEvNone}));
+  EXPECT_EQ(Press(1), kEvIgnored);
+}
+
+// --- Replace-on-type and focus ----------------------------------------------
+
+TEST_F(TextFieldTest, EachWayOfReceivingTheFocusArmsTheReplace) {
+  struct Case {
+    const char* name;
+    std::function<void(TextFieldTest&)> focus_field_2;
+  };
+  const Case cases[] = {
+      {"Tab", [](TextFieldTest& t) { t.Press(kKeyTab); }},
+      {"Shift-Tab from the button", [](TextFieldTest& t) {
+         t.Press(kKeyShiftTab);  // field 1 -> button (wraps backwards)
+         t.Press(kKeyShiftTab);  // button -> field 2
+       }},
+      {"click", [](TextFieldTest& t) {
+         t.backend_.PushClick(t.form_->top() + 2, t.form_->left() + 14);
+         t.toolkit_.WaitEvent();
+       }},
+      {"Focus()", [](TextFieldTest& t) { t.form_->Focus(2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(TwoFields(), std::string(10, ' ') + "old text  ");
+    c.focus_field_2(*this);
+    ASSERT_EQ(form_->focused_control_id(), 2);
+    Type("new");
+    EXPECT_EQ(Bytes(10, 10), "new       ");
+    toolkit_.Close(form_);
+  }
+}
+
+TEST_F(TextFieldTest, ReplaceIsArmedAtFormOpen) {
+  Open(TwoFields(), "old text  ");
+  Type("x");
+  EXPECT_EQ(Bytes(0, 10), "x         ");
+}
+
+TEST_F(TextFieldTest, ASecondClickInTheFocusedFieldOnlyMoves) {
+  Open(TwoFields(), "abcdef    ");
+  backend_.PushClick(form_->top() + 1, form_->left() + 12 + 2);
+  toolkit_.WaitEvent();
+  Press('X');
+  EXPECT_EQ(Bytes(0, 10), "abXcdef   ");
+}
+
+TEST_F(TextFieldTest, AClickPastTheTextPutsTheCursorAfterIt) {
+  Open(TwoFields(), "ab        ");
+  Press(kKeyHome);  // the replace is off: this is a move
+  backend_.PushClick(form_->top() + 1, form_->left() + 12 + 8);
+  toolkit_.WaitEvent();
+  Press('c');
+  EXPECT_EQ(Bytes(0, 10), "abc       ");
+}
+
+// --- Enter stays Enter --------------------------------------------------------
+
+TEST_F(TextFieldTest, EnterUpAndDownReachTheFormAndKeepTheFocus) {
+  const struct {
+    int key;
+    int code;
+  } cases[] = {{kKeyEnter, kEvAccept}, {kKeyUp, kEvUp}, {kKeyDown, kEvDown}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Open(TwoFields(), "");
+    Press(kKeyTab);
+    EXPECT_EQ(Press(c.key), c.code);
+    EXPECT_EQ(form_->focused_control_id(), 2);
+    toolkit_.Close(form_);
+  }
+}
+
+TEST_F(TextFieldTest, WithoutEnterStaysEnterTheyMoveTheFocus) {
+  toolkit_.enter_stays_enter = false;
+  const struct {
+    int key;
+    int focus;
+  } cases[] = {{kKeyEnter, 3}, {kKeyUp, 1}, {kKeyDown, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Open(TwoFields(), "");
+    Press(kKeyTab);
+    EXPECT_EQ(Press(c.key), kEvNone);
+    EXPECT_EQ(form_->focused_control_id(), c.focus);
+    toolkit_.Close(form_);
+  }
+}
+
+// --- Display ------------------------------------------------------------------
+
+TEST_F(TextFieldTest, NarrowFieldScrollsToKeepTheCursorInView) {
+  FormSpec spec = TwoFields();
+  spec.controls[0] = Field(1, 1, 0, 10, 4);
+  Open(spec, "");
+  Type("abcdef");
+  // Edit position 6 is the last visible cell: bytes 3..6 are in view.
+  EXPECT_EQ(Shown(1, 12, 5), "def  ");
+  EXPECT_EQ(backend_.cursor_col(), form_->left() + 12 + 3);
+  EXPECT_EQ(backend_.cursor_row(), form_->top() + 1);
+  EXPECT_TRUE(backend_.cursor_visible());
+  Press(kKeyHome);
+  EXPECT_EQ(Shown(1, 12, 4), "abcd");
+  EXPECT_EQ(backend_.cursor_col(), form_->left() + 12);
+  Press(kKeyEnd);
+  EXPECT_EQ(Shown(1, 12, 4), "def ");
+}
+
+TEST_F(TextFieldTest, FieldIsDrawnInItsColoursAndFocusColours) {
+  FormSpec spec = TwoFields();
+  spec.field_attr = 0x1F;
+  spec.focus_attr = 0x4E;
+  Open(spec, "one       two");
+  toolkit_.Refresh();
+  const Screen& s = backend_.screen();
+  EXPECT_EQ(s.At(form_->top() + 1, form_->left() + 12).attr, 0x4E);
+  EXPECT_EQ(s.At(form_->top() + 2, form_->left() + 12).attr, 0x1F);
+  EXPECT_EQ(s.TextAt(form_->top() + 2, form_->left() + 12, 10), "two       ");
+}
+
+FormSpec PasswordForm() {
+  FormSpec spec = TwoFields();
+  spec.controls[1].password = true;
+  return spec;
+}
+
+TEST_F(TextFieldTest, PasswordShowsStarsUpToItsLastCharacterAndF2Reveals) {
+  Open(PasswordForm(), std::string(10, ' ') + "ab  cd    ");
+  EXPECT_EQ(Shown(2, 12, 10), "******    ");
+  EXPECT_EQ(Press(kKeyF2), kEvNone);
+  EXPECT_EQ(Shown(2, 12, 10), "ab  cd    ");
+  Press(kKeyF2);
+  EXPECT_EQ(Shown(2, 12, 10), "******    ");
+  EXPECT_EQ(Bytes(10, 10), "ab  cd    ") << "masking must not touch the data";
+}
+
+TEST_F(TextFieldTest, RevealEndsWithTheForm) {
+  Open(PasswordForm(), std::string(10, ' ') + "secret");
+  Press(kKeyF2);
+  toolkit_.Close(form_);
+  form_ = toolkit_.Open(std::make_unique<Form>(PasswordForm()));
+  form_->BindData(data_);
+  EXPECT_EQ(Shown(2, 12, 10), "******    ");
+}
+
+TEST_F(TextFieldTest, F2IsIgnoredWithoutPasswordFields) {
+  Open(TwoFields(), "");
+  EXPECT_EQ(Press(kKeyF2), kEvIgnored);
+}
+
+TEST_F(TextFieldTest, AreaOutsideTheBufferShowsAndEditsNothing) {
+  FormSpec spec = TwoFields();
+  spec.controls[0] = Field(1, 1, 15, 10);  // runs past the 20-byte buffer
+  Open(spec, "0123456789abcdefghij");
+  Type("xyz");
+  EXPECT_EQ(Bytes(0, 20), "0123456789abcdefghij");
+  EXPECT_EQ(Shown(1, 12, 10), std::string(10, ' '));
+}
+
+TEST_F(TextFieldTest, RedrawShowsWhatTheProgramPutInTheBuffer) {
+  Open(TwoFields(), "");
+  std::string text = "changed";
+  std::copy(text.begin(), text.end(), data_.begin() + 10);
+  form_->Redraw();
+  EXPECT_EQ(Shown(2, 12, 10), "changed   ");
+}
+
+}  // namespace
+}  // namespace tk
