@@ -1,0 +1,99 @@
+// The back-end for a real terminal, on ncursesw.
+//
+// The 80 x 25 screen model is drawn at the terminal's top-left corner; a
+// smaller terminal shows a one-line notice instead, and input is swallowed
+// until the terminal is big enough again. Input is read in raw mode, so
+// Ctrl+C and Ctrl+Z are ordinary keys (control codes 3 and 26, which forms
+// ignore) rather than signals.
+//
+// Only one may exist at a time: curses has one terminal. Install the
+// program's termination signal handlers before Create, so that curses leaves
+// those signals to them.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "toolkit/backend.h"
+#include "toolkit/colour_map.h"
+#include "toolkit/screen.h"
+
+namespace tk {
+
+class CursesBackend : public Backend {
+ public:
+  // Takes over the terminal on stdin and stdout. Returns null and sets
+  // *error to a one-line reason when either is not a terminal or TERM names
+  // no usable terminal type; the caller reports it and exits with status 2.
+  static std::unique_ptr<CursesBackend> Create(std::string* error);
+  ~CursesBackend() override;
+
+  CursesBackend(const CursesBackend&) = delete;
+  CursesBackend& operator=(const CursesBackend&) = delete;
+
+  void Present(const Screen& screen) override;
+  // Blocks for the next key, left-button press or resize. Returns kQuit
+  // once platform::TerminationRequested() is set or the terminal has gone
+  // away (hang-up, end of input), and always after Restore.
+  InputEvent ReadInput() override;
+  uint32_t Ticks() override;
+  void SetCursor(int row, int col, bool visible) override;
+  // endwin with mouse reporting off. Also run by the destructor.
+  void Restore() override;
+
+ private:
+  // What wget_wch gave: a character, or a curses key code.
+  struct RawInput {
+    bool is_code = false;
+    char32_t value = 0;
+  };
+
+  CursesBackend();
+  void Init();
+
+  bool TooSmall() const;
+  // Takes the size from the terminal when curses has not (see ReadInput).
+  void SyncSize();
+  // Draws everything again after a resize, or the notice if too small.
+  void Repaint();
+  void ShowNotice();
+  void DrawCell(int row, int col, Cell cell);
+  void PlaceCursor();
+  void Flush();
+
+  // The next character or code, from what was read ahead or the terminal;
+  // false on a timeout or error.
+  bool NextRaw(int timeout_ms, RawInput* raw);
+  // After a failed read: whether the terminal has gone away.
+  bool InputClosed();
+  // Turns one raw input into an event; false when it gives none.
+  bool Translate(const RawInput& raw, InputEvent* event);
+  bool TranslateEscape(InputEvent* event);
+  bool TranslateCode(int code, InputEvent* event);
+  bool TranslateBoundSequence(int code, InputEvent* event);
+  bool TranslateMouse(InputEvent* event);
+
+  bool active_ = false;
+  void* screen_ = nullptr;  // the curses SCREEN, kept opaque to spare users curses.h
+  ColourMode colour_mode_ = ColourMode::kMonochrome;
+  bool utf8_ = false;
+  // Per CP437 byte: the character drawn, or 0 when the fallback is drawn.
+  char32_t glyphs_[256] = {};
+
+  Screen shown_;               // the last screen presented
+  Screen drawn_;               // what the terminal shows of it, when shown_valid_
+  bool shown_valid_ = false;   // false: drawn_ is stale (first draw, notice shown)
+
+  int cursor_row_ = 0;
+  int cursor_col_ = 0;
+  bool cursor_visible_ = false;
+
+  std::deque<RawInput> read_ahead_;
+  int failed_reads_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace tk

@@ -1,0 +1,253 @@
+// The curses back-end on a real terminal (tmux at 80 x 25), through the
+// terminal demo: what it draws, which keys it delivers, how it copes with
+// resizes, and that every way out gives the terminal back.
+#include <signal.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/common/temp_dir.h"
+#include "support/common/tmux_session.h"
+
+namespace testing_support {
+namespace {
+
+const std::string kDemo = LV_TERMINAL_DEMO;
+const std::string kStatusLine = "demo exit status ";
+
+std::string ShellQuote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out + "'";
+}
+
+// The demo under a shell that reports its exit status and then waits, so
+// that the pane can still be looked at after the demo let go of it.
+std::string DemoCommand(const std::string& before, const std::string& after) {
+  return before + ShellQuote(kDemo) + " " + after + "; echo \"" + kStatusLine +
+         "$?\"; read line";
+}
+
+// Columns counted in characters, for a line captured as UTF-8.
+int DisplayColumn(const std::string& line, size_t byte_offset) {
+  int col = 0;
+  for (size_t i = 0; i < byte_offset && i < line.size(); ++i)
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++col;
+  return col;
+}
+
+// Whether a process has ended. One whose parent died first may stay a
+// zombie until init gets round to it, which is ended too.
+bool ProcessEnded(pid_t pid) {
+  const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+  if (stat.empty()) return true;
+  const size_t end_of_name = stat.rfind(')');
+  return end_of_name != std::string::npos && stat.compare(end_of_name, 4, ") Z ") == 0;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void StartDemo(const std::vector<std::string>& env = {}) {
+    ASSERT_TRUE(tmux_.Start({DemoCommand("", ShellQuote(exit_file_))}, dir_.path(), env))
+        << tmux_.error();
+    ASSERT_TRUE(tmux_.WaitFor("Last: none (#0)")) << tmux_.Capture();
+  }
+
+  // The demo's process id, from the line it writes once it is running.
+  pid_t DemoPid() const {
+    const std::string text = ReadBytes(exit_file_);
+    const std::string prefix = "running ";
+    if (text.rfind(prefix, 0) != 0) return 0;
+    return static_cast<pid_t>(std::stol(text.substr(prefix.size())));
+  }
+
+  std::string HowItEnded() const { return ReadBytes(exit_file_); }
+
+  TempDir dir_;
+  std::string exit_file_ = dir_.File("exit.txt");
+  TmuxSession tmux_;
+};
+
+TEST_F(TerminalTest, DrawsTheScreenModelWithBoxDrawingAndAccents) {
+  StartDemo();
+  const std::string screen = tmux_.Capture();
+  for (const char* text : {"╔═════", "═ Keys ═", "═════╗", "║  Text: café", "╚═════", "═════╝",
+                           " Terminal demo"}) {
+    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  }
+  const auto lines = tmux_.CaptureLines();
+  ASSERT_EQ(lines.size(), 25u);
+  // The last cell of the last row is drawn too.
+  EXPECT_EQ(lines[24].size(), 80u) << lines[24];
+  EXPECT_EQ(lines[24].substr(77), "END");
+
+  // The program has the whole terminal while it runs.
+  EXPECT_EQ(tmux_.Query("#{alternate_on}"), "1");
+  EXPECT_EQ(tmux_.Query("#{mouse_any_flag}"), "1");
+  // The cursor stands where the demo put it: after the name of the last key.
+  int row = -1;
+  int col = -1;
+  for (size_t r = 0; r < lines.size(); ++r) {
+    const size_t at = lines[r].find("Last: none");
+    if (at == std::string::npos) continue;
+    row = static_cast<int>(r);
+    col = DisplayColumn(lines[r], at) + static_cast<int>(std::string("Last: none").size());
+  }
+  EXPECT_EQ(tmux_.Query("#{cursor_flag}"), "1");
+  EXPECT_EQ(tmux_.Query("#{cursor_y},#{cursor_x}"), std::to_string(row) + "," + std::to_string(col));
+}
+
+TEST_F(TerminalTest, DeliversKeysByName) {
+  struct Input {
+    bool literal;  // sent as typed characters rather than a tmux key name
+    std::string send;
+    std::string shown;
+  };
+  const std::vector<Input> inputs = {
+      {false, "F1", "F1"},
+      {false, "M-x", "Alt-X"},
+      {true, "é", "é (0x82)"},
+      {false, "Escape", "Esc"},
+      {true, "\x1b[[B", "F2"},       // the Linux console's F2
+      {true, "\x1b[1;2R", "F3"},     // Shift+F3: the modifier is dropped
+      {true, "\x1b[99~k", "k"},      // an unknown sequence vanishes whole
+      {false, "BTab", "Shift-Tab"},
+      {false, "PPage", "PgUp"},
+      {false, "NPage", "PgDn"},
+      {false, "Home", "Home"},
+      {false, "End", "End"},
+      {false, "IC", "Ins"},
+      {false, "DC", "Del"},
+      {false, "Up", "Up"},
+      {false, "Left", "Left"},
+      {false, "F12", "F12"},
+      {false, "C-c", "Ctrl-C"},      // raw mode: no signal
+      {false, "C-z", "Ctrl-Z"},
+      {false, "Enter", "Enter"},
+      {false, "BSpace", "Backspace"},
+      {false, "Tab", "Tab"},
+      {false, "M-1", "Alt-1"},
+      {true, "\x1b[M +&", "Click 5,10"},  // a left press, as the terminal reports it
+      {true, "\x1b[M#+&a", "a"},          // its release is no event; the "a" is
+  };
+  StartDemo();
+  int count = 0;
+  for (const auto& input : inputs) {
+    if (input.literal) {
+      tmux_.SendText(input.send);
+    } else {
+      tmux_.SendKey(input.send);
+    }
+    ++count;
+    const std::string expected = "Last: " + input.shown + " (#" + std::to_string(count) + ")";
+    ASSERT_TRUE(tmux_.WaitFor(expected)) << "after " << input.send << "\n" << tmux_.Capture();
+  }
+}
+
+TEST_F(TerminalTest, QuitGivesTheTerminalBack) {
+  StartDemo();
+  tmux_.SendKey("q");
+  ASSERT_TRUE(tmux_.WaitFor(kStatusLine + "0")) << tmux_.Capture();
+  EXPECT_EQ(HowItEnded(), "q\n");
+  const std::string screen = tmux_.Capture();
+  EXPECT_EQ(screen.find("Keys"), std::string::npos) << screen;
+  EXPECT_EQ(tmux_.Query("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux_.Query("#{mouse_any_flag}"), "0");
+  EXPECT_EQ(tmux_.Query("#{cursor_flag}"), "1");
+  // The shell reads lines again: echo is back on.
+  tmux_.SendText("typed-after-exit");
+  EXPECT_TRUE(tmux_.WaitFor("typed-after-exit")) << tmux_.Capture();
+}
+
+TEST_F(TerminalTest, TerminationSignalEndsTheSessionAndRestores) {
+  StartDemo();
+  const pid_t pid = DemoPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(tmux_.WaitFor(kStatusLine + "3")) << tmux_.Capture();
+  EXPECT_EQ(HowItEnded(), "session ended\n");
+  EXPECT_EQ(tmux_.Query("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux_.Query("#{mouse_any_flag}"), "0");
+}
+
+TEST_F(TerminalTest, HangUpEndsTheSession) {
+  StartDemo();
+  const pid_t pid = DemoPid();
+  ASSERT_GT(pid, 0);
+  tmux_.Kill();  // the terminal goes away under the program
+  EXPECT_TRUE(PollUntil([&] { return HowItEnded() == "session ended\n"; })) << HowItEnded();
+  EXPECT_TRUE(PollUntil([&] { return ProcessEnded(pid); }));
+}
+
+TEST_F(TerminalTest, ResizeRedrawsAndASmallTerminalGetsANotice) {
+  StartDemo();
+  tmux_.Resize(30, 100);
+  ASSERT_TRUE(tmux_.WaitFor("Last: Resize (#1)")) << tmux_.Capture();
+  auto lines = tmux_.CaptureLines();
+  ASSERT_EQ(lines.size(), 30u);
+  for (size_t r = 25; r < lines.size(); ++r) EXPECT_EQ(lines[r], "") << r;
+  for (size_t r = 0; r < 25; ++r) EXPECT_LE(DisplayColumn(lines[r], lines[r].size()), 80) << r;
+
+  tmux_.Resize(20, 60);
+  ASSERT_TRUE(tmux_.WaitFor("Linkvault needs an 80 x 25 terminal")) << tmux_.Capture();
+  EXPECT_EQ(tmux_.Capture().find("Keys"), std::string::npos);
+
+  tmux_.Resize(25, 80);
+  // Shrinking was no event for the program; growing back is one.
+  ASSERT_TRUE(tmux_.WaitFor("Last: Resize (#2)")) << tmux_.Capture();
+  const std::string screen = tmux_.Capture();
+  EXPECT_EQ(screen.find("needs an 80 x 25"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("═ Keys ═"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("║  Text: café"), std::string::npos) << screen;
+}
+
+// Without UTF-8 the lines come out of the terminal's line-drawing set (tmux
+// captures those as their VT100 letters) and other glyphs as '?'.
+TEST_F(TerminalTest, FallsBackWithoutUtf8) {
+  StartDemo({"LC_ALL=C"});
+  const std::string screen = tmux_.Capture();
+  EXPECT_NE(screen.find("lqqqqq"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("q Keys q"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("x  Text: caf?"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("é"), std::string::npos) << screen;
+}
+
+TEST(TerminalRefusalTest, NotATerminalIsAOneLineErrorAndStatus2) {
+  const struct {
+    const char* what;
+    std::string before;  // shell words before the program
+    std::string after;   // and after it
+    std::string message;
+  } cases[] = {
+      {"stdout is a file", "", "> out.txt", "standard output is not a terminal"},
+      {"stdin is not a terminal", "", "< /dev/null", "standard input is not a terminal"},
+      {"TERM unset", "env -u TERM ", "", "TERM is not set"},
+      {"TERM unknown", "TERM=lv-no-such-terminal ", "",
+       "unknown terminal type \"lv-no-such-terminal\" (TERM)"},
+      {"no cursor addressing", "TERM=dumb ", "", "terminal type \"dumb\" cannot position the cursor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    TmuxSession tmux;
+    ASSERT_TRUE(tmux.Start({DemoCommand(c.before, c.after + " 2> err.txt")}, dir.path()))
+        << tmux.error();
+    ASSERT_TRUE(tmux.WaitFor(kStatusLine)) << tmux.Capture();
+    EXPECT_NE(tmux.Capture().find(kStatusLine + "2"), std::string::npos) << tmux.Capture();
+    EXPECT_EQ(ReadBytes(dir.File("err.txt")), "terminal_demo: " + c.message + "\n");
+    // Nothing was drawn: no escape sequence went anywhere.
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), "");
+  }
+}
+
+}  // namespace
+}  // namespace testing_support
