@@ -1,0 +1,112 @@
+#include "sites/site_record.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/cp437.h"
+
+namespace sites {
+
+namespace {
+
+// The fields must tile the record exactly, in order, or every file written
+// by one build would be misread by another.
+constexpr bool FieldsTileRecord() {
+  int next = 0;
+  for (const FieldLayout& f : kFields) {
+    if (f.offset != next || f.width <= 0) return false;
+    next += f.width;
+  }
+  return next == kRecordSize;
+}
+static_assert(FieldsTileRecord());
+static_assert(sizeof(SiteRecord) == kRecordSize);
+
+constexpr int kListNameWidth = 26;
+constexpr int kListAddressWidth = 50;
+constexpr int kMaxMarkCount = std::numeric_limits<int16_t>::max();
+
+std::string SignedNumber(int value) {
+  std::string text = std::to_string(value);
+  if (value >= 0) text.insert(text.begin(), ' ');
+  return text;
+}
+
+}  // namespace
+
+std::string_view TrimTrailingSpaces(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+std::string_view SiteRecord::FieldView(Field field) const {
+  const FieldLayout f = LayoutOf(field);
+  return {reinterpret_cast<const char*>(bytes.data()) + f.offset, static_cast<size_t>(f.width)};
+}
+
+std::string SiteRecord::TrimmedField(Field field) const {
+  return std::string(TrimTrailingSpaces(FieldView(field)));
+}
+
+void SiteRecord::StoreField(Field field, std::string_view text) {
+  const FieldLayout f = LayoutOf(field);
+  const size_t n = std::min(text.size(), static_cast<size_t>(f.width));
+  uint8_t* dest = bytes.data() + f.offset;
+  std::copy_n(text.begin(), n, dest);
+  std::fill(dest + n, dest + f.width, uint8_t{' '});
+}
+
+bool SiteRecord::BothNameAndAddressEmpty() const {
+  return TrimTrailingSpaces(FieldView(Field::kSiteName)).empty() &&
+         TrimTrailingSpaces(FieldView(Field::kAddress)).empty();
+}
+
+MarkTable::MarkTable(int count) { Resize(count); }
+
+void MarkTable::Resize(int new_count) {
+  new_count = std::clamp(new_count, 0, kMaxMarkCount);
+  entries_.resize(static_cast<size_t>(new_count) + 1, 0);
+}
+
+void MarkTable::Toggle(int record_number) {
+  if (!InRange(record_number)) return;
+  int16_t& entry = entries_[record_number];
+  entry = entry == 0 ? static_cast<int16_t>(record_number) : int16_t{0};
+}
+
+bool MarkTable::IsMarked(int record_number) const { return Entry(record_number) != 0; }
+
+int16_t MarkTable::Entry(int record_number) const {
+  return InRange(record_number) ? entries_[record_number] : int16_t{0};
+}
+
+bool MarkTable::AnyMarked() const {
+  return std::any_of(entries_.begin() + 1, entries_.end(), [](int16_t e) { return e != 0; });
+}
+
+void MarkTable::Clear() { std::fill(entries_.begin(), entries_.end(), int16_t{0}); }
+
+std::string ListLine(const SiteRecord& record, int record_number, bool marked) {
+  std::string line;
+  line.reserve(1 + 7 + 1 + kListNameWidth + kListAddressWidth);
+  if (marked) line += '*';
+  line += SignedNumber(record_number);
+  line += ' ';
+  line += record.FieldView(Field::kSiteName).substr(0, kListNameWidth);
+  line += record.FieldView(Field::kAddress).substr(0, kListAddressWidth);
+  return line;
+}
+
+std::string MarkedListLine(std::string_view previous_line) {
+  std::string line = "*";
+  line += TrimTrailingSpaces(previous_line);
+  return line;
+}
+
+bool FieldContains(std::string_view field_full_width, std::string_view search_string) {
+  const std::string haystack = platform::UpperCp437(TrimTrailingSpaces(field_full_width));
+  const std::string needle = platform::UpperCp437(TrimTrailingSpaces(search_string));
+  return haystack.find(needle) != std::string::npos;
+}
+
+}  // namespace sites

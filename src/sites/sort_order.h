@@ -1,0 +1,26 @@
+// The order of the site table: whole records compared byte by byte as
+// unsigned codes. Because fields are space-filled and come in record order,
+// SiteName decides first, then Address and so on; capitals sort before small
+// letters and bytes of 128 and above after all of ASCII. Only byte-identical
+// records tie, so any correct sort gives the same table.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "sites/site_record.h"
+
+namespace sites {
+
+bool RecordLess(const SiteRecord& a, const SiteRecord& b);
+
+// Sorts ascending in place. There is no size limit; memory beyond the
+// records themselves is a few bytes per record.
+void SortRecords(std::span<SiteRecord> records);
+
+// The same for a table read into one buffer: consecutive 192-byte records,
+// sorted in place. Bytes after the last whole record (a damaged file's tail)
+// are left where they are.
+void SortRecordBlock(std::span<uint8_t> block);
+
+}  // namespace sites

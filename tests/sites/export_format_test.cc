@@ -1,0 +1,103 @@
+#include "sites/export_format.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sites/import_format.h"
+#include "sites/site_builder.h"
+
+namespace sites {
+namespace {
+
+using testing::Bytes;
+using testing::FieldTexts;
+using testing::MakeSite;
+
+struct ExportCase {
+  const char* what;
+  FieldTexts fields;
+  std::string expected;
+};
+
+TEST(ExportLines, SixTrimmedLinesEndedByCrLf) {
+  const ExportCase cases[] = {
+      {"all fields", {"Example", "http://example.com", "web", "me", "secret", "note"},
+       "Example\r\nhttp://example.com\r\nweb\r\nme\r\nsecret\r\nnote\r\n"},
+      {"empty record gives six empty lines", {"", "", "", "", "", ""}, "\r\n\r\n\r\n\r\n\r\n\r\n"},
+      {"leading and inner spaces stay", {" a b", "", "", "", "", "  c"},
+       " a b\r\n\r\n\r\n\r\n\r\n  c\r\n"},
+      {"full-width fields", {std::string(32, 'n'), "", "", "", std::string(15, 'p'), ""},
+       std::string(32, 'n') + "\r\n\r\n\r\n\r\n" + std::string(15, 'p') + "\r\n\r\n"},
+      {"other bytes as stored", {Bytes("\x00\x82"), "", "\x1A", "", "", "\xFF"},
+       Bytes("\x00\x82\r\n\r\n\x1A\r\n\r\n\r\n\xFF\r\n")},
+  };
+  for (const ExportCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ExportLines(MakeSite(c.fields)), c.expected);
+  }
+}
+
+TEST(AppendExportLines, AddsAfterWhatIsThere) {
+  std::string out = "head\r\n";
+  AppendExportLines(MakeSite({"n", "a", "", "", "", ""}), out);
+  EXPECT_EQ(out, "head\r\nn\r\na\r\n\r\n\r\n\r\n\r\n");
+}
+
+// --- Export then import -------------------------------------------------------
+
+// Any byte but CR and Ctrl-Z may stand in a field; the name must not be blank.
+SiteRecord RandomSite(std::mt19937& rng) {
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> fill(0, 2);
+  SiteRecord site;
+  for (Field f : kAllFields) {
+    std::string text;
+    const int width = FieldWidth(f);
+    const int length = fill(rng) == 0 ? 0 : std::uniform_int_distribution<int>(1, width)(rng);
+    for (int i = 0; i < length; ++i) {
+      int b = byte(rng);
+      while (b == '\r' || b == 0x1A) b = byte(rng);
+      text += static_cast<char>(b);
+    }
+    site.StoreField(f, text);
+  }
+  if (site.TrimmedField(Field::kSiteName).empty()) site.StoreField(Field::kSiteName, " x");
+  return site;
+}
+
+std::vector<SiteRecord> ReimportAll(const std::string& file) {
+  ImportReader reader(file);
+  std::vector<SiteRecord> out;
+  while (std::optional<SiteRecord> site = reader.NextSite()) out.push_back(*site);
+  return out;
+}
+
+TEST(ExportImport, RoundTripGivesTheSameTable) {
+  for (const size_t count : {size_t{0}, size_t{1}, size_t{50}, size_t{32767}}) {
+    SCOPED_TRACE(count);
+    std::mt19937 rng(static_cast<uint32_t>(count));
+    std::vector<SiteRecord> table;
+    std::string file;
+    for (size_t i = 0; i < count; ++i) {
+      table.push_back(RandomSite(rng));
+      AppendExportLines(table.back(), file);
+    }
+    EXPECT_TRUE(ReimportAll(file) == table);
+  }
+}
+
+TEST(ExportImport, ExportedSiteWithEmptyNameStopsTheImportThere) {
+  std::string file;
+  AppendExportLines(MakeSite({"first", "a", "", "", "", ""}), file);
+  AppendExportLines(MakeSite({"", "nameless", "", "", "", ""}), file);
+  AppendExportLines(MakeSite({"third", "c", "", "", "", ""}), file);
+  const std::vector<SiteRecord> back = ReimportAll(file);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].TrimmedField(Field::kSiteName), "first");
+}
+
+}  // namespace
+}  // namespace sites
