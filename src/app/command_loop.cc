@@ -1,0 +1,72 @@
+#include "app/command_loop.h"
+
+#include "app/find_menu.h"
+#include "app/open_data_file.h"
+#include "app/site_list.h"
+#include "app/status_items.h"
+#include "listing/output_forms.h"
+#include "sites/entry_form.h"
+#include "sites/import.h"
+#include "sites/marking.h"
+#include "sites/sort_command.h"
+#include "toolkit/events.h"
+#include "ui/commands.h"
+#include "view/go_to_record.h"
+
+namespace app {
+
+void CommandLoop(Program& program) {
+  ui::UiContext& ui = program.ui;
+  sites::SiteState& s = program.sites;
+  for (;;) {
+    const int code = program.toolkit.WaitEvent();
+    switch (code) {
+      case tk::kEvHelp:
+        ui::ShowContextHelp(ui);
+        break;
+      case ui::kCmdAddSite:
+        sites::RunEntryForm(ui, s);
+        break;
+      case ui::kCmdListSites:
+        OpenSiteList(program);
+        break;
+      case ui::kCmdFind:
+        OpenFindMenu(program);
+        break;
+      case ui::kCmdGoToRecord:
+        view::GoToRecord(ui, s, program.view);
+        ShowSiteCountItem(program);
+        break;
+      case ui::kCmdHelpIndex:
+        program.toolkit.set_help_context(ui::kHelpIndexTopic);
+        ui::ShowHelp(ui, ui::kHelpIndexTopic);
+        break;
+      case ui::kCmdExit:
+        throw ExitRequested{};
+      case ui::kCmdPrint:
+        listing::RunPrintForm(ui, s, program.listing);
+        break;
+      case ui::kCmdUnmarkAll:
+        sites::UnmarkAll(ui, s);
+        break;
+      case ui::kCmdImport:
+        sites::RunImportCommand(ui, s);
+        break;
+      case ui::kCmdSort:
+        sites::RunSortCommand(ui, s);
+        break;
+      case ui::kCmdExport:
+        s.entry_mode = sites::EntryMode::kEdit;
+        listing::RunSaveAsForm(ui, s, program.listing);
+        s.entry_mode = sites::EntryMode::kAdd;
+        break;
+      case ui::kCmdOpenDataFile:
+        if (!OpenOtherDataFile(program)) return;
+        break;
+      default:
+        break;  // Esc, the window menu's 203 and the other windows' commands
+    }
+  }
+}
+
+}  // namespace app

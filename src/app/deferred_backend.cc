@@ -1,0 +1,29 @@
+#include "app/deferred_backend.h"
+
+namespace app {
+
+bool DeferredBackend::Start(std::string* error) {
+  if (!real_) real_ = factory_(error);
+  return real_ != nullptr;
+}
+
+void DeferredBackend::Present(const tk::Screen& screen) {
+  if (real_) real_->Present(screen);
+}
+
+tk::InputEvent DeferredBackend::ReadInput() {
+  if (!real_) return tk::InputEvent{tk::InputEvent::Type::kQuit, tk::kKeyNone, 0, 0};
+  return real_->ReadInput();
+}
+
+uint32_t DeferredBackend::Ticks() { return real_ ? real_->Ticks() : 0; }
+
+void DeferredBackend::SetCursor(int row, int col, bool visible) {
+  if (real_) real_->SetCursor(row, col, visible);
+}
+
+void DeferredBackend::Restore() {
+  if (real_) real_->Restore();
+}
+
+}  // namespace app

@@ -1,0 +1,14 @@
+// The find menu (menu 2, `findmenu`): which field to search. Picking a field
+// asks for the search string and, when one was given, runs the search; the
+// menu then closes, as it does for Close and Esc.
+#pragma once
+
+#include "app/program.h"
+#include "toolkit/menu.h"
+
+namespace app {
+
+tk::Menu* OpenFindMenu(Program& program);
+int FindMenuCallback(Program& program, tk::Window& window, int code);
+
+}  // namespace app

@@ -1,0 +1,38 @@
+// Everything one run of the program holds, passed by reference to the shell's
+// procedures: the toolkit and its settings, the site state, the buffers the
+// forms keep between uses, and the windows the command loop leaves open.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "listing/listing_state.h"
+#include "sites/site_state.h"
+#include "toolkit/form.h"
+#include "toolkit/menu.h"
+#include "toolkit/toolkit.h"
+#include "ui/ui_context.h"
+#include "view/view_state.h"
+
+namespace app {
+
+struct Program {
+  explicit Program(tk::Backend& backend) : toolkit(backend), ui(toolkit) {}
+
+  tk::Toolkit toolkit;
+  ui::UiContext ui;
+  sites::SiteState sites;
+  view::ViewState view;
+  listing::ListingState listing;
+
+  std::string program_path;
+  // The site list window's selected line, kept between openings, and the
+  // record the record view was last opened on from the list.
+  int16_t selection = 1;
+  int16_t current_record = 1;
+};
+
+// Thrown by the Exit command; the entry point catches it and shuts down.
+struct ExitRequested {};
+
+}  // namespace app

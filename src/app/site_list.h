@@ -1,0 +1,18 @@
+// The site list window (form 4, `recordview`): one line per site with its
+// number, mark star, name and address. While it is open it is the modal
+// window, so every key goes to it; its callback views, edits, adds, marks,
+// deletes and prints.
+#pragma once
+
+#include "app/program.h"
+#include "toolkit/form.h"
+
+namespace app {
+
+// Shows the "Notice" and returns null when there are no sites.
+tk::Form* OpenSiteList(Program& program);
+int SiteListCallback(Program& program, tk::Form& window, int code);
+// The list-line table anew: entries 0 .. record count from the data file.
+void BuildListLines(Program& program);
+
+}  // namespace app

@@ -1,0 +1,114 @@
+#include "app/start_up.h"
+
+#include <iostream>
+
+#include "app/about_box.h"
+#include "app/command_loop.h"
+#include "app/deferred_backend.h"
+#include "app/main_menu.h"
+#include "app/program.h"
+#include "app/shut_down.h"
+#include "app/status_items.h"
+#include "platform/program_path.h"
+#include "platform/text_files.h"
+#include "sites/data_file.h"
+#include "toolkit/toolkit.h"
+#include "ui/load_error.h"
+
+namespace app {
+
+namespace {
+
+constexpr char kDefaultDataFile[] = "LINKVLT.DAT";
+
+void SetUpSettingsRecords(ui::UiContext& ui) {
+  ui.help_settings = tk::HelpWindowSettings{};
+  ui.popup_colours = tk::MenuColours{};
+  ui.file_dialog_settings = tk::FileDialogSettings{};
+}
+
+std::string JoinArguments(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i) text.push_back(' ');
+    text += arguments[i];
+  }
+  return text;
+}
+
+// After a start-up failure: nothing may be left behind that the user did not
+// have before, so an empty data file made by this start goes again.
+void DropEmptyDataFile(sites::SiteState& s) {
+  const bool empty = s.record_count == 0;
+  sites::CloseDataFile(s);
+  if (empty) platform::DeleteFile(s.data_file_name);
+}
+
+}  // namespace
+
+std::string DataFileName(const std::string& command_line) {
+  const size_t first = command_line.find_first_not_of(' ');
+  if (first == std::string::npos) return kDefaultDataFile;
+  const size_t last = command_line.find_last_not_of(' ');
+  return command_line.substr(first, last - first + 1);
+}
+
+int StartUp(const StartOptions& options) {
+  std::ostream& errors = options.errors ? *options.errors : std::cerr;
+  DeferredBackend backend(options.make_backend);
+  Program program(backend);
+  sites::SiteState& s = program.sites;
+
+  // Steps before the desktop opens: a failure ends the program with a report.
+  s.data_file_name = DataFileName(JoinArguments(options.arguments));
+  program.program_path = options.program_path;
+  s.settings_file_name = platform::ReplaceAll(options.program_path, ".EXE", ".INI");
+  const platform::Status opened = sites::ReopenDataFile(s);
+  if (!opened.ok()) {
+    errors << "linkvlt: cannot open data file " << s.data_file_name << ": " << opened.message()
+           << "\n";
+    return 1;
+  }
+  s.list_lines.assign(static_cast<size_t>(s.record_count) + 1, std::string());
+  s.marks.Resize(s.record_count);
+  s.show_site_count = [&program] { ShowSiteCountItem(program); };
+  program.toolkit.replace_on_type = true;
+  program.toolkit.enter_stays_enter = true;
+
+  // From here on failures are the program's own business, except the ends
+  // it reports itself.
+  SetUpSettingsRecords(program.ui);
+  program.ui.resource_file_name = options.dev_build ? "LINKVLT.RES" : options.program_path;
+  program.ui.help_file_name = options.dev_build
+                                  ? "LINKVLT.HLP"
+                                  : platform::ReplaceAll(options.program_path, ".EXE", ".HLP");
+  std::string why;
+  if (!backend.Start(&why)) {
+    DropEmptyDataFile(s);
+    errors << "linkvlt: " << why << "\n";
+    return 2;
+  }
+  try {
+    program.toolkit.OpenDesktop(tk::DesktopSettings{});
+    StatusLineInit(program);
+    MainMenuInit(program);
+    ShowAbout(program);
+    ShowDataFileItem(program);
+    ShowSiteCountItem(program);
+    CommandLoop(program);
+  } catch (const ExitRequested&) {
+  } catch (const tk::SessionEnded&) {
+  } catch (const ui::LoadError& error) {
+    // The line stays on the cleared screen for the user, and goes to the
+    // error stream too, since the terminal's own screen comes back.
+    program.toolkit.ShowBareText(error.Line());
+    backend.Restore();
+    errors << error.Line() << "\n";
+    if (!error.detail.empty()) errors << error.detail << "\n";
+    return 1;
+  }
+  ShutDown(program);
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,39 @@
+// The program's entry and its orderly end. Start-up fixes the file names
+// (data, settings, resources, help), opens the data file, sets up the
+// desktop, the status line and the main menu, shows the About box and runs
+// the command loop; shutdown gives the terminal back, closes the data file
+// and deletes it when it holds no sites.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "toolkit/backend.h"
+
+namespace app {
+
+struct StartOptions {
+  // The program's arguments; joined by single spaces they name the data file.
+  std::vector<std::string> arguments;
+  // The program path as the platform reports it (ends in ".EXE").
+  std::string program_path;
+  // Development build: resources and help from the current folder.
+  bool dev_build = false;
+  // Makes the terminal back-end when the desktop opens; null + reason when
+  // there is no usable terminal (the program then exits with status 2).
+  std::function<std::unique_ptr<tk::Backend>(std::string* error)> make_backend;
+  std::ostream* errors = nullptr;  // where start-up failures are reported
+};
+
+// The data-file name from the command-line text: leading spaces removed;
+// empty gives "LINKVLT.DAT"; otherwise trailing spaces removed too.
+std::string DataFileName(const std::string& command_line);
+
+// Runs the whole program; returns the exit status: 0 after Exit, 1 after a
+// start-up failure or a load error, 2 without a terminal.
+int StartUp(const StartOptions& options);
+
+}  // namespace app

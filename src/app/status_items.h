@@ -1,0 +1,23 @@
+// The two status-line items the program writes itself, straight onto row 25:
+// "Data File: NAME.EXT" from column 21 and "Number of sites: N" from column
+// 45, in black on light grey. Each clears its columns first, so no character
+// of a longer old value is left behind.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/program.h"
+
+namespace app {
+
+// The data-file name as the status line shows it: upper-cased, spaces
+// removed, a drive ("C:") taken off, cut after the last '\' or '/'.
+std::string FileNamePart(std::string_view data_file_name);
+
+void ShowDataFileItem(Program& program);
+void ShowSiteCountItem(Program& program);
+// Loads status line 1 (STATUS) and shows it; a load failure ends the program.
+void StatusLineInit(Program& program);
+
+}  // namespace app

@@ -1,0 +1,22 @@
+// Site names and addresses as text of an HTML page.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace listing {
+
+// `cp437` made safe to stand in an HTML page, inside an element or inside a
+// double-quoted attribute, whatever the page's character set is taken to be:
+//   - '&', '<', '>' and '"' become "&amp;", "&lt;", "&gt;" and "&quot;", so a
+//     stored name cannot close the link or inject markup;
+//   - bytes 128..255 become the decimal numeric reference of their CP437
+//     character (0x82 "é" -> "&#233;");
+//   - bytes 0..31 and 127 become the reference of the CP437 picture the
+//     screen shows for them (0x01 -> "&#9786;", 0x00 -> "&#32;"), so no
+//     control byte reaches the page;
+//   - every other byte is printable ASCII and stays as it is.
+// The result is pure ASCII.
+std::string HtmlText(std::string_view cp437);
+
+}  // namespace listing

@@ -1,0 +1,54 @@
+// The bytes of a site listing in each of its three formats: a plain text
+// file, a printer listing and an HTML page of links. Pure functions: the
+// caller opens the target, chooses the sites and writes what these return.
+//
+// Every piece is a run of whole lines, each ending in CR LF; an empty result
+// means nothing is written.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace listing {
+
+enum class ListingFormat { kTextFile, kPrinter, kHtml };
+
+// "textfile", "prn" or "html", compared exactly. Any other name is no format:
+// such a listing writes nothing at all.
+std::optional<ListingFormat> ParseListingFormat(std::string_view name);
+
+// Widths of the site fields a listing line is made from; shorter texts given
+// to ListingLine are padded with spaces, longer ones cut.
+inline constexpr size_t kListingNameWidth = 32;
+inline constexpr size_t kListingAddressWidth = 60;
+
+// Column widths of a printer listing: the numeric readings of the
+// SiteNamePrintWidth and AddressPrintWidth settings, kept unrounded because
+// the rule under the heading is as long as their sum rounded after adding.
+// Each use of a width rounds it (halves to even). A rounded count that is
+// negative or beyond 32767 (the old program's longest text) leaves out the
+// line that needs it.
+struct PrintWidths {
+  double name = 25;
+  double address = 54;
+};
+
+// The widths from the two setting texts; an empty text stands for its default
+// ("25", "54"). Any other text is read as a number, so "abc" and " " give 0.
+PrintWidths ReadPrintWidths(std::string_view name_text, std::string_view address_text);
+
+// The lines before the first site. The widths matter to kPrinter only.
+std::string ListingHeader(ListingFormat format, const PrintWidths& widths);
+
+// The line of one site, from its name and address fields as stored (padded
+// with spaces). kHtml takes both without their trailing spaces and escapes
+// them (see HtmlText). kPrinter gives no line when a width is negative.
+std::string ListingLine(ListingFormat format, std::string_view name, std::string_view address,
+                        const PrintWidths& widths);
+
+// The lines after the last site.
+std::string ListingFooter(ListingFormat format);
+
+}  // namespace listing

@@ -1,0 +1,28 @@
+// What the output option forms keep between uses: the target choice of
+// `printform` (1 text file, 2 HTML file, 3 printer) and the file name of
+// `saveasform`, and where printer listings go.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/printer.h"
+
+namespace listing {
+
+inline constexpr uint8_t kTargetTextFile = 1;
+inline constexpr uint8_t kTargetHtml = 2;
+inline constexpr uint8_t kTargetPrinter = 3;
+
+struct ListingState {
+  std::array<uint8_t, 1> target_choice = {kTargetTextFile};
+  std::array<uint8_t, 40> output_name = [] {
+    std::array<uint8_t, 40> a{};
+    a.fill(' ');
+    return a;
+  }();
+  // The real ports and spooler; tests send printer listings to files.
+  platform::PrinterRoutes printer_routes;
+};
+
+}  // namespace listing

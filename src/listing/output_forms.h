@@ -1,0 +1,19 @@
+// The output option forms: `printform` chooses the listing's target (text
+// file, HTML file or printer, whose port comes from the settings file), and
+// `saveasform` asks for the file name - also for the export, when the entry
+// mode is edit (the main menu's Export sets it).
+#pragma once
+
+#include "listing/listing_state.h"
+#include "sites/site_state.h"
+#include "ui/ui_context.h"
+
+namespace listing {
+
+void RunPrintForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing);
+void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing);
+// The printer device for listings: "LPT" + the PrinterPort text + ":" when it
+// reads as 1 to 3, else "LPT1:".
+std::string ListingPrinterDevice(const sites::SiteState& state);
+
+}  // namespace listing

@@ -1,0 +1,26 @@
+// The small question forms (confirmdel, importform, fileexists): a form
+// without data whose answer is the first event that maps to one; every other
+// event, Enter included unless it is listed, keeps the form waiting.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
+#include "ui/ui_context.h"
+
+namespace sites {
+
+struct ChoiceForm {
+  int number;
+  std::string_view name;
+  int max_rows;  // visible size, frame included
+  int max_cols;
+};
+
+// Runs the form until an event listed in `answers` ({event code, answer})
+// arrives and returns that answer.
+int RunChoiceForm(ui::UiContext& ui, const ChoiceForm& form,
+                  std::initializer_list<std::pair<int, int>> answers);
+
+}  // namespace sites

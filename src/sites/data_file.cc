@@ -1,0 +1,60 @@
+#include "sites/data_file.h"
+
+#include <cerrno>
+#include <span>
+
+#include "platform/atomic_replace.h"
+#include "settings/number_text.h"
+
+namespace sites {
+
+int64_t RecordCountForLength(uint64_t length) {
+  return settings::RoundHalfEven(static_cast<double>(length) / kRecordSize);
+}
+
+platform::Status ReopenDataFile(SiteState& state) {
+  if (!state.data_file.is_open()) {
+    platform::Status opened = state.data_file.Open(state.data_file_name);
+    if (!opened.ok()) return opened;
+  } else {
+    state.data_file.RefreshLength();
+  }
+  const int64_t count = RecordCountForLength(state.data_file.Length());
+  if (count > kMaxRecords) {
+    state.data_file.Close();
+    state.record_count = 0;
+    state.marks.Resize(0);
+    return platform::Status::Failure(
+        platform::ErrorKind::kSystem, EFBIG,
+        state.data_file_name + ": holds more than 32,767 sites");
+  }
+  state.record_count = static_cast<int16_t>(count);
+  state.marks.Resize(state.record_count);
+  return {};
+}
+
+void CloseDataFile(SiteState& state) { state.data_file.Close(); }
+
+void ReadRecord(SiteState& state, int n) {
+  SiteRecord record;
+  auto bytes = std::span<char>(reinterpret_cast<char*>(record.bytes.data()), kRecordSize);
+  if (state.data_file.ReadRecord(static_cast<uint64_t>(n), bytes).ok()) state.record_buffer = record;
+}
+
+platform::Status WriteRecord(SiteState& state, int n) {
+  auto bytes = std::span<const char>(reinterpret_cast<const char*>(state.record_buffer.bytes.data()),
+                                     kRecordSize);
+  return state.data_file.WriteRecord(static_cast<uint64_t>(n), bytes);
+}
+
+platform::Status RewriteDataFile(SiteState& state,
+                                 const std::function<bool(platform::OutputSink&)>& write,
+                                 uint64_t expected_length) {
+  platform::Status replaced = platform::ReplaceRecordFile(state.data_file, write, expected_length);
+  // The file is open on the old or the new table either way; recount it.
+  platform::Status reopened = ReopenDataFile(state);
+  if (replaced.kind() == platform::ErrorKind::kNotDurable) return reopened;
+  return replaced.ok() ? reopened : replaced;
+}
+
+}  // namespace sites

@@ -1,0 +1,44 @@
+// The data file: a headerless run of 192-byte records, open for the whole
+// run. Every operation that changes the number of records ends by reopening
+// it, which recounts the records and brings the mark table along.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/output_sink.h"
+#include "platform/status.h"
+#include "sites/site_state.h"
+
+namespace sites {
+
+// Records a file of this length holds: the length over 192, rounded to the
+// nearest whole number (halves to even), so 191 bytes count 1 and 95 count 0.
+int64_t RecordCountForLength(uint64_t length);
+
+// Opens the data file (created empty, mode 0600, when missing; locked) unless
+// it is open already, then recounts and resizes the mark table. Fails when the
+// file cannot be opened or locked, or holds more than 32,767 records (then it
+// is left closed).
+platform::Status ReopenDataFile(SiteState& state);
+void CloseDataFile(SiteState& state);
+
+// Record n into the record buffer. A record lying partly beyond the end of a
+// damaged file reads as its real bytes followed by spaces; a failed read
+// leaves the buffer as it was.
+void ReadRecord(SiteState& state, int n);
+// The record buffer as record n (count + 1 appends). The count changes only
+// at the next reopen.
+platform::Status WriteRecord(SiteState& state, int n);
+
+// Replaces the whole data file: `write` produces the new table into a work
+// file in the data file's folder, which is flushed, checked against
+// `expected_length` and renamed over the data file; then the data file is
+// reopened. On failure the data file keeps its old contents, stays open, and
+// the status says why.
+// The writer returns false to give up.
+platform::Status RewriteDataFile(SiteState& state,
+                                 const std::function<bool(platform::OutputSink&)>& write,
+                                 uint64_t expected_length);
+
+}  // namespace sites

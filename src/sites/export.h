@@ -1,0 +1,21 @@
+// Export to a text file of six lines per site: the marked sites when any is
+// marked, else all. An existing file is replaced, appended to (before a
+// final Ctrl-Z) or left alone, as the overwrite prompt `fileexists` is
+// answered. Exported files are created with mode 0600: they hold passwords.
+#pragma once
+
+#include <string>
+
+#include "sites/site_state.h"
+#include "ui/ui_context.h"
+
+namespace sites {
+
+inline constexpr int kOverwriteCancel = 1;
+inline constexpr int kOverwriteReplace = 2;
+inline constexpr int kOverwriteAppend = 3;
+
+int RunOverwritePrompt(ui::UiContext& ui, SiteState& state);
+void ExportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name);
+
+}  // namespace sites

@@ -1,0 +1,17 @@
+// Sorting the site table by the whole record (see sort_order.h). The sorted
+// table replaces the data file through the work file, so an interrupted sort
+// leaves the old table whole. Marks stay on their record numbers.
+#pragma once
+
+#include "platform/status.h"
+#include "sites/site_state.h"
+#include "ui/ui_context.h"
+
+namespace sites {
+
+// Sorts the data file; afterwards it is open and the count is current.
+platform::Status SortDataFile(SiteState& state);
+// The main menu's Sort: sorts, then "Sort Complete!" (or the error window).
+void RunSortCommand(ui::UiContext& ui, SiteState& state);
+
+}  // namespace sites

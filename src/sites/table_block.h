@@ -1,0 +1,37 @@
+// The whole site table as one block of consecutive 192-byte records, for the
+// operations that read every record (sort, deletion, backup, import, export)
+// and for writing such a block out. Tables are at most 32,767 records, about
+// 6 MiB, so holding one whole is cheap; reading and writing go in large
+// pieces rather than one system call per record.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/output_sink.h"
+#include "platform/status.h"
+#include "sites/site_record.h"
+#include "sites/site_state.h"
+
+namespace sites {
+
+// Records 1..record count of the open data file. A record lying partly past
+// the end of a damaged file reads as its real bytes followed by spaces, so
+// the block is always exactly 192 x count bytes. On failure `table` is
+// unspecified and must not be written anywhere.
+platform::Status ReadTable(SiteState& state, std::vector<uint8_t>& table);
+
+// Record n (from 1) of a block.
+SiteRecord RecordAt(std::span<const uint8_t> table, int n);
+void AppendRecord(const SiteRecord& record, std::vector<uint8_t>& table);
+int RecordsIn(std::span<const uint8_t> table);
+
+// Writes the bytes in large pieces; false once the sink has failed.
+bool WriteBlock(platform::OutputSink& sink, std::span<const uint8_t> bytes);
+
+// Puts the block in place as the whole data file (through the work file, so
+// the data file holds the old table or this one, never a mix) and reopens it.
+platform::Status RewriteTable(SiteState& state, std::span<const uint8_t> table);
+
+}  // namespace sites

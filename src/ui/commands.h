@@ -1,0 +1,61 @@
+// The command numbers the resource file gives the program's menu items,
+// buttons and hot keys. The toolkit reports them from its event wait.
+#pragma once
+
+namespace ui {
+
+inline constexpr int kCmdSave = 10001;  // getsitedata and saveasform: accept
+inline constexpr int kCmdCancelForm = 10002;
+inline constexpr int kCmdJumpOk = 10003;
+inline constexpr int kCmdAddSite = 10004;
+inline constexpr int kCmdListSites = 10005;
+inline constexpr int kCmdFind = 10006;
+inline constexpr int kCmdGoToRecord = 10007;
+inline constexpr int kCmdHelpIndex = 10008;
+inline constexpr int kCmdExit = 10009;
+inline constexpr int kCmdJumpCancel = 10011;
+inline constexpr int kCmdFindName = 10012;  // 10012 .. 10018: search modes 1 .. 7
+inline constexpr int kCmdFindAll = 10018;
+inline constexpr int kCmdPrintOk = 10019;
+inline constexpr int kCmdPrintCancel = 10020;
+inline constexpr int kCmdListView = 10021;
+inline constexpr int kCmdListAdd = 10022;
+inline constexpr int kCmdPrint = 10023;
+inline constexpr int kCmdListMark = 10024;
+inline constexpr int kCmdUnmarkAll = 10025;
+inline constexpr int kCmdListDelete = 10026;
+inline constexpr int kCmdListEdit = 10027;
+inline constexpr int kCmdImport = 10028;
+inline constexpr int kCmdListPrint = 10029;
+inline constexpr int kCmdSort = 10030;
+inline constexpr int kCmdKeep = 10031;
+inline constexpr int kCmdDelete = 10032;
+inline constexpr int kCmdFindGo = 10033;
+inline constexpr int kCmdFindCancel = 10034;
+inline constexpr int kCmdFindClose = 10035;
+inline constexpr int kCmdImportReplace = 10036;
+inline constexpr int kCmdExport = 10037;
+inline constexpr int kCmdImportAppend = 10038;
+inline constexpr int kCmdOverwriteReplace = 10039;
+inline constexpr int kCmdOverwriteAppend = 10040;
+inline constexpr int kCmdOpenDataFile = 10041;
+
+// Help topics the program opens by number.
+inline constexpr int kHelpIndexTopic = 11;
+inline constexpr int kRecordViewTopic = 34;
+
+// Resource numbers.
+inline constexpr int kFormSiteData = 1;
+inline constexpr int kFormJump = 2;
+inline constexpr int kFormPrint = 3;
+inline constexpr int kFormRecordView = 4;
+inline constexpr int kFormSaveAs = 5;
+inline constexpr int kFormConfirmDelete = 6;
+inline constexpr int kFormFind = 7;
+inline constexpr int kFormImport = 8;
+inline constexpr int kFormFileExists = 9;
+inline constexpr int kMenuMain = 1;
+inline constexpr int kMenuFind = 2;
+inline constexpr int kStatusLine = 1;
+
+}  // namespace ui

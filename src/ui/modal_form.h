@@ -1,0 +1,35 @@
+// The frame every form of the program runs in: remember the active window,
+// load the form by number (a load failure ends the program), bind its data
+// buffer, show it centred within a visible size, run its events until the
+// handler closes it (F1 opens the help viewer on the current help context),
+// close it and bring the remembered window back to the front.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "toolkit/form.h"
+#include "ui/ui_context.h"
+
+namespace ui {
+
+enum class FormStep { kContinue, kClose };
+
+struct FormRun {
+  int number = 0;
+  std::string_view name;
+  std::span<uint8_t> data;  // the form's data buffer, kept by the caller
+  int max_rows = 25;        // visible size, frame included
+  int max_cols = 80;
+  // Called once the form is built and before it is shown (bind lists, focus).
+  std::function<void(tk::Form&)> setup;
+  // Called for every event code but the help request; the form is still
+  // on the screen while it runs.
+  std::function<FormStep(int code, tk::Form& form)> on_event;
+};
+
+void RunModalForm(UiContext& ui, const FormRun& run);
+
+}  // namespace ui

@@ -1,0 +1,11 @@
+#include "ui/ui_context.h"
+
+namespace ui {
+
+void ShowHelp(UiContext& ui, int topic) {
+  tk::RunHelpViewer(ui.tk, ui.help_file_name, topic, ui.help_settings);
+}
+
+void ShowContextHelp(UiContext& ui) { ShowHelp(ui, ui.tk.help_context()); }
+
+}  // namespace ui

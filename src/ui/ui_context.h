@@ -1,0 +1,31 @@
+// What every screen of the program needs of the toolkit: the toolkit itself,
+// the resource and help file names, and the settings records handed to the
+// help viewer, the window menu and the file dialog.
+#pragma once
+
+#include <string>
+
+#include "toolkit/file_dialog.h"
+#include "toolkit/help_viewer.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/window_menu.h"
+
+namespace ui {
+
+struct UiContext {
+  explicit UiContext(tk::Toolkit& toolkit) : tk(toolkit) {}
+
+  tk::Toolkit& tk;
+  std::string resource_file_name;
+  std::string help_file_name;
+  tk::HelpWindowSettings help_settings;
+  tk::MenuColours popup_colours;
+  tk::FileDialogSettings file_dialog_settings;
+};
+
+// Opens the help viewer on a topic of the help file.
+void ShowHelp(UiContext& ui, int topic);
+// Opens the help viewer on the toolkit's current help context (F1).
+void ShowContextHelp(UiContext& ui);
+
+}  // namespace ui

@@ -1,0 +1,32 @@
+// The single-record printout of the record view: the six fields of the site
+// on screen under their labels, as many copies as the print settings ask,
+// on a printer port or into a file.
+#pragma once
+
+#include <string>
+
+#include "platform/printer.h"
+#include "platform/status.h"
+#include "sites/site_record.h"
+#include "toolkit/print_dialog.h"
+
+namespace view {
+
+// One copy: 5 empty lines before it for a printer, 1 for a file, then the
+// eleven lines of labels (20 columns each) and fields at their full widths,
+// blank lines between them, every line ending in CR LF. No form feed: the
+// printer's operator tears the page.
+std::string RecordPrintout(const sites::SiteRecord& shown, bool to_printer);
+
+// The output file name of the settings without trailing spaces and NULs (the
+// zeroed record of a fresh run holds NULs); empty means the printer port.
+std::string PrintoutFileName(const tk::PrintSettings& settings);
+
+// Opens the target of the settings (the port "LPTn:" when the file name is
+// empty, else that file, appended to when the append flag is 1 and replaced
+// otherwise) and writes the copies. Copies 0 still opens it, so a replaced
+// file is emptied. A port outside 1..3 cannot be opened: nothing is printed.
+platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::SiteRecord& shown,
+                             const platform::PrinterRoutes& routes = platform::PrinterRoutes());
+
+}  // namespace view

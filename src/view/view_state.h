@@ -1,0 +1,26 @@
+// What the viewing screens keep between uses for the whole run: the print
+// settings of the single-record printout, the search string and the record
+// number text of go to record.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "toolkit/print_dialog.h"
+
+namespace view {
+
+struct ViewState {
+  tk::PrintSettings print{};                  // starts zeroed
+  std::array<uint8_t, 35> search_string = Blank<35>();
+  std::array<uint8_t, 8> jump_text = Blank<8>();
+
+  template <size_t N>
+  static constexpr std::array<uint8_t, N> Blank() {
+    std::array<uint8_t, N> a{};
+    a.fill(' ');
+    return a;
+  }
+};
+
+}  // namespace view

@@ -1,0 +1,183 @@
+// The site list window driven by keys: its lines, marking, viewing, deleting
+// and adding from it, and the ways it closes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/program.h"
+#include "app/site_list.h"
+#include "sites/data_file.h"
+#include "support/program_fixture.h"
+#include "toolkit/keys.h"
+
+namespace {
+
+using testing_support::ProgramTest;
+using testing_support::ReadBytes;
+using testing_support::SiteFields;
+
+std::vector<SiteFields> Numbered(int n) {
+  std::vector<SiteFields> sites;
+  for (int i = 1; i <= n; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "site%02d", i);
+    sites.push_back({name, std::string("http://") + name});
+  }
+  return sites;
+}
+
+std::string Pad(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+class SiteListTest : public ProgramTest {
+ protected:
+  // Dismisses the About box and opens the list.
+  void OpenList() { backend.PushKeys({tk::kKeyEnter, 'l'}); }
+};
+
+TEST_F(SiteListTest, LinesCarryStarNumberNameAndAddress) {
+  std::vector<SiteFields> sites = Numbered(9);
+  sites[4] = {"Example", std::string(60, 'a')};
+  WriteSites(sites);
+  tk::HeadlessBackend quiet;
+  app::Program program(quiet);
+  program.sites.data_file_name = dir.File("SITES.DAT");
+  ASSERT_TRUE(sites::ReopenDataFile(program.sites).ok());
+  program.sites.marks.Toggle(5);
+  app::BuildListLines(program);
+  ASSERT_EQ(program.sites.list_lines.size(), 10u);
+  EXPECT_EQ(program.sites.list_lines[0], "");
+  EXPECT_EQ(program.sites.list_lines[5], "* 5 " + Pad("Example", 26) + std::string(50, 'a'));
+  EXPECT_EQ(program.sites.list_lines[1], " 1 " + Pad("site01", 26) + Pad("http://site01", 50));
+  EXPECT_EQ(program.sites.list_lines[1].size(), 79u);
+  sites::CloseDataFile(program.sites);
+}
+
+TEST_F(SiteListTest, EmptyTableShowsTheNoticeAndNoList) {
+  tk::Screen shot;
+  OpenList();
+  Snapshot(&shot);
+  RunProgram();
+  const std::string all = shot.ToString();
+  EXPECT_NE(all.find("There are no sites in the database"), std::string::npos);
+  EXPECT_NE(all.find("Press any key to continue"), std::string::npos);
+}
+
+TEST_F(SiteListTest, SpaceMarksAndUnmarksTheSelectedLine) {
+  WriteSites(Numbered(4));
+  tk::Screen marked, unmarked;
+  OpenList();
+  backend.PushKeys({tk::kKeyDown, tk::kKeyDown, ' '});
+  Snapshot(&marked);
+  backend.PushKey(' ');
+  Snapshot(&unmarked);
+  RunProgram();
+  EXPECT_NE(marked.ToString().find("* 3 site03"), std::string::npos);
+  EXPECT_EQ(unmarked.ToString().find("* 3"), std::string::npos);
+  EXPECT_NE(unmarked.ToString().find(" 3 site03"), std::string::npos);
+}
+
+TEST_F(SiteListTest, EnterViewsAndReturningSelectsTheLastShownRecord) {
+  WriteSites(Numbered(8));
+  tk::Screen viewing, back;
+  OpenList();
+  backend.PushKeys({tk::kKeyDown, tk::kKeyDown, tk::kKeyEnter});
+  Snapshot(&viewing);
+  backend.PushText("nnn");
+  backend.PushKey(tk::kKeyEnter);
+  backend.PushKey(' ');  // marks the selected line: record 6
+  Snapshot(&back);
+  RunProgram();
+  EXPECT_NE(viewing.ToString().find("Viewing Record # 3 of  8"), std::string::npos);
+  EXPECT_NE(back.ToString().find("* 6 site06"), std::string::npos);
+}
+
+TEST_F(SiteListTest, MenuKeyInTheRecordViewClosesTheListToo) {
+  WriteSites(Numbered(3));
+  tk::Screen shot;
+  OpenList();
+  backend.PushKeys({tk::kKeyEnter, 'g', 'u'});  // u reaches the main menu again
+  Snapshot(&shot);
+  RunProgram();
+  EXPECT_NE(shot.ToString().find("All records are now unmarked"), std::string::npos);
+  EXPECT_EQ(shot.ToString().find(" 1 site01"), std::string::npos);
+}
+
+TEST_F(SiteListTest, EscClosesAndTheStatusKeysWorkAgain) {
+  WriteSites(Numbered(2));
+  OpenList();
+  backend.PushKeys({tk::kKeyEsc, tk::AltKey('x')});
+  backend.PushAction([] { ADD_FAILURE() << "Alt-X did not end the program"; });
+  EXPECT_EQ(RunProgram(), 0);
+}
+
+TEST_F(SiteListTest, DeletingTheLastOfTenSelectsLineNine) {
+  WriteSites(Numbered(10));
+  tk::Screen shot;
+  OpenList();
+  backend.PushKeys({tk::kKeyEnd, tk::kKeyDel, tk::kKeyEnter, ' '});
+  Snapshot(&shot);
+  RunProgram();
+  EXPECT_NE(shot.ToString().find("* 9 site09"), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), testing_support::TableBytes(Numbered(9)));
+}
+
+TEST_F(SiteListTest, DeletingMarkedSitesSelectsLineOne) {
+  WriteSites(Numbered(5));
+  tk::Screen shot;
+  OpenList();
+  backend.PushKeys({tk::kKeyDown, ' ', tk::kKeyDown, tk::kKeyDown, ' '});  // marks 2 and 4
+  backend.PushKeys({tk::kKeyDel, tk::kKeyEnter, ' '});
+  Snapshot(&shot);
+  RunProgram();
+  std::vector<SiteFields> kept = Numbered(5);
+  kept.erase(kept.begin() + 3);
+  kept.erase(kept.begin() + 1);
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), testing_support::TableBytes(kept));
+  EXPECT_NE(shot.ToString().find("* 1 site01"), std::string::npos);
+}
+
+TEST_F(SiteListTest, DeleteAnsweredNoChangesNothing) {
+  WriteSites(Numbered(3));
+  const std::string before = ReadBytes(dir.File("SITES.DAT"));
+  tk::Screen shot;
+  OpenList();
+  backend.PushKeys({tk::kKeyDel, tk::kKeyEsc});
+  Snapshot(&shot);
+  RunProgram();
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), before);
+  EXPECT_NE(shot.ToString().find(" 3 site03"), std::string::npos);
+}
+
+TEST_F(SiteListTest, DeletingTheOnlySiteClosesTheList) {
+  WriteSites(Numbered(1));
+  tk::Screen shot;
+  OpenList();
+  backend.PushKeys({tk::kKeyDel, tk::kKeyEnter, 'u'});
+  Snapshot(&shot);
+  RunProgram();
+  EXPECT_NE(shot.ToString().find("All records are now unmarked"), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), "");
+}
+
+TEST_F(SiteListTest, AddRebuildsTheListAtTheSortedPlaceAndMarksStayOnNumbers) {
+  WriteSites({{"bbb", "b"}, {"ccc", "c"}});
+  tk::Screen shot;
+  OpenList();
+  backend.PushKey(' ');  // mark record 1
+  backend.PushKey(tk::kKeyIns);
+  backend.PushText("aaa");
+  backend.PushKey(tk::kKeyTab);
+  backend.PushText("http://a");
+  backend.PushKey(tk::kKeyEnter);
+  Snapshot(&shot);
+  RunProgram();
+  const std::string all = shot.ToString();
+  EXPECT_NE(all.find("* 1 aaa"), std::string::npos);
+  EXPECT_NE(all.find(" 2 bbb"), std::string::npos);
+  EXPECT_NE(all.find(" 3 ccc"), std::string::npos);
+}
+
+}  // namespace

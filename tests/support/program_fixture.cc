@@ -1,0 +1,55 @@
+#include "support/program_fixture.h"
+
+#include <memory>
+
+#include "app/start_up.h"
+#include "toolkit/backend.h"
+
+namespace testing_support {
+
+namespace {
+// Lets the program own "its" back-end while the test keeps the real one.
+class BorrowedBackend : public tk::Backend {
+ public:
+  explicit BorrowedBackend(tk::Backend& real) : real_(real) {}
+  void Present(const tk::Screen& screen) override { real_.Present(screen); }
+  tk::InputEvent ReadInput() override { return real_.ReadInput(); }
+  uint32_t Ticks() override { return real_.Ticks(); }
+  void SetCursor(int row, int col, bool visible) override { real_.SetCursor(row, col, visible); }
+  void Restore() override { real_.Restore(); }
+
+ private:
+  tk::Backend& real_;
+};
+}  // namespace
+
+ProgramTest::ProgramTest() : program_path(dir.File("LINKVLT.EXE")) {
+  WriteBytes(dir.File("LINKVLT.HLP"), ReadBytes(SourcePath("resources/LINKVLT.HLP")));
+}
+
+int ProgramTest::RunProgram(const std::vector<std::string>& arguments) {
+  app::StartOptions options;
+  options.arguments = arguments;
+  options.program_path = program_path;
+  options.errors = &errors;
+  options.make_backend = [this](std::string*) -> std::unique_ptr<tk::Backend> {
+    return std::make_unique<BorrowedBackend>(backend);
+  };
+  return app::StartUp(options);
+}
+
+void ProgramTest::WriteSites(const std::vector<SiteFields>& sites, const std::string& name) {
+  WriteBytes(dir.File(name), TableBytes(sites));
+}
+
+bool ProgramTest::ScreenHas(const std::string& text) const {
+  for (int r = 0; r < tk::kScreenRows; ++r)
+    if (backend.screen().RowText(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+void ProgramTest::Snapshot(tk::Screen* into) {
+  backend.PushAction([this, into] { *into = backend.screen(); });
+}
+
+}  // namespace testing_support

@@ -1,0 +1,44 @@
+// The whole program run on the headless back-end, as a user would run it:
+// a temporary folder (the current folder too) holding the program path's
+// neighbours (LINKVLT.HLP, optionally LINKVLT.INI / LINKVLT.RES), keys pushed
+// before the run, the screen and the files read afterwards. When the pushed
+// keys run out the session ends and the program shuts down in order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/common/temp_dir.h"
+#include "support/screen_fixture.h"
+#include "toolkit/headless_backend.h"
+
+namespace testing_support {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest();
+
+  // Runs the program with these arguments; returns its exit status.
+  int RunProgram(const std::vector<std::string>& arguments = {"SITES.DAT"});
+
+  void WriteSites(const std::vector<SiteFields>& sites, const std::string& name = "SITES.DAT");
+  std::string Row(int row) const { return backend.screen().RowText(row - 1); }
+  std::string Text(int row, int col, int len) const {
+    return backend.screen().TextAt(row - 1, col - 1, len);
+  }
+  uint8_t Attr(int row, int col) const { return backend.screen().At(row - 1, col - 1).attr; }
+  bool ScreenHas(const std::string& text) const;
+  // Pushes a key that checks nothing but records the screen at that point.
+  void Snapshot(tk::Screen* into);
+
+  TempDir dir;
+  ScopedChdir in_dir{dir.path()};
+  std::string program_path;  // dir/LINKVLT.EXE
+  tk::HeadlessBackend backend;
+  std::ostringstream errors;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,77 @@
+#include "support/screen_fixture.h"
+
+#include "sites/data_file.h"
+#include "toolkit/toolkit.h"
+
+namespace testing_support {
+
+sites::SiteRecord MakeSite(const SiteFields& fields) {
+  sites::SiteRecord record;
+  for (size_t i = 0; i < fields.size() && i < sites::kAllFields.size(); ++i)
+    record.StoreField(sites::kAllFields[i], fields[i]);
+  return record;
+}
+
+std::string TableBytes(const std::vector<SiteFields>& table) {
+  std::string bytes;
+  for (const auto& fields : table) {
+    const sites::SiteRecord record = MakeSite(fields);
+    bytes.append(reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size());
+  }
+  return bytes;
+}
+
+ScreenTest::ScreenTest() {
+  ui.resource_file_name = SourcePath("resources/LINKVLT.RES");
+  ui.help_file_name = SourcePath("resources/LINKVLT.HLP");
+  state.data_file_name = dir.File("SITES.DAT");
+  state.settings_file_name = dir.File("LINKVLT.INI");
+  toolkit.OpenDesktop(tk::DesktopSettings{});
+  sites::ReopenDataFile(state);
+}
+
+ScreenTest::~ScreenTest() { sites::CloseDataFile(state); }
+
+void ScreenTest::WriteSites(const std::vector<SiteFields>& table) {
+  sites::CloseDataFile(state);
+  WriteBytes(state.data_file_name, TableBytes(table));
+  sites::ReopenDataFile(state);
+}
+
+void ScreenTest::WriteSettings(const std::string& text) { WriteBytes(state.settings_file_name, text); }
+
+std::vector<std::string> ScreenTest::StoredNames() const {
+  const std::string bytes = DataBytes();
+  std::vector<std::string> names;
+  for (size_t at = 0; at + sites::kRecordSize <= bytes.size(); at += sites::kRecordSize) {
+    sites::SiteRecord record;
+    std::copy_n(bytes.begin() + static_cast<long>(at), sites::kRecordSize, record.bytes.begin());
+    names.push_back(record.TrimmedField(sites::Field::kSiteName));
+  }
+  return names;
+}
+
+bool ScreenTest::Run(const std::function<void()>& f) {
+  try {
+    f();
+    return true;
+  } catch (const tk::SessionEnded&) {
+    return false;
+  }
+}
+
+std::string ScreenTest::Row(int row) const { return backend.screen().RowText(row - 1); }
+
+std::string ScreenTest::Text(int row, int col, int len) const {
+  return backend.screen().TextAt(row - 1, col - 1, len);
+}
+
+uint8_t ScreenTest::Attr(int row, int col) const { return backend.screen().At(row - 1, col - 1).attr; }
+
+bool ScreenTest::ScreenHas(const std::string& text) const {
+  for (int r = 0; r < tk::kScreenRows; ++r)
+    if (backend.screen().RowText(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace testing_support
