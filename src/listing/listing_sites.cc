@@ -1,0 +1,54 @@
+#include "listing/listing_sites.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "sites/data_file.h"
+
+namespace listing {
+
+namespace {
+
+// About 100 KB a read: large enough that the system-call cost vanishes,
+// small enough to stay in the cache.
+constexpr int kBlockRecords = 512;
+
+bool AnyMarkedIn(const sites::MarkTable& marks, int first, int last) {
+  for (int n = first; n <= last; ++n)
+    if (marks.Entry(n) != 0) return true;
+  return false;
+}
+
+}  // namespace
+
+void ForEachListedSite(sites::SiteState& state,
+                       const std::function<void(const sites::SiteRecord&)>& each) {
+  const bool marked_only = state.marks.AnyMarked();
+  const int count = state.record_count;
+  std::vector<char> block;
+  for (int first = 1; first <= count; first += kBlockRecords) {
+    const int last = std::min(count, first + kBlockRecords - 1);
+    if (marked_only && !AnyMarkedIn(state.marks, first, last)) continue;
+    const int in_block = last - first + 1;
+    block.resize(static_cast<size_t>(in_block) * sites::kRecordSize);
+    const bool block_read =
+        state.data_file
+            .ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block),
+                         std::span<char>(block.data(), block.size()))
+            .ok();
+    for (int n = first; n <= last; ++n) {
+      if (marked_only && state.marks.Entry(n) == 0) continue;
+      if (block_read) {
+        const auto at = block.begin() + static_cast<std::ptrdiff_t>(n - first) * sites::kRecordSize;
+        std::copy_n(at, sites::kRecordSize, state.record_buffer.bytes.begin());
+      } else {
+        sites::ReadRecord(state, n);
+      }
+      each(state.record_buffer);
+    }
+  }
+}
+
+}  // namespace listing

@@ -1,0 +1,99 @@
+#include "listing/output_forms.h"
+
+#include <string>
+#include <string_view>
+
+#include "listing/write_listing.h"
+#include "settings/number_text.h"
+#include "settings/settings_file.h"
+#include "sites/export.h"
+#include "sites/site_record.h"
+#include "toolkit/events.h"
+#include "ui/commands.h"
+#include "ui/modal_form.h"
+
+namespace listing {
+
+namespace {
+
+// Visible sizes, frame included.
+constexpr int kPrintFormRows = 10;
+constexpr int kPrintFormCols = 40;
+constexpr int kSaveAsFormRows = 8;
+constexpr int kSaveAsFormCols = 50;
+
+// Runs with printform still on the screen underneath.
+void ActOnTargetChoice(ui::UiContext& ui, sites::SiteState& state, ListingState& listing) {
+  switch (listing.target_choice[0]) {
+    case kTargetTextFile:
+    case kTargetHtml: RunSaveAsForm(ui, state, listing); break;
+    case kTargetPrinter:
+      WriteListing(ui, state, "prn", ListingPrinterDevice(state), listing.printer_routes);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+std::string ListingPrinterDevice(const sites::SiteState& state) {
+  const std::string port = settings::ReadSetting(state.settings_file_name, "General", "PrinterPort");
+  const double number = settings::ReadNumber(port);
+  // The text goes in as written, so " 2" or "2.5" make names no port has.
+  if (number > 0 && number < 4) return "LPT" + port + ":";
+  return "LPT1:";
+}
+
+void RunPrintForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing) {
+  ui::FormRun run;
+  run.number = ui::kFormPrint;
+  run.name = "printform";
+  run.data = listing.target_choice;
+  run.max_rows = kPrintFormRows;
+  run.max_cols = kPrintFormCols;
+  run.on_event = [&](int code, tk::Form&) {
+    if (code == tk::kEvAccept || code == ui::kCmdPrintOk) {
+      ActOnTargetChoice(ui, state, listing);
+      return ui::FormStep::kClose;
+    }
+    if (code == tk::kEvCancel || code == ui::kCmdPrintCancel) return ui::FormStep::kClose;
+    return ui::FormStep::kContinue;
+  };
+  ui::RunModalForm(ui, run);
+}
+
+void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing) {
+  bool accepted = false;
+  ui::FormRun run;
+  run.number = ui::kFormSaveAs;
+  run.name = "saveasform";
+  run.data = listing.output_name;
+  run.max_rows = kSaveAsFormRows;
+  run.max_cols = kSaveAsFormCols;
+  run.on_event = [&](int code, tk::Form&) {
+    if (code == tk::kEvAccept || code == ui::kCmdSave) {
+      accepted = true;
+      return ui::FormStep::kClose;
+    }
+    if (code == tk::kEvCancel || code == ui::kCmdCancelForm) return ui::FormStep::kClose;
+    return ui::FormStep::kContinue;
+  };
+  // The form is off the screen before anything is written.
+  ui::RunModalForm(ui, run);
+  if (!accepted) return;
+
+  const std::string name(sites::TrimTrailingSpaces(std::string_view(
+      reinterpret_cast<const char*>(listing.output_name.data()), listing.output_name.size())));
+  if (name.empty()) return;
+  if (state.entry_mode == sites::EntryMode::kEdit) {
+    sites::ExportTextFile(ui, state, name);
+    return;
+  }
+  switch (listing.target_choice[0]) {
+    case kTargetTextFile: WriteListing(ui, state, "textfile", name, listing.printer_routes); break;
+    case kTargetHtml: WriteListing(ui, state, "html", name, listing.printer_routes); break;
+    default: break;
+  }
+}
+
+}  // namespace listing

@@ -1,0 +1,96 @@
+// The real executable in a real terminal (tmux at 80 x 25): start, the main
+// screens and keys, and the files it leaves behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/common/temp_dir.h"
+#include "support/common/tmux_session.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::PollUntil;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::TmuxSession;
+using testing_support::WriteBytes;
+
+std::string Record(const std::string& name, const std::string& address) {
+  std::string r(192, ' ');
+  r.replace(0, name.size(), name);
+  r.replace(32, address.size(), address);
+  return r;
+}
+
+class ProgramE2eTest : public ::testing::Test {
+ protected:
+  bool Start(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {LV_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (!tmux.Start(argv, dir.path(), {"TERM=xterm-256color"})) return false;
+    return tmux.WaitFor("Press ESC or CR to continue.");
+  }
+
+  TempDir dir;
+  TmuxSession tmux;
+};
+
+TEST_F(ProgramE2eTest, StartDismissAboutExitAndTheEmptyFileIsGone) {
+  ASSERT_TRUE(Start({"NEW.DAT"})) << tmux.Capture();
+  EXPECT_TRUE(PollUntil([&] { return Exists(dir.File("NEW.DAT")); }));
+  tmux.SendKey("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Number of sites: 0")) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitFor("Data File: NEW.DAT"));
+  tmux.SendKeys({"x"});
+  ASSERT_TRUE(tmux.WaitForExit());
+  EXPECT_EQ(tmux.ExitStatus(), 0);
+  EXPECT_FALSE(Exists(dir.File("NEW.DAT")));
+}
+
+TEST_F(ProgramE2eTest, ListMarkTwoWithSpaceAndDeleteThem) {
+  WriteBytes(dir.File("SITES.DAT"),
+             Record("alpha", "http://a") + Record("beta", "http://b") + Record("gamma", "http://c"));
+  ASSERT_TRUE(Start({"SITES.DAT"})) << tmux.Capture();
+  tmux.SendKeys({"Enter", "l"});
+  ASSERT_TRUE(tmux.WaitFor(" 1 alpha")) << tmux.Capture();
+  tmux.SendKeys({"Space", "Down", "Down", "Space"});
+  ASSERT_TRUE(tmux.WaitFor("* 3 gamma")) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitFor("* 1 alpha"));
+  tmux.SendKey("DC");
+  tmux.SendKey("Enter");  // confirm
+  ASSERT_TRUE(tmux.WaitFor("Number of sites: 1")) << tmux.Capture();
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), Record("beta", "http://b"));
+  tmux.SendKeys({"Escape", "M-x"});
+  ASSERT_TRUE(tmux.WaitForExit());
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), Record("beta", "http://b"));
+}
+
+TEST_F(ProgramE2eTest, GoToRecordPageMarkRevealAndLeave) {
+  WriteBytes(dir.File("SITES.DAT"), Record("one", "http://1") + Record("two", "http://2") +
+                                        Record("three", "http://3"));
+  std::string with_password = Record("four", "http://4");
+  with_password.replace(122, 6, "s3cret");
+  WriteBytes(dir.File("SITES.DAT"), ReadBytes(dir.File("SITES.DAT")) + with_password);
+  ASSERT_TRUE(Start({"SITES.DAT"})) << tmux.Capture();
+  tmux.SendKeys({"Enter", "g"});
+  tmux.SendText("2");
+  tmux.SendKey("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Viewing Record # 2 of  4")) << tmux.Capture();
+  tmux.SendKeys({"n", "n"});
+  ASSERT_TRUE(tmux.WaitFor("Viewing Record # 4 of  4")) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitFor("********"));
+  EXPECT_EQ(tmux.Capture().find("s3cret"), std::string::npos);
+  tmux.SendKey("m");
+  EXPECT_TRUE(tmux.WaitFor("MARKED"));
+  tmux.SendKey("r");
+  EXPECT_TRUE(tmux.WaitFor("s3cret")) << tmux.Capture();
+  tmux.SendKey("Escape");
+  ASSERT_TRUE(tmux.WaitForGone("Viewing Record")) << tmux.Capture();
+  tmux.SendKey("x");
+  ASSERT_TRUE(tmux.WaitForExit());
+  EXPECT_EQ(tmux.ExitStatus(), 0);
+}
+
+}  // namespace
