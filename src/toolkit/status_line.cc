@@ -43,7 +43,7 @@ std::pair<int, int> StatusLine::ItemSpan(size_t i) const {
   for (size_t k = 0; k < spec_.items.size(); ++k) {
     const int len = static_cast<int>(ParseHotText(spec_.items[k].text).plain.size());
     if (k == i) return {col, col + len - 1};
-    col += len + 2;
+    col += len + 1;  // one space apart, so column 20 stays free before the program's items
   }
   return {-1, -1};
 }

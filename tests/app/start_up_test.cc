@@ -199,4 +199,26 @@ TEST_F(StartUpTest, OpenDataFileSwitchesToTheTypedFile) {
   EXPECT_EQ(shot.TextAt(24, 44, 18), "Number of sites: 2");
 }
 
+
+
+TEST_F(StartUpTest, OpenDataFileThatCannotBeOpenedShowsTheErrorAndEndsKeepingThatFile) {
+  WriteSites({{"a", "b"}});
+  WriteSites({{"theirs", "x"}}, "LOCKED.DAT");
+  const std::string theirs = ReadBytes(dir.File("LOCKED.DAT"));
+  platform::RecordFile other;
+  ASSERT_TRUE(other.Open(dir.File("LOCKED.DAT")).ok());
+  tk::Screen shot;
+  backend.PushKeys({tk::kKeyEnter, 'o'});
+  backend.PushText("LOCKED.DAT");
+  backend.PushKey(tk::kKeyEnter);
+  Snapshot(&shot);
+  backend.PushKey(tk::kKeyEnter);  // dismisses the error; the program ends
+  backend.PushAction([] { ADD_FAILURE() << "the program went on after the failed open"; });
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_NE(shot.ToString().find("Error in opening file LOCKED.DAT"), std::string::npos);
+  EXPECT_NE(shot.ToString().find("Press any key to continue"), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir.File("LOCKED.DAT")), theirs);
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), TableBytes({{"a", "b"}}));
+}
+
 }  // namespace
