@@ -70,6 +70,16 @@ class Window {
   void SetCallback(Callback callback) { callback_ = std::move(callback); }
   const Callback& callback() const { return callback_; }
 
+  // Where the window stood before the window menu maximised it, so that
+  // Restore can put it back.
+  struct Geometry {
+    int top;
+    int left;
+    int rows;
+    int cols;
+  };
+  std::optional<Geometry> restore_geometry;
+
   // Hidden windows stay open but are not drawn (window menu: minimise).
   bool hidden() const { return hidden_; }
   void set_hidden(bool hidden) { hidden_ = hidden; }

@@ -144,59 +144,13 @@ class Popup : public Window {
   int selected_ = 0;
 };
 
-struct Geometry {
-  int top;
-  int left;
-  int rows;
-  int cols;
-};
+using Geometry = Window::Geometry;
 
 Geometry GeometryOf(const Window& w) { return Geometry{w.top(), w.left(), w.rows(), w.cols()}; }
 
 void Apply(Window& w, const Geometry& g) {
   w.Resize(g.rows, g.cols);
   w.MoveTo(g.top, g.left);
-}
-
-// Where a maximised window came from, until Restore takes it back. Windows
-// know nothing of the window menu, so the menu keeps this itself, keyed by
-// toolkit and window. An entry counts only while its window is open and
-// still has the maximised size: a window closed elsewhere and a new one
-// created at its address must not inherit it.
-struct SavedGeometry {
-  const Toolkit* toolkit;
-  const Window* window;
-  Geometry before;
-  Geometry maximised;
-};
-
-std::vector<SavedGeometry>& SavedGeometries() {
-  static std::vector<SavedGeometry> saved;
-  return saved;
-}
-
-bool StillMaximised(const SavedGeometry& s, const Toolkit& toolkit) {
-  return toolkit.IsOpen(s.window) && s.window->rows() == s.maximised.rows &&
-         s.window->cols() == s.maximised.cols;
-}
-
-// The entry of `w`, after dropping this toolkit's entries that no longer hold.
-std::optional<Geometry> TakeSaved(const Toolkit& toolkit, const Window& w) {
-  auto& saved = SavedGeometries();
-  std::optional<Geometry> found;
-  for (auto it = saved.begin(); it != saved.end();) {
-    if (it->toolkit != &toolkit) {
-      ++it;
-      continue;
-    }
-    if (it->window == &w && StillMaximised(*it, toolkit)) found = it->before;
-    if (it->window == &w || !StillMaximised(*it, toolkit)) {
-      it = saved.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  return found;
 }
 
 void Notify(Toolkit& toolkit, Window* w, int code) {
@@ -267,18 +221,18 @@ void SizeWindow(Toolkit& toolkit, Window& w) {
   });
 }
 
-void Maximise(Toolkit& toolkit, Window& w) {
+void Maximise(Window& w) {
   // Maximised twice, the window keeps the geometry it had before the first.
-  const Geometry before = TakeSaved(toolkit, w).value_or(GeometryOf(w));
+  if (!w.restore_geometry) w.restore_geometry = GeometryOf(w);
   const int frame = 2 * w.frame_width();
-  const Geometry maximised{kDesktopTop, 0, kDesktopBottom - kDesktopTop + 1 - frame,
-                           kScreenCols - frame};
-  Apply(w, maximised);
-  SavedGeometries().push_back(SavedGeometry{&toolkit, &w, before, maximised});
+  Apply(w, Geometry{kDesktopTop, 0, kDesktopBottom - kDesktopTop + 1 - frame, kScreenCols - frame});
 }
 
 void Restore(Toolkit& toolkit, Window& w) {
-  if (const std::optional<Geometry> before = TakeSaved(toolkit, w)) Apply(w, *before);
+  if (w.restore_geometry) {
+    Apply(w, *w.restore_geometry);
+    w.restore_geometry.reset();
+  }
   if (w.hidden()) {
     toolkit.BringToFront(&w);
     Notify(toolkit, &w, kEvActivated);
@@ -340,7 +294,7 @@ void RunWindowMenu(Toolkit& toolkit, Window& target, const MenuColours& colours)
     case Command::kMove: MoveWindow(toolkit, target); break;
     case Command::kSize: SizeWindow(toolkit, target); break;
     case Command::kMinimise: Minimise(toolkit, target); break;
-    case Command::kMaximise: Maximise(toolkit, target); break;
+    case Command::kMaximise: Maximise(target); break;
     case Command::kClose: CloseWindow(toolkit, target); break;
     case Command::kNext: NextWindow(toolkit, target); break;
     case Command::kNone:

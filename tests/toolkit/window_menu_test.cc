@@ -204,12 +204,13 @@ TEST_F(WindowMenuTest, RestoreUndoesMaximiseEvenAfterAMove) {
   EXPECT_EQ(Of(*target), kStart);
 }
 
-TEST_F(WindowMenuTest, SizingAMaximisedWindowEndsItsMaximisedState) {
+TEST_F(WindowMenuTest, RestoreAfterSizingAMaximisedWindowGoesBackToTheStart) {
   Window* target = OpenTarget();
   Run(*target, {'x'});
   Run(*target, {'s', kKeyUp, kKeyEnter});
-  Run(*target, {'r'});
   EXPECT_EQ(Of(*target), (Geometry{1, 0, 20, 78}));
+  Run(*target, {'r'});
+  EXPECT_EQ(Of(*target), kStart);
 }
 
 TEST_F(WindowMenuTest, MaximisingTwiceRemembersTheFirstGeometry) {
