@@ -1,0 +1,264 @@
+#include "view/record_view.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sites/data_file.h"
+#include "sites/deletion.h"
+#include "sites/entry_form.h"
+#include "toolkit/events.h"
+#include "toolkit/window.h"
+#include "ui/commands.h"
+#include "ui/format.h"
+#include "view/record_printout.h"
+
+namespace view {
+
+namespace {
+
+constexpr int kRows = 22;
+constexpr int kCols = 80;
+constexpr uint8_t kViewAttr = 0x1F;
+constexpr int kMarkRow = 2;
+constexpr int kMarkCol = 70;
+constexpr int kLabelCol = 3;
+constexpr int kFieldCol = 20;
+constexpr int kFirstFieldRow = 3;  // then every second row
+constexpr std::string_view kMarked = "MARKED";
+constexpr std::string_view kUnmarked = "      ";
+// The password is not shown to whoever looks over the user's shoulder; its
+// length is not given away either.
+constexpr std::string_view kPasswordMask = "********";
+constexpr std::string_view kRevealHint = "(R=Reveal)";
+constexpr std::string_view kKeysLine1 = "A=Add, E=Edit, D=Delete, M=Mark/Unmark, P=Print";
+constexpr std::string_view kKeysLine2 =
+    "N=Next, B=Previous, HOME=First, END=Last, ESC=Cancel, CR=Return, G=Menu";
+
+int FieldRow(sites::Field field) { return kFirstFieldRow + 2 * static_cast<int>(field); }
+
+// The view's window, closed on every way out (the session may end inside any
+// wait) and modal while it is open, so the status line's hot keys are off.
+class ViewWindow {
+ public:
+  explicit ViewWindow(tk::Toolkit& toolkit) : toolkit_(toolkit), previous_modal_(toolkit.Modal()) {
+    tk::WindowStyle style;
+    style.text_attr = kViewAttr;
+    style.frame_attr = kViewAttr;
+    style.title_attr = kViewAttr;
+    style.frame = 1;
+    window_ = toolkit_.Open(std::make_unique<tk::Window>(kRows, kCols, "", style));
+    window_->Centre();
+    toolkit_.SetModal(window_);
+  }
+  ~ViewWindow() { Close(); }
+  ViewWindow(const ViewWindow&) = delete;
+  ViewWindow& operator=(const ViewWindow&) = delete;
+
+  tk::Window& get() { return *window_; }
+  // Brings the window back in front of whatever covered it, contents as
+  // they were.
+  void Show() {
+    if (toolkit_.IsOpen(window_)) toolkit_.BringToFront(window_);
+  }
+  void Close() {
+    if (!window_) return;
+    if (toolkit_.IsOpen(window_)) toolkit_.Close(window_);
+    window_ = nullptr;
+    if (previous_modal_ && toolkit_.IsOpen(previous_modal_)) toolkit_.SetModal(previous_modal_);
+  }
+
+ private:
+  tk::Toolkit& toolkit_;
+  tk::Window* previous_modal_;
+  tk::Window* window_ = nullptr;
+};
+
+class RecordView {
+ public:
+  RecordView(ui::UiContext& ui, sites::SiteState& state, ViewState& view, int16_t& n)
+      : ui_(ui), state_(state), view_(view), n_(n), window_(ui.tk) {}
+
+  int Run() {
+    SetTitle();
+    Display();
+    for (;;) {
+      const int code = ui_.tk.WaitEvent();
+      switch (code) {
+        case tk::kEvAccept:
+          window_.Close();
+          state_.target_record = n_;
+          return kViewReturn;
+        case tk::kEvCancel:
+          window_.Close();
+          return kViewCancel;
+        case tk::kEvHelp:
+          ui::ShowHelp(ui_, ui::kRecordViewTopic);
+          window_.Show();
+          break;
+        case tk::kEvPgUp: Previous(); break;
+        case tk::kEvPgDn: Next(); break;
+        case tk::kEvHome: MoveTo(1); break;
+        case tk::kEvEnd: MoveTo(state_.record_count); break;
+        case tk::kEvIns: Add(); break;
+        case tk::kEvDel:
+          if (Delete()) return kViewReturn;
+          break;
+        case tk::kEvKey:
+          if (const auto result = OnKey(ui_.tk.last_key())) return *result;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+ private:
+  // A key with its character; a result when the key leaves the view.
+  std::optional<int> OnKey(int key) {
+    switch (key) {
+      case 'G': case 'g':
+        window_.Close();
+        return kViewMenu;
+      case 'B': case 'b': Previous(); break;
+      case 'N': case 'n': Next(); break;
+      case 'A': case 'a': Add(); break;
+      case 'E': case 'e': Edit(); break;
+      case 'D': case 'd':
+        if (Delete()) return kViewReturn;
+        break;
+      case 'M': case 'm': case ' ': ToggleMark(); break;
+      case 'P': case 'p': Print(); break;
+      case 'R': case 'r': ToggleReveal(); break;
+      default: break;
+    }
+    return std::nullopt;
+  }
+
+  void SetTitle() {
+    window_.get().SetTitle("Viewing Record #" + ui::SignedNumber(n_) + " of " +
+                           ui::SignedNumber(state_.record_count));
+  }
+
+  void Display() {
+    sites::ReadRecord(state_, n_);
+    shown_ = state_.record_buffer;
+    revealed_ = false;
+    tk::Window& w = window_.get();
+    if (state_.marks.Entry(n_) == n_) w.Write(kMarkRow, kMarkCol, kMarked);
+    for (const sites::Field field : sites::kAllFields) {
+      w.Write(FieldRow(field), kLabelCol, sites::FieldLabel(field));
+      if (field == sites::Field::kPassword) {
+        WritePassword();
+        w.Write(FieldRow(field), kFieldCol + sites::FieldWidth(field) + 1, kRevealHint);
+      } else {
+        w.Write(FieldRow(field), kFieldCol, shown_.FieldView(field));
+      }
+    }
+    w.WriteCentred(20, kKeysLine1);
+    w.WriteCentred(21, kKeysLine2);
+  }
+
+  void WritePassword() {
+    constexpr sites::Field kField = sites::Field::kPassword;
+    std::string text(revealed_ ? shown_.FieldView(kField) : kPasswordMask);
+    text.resize(sites::FieldWidth(kField), ' ');
+    window_.get().Write(FieldRow(kField), kFieldCol, text);
+  }
+
+  void Redisplay() {
+    SetTitle();
+    window_.get().Clear();
+    Display();
+  }
+
+  void MoveTo(int n) {
+    n_ = static_cast<int16_t>(n);
+    Redisplay();
+  }
+  void Previous() {
+    if (n_ != 1) MoveTo(n_ - 1);
+  }
+  void Next() {
+    if (n_ != state_.record_count) MoveTo(n_ + 1);
+  }
+
+  void Add() {
+    state_.entry_mode = sites::EntryMode::kAdd;
+    sites::RunEntryForm(ui_, state_);
+    SetTitle();
+    window_.Show();
+  }
+
+  void Edit() {
+    state_.target_record = n_;
+    sites::EditRecord(ui_, state_, n_);
+    state_.entry_mode = sites::EntryMode::kAdd;
+    window_.Show();
+    // Every field is rewritten at its full width and the mark cannot have
+    // changed, so the window needs no clearing.
+    Display();
+  }
+
+  // True when the last site went and the view has closed.
+  bool Delete() {
+    if (sites::ConfirmDelete(ui_, state_) != 0) {
+      window_.Show();
+      return false;
+    }
+    const int16_t n_before = n_;
+    const int16_t count_before = state_.record_count;
+    window_.Show();
+    const bool marked = state_.marks.AnyMarked();
+    sites::DeleteProgress progress(ui_, state_, n_before);
+    ui_.tk.Refresh();
+    sites::DeleteRecords(ui_, state_, marked ? 0 : n_before);
+    progress.Close();
+    if (state_.record_count == 0) {
+      window_.Close();
+      return true;
+    }
+    window_.Show();
+    if (marked || n_before == count_before) n_ = 1;
+    Redisplay();
+    return false;
+  }
+
+  void ToggleMark() {
+    state_.marks.Toggle(n_);
+    window_.get().Write(kMarkRow, kMarkCol, state_.marks.IsMarked(n_) ? kMarked : kUnmarked);
+  }
+
+  void ToggleReveal() {
+    revealed_ = !revealed_;
+    WritePassword();
+  }
+
+  void Print() {
+    view_.print.copies = 1;
+    const bool confirmed = tk::RunPrintDialog(ui_.tk, view_.print);
+    window_.Show();
+    if (!confirmed) return;
+    // A printer that is not ready or a file that cannot be written prints
+    // nothing; the view has no message of its own for that.
+    PrintRecord(view_.print, shown_);
+  }
+
+  ui::UiContext& ui_;
+  sites::SiteState& state_;
+  ViewState& view_;
+  int16_t& n_;
+  ViewWindow window_;
+  sites::SiteRecord shown_;
+  bool revealed_ = false;
+};
+
+}  // namespace
+
+int ViewRecord(ui::UiContext& ui, sites::SiteState& state, ViewState& view, int16_t& n) {
+  RecordView record_view(ui, state, view, n);
+  return record_view.Run();
+}
+
+}  // namespace view

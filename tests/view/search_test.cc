@@ -1,0 +1,190 @@
+#include "view/search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "toolkit/keys.h"
+#include "view/view_screen.h"
+
+namespace {
+
+using testing_support::SiteFields;
+using view_testing::ViewScreenTest;
+
+// Fields: name, address, type, user name, password, comment.
+const std::vector<SiteFields> kTable = {
+    {"Webmail", "http://mail.example.com", "Mail", "me", "", "my mail"},
+    {"Caf\x82 Ol\x82", "http://cafe.example.org", "Food", "", "", "a com site"},
+    {"News", "http://news.example.com", "Mail", "", "mailpw", "daily"},
+    {"R\x90SUM\x90", "http://cv.example.net", "Jobs", "", "", ".com only"},
+};
+
+class SearchTest : public ViewScreenTest {
+ protected:
+  void SetString(const std::string& text) {
+    view.search_string = view::ViewState::Blank<35>();
+    std::copy(text.begin(), text.end(), view.search_string.begin());
+  }
+  // Row 3 of the "Search Complete" window (6 x 60 inside a frame, centred:
+  // its interior starts on screen row 10, column 11), read where a line of
+  // this length is centred.
+  std::string SummaryLine(size_t len) const {
+    if (!ScreenHas("Search Complete") || !ScreenHas("Press any key to continue")) return "";
+    const int col = 60 / 2 - static_cast<int>(len) / 2 + 1;
+    return Text(12, 10 + col, static_cast<int>(len));
+  }
+};
+
+// Each case lists the keys pressed in the record view on each site shown
+// (one string of keys per showing); the titles of the showings and the
+// summary line, if the pass reaches it, are what the user saw.
+TEST_F(SearchTest, PassesShowEachMatchAndSumUp) {
+  struct Case {
+    const char* what;
+    int mode;
+    std::string search;
+    std::vector<std::vector<int>> keys;  // per showing
+    std::vector<int> shown;
+    std::string summary;  // "": the pass ends without one
+  };
+  const int kEnter = tk::kKeyEnter;
+  const std::vector<Case> cases = {
+      {"upper", 2, "MAIL", {{kEnter}}, {1}, "Found  1 matches containing 'MAIL'"},
+      {"lower", 2, "mail", {{kEnter}}, {1}, "Found  1 matches containing 'mail'"},
+      {"mixed", 2, "Mail", {{kEnter}}, {1}, "Found  1 matches containing 'Mail'"},
+      {"small e acute finds both", 1, "\x82", {{kEnter}, {kEnter}}, {2, 4},
+       "Found  2 matches containing '\x82'"},
+      {"capital E acute finds both", 1, "\x90", {{kEnter}, {kEnter}}, {2, 4},
+       "Found  2 matches containing '\x90'"},
+      {"leading space", 6, " com", {{kEnter}}, {2}, "Found  1 matches containing ' com'"},
+      {"trailing spaces trimmed", 3, "mail   ", {{kEnter}, {kEnter}}, {1, 3},
+       "Found  2 matches containing 'mail'"},
+      {"password field", 5, "MAILPW", {{kEnter}}, {3}, "Found  1 matches containing 'MAILPW'"},
+      {"all fields: each site once", 7, "mail", {{kEnter}, {kEnter}}, {1, 3},
+       "Found  2 matches containing 'mail'"},
+      {"nothing found", 1, "zzz", {}, {}, "Search string not found"},
+      {"Esc stops", 2, "example", {{tk::kKeyEsc}}, {1}, ""},
+      {"G stops", 2, "example", {{'N', 'G'}}, {1}, ""},
+      {"g stops later", 2, "example", {{kEnter}, {'g'}}, {1, 2}, ""},
+      {"moving back re-examines", 3, "mail", {{kEnter}, {'B', 'B', kEnter}, {kEnter}}, {1, 3, 3},
+       "Found  3 matches containing 'mail'"},
+      {"End then Return ends the pass", 2, "example", {{tk::kKeyEnd, kEnter}}, {1},
+       "Found  1 matches containing 'example'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSites(kTable);
+    SetString(c.search);
+    std::vector<int> shown;
+    std::string summary;
+    for (const auto& keys : c.keys) {
+      backend.PushAction([&] {
+        const std::string title = Title();
+        shown.push_back(title.empty() ? 0 : std::stoi(title.substr(16)));
+      });
+      for (int key : keys) backend.PushKey(key);
+    }
+    if (!c.summary.empty()) {
+      backend.PushAction([&] {
+        if (ScreenHas("Search Complete") && ScreenHas("Press any key to continue"))
+          summary = SummaryLine(c.summary.size());
+      });
+      backend.PushKey('x');
+    }
+    // The pass returns by itself once the last key is used: no more waits.
+    EXPECT_TRUE(Run([&] { view::SearchSites(ui, state, view, c.mode); }));
+    EXPECT_TRUE(backend.script_done());
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(summary, c.summary);
+    EXPECT_TRUE(toolkit.Windows().empty());
+  }
+}
+
+TEST_F(SearchTest, EmptyTableFindsNothing) {
+  SetString("mail");
+  std::string summary;
+  backend.PushAction([&] { summary = SummaryLine(23); });
+  backend.PushKey(' ');
+  EXPECT_TRUE(Run([&] { view::SearchSites(ui, state, view, 7); }));
+  EXPECT_EQ(summary, "Search string not found");
+}
+
+// Sites deleted from the view leave numbers beyond the end up to the bound
+// taken at the start; they match nothing, not even what was read last.
+TEST_F(SearchTest, DeletedSitesBeyondTheEndMatchNothing) {
+  WriteSites({{"x one"}, {"x two"}, {"x three"}});
+  SetString("x");
+  std::vector<std::string> names;
+  std::string summary;
+  backend.PushKeys({'D', tk::kKeyEnter});  // delete site 1; site 2 moves in
+  backend.PushAction([&] { names.push_back(ShownName()); });
+  backend.PushKey(tk::kKeyEnter);
+  backend.PushAction([&] { names.push_back(ShownName()); });
+  backend.PushKey(tk::kKeyEnter);
+  backend.PushAction([&] { summary = SummaryLine(31); });
+  backend.PushKey(' ');
+  EXPECT_TRUE(Run([&] { view::SearchSites(ui, state, view, 1); }));
+  EXPECT_EQ(names, (std::vector<std::string>{"x two", "x three"}));
+  EXPECT_EQ(summary, "Found  2 matches containing 'x'");
+}
+
+TEST_F(SearchTest, MatchSiteReportsHowTheViewWasLeft) {
+  WriteSites(kTable);
+  SetString("EXAMPLE");
+  struct Case {
+    std::string field;
+    int key;  // 0: no view expected
+    int result;
+  };
+  const Case cases[] = {
+      {"http://www.example.com", tk::kKeyEnter, 1},
+      {"http://www.Example.com", tk::kKeyEsc, 2},
+      {"http://www.example.com", 'G', 2},
+      {"http://www.exampl.com", 0, 0},
+      {"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    int16_t current = 2;
+    if (c.key) backend.PushKey(c.key);
+    int result = -1;
+    EXPECT_TRUE(Run([&] { result = view::MatchSite(ui, state, view, current, c.field); }));
+    EXPECT_EQ(result, c.result);
+  }
+}
+
+TEST_F(SearchTest, FindFormSetsTheChoiceCodeAndKeepsTheString) {
+  struct Case {
+    std::string typed;
+    int key;
+    int choice;
+  };
+  const Case cases[] = {
+      {"mail", tk::kKeyEnter, 0},
+      {"news", tk::AltKey('f'), 0},
+      {"gone", tk::kKeyEsc, 1},
+      {"gone", tk::AltKey('c'), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    view.search_string = view::ViewState::Blank<35>();
+    state.choice_code = 7;
+    backend.PushText(c.typed);
+    backend.PushKey(c.key);
+    EXPECT_TRUE(Run([&] { view::RunFindForm(ui, state, view); }));
+    EXPECT_EQ(state.choice_code, c.choice);
+    EXPECT_EQ(std::string(view.search_string.begin(), view.search_string.end()),
+              Padded(c.typed, 35));
+  }
+  // The next form starts on the last string: Enter alone keeps it.
+  bool offered = false;
+  backend.PushAction([&] { offered = ScreenHas("gone"); });
+  backend.PushKey(tk::kKeyEnter);
+  EXPECT_TRUE(Run([&] { view::RunFindForm(ui, state, view); }));
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(state.choice_code, 0);
+}
+
+}  // namespace
