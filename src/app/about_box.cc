@@ -3,17 +3,9 @@
 #include <memory>
 
 #include "toolkit/events.h"
+#include "toolkit/scoped_window.h"
 
 namespace app {
-
-namespace {
-// Closes the box however the wait ends.
-struct CloseOnExit {
-  tk::Toolkit& toolkit;
-  tk::Window* window;
-  ~CloseOnExit() { toolkit.Close(window); }
-};
-}  // namespace
 
 void ShowAbout(Program& program) {
   tk::Toolkit& toolkit = program.toolkit;
@@ -25,7 +17,7 @@ void ShowAbout(Program& program) {
   style.frame = 1;
   {
     tk::Window* box = toolkit.Open(std::make_unique<tk::Window>(18, 52, "About Linkvault", style));
-    CloseOnExit guard{toolkit, box};
+    tk::ScopedWindow scoped(toolkit, box);
     box->WriteCentred(3, "Linkvault");
     box->WriteCentred(4, "Version 1.0");
     box->WriteCentred(18, "Press ESC or CR to continue.");

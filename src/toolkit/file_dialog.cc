@@ -1,3 +1,4 @@
+#include "toolkit/scoped_window.h"
 #include "toolkit/file_dialog.h"
 
 #include <algorithm>
@@ -106,16 +107,7 @@ class FileDialog {
 
   std::string Run(std::string_view title) {
     form_ = toolkit_.Open(std::make_unique<Form>(DialogSpec(title, settings_)));
-    Window* const old_modal = toolkit_.Modal();
-    struct Restore {
-      Toolkit& toolkit;
-      Window* window;
-      Window* old_modal;
-      ~Restore() {
-        toolkit.Close(window);
-        toolkit.SetModal(old_modal);
-      }
-    } restore{toolkit_, form_, old_modal};
+    ScopedWindow scoped(toolkit_, form_, ScopedWindow::Modality::kModal);
     // Modal, so that the status line's hot keys are off while it runs.
     toolkit_.SetModal(form_);
     form_->Centre();

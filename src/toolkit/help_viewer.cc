@@ -1,3 +1,4 @@
+#include "toolkit/scoped_window.h"
 #include "toolkit/help_viewer.h"
 
 #include <algorithm>
@@ -329,13 +330,7 @@ void RunHelpViewer(Toolkit& toolkit, const std::string& help_file_name, int topi
                    const HelpWindowSettings& settings) {
   HelpWindow* window =
       toolkit.Open(std::make_unique<HelpWindow>(settings, LoadHelp(help_file_name)));
-  // The session may end inside the loop; the window must not outlive it on
-  // the screen of a program that is shutting down in order.
-  struct CloseOnExit {
-    Toolkit& toolkit;
-    Window* window;
-    ~CloseOnExit() { toolkit.Close(window); }
-  } close_on_exit{toolkit, window};
+  ScopedWindow scoped(toolkit, window);
   window->Show(topic);
   while (window->Handle(toolkit.ReadInput())) {
   }

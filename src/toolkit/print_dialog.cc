@@ -1,3 +1,4 @@
+#include "toolkit/scoped_window.h"
 #include "toolkit/print_dialog.h"
 
 #include <algorithm>
@@ -133,16 +134,7 @@ bool RunPrintDialog(Toolkit& toolkit, PrintSettings& settings) {
   // The form edits a copy, so that Cancel leaves the record untouched.
   Buffer buffer = FromRecord(settings);
   Form* form = toolkit.Open(std::make_unique<Form>(DialogSpec()));
-  Window* const old_modal = toolkit.Modal();
-  struct Restore {
-    Toolkit& toolkit;
-    Window* window;
-    Window* old_modal;
-    ~Restore() {
-      toolkit.Close(window);
-      toolkit.SetModal(old_modal);
-    }
-  } restore{toolkit, form, old_modal};
+  ScopedWindow scoped(toolkit, form, ScopedWindow::Modality::kModal);
   toolkit.SetModal(form);
   form->Centre();
   form->BindData(buffer);

@@ -9,6 +9,7 @@
 #include "sites/deletion.h"
 #include "sites/entry_form.h"
 #include "toolkit/events.h"
+#include "toolkit/scoped_window.h"
 #include "toolkit/window.h"
 #include "ui/commands.h"
 #include "ui/format.h"
@@ -42,37 +43,31 @@ int FieldRow(sites::Field field) { return kFirstFieldRow + 2 * static_cast<int>(
 // wait) and modal while it is open, so the status line's hot keys are off.
 class ViewWindow {
  public:
-  explicit ViewWindow(tk::Toolkit& toolkit) : toolkit_(toolkit), previous_modal_(toolkit.Modal()) {
+  explicit ViewWindow(tk::Toolkit& toolkit)
+      : toolkit_(toolkit), scoped_(toolkit, Open(toolkit), tk::ScopedWindow::Modality::kModal) {}
+
+  tk::Window& get() { return *scoped_.get(); }
+  // Brings the window back in front of whatever covered it, contents as
+  // they were.
+  void Show() {
+    if (scoped_.get()) toolkit_.BringToFront(scoped_.get());
+  }
+  void Close() { scoped_.Close(); }
+
+ private:
+  static tk::Window* Open(tk::Toolkit& toolkit) {
     tk::WindowStyle style;
     style.text_attr = kViewAttr;
     style.frame_attr = kViewAttr;
     style.title_attr = kViewAttr;
     style.frame = 1;
-    window_ = toolkit_.Open(std::make_unique<tk::Window>(kRows, kCols, "", style));
-    window_->Centre();
-    toolkit_.SetModal(window_);
-  }
-  ~ViewWindow() { Close(); }
-  ViewWindow(const ViewWindow&) = delete;
-  ViewWindow& operator=(const ViewWindow&) = delete;
-
-  tk::Window& get() { return *window_; }
-  // Brings the window back in front of whatever covered it, contents as
-  // they were.
-  void Show() {
-    if (toolkit_.IsOpen(window_)) toolkit_.BringToFront(window_);
-  }
-  void Close() {
-    if (!window_) return;
-    if (toolkit_.IsOpen(window_)) toolkit_.Close(window_);
-    window_ = nullptr;
-    if (previous_modal_ && toolkit_.IsOpen(previous_modal_)) toolkit_.SetModal(previous_modal_);
+    tk::Window* window = toolkit.Open(std::make_unique<tk::Window>(kRows, kCols, "", style));
+    window->Centre();
+    return window;
   }
 
- private:
   tk::Toolkit& toolkit_;
-  tk::Window* previous_modal_;
-  tk::Window* window_ = nullptr;
+  tk::ScopedWindow scoped_;
 };
 
 class RecordView {
