@@ -1,6 +1,6 @@
 // The small question forms (confirmdel, importform, fileexists): a form
 // without data whose answer is the first event that maps to one; every other
-// event, Enter included unless it is listed, keeps the form waiting.
+// event keeps the form waiting.
 #pragma once
 
 #include <initializer_list>
@@ -16,6 +16,9 @@ struct ChoiceForm {
   std::string_view name;
   int max_rows;  // visible size, frame included
   int max_cols;
+  // False for the forms without a default answer: Enter then chooses
+  // nothing, not even the button that has the focus.
+  bool enter_chooses;
 };
 
 // Runs the form until an event listed in `answers` ({event code, answer})

@@ -57,8 +57,10 @@ void Window::Write(int row, int col, std::string_view text, std::optional<uint8_
 }
 
 void Window::WriteCentred(int row, std::string_view text, std::optional<uint8_t> attr) {
+  // A text wider than the window starts at its left edge and is cut at the
+  // right one.
   const int len = static_cast<int>(text.size());
-  Write(row, cols_ / 2 - len / 2 + 1, text, attr);
+  Write(row, std::max(1, cols_ / 2 - len / 2 + 1), text, attr);
 }
 
 Cell Window::InnerCell(int row, int col) const {

@@ -180,8 +180,16 @@ bool TmuxSession::WaitForExit(std::chrono::milliseconds timeout) const {
 
 std::optional<int> TmuxSession::ExitStatus() const {
   if (Query("#{pane_dead}") != "1") return std::nullopt;
-  const std::string status = Query("#{pane_dead_status}");
-  if (status.empty()) return std::nullopt;  // a signal ended it
+  // tmux may show the pane dead a moment before it has the status; a pane
+  // ended by a signal has a signal number instead.
+  std::string status;
+  PollUntil(
+      [&] {
+        status = Query("#{pane_dead_status}");
+        return !status.empty() || !Query("#{pane_dead_signal}").empty();
+      },
+      std::chrono::milliseconds(2000));
+  if (status.empty()) return std::nullopt;
   return std::stoi(status);
 }
 

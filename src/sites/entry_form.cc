@@ -1,0 +1,104 @@
+#include "sites/entry_form.h"
+
+#include <cerrno>
+#include <vector>
+
+#include "sites/data_file.h"
+#include "sites/sort_order.h"
+#include "sites/table_block.h"
+#include "sites/write_error.h"
+#include "toolkit/events.h"
+#include "ui/commands.h"
+#include "ui/message_window.h"
+#include "ui/modal_form.h"
+
+namespace sites {
+
+namespace {
+
+// Runs the form on the entry buffer; true when the user saved.
+bool RunForm(ui::UiContext& ui, SiteState& state) {
+  bool saved = false;
+  ui::FormRun run;
+  run.number = ui::kFormSiteData;
+  run.name = "getsitedata";
+  run.data = state.entry_buffer.bytes;
+  run.max_rows = 20;
+  run.max_cols = 75;
+  run.on_event = [&saved](int code, tk::Form&) {
+    switch (code) {
+      case tk::kEvAccept:
+      case ui::kCmdSave: saved = true; return ui::FormStep::kClose;
+      case tk::kEvCancel:
+      case ui::kCmdCancelForm: return ui::FormStep::kClose;
+      default: return ui::FormStep::kContinue;
+    }
+  };
+  ui::RunModalForm(ui, run);
+  return saved;
+}
+
+platform::Status SaveEdit(SiteState& state) {
+  // Only an existing record is overwritten; anything else would leave a gap
+  // of unwritten bytes in the table.
+  if (state.target_record < 1 || state.target_record > state.record_count) return {};
+  if (platform::Status written = WriteRecord(state, state.target_record); !written.ok()) {
+    return written;
+  }
+  return ReopenDataFile(state);
+}
+
+// The new site is added and the table sorted in one rewrite: a failure
+// leaves the old table whole, never a table with a stray half record.
+platform::Status SaveAdd(SiteState& state) {
+  if (platform::Status reopened = ReopenDataFile(state); !reopened.ok()) return reopened;
+  if (state.record_count >= kMaxRecords) {
+    return platform::Status::Failure(platform::ErrorKind::kSystem, EFBIG,
+                                     "The table is full (32,767 sites)");
+  }
+  std::vector<uint8_t> table;
+  if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
+  AppendRecord(state.record_buffer, table);
+  SortRecordBlock(table);
+  return RewriteTable(state, table);
+}
+
+}  // namespace
+
+void RunEntryForm(ui::UiContext& ui, SiteState& state) {
+  const bool editing = state.entry_mode == EntryMode::kEdit;
+  if (!editing) {
+    // Refused before any typing, which could not be kept.
+    if (state.record_count >= kMaxRecords) {
+      ui::ShowNotice(ui, "The table is full (32,767 sites)");
+      return;
+    }
+    state.entry_buffer = SiteRecord{};
+  }
+  if (!RunForm(ui, state)) return;
+
+  state.record_buffer = state.entry_buffer;
+  if (state.record_buffer.BothNameAndAddressEmpty()) return;
+  if (editing) {
+    ReportWriteFailure(ui, SaveEdit(state));
+    return;
+  }
+  ReportWriteFailure(ui, SaveAdd(state));
+  state.ShowSiteCount();
+}
+
+void EditRecord(ui::UiContext& ui, SiteState& state, int n) {
+  ReadRecord(state, n);
+  state.entry_buffer = state.record_buffer;
+  state.target_record = static_cast<int16_t>(n);
+  state.entry_mode = EntryMode::kEdit;
+  // The main loop expects add mode whenever it waits, also when the session
+  // ends inside the form.
+  struct BackToAdd {
+    SiteState& state;
+    ~BackToAdd() { state.entry_mode = EntryMode::kAdd; }
+  } back_to_add{state};
+  RunEntryForm(ui, state);
+}
+
+}  // namespace sites

@@ -1,0 +1,57 @@
+#include "sites/table_block.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "sites/data_file.h"
+
+namespace sites {
+
+namespace {
+
+constexpr uint64_t kRecordsPerRead = 4096;   // 768 KiB
+constexpr size_t kBytesPerWrite = 256 * 1024;
+
+}  // namespace
+
+platform::Status ReadTable(SiteState& state, std::vector<uint8_t>& table) {
+  const uint64_t count = state.record_count > 0 ? static_cast<uint64_t>(state.record_count) : 0;
+  table.assign(count * kRecordSize, ' ');
+  for (uint64_t first = 1; first <= count; first += kRecordsPerRead) {
+    const uint64_t n = std::min(kRecordsPerRead, count - first + 1);
+    auto dest = std::span<char>(reinterpret_cast<char*>(table.data()) + (first - 1) * kRecordSize,
+                                n * kRecordSize);
+    if (platform::Status read = state.data_file.ReadRecords(first, n, dest); !read.ok()) return read;
+  }
+  return {};
+}
+
+SiteRecord RecordAt(std::span<const uint8_t> table, int n) {
+  SiteRecord record;
+  const auto from = table.subspan(static_cast<size_t>(n - 1) * kRecordSize, kRecordSize);
+  std::copy(from.begin(), from.end(), record.bytes.begin());
+  return record;
+}
+
+void AppendRecord(const SiteRecord& record, std::vector<uint8_t>& table) {
+  table.insert(table.end(), record.bytes.begin(), record.bytes.end());
+}
+
+int RecordsIn(std::span<const uint8_t> table) { return static_cast<int>(table.size() / kRecordSize); }
+
+bool WriteBlock(platform::OutputSink& sink, std::span<const uint8_t> bytes) {
+  for (size_t at = 0; at < bytes.size(); at += kBytesPerWrite) {
+    const size_t n = std::min(kBytesPerWrite, bytes.size() - at);
+    const std::string_view piece(reinterpret_cast<const char*>(bytes.data()) + at, n);
+    if (!sink.Write(piece).ok()) return false;
+  }
+  return true;
+}
+
+platform::Status RewriteTable(SiteState& state, std::span<const uint8_t> table) {
+  return RewriteDataFile(
+      state, [table](platform::OutputSink& sink) { return WriteBlock(sink, table); },
+      table.size());
+}
+
+}  // namespace sites

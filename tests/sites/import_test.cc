@@ -1,0 +1,273 @@
+// Importing sites from text files: the form, the file dialog, both modes on
+// a table of small files, the limit of 32,767 sites and the messages.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sites/data_file.h"
+#include "sites/import.h"
+#include "sites/site_ops_fixture.h"
+#include "toolkit/keys.h"
+
+namespace sites {
+namespace {
+
+using testing_support::SiteFields;
+using testing_support::TableBytes;
+using testing_support::WriteBytes;
+
+class ImportTest : public testing::SiteOpsTest {
+ protected:
+  // Imports the file by name; returns the screen while the closing window
+  // waited for its key.
+  std::string Import(const std::string& name, int mode) {
+    std::string shot;
+    SnapThenPress(&shot);
+    EXPECT_TRUE(Run([&] { ImportTextFile(ui, state, name, mode); }));
+    EXPECT_TRUE(backend.script_done());
+    return shot;
+  }
+};
+
+struct FileCase {
+  const char* what;
+  std::string text;
+  std::vector<SiteFields> sites;
+};
+
+std::vector<FileCase> SmallFiles() {
+  return {
+      {"empty file", "", {}},
+      {"one full site", "n\r\na\r\nt\r\nu\r\np\r\nc\r\n", {{"n", "a", "t", "u", "p", "c"}}},
+      {"seven lines: the seventh starts a short site",
+       "n1\r\na1\r\nt1\r\nu1\r\np1\r\nc1\r\nn2\r\n",
+       {{"n1", "a1", "t1", "u1", "p1", "c1"}, {"n2"}}},
+      {"blank name position stops the import",
+       "n1\r\n\r\n\r\n\r\n\r\n\r\nn2\r\n\r\n\r\n\r\n\r\n\r\n   \r\nn4\r\na4\r\n",
+       {{"n1"}, {"n2"}}},
+      {"blank line elsewhere is an empty field", "n\r\n\r\nt\r\n", {{"n", "", "t"}}},
+      {"40-character line keeps its first 32", std::string(32, 'x') + "12345678\r\n",
+       {{std::string(32, 'x')}}},
+      {"line-feed-only file is one long line",
+       "alpha\nhttp://a\nbeta\nhttp://b\n",
+       {{std::string("alpha\nhttp://a\nbeta\nhttp://b\n").substr(0, 32)}}},
+      {"Ctrl-Z ends the file", "n1\r\na1\r\n\x1an2\r\n", {{"n1", "a1"}}},
+      {"bare CR ends lines too", "n1\ra1\rt1", {{"n1", "a1", "t1"}}},
+      {"last line without a line end", "n1\r\na1", {{"n1", "a1"}}},
+      {"trailing spaces go, leading ones stay", "  n  \r\n a \r\n", {{"  n", " a"}}},
+  };
+}
+
+TEST_F(ImportTest, SmallFilesInBothModes) {
+  const std::vector<SiteFields> old = {{"old1", "x"}, {"old2", "y"}};
+  for (const FileCase& f : SmallFiles()) {
+    for (const int mode : {kImportAppend, kImportReplace}) {
+      SCOPED_TRACE(std::string(f.what) + (mode == kImportAppend ? ", append" : ", replace"));
+      WriteSites(old);
+      WriteBytes("IN.TXT", f.text);
+      const std::string shot = Import("IN.TXT", mode);
+      std::vector<SiteFields> expected = mode == kImportAppend ? old : std::vector<SiteFields>{};
+      expected.insert(expected.end(), f.sites.begin(), f.sites.end());
+      EXPECT_EQ(DataBytes(), TableBytes(expected));
+      EXPECT_EQ(state.record_count, static_cast<int>(expected.size()));
+      EXPECT_TRUE(Has(shot, "Import Complete!"));
+      EXPECT_TRUE(Has(shot, "Imported  " + std::to_string(f.sites.size()) + " records."));
+      EXPECT_TRUE(Has(shot, "Press any key to continue"));
+      EXPECT_EQ(testing_support::ReadBytes("IN.TXT"), f.text) << "the file is only read";
+    }
+  }
+}
+
+TEST_F(ImportTest, CompletionWindowLayout) {
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "site" + std::to_string(i) + "\r\n\r\n\r\n\r\n\r\n\r\n";
+  WriteBytes("IN.TXT", text);
+  std::vector<std::string> rows;
+  backend.PushAction([&] {
+    for (int r = 1; r <= 25; ++r) rows.push_back(Row(r));
+  });
+  backend.PushKey(tk::kKeyEnter);
+  ASSERT_TRUE(Run([&] { ImportTextFile(ui, state, "IN.TXT", kImportAppend); }));
+  ASSERT_EQ(rows.size(), 25u);
+  // A 5 x 30 interior centred on 80 x 25: rows 11 to 15, columns 26 to 55.
+  EXPECT_NE(rows[9].find("Import Complete!"), std::string::npos);
+  EXPECT_EQ(rows[11].substr(25, 30), "     Imported  12 records.    ");
+  EXPECT_EQ(rows[12].substr(25, 30), "   Press any key to continue  ");
+  EXPECT_EQ(state.record_count, 12);
+}
+
+TEST_F(ImportTest, MissingFileSaysSoAndChangesNothing) {
+  WriteSites({{"kept"}});
+  for (const int mode : {kImportAppend, kImportReplace}) {
+    SCOPED_TRACE(mode);
+    const std::string shot = Import("NOSUCH.TXT", mode);
+    EXPECT_TRUE(Has(shot, "Error"));
+    EXPECT_TRUE(Has(shot, "Error in opening file NOSUCH.TXT"));
+    EXPECT_TRUE(Has(shot, "Press any key to continue"));
+    EXPECT_FALSE(Has(shot, "Import Complete!"));
+    EXPECT_EQ(DataBytes(), TableBytes({{"kept"}}));
+  }
+}
+
+TEST_F(ImportTest, MarksStayOnTheirNumbers) {
+  WriteSites({{"a"}, {"b"}, {"c"}});
+  state.marks.Toggle(2);
+  WriteBytes("TWO.TXT", "x\r\n\r\n\r\n\r\n\r\n\r\ny\r\n");
+  Import("TWO.TXT", kImportReplace);
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(state.marks.count(), 2);
+  EXPECT_TRUE(state.marks.IsMarked(2));
+
+  Import("TWO.TXT", kImportAppend);
+  EXPECT_EQ(state.marks.count(), 4);
+  EXPECT_TRUE(state.marks.IsMarked(2));
+  EXPECT_FALSE(state.marks.IsMarked(4)) << "imported records start unmarked";
+}
+
+TEST_F(ImportTest, StopsAtTheLimitAndSaysSo) {
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += "imp" + std::to_string(i) + "\r\n\r\n\r\n\r\n\r\n\r\n";
+  std::string beyond;
+  for (int i = 0; i < kMaxRecords + 3; ++i) beyond += "b" + std::to_string(i) + "\r\n\r\n\r\n\r\n\r\n\r\n";
+  struct Case {
+    const char* what;
+    int existing;
+    std::string text;
+    int mode;
+    int imported;
+  };
+  const std::vector<Case> cases = {
+      {"append fills the last places", kMaxRecords - 7, ten, kImportAppend, 7},
+      {"append to a full table", kMaxRecords, ten, kImportAppend, 0},
+      {"replace with a longer file", 3, beyond, kImportReplace, kMaxRecords},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSites(testing::ScrambledSites(c.existing));
+    const std::string before = DataBytes();
+    WriteBytes("IN.TXT", c.text);
+    const std::string shot = Import("IN.TXT", c.mode);
+    EXPECT_TRUE(Has(shot, "Imported  " + std::to_string(c.imported) + " records."));
+    EXPECT_TRUE(Has(shot, "Table full: stopped at 32,767"));
+    EXPECT_TRUE(Has(shot, "Press any key to continue"));
+    EXPECT_EQ(state.record_count, kMaxRecords);
+    EXPECT_EQ(DataBytes().size(), size_t{kMaxRecords} * 192);
+    if (c.mode == kImportAppend) {
+      EXPECT_EQ(DataBytes().substr(0, before.size()), before);
+    }
+  }
+}
+
+TEST_F(ImportTest, FillingTheTableExactlyIsNoLimitCase) {
+  WriteSites(testing::ScrambledSites(kMaxRecords - 1));
+  WriteBytes("IN.TXT", "last\r\n");
+  const std::string shot = Import("IN.TXT", kImportAppend);
+  EXPECT_TRUE(Has(shot, "Imported  1 records."));
+  EXPECT_FALSE(Has(shot, "Table full"));
+  EXPECT_EQ(state.record_count, kMaxRecords);
+}
+
+TEST_F(ImportTest, FormAnswersByKey) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    int answer;
+  };
+  const std::vector<Case> cases = {
+      {"Esc cancels", {tk::kKeyEsc}, kImportCancel},
+      {"C cancels", {'c'}, kImportCancel},
+      {"A appends", {'a'}, kImportAppend},
+      {"Alt+A appends", {tk::AltKey('a')}, kImportAppend},
+      {"R replaces", {'r'}, kImportReplace},
+      {"Alt+R replaces", {tk::AltKey('r')}, kImportReplace},
+      {"Space presses the focused button", {tk::kKeyTab, ' '}, kImportReplace},
+      {"Enter chooses nothing", {tk::kKeyEnter, tk::kKeyTab, tk::kKeyEnter, 'x', 'r'},
+       kImportReplace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int key : c.keys) backend.PushKey(key);
+    int answer = 0;
+    ASSERT_TRUE(Run([&] { answer = RunImportForm(ui, state); }));
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(state.choice_code, c.answer);
+    EXPECT_TRUE(backend.script_done());
+  }
+}
+
+TEST_F(ImportTest, FormTakesAClickAfterEnter) {
+  std::string shot;
+  backend.PushKey(tk::kKeyEnter);
+  backend.PushAction([&] { shot = Text(14, 19, 11); });
+  // The form (8 x 45 with its frame) is centred: its interior starts at
+  // screen row 10, column 19 (1-based); Append is on interior row 5, col 3.
+  backend.PushClick(13, 22);
+  int answer = 0;
+  ASSERT_TRUE(Run([&] { answer = RunImportForm(ui, state); }));
+  EXPECT_NE(shot.find("Append"), std::string::npos) << shot;
+  EXPECT_EQ(answer, kImportAppend);
+  EXPECT_TRUE(backend.script_done()) << "the click, not the Enter, answered";
+}
+
+TEST_F(ImportTest, CommandRunsFormDialogAndImport) {
+  WriteSites({{"old"}});
+  WriteBytes("IN.TXT", "new\r\n");
+  struct Case {
+    const char* what;
+    std::function<void()> keys;
+    std::vector<std::string> names;
+    int counts_shown;
+  };
+  const std::vector<Case> cases = {
+      {"form cancelled: no dialog", [&] { backend.PushKey(tk::kKeyEsc); }, {"old"}, 0},
+      {"dialog cancelled", [&] { backend.PushKeys({'a', tk::kKeyEsc}); }, {"old"}, 1},
+      {"file chosen, appended",
+       [&] {
+         backend.PushKey('a');
+         backend.PushText("IN.TXT");
+         backend.PushKeys({tk::kKeyEnter, tk::kKeyEnter});
+       },
+       {"old", "new"},
+       1},
+      {"file chosen, replacing",
+       [&] {
+         backend.PushKey('r');
+         backend.PushText("IN.TXT");
+         backend.PushKeys({tk::kKeyEnter, tk::kKeyEnter});
+       },
+       {"new"},
+       1},
+      {"missing file chosen",
+       [&] {
+         backend.PushKey('r');
+         backend.PushText("NONE.TXT");
+         backend.PushKeys({tk::kKeyEnter, tk::kKeyEnter});
+       },
+       {"new"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.keys();
+    const int shown_before = site_count_shown;
+    ASSERT_TRUE(Run([&] { RunImportCommand(ui, state); }));
+    EXPECT_TRUE(backend.script_done());
+    EXPECT_EQ(StoredNames(), c.names);
+    EXPECT_EQ(site_count_shown, shown_before + c.counts_shown);
+  }
+}
+
+TEST_F(ImportTest, DialogAsksForATextFile) {
+  std::string shot;
+  backend.PushKey('a');
+  backend.PushAction([&] { shot = backend.screen().ToString(); });
+  backend.PushKey(tk::kKeyEsc);
+  ASSERT_TRUE(Run([&] { RunImportCommand(ui, state); }));
+  EXPECT_TRUE(Has(shot, "Import Which File"));
+  EXPECT_TRUE(Has(shot, "*.TXT"));
+}
+
+}  // namespace
+}  // namespace sites
