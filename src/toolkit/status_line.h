@@ -10,6 +10,9 @@
 
 namespace tk {
 
+// The status line's items stay within screen columns 1 to 20.
+inline constexpr int kStatusLineCols = 20;
+
 class StatusLine {
  public:
   explicit StatusLine(StatusLineSpec spec) : spec_(std::move(spec)) {}

@@ -40,14 +40,16 @@ void Toolkit::DirectWrite(int row, int col, std::string_view text, uint8_t attr)
 }
 
 void Toolkit::SetStatusLine(std::unique_ptr<StatusLine> status_line) {
+  RemoveStatusLine();
   status_line_ = std::move(status_line);
-  background_.Fill(kScreenRows - 1, 0, 1, kScreenCols, ' ', status_attr_);
   DrawStatusLine();
 }
 
 void Toolkit::RemoveStatusLine() {
   status_line_.reset();
-  background_.Fill(kScreenRows - 1, 0, 1, kScreenCols, ' ', status_attr_);
+  // Only the status line's own columns: the program writes its items
+  // straight onto the rest of the row.
+  background_.Fill(kScreenRows - 1, 0, 1, kStatusLineCols, ' ', status_attr_);
 }
 
 void Toolkit::DrawStatusLine() {

@@ -1,0 +1,243 @@
+// The desktop, windows and the event wait: centring and cutting, frames and
+// titles, the callback protocol, the modal window, the help context, the
+// status line and the program's direct writes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "toolkit/events.h"
+#include "toolkit/headless_backend.h"
+#include "toolkit/status_line.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/window.h"
+
+namespace tk {
+namespace {
+
+class ToolkitTest : public ::testing::Test {
+ protected:
+  ToolkitTest() { toolkit.OpenDesktop(DesktopSettings{}); }
+
+  Window* OpenWindow(int rows, int cols, std::string title = "", WindowStyle style = {}) {
+    return toolkit.Open(std::make_unique<Window>(rows, cols, std::move(title), style));
+  }
+
+  StatusLineSpec Status() {
+    StatusLineSpec spec;
+    spec.items = {{"~F1~ Help", kKeyF1, kEvHelp}, {"~Alt-X~ Exit", AltKey('x'), 10009}};
+    return spec;
+  }
+
+  HeadlessBackend backend;
+  Toolkit toolkit{backend};
+};
+
+TEST_F(ToolkitTest, DesktopHasTitleRowDesktopAndStatusRow) {
+  toolkit.Refresh();
+  const Screen& s = backend.screen();
+  EXPECT_EQ(s.TextAt(0, 35, 9), "Linkvault");  // column 40 - 9 / 2, counted from 1
+  EXPECT_EQ(s.At(0, 0).attr, 0x70);
+  EXPECT_EQ(s.At(12, 40), (Cell{' ', 0x07}));
+  EXPECT_EQ(s.At(24, 79).attr, 0x70);
+}
+
+TEST_F(ToolkitTest, CentringFollowsTheHalvesRuleAndCutsAtTheRightEdge) {
+  struct Case {
+    int cols;
+    std::string text;
+    int first_col;  // 1-based inside the window
+  } cases[] = {
+      {38, "There are no sites in the database", 3},  // 19 - 17 + 1
+      {40, "abc", 20},                                // 20 - 1 + 1
+      {25, "Please wait", 8},                         // 12 - 5 + 1
+      {10, "abcdefghijklmnop", 1},                    // wider than the window
+  };
+  for (const auto& c : cases) {
+    Window w(2, c.cols, "", WindowStyle{});
+    w.WriteCentred(1, c.text);
+    const std::string row = w.InnerText(1);
+    const size_t at = row.find(c.text.substr(0, 3));
+    ASSERT_NE(at, std::string::npos) << c.text;
+    EXPECT_EQ(static_cast<int>(at) + 1, c.first_col) << c.text;
+    EXPECT_EQ(row.size(), static_cast<size_t>(c.cols)) << "nothing written past the edge";
+  }
+  Window w(1, 5, "", WindowStyle{});
+  w.Write(1, 3, "abcdef");
+  EXPECT_EQ(w.InnerText(1), "  abc");
+}
+
+TEST_F(ToolkitTest, FrameAndTitleAreDrawnAroundTheInterior) {
+  WindowStyle style;
+  style.text_attr = 0x1F;
+  style.frame_attr = 0x70;
+  style.title_attr = 0x4F;
+  Window* w = OpenWindow(4, 40, "Notice", style);
+  w->WriteCentred(2, "hello");
+  toolkit.Refresh();
+  const Screen& s = backend.screen();
+  // 6 x 42 outer, centred: rows 9..14, columns 19..60 (0-based).
+  EXPECT_EQ(w->top(), 9);
+  EXPECT_EQ(w->left(), 19);
+  EXPECT_EQ(s.At(9, 19).ch, 0xDA);
+  EXPECT_EQ(s.At(9, 60).ch, 0xBF);
+  EXPECT_EQ(s.At(14, 19).ch, 0xC0);
+  EXPECT_EQ(s.At(14, 60).ch, 0xD9);
+  EXPECT_EQ(s.At(12, 19).ch, 0xB3);
+  EXPECT_EQ(s.At(12, 19).attr, 0x70);
+  EXPECT_NE(s.RowText(9).find(" Notice "), std::string::npos);
+  EXPECT_EQ(s.At(9, static_cast<int>(s.RowText(9).find("Notice"))).attr, 0x4F);
+  EXPECT_EQ(s.TextAt(11, 20 + 18, 5), "hello");  // column 20 - 5 / 2 + 1 inside
+  EXPECT_EQ(s.At(11, 20).attr, 0x1F);
+}
+
+TEST_F(ToolkitTest, AWindowWiderThanTheScreenLosesItsSideFrame) {
+  Window* w = OpenWindow(22, 80, "Viewing");
+  w->Write(1, 1, "X");
+  w->Write(1, 80, "Y");
+  toolkit.Refresh();
+  EXPECT_EQ(backend.screen().At(1, 0).ch, 'X');
+  EXPECT_EQ(backend.screen().At(1, 79).ch, 'Y');
+  EXPECT_EQ(backend.screen().At(23, 0).ch, 0xC4) << "bottom frame on row 24";
+}
+
+TEST_F(ToolkitTest, CallbackResultIsWhatTheWaitReturns) {
+  Window* w = OpenWindow(3, 10);
+  int seen = 0;
+  w->SetCallback([&](Window&, int code, int, int) {
+    seen = code;
+    return code == kEvCancel ? kEvNone : code + 1;
+  });
+  backend.PushKeys({kKeyEnter, kKeyEsc, 'q'});
+  EXPECT_EQ(toolkit.WaitEvent(), kEvAccept + 1);
+  EXPECT_EQ(seen, kEvAccept);
+  EXPECT_EQ(toolkit.WaitEvent(), kEvNone);
+  EXPECT_EQ(toolkit.WaitEvent(), kEvKey + 1);
+  EXPECT_EQ(toolkit.last_key(), 'q');
+  EXPECT_THROW(toolkit.WaitEvent(), SessionEnded);
+}
+
+TEST_F(ToolkitTest, EventsGoToTheFrontWindowOnly) {
+  Window* back = OpenWindow(3, 10);
+  Window* front = OpenWindow(3, 10);
+  int back_calls = 0, front_calls = 0;
+  back->SetCallback([&](Window&, int code, int, int) { return ++back_calls, code; });
+  front->SetCallback([&](Window&, int code, int, int) { return ++front_calls, code; });
+  backend.PushKey('a');
+  toolkit.WaitEvent();
+  EXPECT_EQ(front_calls, 1);
+  EXPECT_EQ(back_calls, 0);
+  toolkit.Close(front);
+  EXPECT_EQ(toolkit.Active(), back);
+  backend.PushKey('a');
+  toolkit.WaitEvent();
+  EXPECT_EQ(back_calls, 1);
+}
+
+TEST_F(ToolkitTest, ACallbackMayCloseItsOwnWindow) {
+  Window* w = OpenWindow(3, 10);
+  w->SetCallback([&](Window& self, int code, int, int) {
+    toolkit.Close(&self);
+    return code;
+  });
+  backend.PushKeys({'a', 'b'});
+  EXPECT_EQ(toolkit.WaitEvent(), kEvKey);
+  EXPECT_FALSE(toolkit.IsOpen(w));
+  EXPECT_EQ(toolkit.WaitEvent(), kEvKey) << "no window: plain key codes";
+}
+
+TEST_F(ToolkitTest, StatusLineHotKeysWorkOnlyWithoutAModalWindow) {
+  toolkit.SetStatusLine(std::make_unique<StatusLine>(Status()));
+  Window* w = OpenWindow(3, 10);
+  backend.PushKey(AltKey('x'));
+  EXPECT_EQ(toolkit.WaitEvent(), 10009);
+  toolkit.SetModal(w);
+  backend.PushKey(AltKey('x'));
+  EXPECT_EQ(toolkit.WaitEvent(), kEvKey);
+  toolkit.Close(w);
+  EXPECT_EQ(toolkit.Modal(), nullptr) << "closing the modal window clears it";
+}
+
+TEST_F(ToolkitTest, StatusItemsAreDrawnFromColumnTwoAndAnswerClicks) {
+  toolkit.SetStatusLine(std::make_unique<StatusLine>(Status()));
+  toolkit.Refresh();
+  EXPECT_EQ(backend.screen().TextAt(24, 0, 20), " F1 Help Alt-X Exit ");
+  EXPECT_EQ(backend.screen().At(24, 1).attr, 0x74) << "hot part";
+  EXPECT_EQ(backend.screen().At(24, 4).attr, 0x70);
+  backend.PushClick(24, 12);
+  EXPECT_EQ(toolkit.WaitEvent(), 10009);
+}
+
+TEST_F(ToolkitTest, DirectWritesSurviveWindowsAndStatusRedraws) {
+  toolkit.DirectWrite(25, 21, "Data File: X.DAT", 0x70);
+  Window* w = OpenWindow(23, 78);
+  toolkit.Refresh();
+  EXPECT_NE(backend.screen().TextAt(24, 20, 16), "Data File: X.DAT") << "covered by the window";
+  toolkit.Close(w);
+  toolkit.SetStatusLine(std::make_unique<StatusLine>(Status()));
+  toolkit.Refresh();
+  EXPECT_EQ(backend.screen().TextAt(24, 20, 16), "Data File: X.DAT");
+}
+
+TEST_F(ToolkitTest, HelpContextIsZeroAtEachWaitAndTheFocusedTopicOnF1) {
+  class Topical : public Window {
+   public:
+    Topical() : Window(2, 10, "", WindowStyle{}) {}
+    int HelpTopic() const override { return 42; }
+  };
+  toolkit.Open(std::make_unique<Topical>());
+  toolkit.set_help_context(11);
+  backend.PushKeys({'a', kKeyF1});
+  toolkit.WaitEvent();
+  EXPECT_EQ(toolkit.help_context(), 0);
+  EXPECT_EQ(toolkit.WaitEvent(), kEvHelp);
+  EXPECT_EQ(toolkit.help_context(), 42);
+}
+
+TEST_F(ToolkitTest, ClicksBehindTheModalWindowAreIgnoredAndFrontClicksActivate) {
+  Window* left = OpenWindow(3, 10);
+  left->MoveTo(2, 0);
+  Window* right = OpenWindow(3, 10);
+  right->MoveTo(2, 40);
+  std::vector<int> left_codes;
+  left->SetCallback([&](Window&, int code, int, int) {
+    left_codes.push_back(code);
+    return code;
+  });
+  backend.PushClick(3, 3);
+  toolkit.WaitEvent();
+  EXPECT_EQ(toolkit.Active(), left);
+  EXPECT_EQ(left_codes, std::vector<int>{kEvActivated});
+  toolkit.SetModal(left);
+  backend.PushClick(3, 43);
+  toolkit.WaitEvent();
+  EXPECT_EQ(toolkit.Active(), left) << "the window behind the modal one stays behind";
+}
+
+TEST_F(ToolkitTest, WindowMenuBoxReportsItsCode) {
+  WindowStyle style;
+  style.window_menu_box = true;
+  Window* w = OpenWindow(3, 20, "Menu", style);
+  toolkit.Refresh();
+  EXPECT_EQ(backend.screen().TextAt(w->top(), w->left() + 1, 3), "[\xFE]");
+  backend.PushClick(w->top(), w->left() + 2);
+  EXPECT_EQ(toolkit.WaitEvent(), kEvWindowMenu);
+}
+
+TEST_F(ToolkitTest, PostedEventsComeBeforeInput) {
+  OpenWindow(3, 10);
+  backend.PushKey('a');
+  toolkit.PostEvent(kEvCancel);
+  EXPECT_EQ(toolkit.WaitEvent(), kEvCancel);
+  EXPECT_EQ(toolkit.WaitEvent(), kEvKey);
+}
+
+TEST_F(ToolkitTest, ResizeRedrawsWithoutReportingAnEvent) {
+  backend.PushResize();
+  backend.PushKey('z');
+  EXPECT_EQ(toolkit.WaitEvent(), kEvKey);
+  EXPECT_EQ(toolkit.last_key(), 'z');
+}
+
+}  // namespace
+}  // namespace tk
