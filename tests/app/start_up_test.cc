@@ -161,18 +161,27 @@ TEST_F(StartUpTest, MissingStatusLineIsALoadError) {
   EXPECT_TRUE(Exists(dir.File("SITES.DAT"))) << "no orderly shutdown after a load error";
 }
 
-TEST_F(StartUpTest, HelpIndexOpensTopic11AndF1OnTheMenuItsTopic) {
-  tk::Screen index, item;
+TEST_F(StartUpTest, HelpOpensTheRightTopics) {
+  tk::Screen about_help, about_after, index, item;
+  backend.PushKey(tk::kKeyF1);  // the About box carries no topic: topic 0
+  Snapshot(&about_help);
+  backend.PushKey(tk::kKeyEsc);
+  Snapshot(&about_after);
   backend.PushKey(tk::kKeyEnter);
   backend.PushKey('h');
   Snapshot(&index);
   backend.PushKey(tk::kKeyEsc);
+  backend.PushKeys({tk::kKeyHome, tk::kKeyDown});  // the bar on "List sites"
   backend.PushKey(tk::kKeyF1);
   Snapshot(&item);
   RunProgram();
-  EXPECT_NE(index.ToString().find("Help On Linkvault"), std::string::npos);
-  EXPECT_NE(item.ToString().find("Help On Linkvault"), std::string::npos);
-  EXPECT_NE(index.ToString(), item.ToString()) << "the menu item's topic is not the index";
+  EXPECT_NE(about_help.ToString().find("Help On Linkvault"), std::string::npos);
+  EXPECT_NE(about_help.ToString().find("Getting around"), std::string::npos);
+  EXPECT_NE(about_after.ToString().find("Press ESC or CR to continue."), std::string::npos)
+      << "the About box waits on after the help viewer";
+  EXPECT_NE(index.ToString().find("Help index"), std::string::npos);
+  EXPECT_NE(item.ToString().find("List sites"), std::string::npos);
+  EXPECT_EQ(item.ToString().find("Getting around"), std::string::npos);
 }
 
 TEST_F(StartUpTest, OpenDataFileCancelledChangesNothing) {
