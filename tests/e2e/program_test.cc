@@ -26,11 +26,21 @@ std::string Record(const std::string& name, const std::string& address) {
 
 class ProgramE2eTest : public ::testing::Test {
  protected:
+  // The program runs under a shell that records its exit status: tmux does
+  // not always collect the status of a pane's own process.
   bool Start(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {LV_EXE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    if (!tmux.Start(argv, dir.path(), {"TERM=xterm-256color"})) return false;
+    std::string line = std::string("'") + LV_EXE + "'";
+    for (const auto& a : args) line += " '" + a + "'";
+    line += "; echo $? > '" + dir.File("exit-status") + "'";
+    if (!tmux.Start({line}, dir.path(), {"TERM=xterm-256color"})) return false;
     return tmux.WaitFor("Press ESC or CR to continue.");
+  }
+
+  // The program's exit status once it has ended, or -1.
+  int ExitStatus() {
+    const std::string file = dir.File("exit-status");
+    if (!PollUntil([&] { return !ReadBytes(file).empty(); })) return -1;
+    return std::stoi(ReadBytes(file));
   }
 
   TempDir dir;
@@ -44,8 +54,7 @@ TEST_F(ProgramE2eTest, StartDismissAboutExitAndTheEmptyFileIsGone) {
   ASSERT_TRUE(tmux.WaitFor("Number of sites: 0")) << tmux.Capture();
   EXPECT_TRUE(tmux.WaitFor("Data File: NEW.DAT"));
   tmux.SendKeys({"x"});
-  ASSERT_TRUE(tmux.WaitForExit());
-  EXPECT_EQ(tmux.ExitStatus(), 0);
+  EXPECT_EQ(ExitStatus(), 0);
   EXPECT_FALSE(Exists(dir.File("NEW.DAT")));
 }
 
@@ -62,8 +71,10 @@ TEST_F(ProgramE2eTest, ListMarkTwoWithSpaceAndDeleteThem) {
   tmux.SendKey("Enter");  // confirm
   ASSERT_TRUE(tmux.WaitFor("Number of sites: 1")) << tmux.Capture();
   EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), Record("beta", "http://b"));
-  tmux.SendKeys({"Escape", "M-x"});
-  ASSERT_TRUE(tmux.WaitForExit());
+  tmux.SendKey("Escape");
+  ASSERT_TRUE(tmux.WaitForGone("Site List")) << tmux.Capture();
+  tmux.SendKey("M-x");
+  EXPECT_EQ(ExitStatus(), 0);
   EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), Record("beta", "http://b"));
 }
 
@@ -89,8 +100,7 @@ TEST_F(ProgramE2eTest, GoToRecordPageMarkRevealAndLeave) {
   tmux.SendKey("Escape");
   ASSERT_TRUE(tmux.WaitForGone("Viewing Record")) << tmux.Capture();
   tmux.SendKey("x");
-  ASSERT_TRUE(tmux.WaitForExit());
-  EXPECT_EQ(tmux.ExitStatus(), 0);
+  EXPECT_EQ(ExitStatus(), 0);
 }
 
 }  // namespace
