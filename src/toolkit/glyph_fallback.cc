@@ -65,6 +65,7 @@ GlyphFallback FallbackForCp437(uint8_t byte) {
     case 0xB0: return Acs('h');                        // ░
     case 0xB1: case 0xB2: return Acs('a');             // ▒ ▓
     case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return Acs('0');  // █ ▄ ▌ ▐ ▀
+    case 0xFE: return Acs('0');                        // ■ (the window-menu box)
     case 0x10: case 0x1A: return Acs('+');             // ► →
     case 0x11: case 0x1B: return Acs(',');             // ◄ ←
     case 0x18: case 0x1E: return Acs('-');             // ↑ ▲
