@@ -1,6 +1,8 @@
 #include "sites/entry_form.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <vector>
 
 #include "sites/data_file.h"
@@ -42,10 +44,17 @@ platform::Status SaveEdit(SiteState& state) {
   // Only an existing record is overwritten; anything else would leave a gap
   // of unwritten bytes in the table.
   if (state.target_record < 1 || state.target_record > state.record_count) return {};
-  if (platform::Status written = WriteRecord(state, state.target_record); !written.ok()) {
-    return written;
-  }
-  return ReopenDataFile(state);
+  // The record goes back in its place, but through a rewrite of the whole
+  // table like every other change: a record written over in the file itself
+  // is never flushed (a write-back failure would go unreported and a power
+  // cut could lose or tear it), and a flush that fails would leave no telling
+  // which version the disk holds.
+  std::vector<uint8_t> table;
+  if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
+  const size_t at = static_cast<size_t>(state.target_record - 1) * kRecordSize;
+  std::copy(state.record_buffer.bytes.begin(), state.record_buffer.bytes.end(),
+            table.begin() + static_cast<std::ptrdiff_t>(at));
+  return RewriteTable(state, table);
 }
 
 // The new site is added and the table sorted in one rewrite: a failure
