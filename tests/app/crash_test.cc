@@ -27,28 +27,22 @@
 
 namespace {
 
+using testing_support::Concat;
 using testing_support::Exists;
+using testing_support::ImportText;
 using testing_support::FileMode;
 using testing_support::ProgramTest;
 using testing_support::ReadBytes;
 using testing_support::SiteFields;
 using testing_support::TableBytes;
 using testing_support::WriteBytes;
+using testing_support::Without;
 
 constexpr char kData[] = "SITES.DAT";
 constexpr char kOther[] = "OTHER.DAT";
 constexpr char kImportFile[] = "IN.TXT";
 constexpr int kCrashStatus = 137;   // the fault plan's default crash
 constexpr int kNoCrashStatus = 99;  // the child ran to its end
-
-std::string ImportText(const std::vector<SiteFields>& sites) {
-  std::string text;
-  for (SiteFields site : sites) {
-    site.resize(6);
-    for (const std::string& field : site) text += field + "\r\n";
-  }
-  return text;
-}
 
 // Enough records that the rewrites write in more than one piece.
 std::vector<SiteFields> Table(int n, const char* prefix) {
@@ -64,16 +58,6 @@ std::vector<SiteFields> Table(int n, const char* prefix) {
 
 std::vector<SiteFields> Reversed(std::vector<SiteFields> table) {
   return {table.rbegin(), table.rend()};
-}
-
-std::vector<SiteFields> Without(std::vector<SiteFields> table, std::vector<size_t> numbers) {
-  for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) table.erase(table.begin() + (*n - 1));
-  return table;
-}
-
-std::vector<SiteFields> Concat(std::vector<SiteFields> a, const std::vector<SiteFields>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 const std::vector<SiteFields> kOld = Table(1500, "site");

@@ -22,27 +22,20 @@
 
 namespace {
 
+using testing_support::Concat;
 using testing_support::Exists;
+using testing_support::ImportText;
 using testing_support::ProgramTest;
 using testing_support::ReadBytes;
 using testing_support::SiteFields;
 using testing_support::TableBytes;
 using testing_support::WriteBytes;
+using testing_support::Without;
 
 constexpr char kData[] = "SITES.DAT";
 constexpr char kOther[] = "OTHER.DAT";
 constexpr char kImportFile[] = "IN.TXT";
 constexpr char kBackup[] = "OLD.DAT";
-
-// Six fields a line each, CR LF, as an import file holds them.
-std::string ImportText(const std::vector<SiteFields>& sites) {
-  std::string text;
-  for (SiteFields site : sites) {
-    site.resize(6);
-    for (const std::string& field : site) text += field + "\r\n";
-  }
-  return text;
-}
 
 const std::vector<SiteFields> kSix = {{"fox", "http://f"},  {"bee", "http://b"},
                                       {"elk", "http://e"},  {"ant", "http://a"},
@@ -54,16 +47,6 @@ const std::vector<SiteFields> kImported = {{"imp1", "http://1", "t", "u", "p", "
                                            {"imp2", "http://2"},
                                            {"imp3"}};
 const std::vector<SiteFields> kOtherTable = {{"other1", "http://o1"}, {"other2", "http://o2"}};
-
-std::vector<SiteFields> Concat(std::vector<SiteFields> a, const std::vector<SiteFields>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-std::vector<SiteFields> Without(std::vector<SiteFields> table, std::vector<size_t> numbers) {
-  for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) table.erase(table.begin() + (*n - 1));
-  return table;
-}
 
 std::vector<SiteFields> WithName(std::vector<SiteFields> table, size_t n, std::string name) {
   table[n - 1][0] = std::move(name);

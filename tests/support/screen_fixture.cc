@@ -21,6 +21,25 @@ std::string TableBytes(const std::vector<SiteFields>& table) {
   return bytes;
 }
 
+std::string ImportText(const std::vector<SiteFields>& sites) {
+  std::string text;
+  for (SiteFields site : sites) {
+    site.resize(6);
+    for (const std::string& field : site) text += field + "\r\n";
+  }
+  return text;
+}
+
+std::vector<SiteFields> Concat(std::vector<SiteFields> a, const std::vector<SiteFields>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<SiteFields> Without(std::vector<SiteFields> table, std::vector<size_t> numbers) {
+  for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) table.erase(table.begin() + (*n - 1));
+  return table;
+}
+
 ScreenTest::ScreenTest() {
   ui.resource_file_name = SourcePath("resources/LINKVLT.RES");
   ui.help_file_name = SourcePath("resources/LINKVLT.HLP");

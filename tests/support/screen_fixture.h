@@ -31,6 +31,12 @@ using SiteFields = std::vector<std::string>;
 sites::SiteRecord MakeSite(const SiteFields& fields);
 // The data-file bytes of a table.
 std::string TableBytes(const std::vector<SiteFields>& sites);
+// The same sites as an import file: six CR LF lines a site.
+std::string ImportText(const std::vector<SiteFields>& sites);
+// Tables built from tables: a followed by b; without the given record
+// numbers (1-based, ascending).
+std::vector<SiteFields> Concat(std::vector<SiteFields> a, const std::vector<SiteFields>& b);
+std::vector<SiteFields> Without(std::vector<SiteFields> table, std::vector<size_t> numbers);
 
 class ScreenTest : public ::testing::Test {
  protected:
