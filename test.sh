@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds Linkvault twice (plain, and with AddressSanitizer + UBSan), warnings
-# fatal, and runs the whole test suite on both builds.
+# fatal, and runs the whole test suite on both builds; then fuzzes each
+# reader for a short while (LV_FUZZ_SECONDS per target, 20 by default; 0
+# skips the fuzzing).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/install-deps.sh"
@@ -16,4 +18,9 @@ for variant in plain sanitize; do
   echo "== $variant tests"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 done
+fuzz_seconds="${LV_FUZZ_SECONDS:-20}"
+if [ "$fuzz_seconds" -gt 0 ]; then
+  echo "== fuzzing"
+  "$here/scripts/fuzz.sh" "$fuzz_seconds" || status=1
+fi
 exit $status

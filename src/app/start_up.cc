@@ -10,6 +10,7 @@
 #include "app/shut_down.h"
 #include "app/status_items.h"
 #include "platform/program_path.h"
+#include "platform/signals.h"
 #include "platform/text_files.h"
 #include "sites/data_file.h"
 #include "toolkit/toolkit.h"
@@ -108,6 +109,9 @@ int StartUp(const StartOptions& options) {
     return 1;
   }
   ShutDown(program);
+  // A stop asked for by a signal ends in order like Exit, but says so in
+  // the shell's way (128 + the signal), so that a script can tell the two.
+  if (const int stop = platform::TerminationSignal(); stop != 0) return 128 + stop;
   return 0;
 }
 

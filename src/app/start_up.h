@@ -32,8 +32,10 @@ struct StartOptions {
 // empty gives "LINKVLT.DAT"; otherwise trailing spaces removed too.
 std::string DataFileName(const std::string& command_line);
 
-// Runs the whole program; returns the exit status: 0 after Exit, 1 after a
-// start-up failure or a load error, 2 without a terminal.
+// Runs the whole program; returns the exit status: 0 after Exit (or when
+// the terminal went away), 1 after a start-up failure or a load error, 2
+// without a terminal, and 128 + N after signal N (SIGHUP, SIGTERM or
+// SIGQUIT) asked it to stop, once the data file is closed as at Exit.
 int StartUp(const StartOptions& options);
 
 }  // namespace app

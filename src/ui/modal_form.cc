@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "toolkit/events.h"
+#include "toolkit/scoped_window.h"
 #include "ui/resources.h"
 
 namespace ui {
@@ -14,24 +15,23 @@ void RunModalForm(UiContext& ui, const FormRun& run) {
   spec.rows = std::min(spec.rows, run.max_rows);
   spec.cols = std::min(spec.cols, run.max_cols);
   tk::Form* form = ui.tk.Open(std::make_unique<tk::Form>(spec));
+  // Modal while it runs: a click on a window behind it (the site list, say)
+  // would otherwise bring that window forward inside this wait, and its
+  // commands would open forms within this one.
+  tk::ScopedWindow scoped(ui.tk, form, tk::ScopedWindow::Modality::kModal);
   form->BindData(run.data);
   if (run.setup) run.setup(*form);
   form->Centre();
   form->Redraw();
-  try {
-    for (;;) {
-      const int code = ui.tk.WaitEvent();
-      if (code == tk::kEvHelp) {
-        ShowContextHelp(ui);
-        continue;
-      }
-      if (run.on_event && run.on_event(code, *form) == FormStep::kClose) break;
+  for (;;) {
+    const int code = ui.tk.WaitEvent();
+    if (code == tk::kEvHelp) {
+      ShowContextHelp(ui);
+      continue;
     }
-  } catch (...) {
-    ui.tk.Close(form);
-    throw;
+    if (run.on_event && run.on_event(code, *form) == FormStep::kClose) break;
   }
-  ui.tk.Close(form);
+  scoped.Close();
   if (remembered && ui.tk.IsOpen(remembered)) ui.tk.BringToFront(remembered);
 }
 

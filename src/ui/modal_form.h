@@ -2,7 +2,8 @@
 // load the form by number (a load failure ends the program), bind its data
 // buffer, show it centred within a visible size, run its events until the
 // handler closes it (F1 opens the help viewer on the current help context),
-// close it and bring the remembered window back to the front.
+// close it and bring the remembered window back to the front. The form is
+// the modal window while it runs: the windows behind it take no clicks.
 #pragma once
 
 #include <cstdint>

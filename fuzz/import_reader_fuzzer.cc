@@ -1,0 +1,65 @@
+// The import reader over arbitrary bytes: it must end, yield only records
+// that a line of the file could have produced, and move forward with every
+// site. Whatever it reads must come back the same through the export lines,
+// which is how users move sites between data files.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "sites/export_format.h"
+#include "sites/import_format.h"
+#include "sites/site_record.h"
+
+namespace {
+
+std::vector<sites::SiteRecord> ReadAll(std::string_view bytes) {
+  sites::ImportReader reader(bytes);
+  std::vector<sites::SiteRecord> out;
+  size_t last = 0;
+  while (std::optional<sites::SiteRecord> site = reader.NextSite()) {
+    // Each site takes at least its name line, so the reader cannot stand
+    // still and the loop ends within bytes.size() sites.
+    FUZZ_CHECK(reader.position() > last);
+    FUZZ_CHECK(reader.position() <= bytes.size());
+    last = reader.position();
+    out.push_back(*site);
+  }
+  // Once over, the import stays over and reads nothing more.
+  FUZZ_CHECK(!reader.NextSite().has_value());
+  FUZZ_CHECK(reader.position() <= bytes.size());
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::vector<sites::SiteRecord> sites_read = ReadAll(bytes);
+
+  std::string exported;
+  bool round_trips = true;
+  for (const sites::SiteRecord& site : sites_read) {
+    for (const sites::Field field : sites::kAllFields) {
+      const std::string_view value = site.FieldView(field);
+      // Line ends and Ctrl-Z end lines and files, so no field can hold one.
+      FUZZ_CHECK(value.find('\r') == std::string_view::npos);
+      FUZZ_CHECK(value.find('\x1A') == std::string_view::npos);
+      // Every field is a piece of the file: a line's text cut to the width.
+      const std::string trimmed = site.TrimmedField(field);
+      FUZZ_CHECK(bytes.find(trimmed) != std::string_view::npos);
+    }
+    // A name of 32 spaces followed by more text is a site with an empty
+    // name; it cannot be written back as a first line, so no round trip.
+    if (site.TrimmedField(sites::Field::kSiteName).empty()) round_trips = false;
+    sites::AppendExportLines(site, exported);
+  }
+  if (round_trips) {
+    const std::vector<sites::SiteRecord> again = ReadAll(exported);
+    FUZZ_CHECK(again == sites_read);
+  }
+  return 0;
+}
