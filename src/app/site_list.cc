@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "listing/output_forms.h"
 #include "sites/data_file.h"
@@ -19,6 +21,9 @@ namespace app {
 namespace {
 
 constexpr int kList = 1;  // the list control of the form
+// A whole-table pass reads this many records a system call: one read per
+// site would cost more than building the lines themselves.
+constexpr int kBlockRecords = 512;
 
 void RebuildLine(Program& program, int n) {
   sites::SiteState& s = program.sites;
@@ -120,8 +125,32 @@ bool Delete(Program& program, tk::Form& w) {
 
 void BuildListLines(Program& program) {
   sites::SiteState& s = program.sites;
-  s.list_lines.assign(static_cast<size_t>(s.record_count) + 1, std::string());
-  for (int n = 1; n <= s.record_count; ++n) RebuildLine(program, n);
+  const int count = s.record_count;
+  // The lines already there are overwritten rather than freed first: freeing
+  // thousands of lines at once hands their memory back to the system, and
+  // the new lines would then fault it all in again.
+  s.list_lines.resize(static_cast<size_t>(count) + 1);
+  s.list_lines[0].clear();
+  std::vector<char> block;
+  for (int first = 1; first <= count; first += kBlockRecords) {
+    const int last = std::min(count, first + kBlockRecords - 1);
+    const int in_block = last - first + 1;
+    block.resize(static_cast<size_t>(in_block) * sites::kRecordSize);
+    if (!s.data_file
+             .ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block),
+                          std::span<char>(block))
+             .ok()) {
+      // Record by record, so that a failed read leaves the record buffer
+      // as it was, as it does everywhere else.
+      for (int n = first; n <= last; ++n) RebuildLine(program, n);
+      continue;
+    }
+    for (int n = first; n <= last; ++n) {
+      const auto at = block.begin() + static_cast<std::ptrdiff_t>(n - first) * sites::kRecordSize;
+      std::copy_n(at, sites::kRecordSize, s.record_buffer.bytes.begin());
+      sites::SetListLine(s.record_buffer, n, s.marks.IsMarked(n), s.list_lines[n]);
+    }
+  }
 }
 
 tk::Form* OpenSiteList(Program& program) {

@@ -18,5 +18,7 @@ namespace listing {
 //   - every other byte is printable ASCII and stays as it is.
 // The result is pure ASCII.
 std::string HtmlText(std::string_view cp437);
+// The same, added to the end of `out` (a listing builds its page this way).
+void AppendHtmlText(std::string_view cp437, std::string& out);
 
 }  // namespace listing

@@ -1,9 +1,11 @@
 #include "listing/listing_format.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "listing/html_text.h"
 #include "settings/number_text.h"
+#include "sites/site_record.h"
 
 namespace listing {
 
@@ -27,20 +29,15 @@ void AddLine(std::string& out, std::string_view line) {
 // program could not have made a text that long (or negative) and so wrote
 // no line.
 std::optional<size_t> CharacterCount(double reading) {
+  // Whole numbers, which every usual setting is, need no rounding; a printer
+  // listing asks for its two counts on every line.
+  if (reading >= 0 && reading <= 32767 &&
+      reading == static_cast<double>(static_cast<int>(reading))) {
+    return static_cast<size_t>(reading);
+  }
   const std::optional<int16_t> count = settings::RoundToInt16(reading);
   if (!count || *count < 0) return std::nullopt;
   return static_cast<size_t>(*count);
-}
-
-std::string FixedWidth(std::string_view field, size_t width) {
-  std::string out(field.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
-std::string_view WithoutTrailingSpaces(std::string_view text) {
-  const size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
 void AddTitle(std::string& out) {
@@ -84,28 +81,32 @@ std::string HtmlHeader() {
   return out;
 }
 
-std::string PrinterLine(std::string_view name, std::string_view address,
-                        const PrintWidths& widths) {
-  const auto name_count = CharacterCount(widths.name);
-  const auto address_count = CharacterCount(widths.address);
-  if (!name_count || !address_count) return {};
-  // A width beyond its field takes the whole field, and no more.
-  const std::string name_field = FixedWidth(name, kListingNameWidth);
-  const std::string address_field = FixedWidth(address, kListingAddressWidth);
-  std::string out = name_field.substr(0, *name_count);
-  out += address_field.substr(0, *address_count);
-  out += kLineEnd;
-  return out;
+// The field cut or padded with spaces to `width`, then cut to `count`.
+void AppendFixedWidth(std::string_view field, size_t width, size_t count, std::string& out) {
+  const size_t shown = std::min(width, count);
+  const std::string_view text = field.substr(0, shown);
+  out += text;
+  out.append(shown - text.size(), ' ');
 }
 
-std::string HtmlLine(std::string_view name, std::string_view address) {
-  std::string out = "<Li><A href=\"";
-  out += HtmlText(WithoutTrailingSpaces(FixedWidth(address, kListingAddressWidth)));
-  out += "\">";
-  out += HtmlText(WithoutTrailingSpaces(FixedWidth(name, kListingNameWidth)));
-  out += "</A>";
+void AppendPrinterLine(std::string_view name, std::string_view address,
+                       const PrintWidths& widths, std::string& out) {
+  const auto name_count = CharacterCount(widths.name);
+  const auto address_count = CharacterCount(widths.address);
+  if (!name_count || !address_count) return;
+  // A width beyond its field takes the whole field, and no more.
+  AppendFixedWidth(name, kListingNameWidth, *name_count, out);
+  AppendFixedWidth(address, kListingAddressWidth, *address_count, out);
   out += kLineEnd;
-  return out;
+}
+
+void AppendHtmlLine(std::string_view name, std::string_view address, std::string& out) {
+  out += std::string_view("<Li><A href=\"");
+  AppendHtmlText(sites::TrimTrailingSpaces(address.substr(0, kListingAddressWidth)), out);
+  out += std::string_view("\">");
+  AppendHtmlText(sites::TrimTrailingSpaces(name.substr(0, kListingNameWidth)), out);
+  out += std::string_view("</A>");
+  out += kLineEnd;
 }
 
 }  // namespace
@@ -135,20 +136,28 @@ std::string ListingHeader(ListingFormat format, const PrintWidths& widths) {
 
 std::string ListingLine(ListingFormat format, std::string_view name, std::string_view address,
                         const PrintWidths& widths) {
+  std::string out;
+  AppendListingLine(format, name, address, widths, out);
+  return out;
+}
+
+void AppendListingLine(ListingFormat format, std::string_view name, std::string_view address,
+                       const PrintWidths& widths, std::string& out) {
   switch (format) {
     case ListingFormat::kTextFile:
-      return FixedWidth(name, kListingNameWidth) + FixedWidth(address, kListingAddressWidth) +
-             std::string(kLineEnd);
-    case ListingFormat::kPrinter: return PrinterLine(name, address, widths);
-    case ListingFormat::kHtml: return HtmlLine(name, address);
+      AppendFixedWidth(name, kListingNameWidth, kListingNameWidth, out);
+      AppendFixedWidth(address, kListingAddressWidth, kListingAddressWidth, out);
+      out += kLineEnd;
+      return;
+    case ListingFormat::kPrinter: AppendPrinterLine(name, address, widths, out); return;
+    case ListingFormat::kHtml: AppendHtmlLine(name, address, out); return;
   }
-  return {};
 }
 
 std::string ListingFooter(ListingFormat format) {
   switch (format) {
     case ListingFormat::kTextFile: return std::string(kLineEnd) + std::string(kLineEnd);
-    case ListingFormat::kPrinter: return "\f" + std::string(kLineEnd);
+    case ListingFormat::kPrinter: return std::string("\f").append(kLineEnd);
     case ListingFormat::kHtml: return "</UL>\r\n\r\n</Body>\r\n</HTML>\r\n";
   }
   return {};

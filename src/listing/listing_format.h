@@ -47,6 +47,10 @@ std::string ListingHeader(ListingFormat format, const PrintWidths& widths);
 // them (see HtmlText). kPrinter gives no line when a width is negative.
 std::string ListingLine(ListingFormat format, std::string_view name, std::string_view address,
                         const PrintWidths& widths);
+// The same line added to the end of `out`: a listing of thousands of sites
+// then costs no allocation per line.
+void AppendListingLine(ListingFormat format, std::string_view name, std::string_view address,
+                       const PrintWidths& widths, std::string& out);
 
 // The lines after the last site.
 std::string ListingFooter(ListingFormat format);

@@ -16,6 +16,7 @@ namespace {
 constexpr int kProgressRows = 7;
 constexpr int kProgressCols = 50;
 constexpr int kProgressTextRow = 4;
+constexpr size_t kWriteBytes = 64 * 1024;
 
 // Null when the target cannot be opened: the listing then goes nowhere.
 std::unique_ptr<platform::OutputStream> OpenTarget(const std::string& target,
@@ -54,12 +55,18 @@ void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view f
         *parsed == ListingFormat::kPrinter ? PrintWidthsFromSettings(state) : PrintWidths{};
     // A failed write makes every later one fail too (OutputSink), and the
     // listing reports nothing, so the statuses are not looked at.
-    (void)out->Write(ListingHeader(*parsed, widths));
+    // Lines are gathered and written in large pieces, not one call per site.
+    std::string text = ListingHeader(*parsed, widths);
     ForEachListedSite(state, [&](const sites::SiteRecord& site) {
-      (void)out->Write(ListingLine(*parsed, site.FieldView(sites::Field::kSiteName),
-                                   site.FieldView(sites::Field::kAddress), widths));
+      AppendListingLine(*parsed, site.FieldView(sites::Field::kSiteName),
+                        site.FieldView(sites::Field::kAddress), widths, text);
+      if (text.size() >= kWriteBytes) {
+        (void)out->Write(text);
+        text.clear();
+      }
     });
-    (void)out->Write(ListingFooter(*parsed));
+    text += ListingFooter(*parsed);
+    (void)out->Write(text);
   }
   if (out) (void)out->Close();
   progress.Close();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "platform/fd_writer.h"
@@ -14,13 +15,57 @@
 namespace platform {
 namespace {
 
-constexpr uint64_t kFnvOffset = 14695981039346656037ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
+// A running checksum of a byte stream, the same however the stream is cut
+// into pieces. It is taken twice over every rewrite of the data file (as
+// written and as read back), so it must cost little beside the copy itself:
+// four independent lanes mix one 8-byte word each per step, which keeps the
+// multipliers busy instead of waiting on one long chain of byte steps.
+class Checksum {
+ public:
+  void Add(std::string_view bytes) {
+    size_t at = 0;
+    if (pending_ > 0) {
+      at = std::min(bytes.size(), kBlock - pending_);
+      std::memcpy(block_ + pending_, bytes.data(), at);
+      pending_ += at;
+      if (pending_ < kBlock) return;
+      Mix(block_);
+      pending_ = 0;
+    }
+    for (; bytes.size() - at >= kBlock; at += kBlock) Mix(bytes.data() + at);
+    pending_ = bytes.size() - at;
+    std::memcpy(block_, bytes.data() + at, pending_);
+  }
 
-uint64_t Fnv1a(uint64_t hash, std::string_view bytes) {
-  for (const char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * kFnvPrime;
-  return hash;
-}
+  uint64_t Value() const {
+    uint64_t sum = kByteMultiplier;
+    for (int i = 0; i < kLanes; ++i) sum = (sum ^ lanes_[i]) * kWordMultiplier;
+    for (size_t i = 0; i < pending_; ++i) {
+      sum = (sum ^ static_cast<uint8_t>(block_[i])) * kByteMultiplier;
+    }
+    return sum;
+  }
+
+ private:
+  static constexpr int kLanes = 4;
+  static constexpr size_t kBlock = kLanes * sizeof(uint64_t);
+  static constexpr uint64_t kWordMultiplier = 0x9e3779b97f4a7c15ull;
+  static constexpr uint64_t kByteMultiplier = 1099511628211ull;
+
+  void Mix(const char* block) {
+    for (int i = 0; i < kLanes; ++i) {
+      uint64_t word;
+      std::memcpy(&word, block + i * sizeof(uint64_t), sizeof word);
+      const uint64_t mixed = (lanes_[i] ^ word) * kWordMultiplier;
+      lanes_[i] = mixed ^ (mixed >> 29);
+    }
+  }
+
+  uint64_t lanes_[kLanes] = {0x243f6a8885a308d3ull, 0x13198a2e03707344ull,
+                             0xa4093822299f31d0ull, 0x082efa98ec4e6c89ull};
+  char block_[kBlock];
+  size_t pending_ = 0;
+};
 
 // The work file's sink: buffered writes plus a running checksum.
 class WorkFileSink : public OutputSink {
@@ -29,16 +74,16 @@ class WorkFileSink : public OutputSink {
 
   Status Write(std::string_view bytes) override {
     if (!writer_.status().ok()) return writer_.status();
-    hash_ = Fnv1a(hash_, bytes);
+    checksum_.Add(bytes);
     return writer_.Write(bytes);
   }
 
   FdWriter& writer() { return writer_; }
-  uint64_t hash() const { return hash_; }
+  uint64_t checksum() const { return checksum_.Value(); }
 
  private:
   FdWriter writer_;
-  uint64_t hash_ = kFnvOffset;
+  Checksum checksum_;
 };
 
 std::string FolderOf(const std::string& native) {
@@ -114,14 +159,14 @@ Status Mismatch(const std::string& subject, std::string_view what) {
 
 // Checks the flushed work file against what was written.
 Status VerifyWorkFile(int fd, const std::string& subject, uint64_t expected_length,
-                      uint64_t expected_hash) {
+                      uint64_t expected_checksum) {
   struct stat st;
   if (sys::Fstat(fd, &st) != 0) return Status::FromErrno(errno, subject);
   if (static_cast<uint64_t>(st.st_size) != expected_length) {
     return Mismatch(subject, "the written file has the wrong length");
   }
   std::string block(64 * 1024, '\0');
-  uint64_t hash = kFnvOffset;
+  Checksum checksum;
   uint64_t offset = 0;
   while (offset < expected_length) {
     const size_t want =
@@ -129,10 +174,10 @@ Status VerifyWorkFile(int fd, const std::string& subject, uint64_t expected_leng
     const ssize_t n = sys::ReadFullAt(fd, block.data(), want, offset);
     if (n < 0) return Status::FromErrno(errno, subject);
     if (n == 0) break;
-    hash = Fnv1a(hash, std::string_view(block.data(), static_cast<size_t>(n)));
+    checksum.Add(std::string_view(block.data(), static_cast<size_t>(n)));
     offset += static_cast<uint64_t>(n);
   }
-  if (offset != expected_length || hash != expected_hash) {
+  if (offset != expected_length || checksum.Value() != expected_checksum) {
     return Mismatch(subject, "the written file does not read back as written");
   }
   return Status();
@@ -178,7 +223,7 @@ Status Replace(const std::string& target, const ContentsWriter& write_contents,
       status = Mismatch(subject, "the contents have the wrong length");
     }
     if (status.ok() && sys::Fsync(fd.get()) != 0) status = Status::FromErrno(errno, subject);
-    if (status.ok()) status = VerifyWorkFile(fd.get(), subject, expected_length, sink.hash());
+    if (status.ok()) status = VerifyWorkFile(fd.get(), subject, expected_length, sink.checksum());
   }
   if (status.ok() && sys::Rename(work, native_target) != 0) {
     status = Status::FromErrno(errno, target);

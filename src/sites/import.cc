@@ -1,5 +1,6 @@
 #include "sites/import.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,12 @@ ImportResult ImportSites(SiteState& state, std::string_view text, int mode) {
     result.status = ReadTable(state, table);
     if (!result.status.ok()) return result;
   }
+  // Room for the sites a file of this size usually holds (six lines of well
+  // over 64 bytes in all), so the table is not copied again and again as it
+  // grows; a file of shorter sites makes it grow as usual.
+  const size_t likely_sites = std::min<size_t>(
+      kMaxRecords, static_cast<size_t>(RecordsIn(table)) + text.size() / 64 + 1);
+  table.reserve(likely_sites * kRecordSize);
   ImportReader reader(text);
   while (std::optional<SiteRecord> site = reader.NextSite()) {
     if (RecordsIn(table) >= kMaxRecords) {

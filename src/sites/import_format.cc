@@ -7,7 +7,6 @@ namespace {
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';
-constexpr std::string_view kLineStops = "\r\x1A";
 
 }  // namespace
 
@@ -17,8 +16,12 @@ bool ImportReader::AtEnd() const { return pos_ >= bytes_.size() || bytes_[pos_] 
 
 std::string_view ImportReader::ReadLine() {
   if (AtEnd()) return {};
-  size_t stop = bytes_.find_first_of(kLineStops, pos_);
-  if (stop == std::string_view::npos) stop = bytes_.size();
+  // A plain scan: find_first_of would look each byte up in the set of
+  // stops with a library call of its own.
+  size_t stop = pos_;
+  while (stop < bytes_.size() && bytes_[stop] != kCarriageReturn && bytes_[stop] != kEndOfFile) {
+    ++stop;
+  }
   const std::string_view line = bytes_.substr(pos_, stop - pos_);
   pos_ = stop;
   // A Ctrl-Z stays unread so the file keeps reporting its end.

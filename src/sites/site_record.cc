@@ -1,6 +1,10 @@
 #include "sites/site_record.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "platform/cp437.h"
@@ -26,17 +30,37 @@ constexpr int kListNameWidth = 26;
 constexpr int kListAddressWidth = 50;
 constexpr int kMaxMarkCount = std::numeric_limits<int16_t>::max();
 
-std::string SignedNumber(int value) {
-  std::string text = std::to_string(value);
-  if (value >= 0) text.insert(text.begin(), ' ');
-  return text;
+// The number with its sign character in front (a space, or '-'), written
+// without a string of its own: the list writes one per site.
+void AppendSignedNumber(int value, std::string& out) {
+  char digits[12];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  if (value >= 0) out += ' ';
+  out.append(digits, static_cast<size_t>(end - digits));
 }
 
 }  // namespace
 
 std::string_view TrimTrailingSpaces(std::string_view text) {
-  const size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+  // Fields are mostly padding, and every export, listing and search trims
+  // every field: look at eight bytes at a time, and find the last one that
+  // is not a space in a word with a bit count instead of a loop.
+  constexpr uint64_t kSpaces = 0x2020202020202020ull;
+  size_t end = text.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end >= sizeof(uint64_t)) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
+      if (const uint64_t other = word ^ kSpaces; other != 0) {
+        // The highest non-zero byte is the last byte that is not a space.
+        const auto last = static_cast<size_t>(63 - std::countl_zero(other)) / 8;
+        return text.substr(0, end - sizeof word + last + 1);
+      }
+      end -= sizeof word;
+    }
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
 }
 
 std::string_view SiteRecord::FieldView(Field field) const {
@@ -88,13 +112,18 @@ void MarkTable::Clear() { std::fill(entries_.begin(), entries_.end(), int16_t{0}
 
 std::string ListLine(const SiteRecord& record, int record_number, bool marked) {
   std::string line;
+  SetListLine(record, record_number, marked, line);
+  return line;
+}
+
+void SetListLine(const SiteRecord& record, int record_number, bool marked, std::string& line) {
+  line.clear();
   line.reserve(1 + 7 + 1 + kListNameWidth + kListAddressWidth);
   if (marked) line += '*';
-  line += SignedNumber(record_number);
+  AppendSignedNumber(record_number, line);
   line += ' ';
   line += record.FieldView(Field::kSiteName).substr(0, kListNameWidth);
   line += record.FieldView(Field::kAddress).substr(0, kListAddressWidth);
-  return line;
 }
 
 std::string MarkedListLine(std::string_view previous_line) {

@@ -111,6 +111,9 @@ class MarkTable {
 // spaces included. The number is not padded, so the columns move right with
 // every further digit.
 std::string ListLine(const SiteRecord& record, int record_number, bool marked);
+// The same line written over `line`, reusing its memory: rebuilding the
+// whole list then allocates nothing.
+void SetListLine(const SiteRecord& record, int record_number, bool marked, std::string& line);
 
 // The line of a record just marked from the list: "*" before the previous
 // line without its trailing spaces (the record is not read again).

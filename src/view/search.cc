@@ -1,9 +1,12 @@
 #include "view/search.h"
 
+#include <algorithm>
 #include <limits>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "platform/cp437.h"
 #include "sites/data_file.h"
 #include "sites/site_record.h"
 #include "toolkit/events.h"
@@ -35,6 +38,137 @@ void ReadForSearch(sites::SiteState& state, int n) {
   }
   sites::ReadRecord(state, n);
 }
+
+// A quick test that rules out most sites before the exact field test
+// (sites::FieldContains) runs: a site whose folded bytes, over the fields the
+// mode searches, do not hold the folded search string has no field that
+// does, since each field's text is a part of those bytes. Only search strings
+// of ASCII bytes are tested this way: upper-casing maps ASCII to ASCII and
+// the other bytes among themselves, so folding the letters a-z alone gives
+// the same answer for them. Any other string lets every site through.
+class QuickTest {
+ public:
+  QuickTest(std::string_view search_string, int mode)
+      : needle_(platform::UpperCp437(sites::TrimTrailingSpaces(search_string))) {
+    usable_ = !needle_.empty() && std::all_of(needle_.begin(), needle_.end(), [](char c) {
+      return static_cast<uint8_t>(c) < 0x80;
+    });
+    if (mode == kAllFieldsMode) {
+      width_ = sites::kRecordSize;
+    } else if (mode >= 1 && mode <= sites::kFieldCount) {
+      offset_ = static_cast<size_t>(sites::kFields[static_cast<size_t>(mode - 1)].offset);
+      width_ = static_cast<size_t>(sites::kFields[static_cast<size_t>(mode - 1)].width);
+    } else {
+      searched_ = false;  // no field is searched, so nothing can match
+    }
+  }
+
+  // Folds a block of whole records, once per block.
+  void Prepare(const char* block, int records) {
+    records_ = records;
+    if (!usable_) return;
+    folded_.resize(static_cast<size_t>(records) * sites::kRecordSize);
+    for (int r = 0; r < records; ++r) {
+      // Plain pointers and a fixed length per record, which the compiler
+      // turns into vector steps (a store through the string itself could
+      // change the string, as far as the compiler knows).
+      const char* in = block + static_cast<size_t>(r) * sites::kRecordSize;
+      char* out = folded_.data() + static_cast<size_t>(r) * sites::kRecordSize;
+      for (size_t i = 0; i < sites::kRecordSize; ++i) {
+        const auto c = static_cast<uint8_t>(in[i]);
+        out[i] = static_cast<char>(static_cast<uint8_t>(c - 'a') < 26 ? c - ('a' - 'A') : c);
+      }
+    }
+  }
+
+  // The first record of the prepared block, from index `from` on, that may
+  // match; the block's record count when none may.
+  int FirstCandidate(int from) const {
+    if (!searched_) return records_;
+    if (!usable_) return from;
+    const std::string_view text(folded_);
+    size_t pos = static_cast<size_t>(from) * sites::kRecordSize;
+    while ((pos = text.find(needle_, pos)) != std::string_view::npos) {
+      const size_t in_record = pos % sites::kRecordSize;
+      if (in_record >= offset_ && in_record < offset_ + width_) {
+        return static_cast<int>(pos / sites::kRecordSize);
+      }
+      ++pos;
+    }
+    return records_;
+  }
+
+ private:
+  std::string needle_;
+  bool usable_ = false;
+  bool searched_ = true;
+  size_t offset_ = 0;
+  size_t width_ = 0;
+  int records_ = 0;
+  std::string folded_;
+};
+
+// The pass reads the data file in blocks, not one system call per site.
+// Whatever the record view may have done to the file (edit, add, delete) is
+// never seen through an old block: the block is dropped each time the view
+// has been shown. The next block then starts small and grows, so a pass with
+// many matches reads little more than the table once.
+class PassReader {
+ public:
+  PassReader(sites::SiteState& state, QuickTest& quick) : state_(state), quick_(quick) {}
+
+  // The bytes of record n, or null when n lies beyond the count or the
+  // block cannot be read (the caller then reads the record by itself).
+  const uint8_t* Record(int n) {
+    if (n < 1 || n > state_.record_count) return nullptr;
+    if (n < first_ || n >= first_ + held_) {
+      if (!Fill(n)) return nullptr;
+    }
+    return reinterpret_cast<const uint8_t*>(block_.data()) +
+           static_cast<size_t>(n - first_) * sites::kRecordSize;
+  }
+
+  // Whether record n, just returned by Record, may match the search.
+  bool MayMatch(int n) {
+    if (n > candidate_) candidate_ = first_ + quick_.FirstCandidate(n - first_);
+    return n == candidate_;
+  }
+
+  void Forget() {
+    held_ = 0;
+    want_ = kFirstBlock;
+  }
+
+ private:
+  static constexpr int kFirstBlock = 16;
+  static constexpr int kLargestBlock = 512;  // about 100 KB
+
+  bool Fill(int n) {
+    const int count = std::min(want_, state_.record_count - n + 1);
+    block_.resize(static_cast<size_t>(count) * sites::kRecordSize);
+    held_ = 0;
+    if (!state_.data_file
+             .ReadRecords(static_cast<uint64_t>(n), static_cast<uint64_t>(count),
+                          std::span<char>(block_))
+             .ok()) {
+      return false;
+    }
+    first_ = n;
+    held_ = count;
+    candidate_ = n - 1;
+    want_ = std::min(want_ * 2, kLargestBlock);
+    quick_.Prepare(block_.data(), count);
+    return true;
+  }
+
+  sites::SiteState& state_;
+  QuickTest& quick_;
+  std::vector<char> block_;
+  int first_ = 1;
+  int held_ = 0;
+  int candidate_ = 0;  // the next record of the block that may match
+  int want_ = kLargestBlock;
+};
 
 void ShowSummary(ui::UiContext& ui, const ViewState& view, int matches) {
   const std::string line =
@@ -73,27 +207,50 @@ void RunFindForm(ui::UiContext& ui, sites::SiteState& state, ViewState& view) {
 
 void SearchSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view, int mode) {
   const int bound = state.record_count;
+  QuickTest quick(SearchText(view), mode);
+  PassReader reader(state, quick);
+  // The record buffer ends as a pass reading every site into it leaves it:
+  // holding the last site read, unless a view came after that read.
+  const uint8_t* last_read = nullptr;
   int16_t current = 1;
   int matches = 0;
   while (current <= bound) {
-    ReadForSearch(state, current);
-    // The view reads other records into the buffer while a match is shown.
-    const sites::SiteRecord record = state.record_buffer;
-    int result = 0;
-    if (mode == kAllFieldsMode) {
-      for (const sites::Field field : sites::kAllFields) {
-        result = MatchSite(ui, state, view, current, record.FieldView(field));
-        if (result != 0) break;
-      }
-    } else if (mode >= 1 && mode <= sites::kFieldCount) {
-      result = MatchSite(ui, state, view, current, record.FieldView(sites::kAllFields[mode - 1]));
+    const uint8_t* bytes = reader.Record(current);
+    bool may_match = true;
+    if (bytes == nullptr) {
+      ReadForSearch(state, current);
+      bytes = state.record_buffer.bytes.data();
+    } else {
+      may_match = reader.MayMatch(current);
     }
-    if (result == 2) return;
-    if (result == 1) ++matches;
+    last_read = bytes;
+    if (may_match) {
+      std::copy_n(bytes, sites::kRecordSize, state.record_buffer.bytes.begin());
+      // The view reads other records into the buffer while a match is shown.
+      const sites::SiteRecord record = state.record_buffer;
+      int result = 0;
+      if (mode == kAllFieldsMode) {
+        for (const sites::Field field : sites::kAllFields) {
+          result = MatchSite(ui, state, view, current, record.FieldView(field));
+          if (result != 0) break;
+        }
+      } else if (mode >= 1 && mode <= sites::kFieldCount) {
+        result = MatchSite(ui, state, view, current, record.FieldView(sites::kAllFields[mode - 1]));
+      }
+      if (result == 2) return;
+      if (result == 1) {
+        ++matches;
+        reader.Forget();
+        last_read = nullptr;
+      }
+    }
     // The bound never exceeds the largest record number, so the pass ends
     // there instead of running the 16-bit number round.
     if (current == std::numeric_limits<int16_t>::max()) break;
     ++current;
+  }
+  if (last_read != nullptr && last_read != state.record_buffer.bytes.data()) {
+    std::copy_n(last_read, sites::kRecordSize, state.record_buffer.bytes.begin());
   }
   ShowSummary(ui, view, matches);
 }
