@@ -34,7 +34,11 @@ using testing_support::PollUntil;
 using testing_support::ReadBytes;
 using testing_support::SourcePath;
 using testing_support::TempDir;
+using testing_support::SiteRecordBytes;
 using testing_support::TmuxSession;
+using testing_support::CommandReportingStatus;
+using testing_support::WaitForExitStatus;
+
 using testing_support::WriteBytes;
 
 namespace fs = std::filesystem;
@@ -152,46 +156,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   const size_t at = text.find(from);
   if (at == std::string::npos) return std::string();
   return text.replace(at, from.size(), to);
-}
-
-std::string Record(const std::string& name, const std::string& address) {
-  std::string r(192, ' ');
-  r.replace(0, name.size(), name);
-  r.replace(32, address.size(), address);
-  return r;
-}
-
-std::string ShellQuote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out + "'";
-}
-
-// tmux does not always reap the program it started (the pane can die with
-// the process left a zombie and no exit status), so the program runs under a
-// shell that always does and writes the status into a file.
-std::string CommandReportingStatus(const std::vector<std::string>& argv,
-                                   const std::string& status_file) {
-  std::string line;
-  for (const auto& arg : argv) line += ShellQuote(arg) + " ";
-  return line + "; echo $? > " + ShellQuote(status_file);
-}
-
-// Polls until the status file is complete; nothing when the program is still
-// running at the timeout.
-std::optional<int> WaitForExitStatus(const std::string& status_file) {
-  const auto complete = [&] {
-    const std::string text = ReadBytes(status_file);
-    return !text.empty() && text.back() == '\n';
-  };
-  if (!PollUntil(complete)) return std::nullopt;
-  return std::stoi(ReadBytes(status_file));
 }
 
 TEST(InstallTest, PutsTheProgramAndItsFilesInPlaceWithAndWithoutDestdir) {
@@ -312,7 +276,7 @@ TEST(InstallTest, InstalledProgramReadsSettingsAndResourcesBesideItsRealPath) {
 
   const std::string work = dir.File("work");
   fs::create_directory(work);
-  const std::string sites = Record("alpha", "http://a") + Record("beta", "http://b");
+  const std::string sites = SiteRecordBytes("alpha", "http://a") + SiteRecordBytes("beta", "http://b");
   WriteBytes(work + "/SITES.DAT", sites);
 
   TmuxSession tmux;
@@ -335,7 +299,7 @@ TEST(InstallTest, InstalledProgramReadsSettingsAndResourcesBesideItsRealPath) {
   ASSERT_TRUE(tmux.WaitForGone("Space=Mark")) << tmux.Capture();
   tmux.SendKey("x");
   EXPECT_EQ(WaitForExitStatus(status_file), 0) << tmux.Capture();
-  EXPECT_EQ(ReadBytes(work + "/SITES.DAT"), Record("beta", "http://b"));
+  EXPECT_EQ(ReadBytes(work + "/SITES.DAT"), SiteRecordBytes("beta", "http://b"));
 }
 
 // The hot letters and captions of the resource file's main menu

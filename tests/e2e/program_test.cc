@@ -10,38 +10,29 @@
 
 namespace {
 
+using testing_support::CommandReportingStatus;
 using testing_support::Exists;
 using testing_support::PollUntil;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
+using testing_support::SiteRecordBytes;
 using testing_support::TmuxSession;
+using testing_support::WaitForExitStatus;
 using testing_support::WriteBytes;
-
-std::string Record(const std::string& name, const std::string& address) {
-  std::string r(192, ' ');
-  r.replace(0, name.size(), name);
-  r.replace(32, address.size(), address);
-  return r;
-}
 
 class ProgramE2eTest : public ::testing::Test {
  protected:
-  // The program runs under a shell that records its exit status: tmux does
-  // not always collect the status of a pane's own process.
   bool Start(const std::vector<std::string>& args) {
-    std::string line = std::string("'") + LV_EXE + "'";
-    for (const auto& a : args) line += " '" + a + "'";
-    line += "; echo $? > '" + dir.File("exit-status") + "'";
-    if (!tmux.Start({line}, dir.path(), {"TERM=xterm-256color"})) return false;
+    std::vector<std::string> argv = {LV_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (!tmux.Start({CommandReportingStatus(argv, dir.File("exit-status"))}, dir.path(),
+                    {"TERM=xterm-256color"})) {
+      return false;
+    }
     return tmux.WaitFor("Press ESC or CR to continue.");
   }
 
-  // The program's exit status once it has ended, or -1.
-  int ExitStatus() {
-    const std::string file = dir.File("exit-status");
-    if (!PollUntil([&] { return !ReadBytes(file).empty(); })) return -1;
-    return std::stoi(ReadBytes(file));
-  }
+  int ExitStatus() { return WaitForExitStatus(dir.File("exit-status")).value_or(-1); }
 
   TempDir dir;
   TmuxSession tmux;
@@ -60,7 +51,7 @@ TEST_F(ProgramE2eTest, StartDismissAboutExitAndTheEmptyFileIsGone) {
 
 TEST_F(ProgramE2eTest, ListMarkTwoWithSpaceAndDeleteThem) {
   WriteBytes(dir.File("SITES.DAT"),
-             Record("alpha", "http://a") + Record("beta", "http://b") + Record("gamma", "http://c"));
+             SiteRecordBytes("alpha", "http://a") + SiteRecordBytes("beta", "http://b") + SiteRecordBytes("gamma", "http://c"));
   ASSERT_TRUE(Start({"SITES.DAT"})) << tmux.Capture();
   tmux.SendKeys({"Enter", "l"});
   ASSERT_TRUE(tmux.WaitFor(" 1 alpha")) << tmux.Capture();
@@ -70,18 +61,18 @@ TEST_F(ProgramE2eTest, ListMarkTwoWithSpaceAndDeleteThem) {
   tmux.SendKey("DC");
   tmux.SendKey("Enter");  // confirm
   ASSERT_TRUE(tmux.WaitFor("Number of sites: 1")) << tmux.Capture();
-  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), Record("beta", "http://b"));
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), SiteRecordBytes("beta", "http://b"));
   tmux.SendKey("Escape");
   ASSERT_TRUE(tmux.WaitForGone("Site List")) << tmux.Capture();
   tmux.SendKey("M-x");
   EXPECT_EQ(ExitStatus(), 0);
-  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), Record("beta", "http://b"));
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), SiteRecordBytes("beta", "http://b"));
 }
 
 TEST_F(ProgramE2eTest, GoToRecordPageMarkRevealAndLeave) {
-  WriteBytes(dir.File("SITES.DAT"), Record("one", "http://1") + Record("two", "http://2") +
-                                        Record("three", "http://3"));
-  std::string with_password = Record("four", "http://4");
+  WriteBytes(dir.File("SITES.DAT"), SiteRecordBytes("one", "http://1") + SiteRecordBytes("two", "http://2") +
+                                        SiteRecordBytes("three", "http://3"));
+  std::string with_password = SiteRecordBytes("four", "http://4");
   with_password.replace(122, 6, "s3cret");
   WriteBytes(dir.File("SITES.DAT"), ReadBytes(dir.File("SITES.DAT")) + with_password);
   ASSERT_TRUE(Start({"SITES.DAT"})) << tmux.Capture();

@@ -27,17 +27,11 @@ using testing_support::Exists;
 using testing_support::PollUntil;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
+using testing_support::SiteRecordBytes;
 using testing_support::TmuxSession;
 using testing_support::WriteBytes;
 
-std::string Record(const std::string& name, const std::string& address) {
-  std::string r(192, ' ');
-  r.replace(0, name.size(), name);
-  r.replace(32, address.size(), address);
-  return r;
-}
-
-const std::string kTable = Record("alpha", "http://a") + Record("beta", "http://b");
+const std::string kTable = SiteRecordBytes("alpha", "http://a") + SiteRecordBytes("beta", "http://b");
 
 // The pane's mouse reporting modes, one digit each.
 constexpr char kMouseFlags[] = "#{mouse_any_flag}#{mouse_standard_flag}#{mouse_button_flag}";

@@ -20,7 +20,11 @@ namespace {
 using testing_support::PollUntil;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
+using testing_support::SiteRecordBytes;
 using testing_support::TmuxSession;
+using testing_support::CommandReportingStatus;
+using testing_support::WaitForExitStatus;
+
 using testing_support::WriteBytes;
 
 enum class Locale { kUtf8, kC };
@@ -70,46 +74,6 @@ std::vector<std::string> ProgramArgv(const std::string& term, Locale locale,
   return argv;
 }
 
-std::string Record(const std::string& name, const std::string& address) {
-  std::string r(192, ' ');
-  r.replace(0, name.size(), name);
-  r.replace(32, address.size(), address);
-  return r;
-}
-
-std::string ShellQuote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out + "'";
-}
-
-// tmux does not always reap the program it started (the pane can die with
-// the process left a zombie and no exit status), so the program runs under a
-// shell that always does and writes the status into a file.
-std::string CommandReportingStatus(const std::vector<std::string>& argv,
-                                   const std::string& status_file) {
-  std::string line;
-  for (const auto& arg : argv) line += ShellQuote(arg) + " ";
-  return line + "; echo $? > " + ShellQuote(status_file);
-}
-
-// Polls until the status file is complete; nothing when the program is still
-// running at the timeout.
-std::optional<int> WaitForExitStatus(const std::string& status_file) {
-  const auto complete = [&] {
-    const std::string text = ReadBytes(status_file);
-    return !text.empty() && text.back() == '\n';
-  };
-  if (!PollUntil(complete)) return std::nullopt;
-  return std::stoi(ReadBytes(status_file));
-}
-
 using MatrixParam = std::tuple<const char*, Locale>;
 
 class TerminalMatrixTest : public ::testing::TestWithParam<MatrixParam> {};
@@ -119,7 +83,7 @@ TEST_P(TerminalMatrixTest, StartsDrawsTakesKeysAndExits) {
   const Locale locale = std::get<1>(GetParam());
   const Look look = ExpectedLook(locale);
   TempDir dir;
-  WriteBytes(dir.File("SITES.DAT"), Record("Caf\x82", "http://cafe.example"));
+  WriteBytes(dir.File("SITES.DAT"), SiteRecordBytes("Caf\x82", "http://cafe.example"));
   TmuxSession tmux;
   WriteBytes(dir.File("lsan.supp"), kLeakSuppressions);
   const std::string status_file = dir.File("status");
@@ -166,7 +130,7 @@ TEST_P(TerminalMatrixTest, StartsDrawsTakesKeysAndExits) {
 
   tmux.SendKey("x");
   EXPECT_EQ(WaitForExitStatus(status_file), 0) << tmux.Capture();
-  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), Record("Caf\x82", "http://cafe.example"));
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), SiteRecordBytes("Caf\x82", "http://cafe.example"));
 }
 
 std::string ParamName(const ::testing::TestParamInfo<MatrixParam>& info) {
@@ -203,7 +167,7 @@ TEST(TypedTextTest, AccentedLettersAreStoredAsCp437Bytes) {
   tmux.SendText("http://é.example");
   tmux.SendKey("Enter");
   ASSERT_TRUE(tmux.WaitFor("Number of sites: 1")) << tmux.Capture();
-  EXPECT_EQ(ReadBytes(dir.File("NEW.DAT")), Record("Caf\x82 \xA4\x81x", "http://\x82.example"));
+  EXPECT_EQ(ReadBytes(dir.File("NEW.DAT")), SiteRecordBytes("Caf\x82 \xA4\x81x", "http://\x82.example"));
   tmux.SendKey("x");
   EXPECT_EQ(WaitForExitStatus(status_file), 0) << tmux.Capture();
 }

@@ -18,18 +18,6 @@ namespace {
 const std::string kDemo = LV_TERMINAL_DEMO;
 const std::string kStatusLine = "demo exit status ";
 
-std::string ShellQuote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out + "'";
-}
-
 // The demo under a shell that reports its exit status and then waits, so
 // that the pane can still be looked at after the demo let go of it.
 std::string DemoCommand(const std::string& before, const std::string& after) {

@@ -210,4 +210,39 @@ void TmuxSession::Kill() {
   Tmux({"kill-server"});
 }
 
+std::string ShellQuote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out + "'";
+}
+
+std::string CommandReportingStatus(const std::vector<std::string>& argv,
+                                   const std::string& status_file) {
+  std::string line;
+  for (const auto& arg : argv) line += ShellQuote(arg) + " ";
+  return line + "; echo $? > " + ShellQuote(status_file);
+}
+
+std::optional<int> WaitForExitStatus(const std::string& status_file) {
+  const auto complete = [&] {
+    const std::string text = ReadBytes(status_file);
+    return !text.empty() && text.back() == '\n';
+  };
+  if (!PollUntil(complete)) return std::nullopt;
+  return std::stoi(ReadBytes(status_file));
+}
+
+std::string SiteRecordBytes(const std::string& name, const std::string& address) {
+  std::string r(192, ' ');
+  r.replace(0, std::min<size_t>(name.size(), 32), name.substr(0, 32));
+  r.replace(32, std::min<size_t>(address.size(), 60), address.substr(0, 60));
+  return r;
+}
+
 }  // namespace testing_support

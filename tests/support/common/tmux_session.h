@@ -24,6 +24,22 @@ namespace testing_support {
 bool PollUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
+// A text quoted for /bin/sh.
+std::string ShellQuote(const std::string& text);
+
+// A shell command line that runs argv and then writes its exit status into
+// status_file. tmux does not always collect the status of a pane's own
+// process (the pane can die with it left unreaped), so programs whose status
+// matters run under this shell.
+std::string CommandReportingStatus(const std::vector<std::string>& argv,
+                                   const std::string& status_file);
+// Polls until the status file is complete; nothing when the program is still
+// running at the timeout.
+std::optional<int> WaitForExitStatus(const std::string& status_file);
+
+// The 192 bytes of a site record with only a name and an address.
+std::string SiteRecordBytes(const std::string& name, const std::string& address);
+
 class TmuxSession {
  public:
   static constexpr std::chrono::milliseconds kDefaultTimeout{5000};
