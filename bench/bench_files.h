@@ -1,0 +1,50 @@
+// Files for the benchmarks: a temporary folder of their own (removed at the
+// end), whole-file writes for laying down tables, and the physical floor of
+// an operation's I/O, the time below which no implementation could go.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class TempFolder {
+ public:
+  TempFolder();  // under $TMPDIR, else /tmp
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Replaces the file with these bytes (mode 0600) and flushes it. Aborts on
+// failure: a benchmark on a missing table would measure nothing.
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+uint64_t FileSize(const std::string& path);  // 0 when missing
+void RemoveFile(const std::string& path);
+
+// The I/O an operation cannot avoid: each input file read in one sequential
+// pass with read(), and its output written in one pass to a new file,
+// followed by one fsync when the operation must flush (rewrites of the data
+// file do; exports and listings do not).
+struct IoFloor {
+  std::vector<std::string> reads;
+  uint64_t write_bytes = 0;
+  bool flush = false;
+};
+
+// Performs the floor's I/O once, writing into `scratch` (a file in the same
+// folder as the operation's output); returns the seconds it took.
+double MeasureFloor(const IoFloor& floor, const std::string& scratch);
+
+// Seconds on the monotonic clock, and CPU seconds of the calling thread.
+double WallSeconds();
+double ThreadCpuSeconds();
+
+}  // namespace bench

@@ -1,0 +1,48 @@
+#include "bench/bench_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "sites/data_file.h"
+#include "toolkit/keys.h"
+
+namespace bench {
+
+Session::Session(const std::string& folder, const std::string& data_file) {
+  // A program path with no LINKVLT.RES beside it: the built-in resources.
+  ui.resource_file_name = folder + "/LINKVLT.EXE";
+  ui.help_file_name = std::string(LV_SOURCE_DIR) + "/resources/LINKVLT.HLP";
+  sites.data_file_name = data_file;
+  sites.settings_file_name = folder + "/LINKVLT.INI";
+  program.program_path = ui.resource_file_name;
+  program.toolkit.replace_on_type = true;
+  program.toolkit.enter_stays_enter = true;
+  program.toolkit.OpenDesktop(tk::DesktopSettings{});
+  if (!sites::ReopenDataFile(sites).ok()) {
+    std::fprintf(stderr, "linkvlt_bench: cannot open %s\n", data_file.c_str());
+    std::abort();
+  }
+}
+
+Session::~Session() { sites::CloseDataFile(sites); }
+
+bool Session::Run(const std::function<void()>& f) {
+  try {
+    f();
+    return true;
+  } catch (const tk::SessionEnded&) {
+    return false;
+  }
+}
+
+void Session::PushEnters(int count) {
+  for (int i = 0; i < count; ++i) backend.PushKey(tk::kKeyEnter);
+}
+
+void Session::SetSearchString(std::string_view text) {
+  program.view.search_string = view::ViewState::Blank<35>();
+  for (size_t i = 0; i < text.size() && i < program.view.search_string.size(); ++i)
+    program.view.search_string[i] = static_cast<uint8_t>(text[i]);
+}
+
+}  // namespace bench

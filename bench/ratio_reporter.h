@@ -1,0 +1,44 @@
+// The console report followed by the ratio table: each operation's time at
+// each size beside its floor, the ratio, how the cost per site grows from
+// 4,096 to 32,767 sites, and the heap peak against the data file's size;
+// then which targets hold.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Targets, checked on the largest table.
+inline constexpr double kMaxFloorRatio = 3.0;       // whole-table operations
+inline constexpr double kMaxGrowth = 1.5;           // cost per site, 32,767 vs 4,096
+inline constexpr double kMaxHeapPerFileByte = 4.0;  // peak heap / data file size
+inline constexpr double kMaxKeyMicros = 50.0;       // CPU per key
+inline constexpr double kMaxStartUpRatio = 1.5;     // start-up vs the smallest table
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override;
+  void Finalize() override;
+
+ private:
+  struct Row {
+    std::string operation;
+    int records = 0;
+    double millis = 0;
+    double floor_millis = 0;
+    double x_floor = 0;
+    double heap_x_file = 0;
+    double key_micros = -1;  // key benchmarks only
+    double first_screen_millis = -1;  // start-up only
+    std::string error;
+  };
+  const Row* Find(const std::string& operation, int records) const;
+  void PrintTable(std::ostream& out) const;
+
+  std::vector<Row> rows_;
+};
+
+}  // namespace bench
