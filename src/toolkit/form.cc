@@ -36,12 +36,6 @@ std::unique_ptr<Control> MakeControl(ControlSpec spec, const FormColours& colour
   return std::make_unique<StaticText>(spec, colours);
 }
 
-char LetterOf(int key) {
-  if (key >= 'A' && key <= 'Z') return static_cast<char>(key - 'A' + 'a');
-  if ((key >= 'a' && key <= 'z') || (key >= '0' && key <= '9')) return static_cast<char>(key);
-  return 0;
-}
-
 }  // namespace
 
 WindowStyle FormStyle(const FormSpec& spec) {
@@ -156,7 +150,7 @@ int Form::HandleInput(const InputEvent& event, Toolkit& toolkit) {
   const int key = event.key;
 
   if (IsAltKey(key)) {
-    const int code = PressHotLetter(LetterOf(AltLetter(key)));
+    const int code = PressHotLetter(HotLetterOfKey(key));
     return code == kNotHandled ? kEvIgnored : code;
   }
   Control* focused = focus_ >= 0 ? controls_[focus_].get() : nullptr;
@@ -189,7 +183,7 @@ int Form::HandleInput(const InputEvent& event, Toolkit& toolkit) {
     default: break;
   }
   if (!in_text && IsCharKey(key)) {
-    const int code = PressHotLetter(LetterOf(key));
+    const int code = PressHotLetter(HotLetterOfKey(key));
     if (code != kNotHandled) return code;
   }
   return kEvIgnored;

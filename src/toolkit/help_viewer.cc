@@ -52,13 +52,6 @@ std::vector<std::string> Wrap(std::string_view text, int width) {
   return lines;
 }
 
-char LetterOf(int key) {
-  if (IsAltKey(key)) key = AltLetter(key);
-  if (key >= 'A' && key <= 'Z') return static_cast<char>(key - 'A' + 'a');
-  if (key >= 'a' && key <= 'z') return static_cast<char>(key);
-  return 0;
-}
-
 struct Page {
   std::string title;
   std::vector<std::string> lines;
@@ -187,7 +180,7 @@ class HelpWindow : public Window {
       case kKeyEsc: return Action::kClose;
       default: break;
     }
-    const char letter = LetterOf(key);
+    const char letter = HotLetterOfKey(key);
     for (const Button& b : buttons_)
       if (letter != 0 && b.caption.hot_letter() == letter) return b.action;
     return Action::kNone;

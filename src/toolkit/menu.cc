@@ -28,12 +28,6 @@ WindowStyle MenuStyle(const MenuSpec& spec) {
   return style;
 }
 
-char LetterOf(int key) {
-  if (key >= 'A' && key <= 'Z') return static_cast<char>(key - 'A' + 'a');
-  if ((key >= 'a' && key <= 'z') || (key >= '0' && key <= '9')) return static_cast<char>(key);
-  return 0;
-}
-
 }  // namespace
 
 // One row per item; each item has a blank column either side of its text.
@@ -86,7 +80,7 @@ int Menu::HandleInput(const InputEvent& event, Toolkit& toolkit) {
     case kKeyF1: return kEvHelp;
     default: break;
   }
-  const char letter = LetterOf(IsAltKey(key) ? AltLetter(key) : key);
+  const char letter = HotLetterOfKey(key);
   if (letter != 0) {
     for (int i = 0; i < n; ++i) {
       if (ParseHotText(spec_.items[i].text).hot_letter() == letter) {

@@ -40,13 +40,6 @@ constexpr int kDesktopBottom = kScreenRows - 2;
 constexpr int kMinRows = 1;
 constexpr int kMinCols = 10;
 
-char LetterOf(int key) {
-  if (IsAltKey(key)) key = AltLetter(key);
-  if (key >= 'A' && key <= 'Z') return static_cast<char>(key - 'A' + 'a');
-  if (key >= 'a' && key <= 'z') return static_cast<char>(key);
-  return 0;
-}
-
 int RuleCount() {
   return static_cast<int>(std::count_if(kEntries.begin(), kEntries.end(),
                                         [](const Entry& e) { return e.rule_before; }));
@@ -105,7 +98,7 @@ class Popup : public Window {
       case kKeyEsc: return Command::kCancel;
       default: break;
     }
-    const char letter = LetterOf(event.key);
+    const char letter = HotLetterOfKey(event.key);
     for (int i = 0; i < n; ++i) {
       if (letter != 0 && ParseHotText(kEntries[static_cast<size_t>(i)].caption).hot_letter() == letter) {
         selected_ = i;
