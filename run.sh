@@ -3,6 +3,10 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C "$here/build" linkvlt >/dev/null
+# Quiet when all is well; the build's messages when it is not.
+if ! log="$(cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 2>&1 &&
+            ninja -C "$here/build" linkvlt 2>&1)"; then
+  printf '%s\n' "$log" >&2
+  exit 1
+fi
 exec "$here/build/linkvlt" "$@"
