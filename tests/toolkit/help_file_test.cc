@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/common/temp_dir.h"
 
 namespace tk {
 
@@ -18,13 +18,6 @@ void PrintTo(const HelpLink& l, std::ostream* os) {
 
 namespace {
 
-std::string ReadSourceFile(const std::string& relative) {
-  std::ifstream in(std::string(LV_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 HelpFile MustParse(std::string_view text) {
   auto result = HelpFile::Parse(text, "test.hlp");
   if (const auto* error = std::get_if<ResourceError>(&result)) {
@@ -35,7 +28,7 @@ HelpFile MustParse(std::string_view text) {
 }
 
 const HelpFile& RealHelp() {
-  static const HelpFile file = MustParse(ReadSourceFile("resources/LINKVLT.HLP"));
+  static const HelpFile file = MustParse(testing_support::ReadBytes(testing_support::SourcePath("resources/LINKVLT.HLP")));
   return file;
 }
 

@@ -7,9 +7,10 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/common/temp_dir.h"
 
 #include "toolkit/events.h"
 #include "toolkit/help_file.h"
@@ -18,13 +19,6 @@
 
 namespace tk {
 namespace {
-
-std::string ReadSourceFile(const std::string& relative) {
-  std::ifstream in(std::string(LV_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Parses text that must be good; a fault fails the test with its message.
 ResourceFile MustParse(std::string_view text) {
@@ -37,7 +31,7 @@ ResourceFile MustParse(std::string_view text) {
 }
 
 const ResourceFile& RealResources() {
-  static const ResourceFile file = MustParse(ReadSourceFile("resources/LINKVLT.RES"));
+  static const ResourceFile file = MustParse(testing_support::ReadBytes(testing_support::SourcePath("resources/LINKVLT.RES")));
   return file;
 }
 
@@ -538,7 +532,7 @@ TEST(RealResourceFileTest, StatusLineHelpAndExitFitColumnsOneToTwenty) {
 }
 
 TEST(RealResourceFileTest, EveryMenuItemFormAndInputHasHelpThatExists) {
-  auto help = HelpFile::Parse(ReadSourceFile("resources/LINKVLT.HLP"), "LINKVLT.HLP");
+  auto help = HelpFile::Parse(testing_support::ReadBytes(testing_support::SourcePath("resources/LINKVLT.HLP")), "LINKVLT.HLP");
   const auto* error = std::get_if<ResourceError>(&help);
   ASSERT_EQ(error, nullptr) << error->ToString();
   const HelpFile& pages = std::get<HelpFile>(help);
@@ -584,7 +578,7 @@ class ResourceLocatorTest : public ::testing::Test {
 constexpr const char* kOverride = "menu 1 mainmenu\n  item \"~Q~uit\" command=10009\nend\n";
 
 TEST_F(ResourceLocatorTest, BuiltInTextIsTheRepositoryFile) {
-  EXPECT_EQ(std::string(BuiltinResourceText()), ReadSourceFile("resources/LINKVLT.RES"));
+  EXPECT_EQ(std::string(BuiltinResourceText()), testing_support::ReadBytes(testing_support::SourcePath("resources/LINKVLT.RES")));
 }
 
 TEST_F(ResourceLocatorTest, WhichTextIsRead) {
