@@ -38,15 +38,7 @@ std::unique_ptr<Control> MakeControl(ControlSpec spec, const FormColours& colour
 
 }  // namespace
 
-WindowStyle FormStyle(const FormSpec& spec) {
-  WindowStyle style;
-  style.text_attr = spec.text_attr;
-  style.frame_attr = spec.frame_attr;
-  style.title_attr = spec.title_attr;
-  style.frame = 1;
-  style.window_menu_box = true;
-  return style;
-}
+WindowStyle FormStyle(const FormSpec& spec) { return FramedStyleOf(spec); }
 
 Form::Form(const FormSpec& spec)
     : Window(InteriorRows(spec), InteriorCols(spec), spec.title, FormStyle(spec)), spec_(spec) {

@@ -18,22 +18,12 @@ int WidestItem(const MenuSpec& spec) {
   return widest;
 }
 
-WindowStyle MenuStyle(const MenuSpec& spec) {
-  WindowStyle style;
-  style.text_attr = spec.text_attr;
-  style.frame_attr = spec.frame_attr;
-  style.title_attr = spec.title_attr;
-  style.frame = 1;
-  style.window_menu_box = true;
-  return style;
-}
-
 }  // namespace
 
 // One row per item; each item has a blank column either side of its text.
 Menu::Menu(const MenuSpec& spec)
     : Window(static_cast<int>(spec.items.size()), WidestItem(spec) + 2, spec.title,
-             MenuStyle(spec)),
+             FramedStyleOf(spec)),
       spec_(spec) {}
 
 void Menu::Select(int index) {

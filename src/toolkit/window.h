@@ -28,6 +28,19 @@ struct WindowStyle {
   bool window_menu_box = false;  // a click on it reports kEvWindowMenu
 };
 
+// The single-line frame with its window-menu box that forms and menus
+// share, in the text, frame and title colours of their resource.
+template <class Spec>
+WindowStyle FramedStyleOf(const Spec& spec) {
+  WindowStyle style;
+  style.text_attr = spec.text_attr;
+  style.frame_attr = spec.frame_attr;
+  style.title_attr = spec.title_attr;
+  style.frame = 1;
+  style.window_menu_box = true;
+  return style;
+}
+
 class Window {
  public:
   // The callback sees every event the toolkit did not use up; its result is
