@@ -40,7 +40,7 @@ void Session::PushEnters(int count) {
 }
 
 void Session::SetSearchString(std::string_view text) {
-  program.view.search_string = view::ViewState::Blank<35>();
+  program.view.search_string = platform::BlankBytes<35>();
   for (size_t i = 0; i < text.size() && i < program.view.search_string.size(); ++i)
     program.view.search_string[i] = static_cast<uint8_t>(text[i]);
 }
