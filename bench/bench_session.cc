@@ -15,8 +15,6 @@ Session::Session(const std::string& folder, const std::string& data_file) {
   sites.data_file_name = data_file;
   sites.settings_file_name = folder + "/LINKVLT.INI";
   program.program_path = ui.resource_file_name;
-  program.toolkit.replace_on_type = true;
-  program.toolkit.enter_stays_enter = true;
   program.toolkit.OpenDesktop(tk::DesktopSettings{});
   if (!sites::ReopenDataFile(sites).ok()) {
     std::fprintf(stderr, "linkvlt_bench: cannot open %s\n", data_file.c_str());

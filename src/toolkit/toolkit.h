@@ -43,10 +43,6 @@ class Toolkit {
 
   Backend& backend() { return backend_; }
 
-  // Input options (both on in this program).
-  bool replace_on_type = true;
-  bool enter_stays_enter = true;
-
   // Draws the title row, the desktop and the status row.
   void OpenDesktop(const DesktopSettings& settings);
   // Gives the terminal back.
