@@ -3,6 +3,8 @@
 // that sends a command is listed with the constant the program reads it by,
 // so a number changed on one side only, or an item added without its
 // constant, fails here.
+#include "ui/commands.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -14,7 +16,6 @@
 #include "toolkit/events.h"
 #include "toolkit/resource_file.h"
 #include "toolkit/resource_locator.h"
-#include "ui/commands.h"
 
 namespace ui {
 namespace {
