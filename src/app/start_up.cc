@@ -42,7 +42,10 @@ std::string JoinArguments(const std::vector<std::string>& arguments) {
 void DropEmptyDataFile(sites::SiteState& s) {
   const bool empty = s.record_count == 0;
   sites::CloseDataFile(s);
-  if (empty) platform::DeleteFile(s.data_file_name);
+  if (empty) {
+    platform::IgnoreError(platform::DeleteFile(s.data_file_name),
+                          "an empty file left behind loses nothing");
+  }
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ namespace sites {
 namespace {
 
 constexpr size_t kFlushBytes = 64 * 1024;
+constexpr std::string_view kCloseReportsIt =
+    "a failed write fails every later one and the close, which reports it";
 
 platform::Status WriteExport(SiteState& state, const std::string& name,
                              platform::OutputMode mode) {
@@ -34,11 +36,11 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
     state.record_buffer = RecordAt(table, n);
     AppendExportLines(state.record_buffer, text);
     if (text.size() >= kFlushBytes) {
-      out.Write(text);
+      platform::IgnoreError(out.Write(text), kCloseReportsIt);
       text.clear();
     }
   }
-  out.Write(text);
+  platform::IgnoreError(out.Write(text), kCloseReportsIt);
   return out.Close();
 }
 

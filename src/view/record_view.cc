@@ -222,9 +222,9 @@ class RecordView {
     view_.print.copies = 1;
     const bool confirmed = tk::RunPrintDialog(ui_.tk, view_.print);
     if (!confirmed) return;
-    // A printer that is not ready or a file that cannot be written prints
-    // nothing; the view has no message of its own for that.
-    PrintRecord(view_.print, shown_);
+    platform::IgnoreError(PrintRecord(view_.print, shown_),
+                          "a printer that is not ready or a file that cannot be written prints "
+                          "nothing; the view has no message of its own for that");
   }
 
   ui::UiContext& ui_;

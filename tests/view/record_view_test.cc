@@ -154,7 +154,7 @@ TEST_F(RecordViewTest, HomeAndEndRedrawInPlace) {
     int16_t n = c.start;
     backend.PushAction([&] {
       state.record_buffer = testing_support::MakeSite({"Changed behind"});
-      sites::WriteRecord(state, c.start);
+      EXPECT_TRUE(sites::WriteRecord(state, c.start).ok());
     });
     backend.PushKey(c.key);
     EXPECT_EQ(View(n), -1);
