@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/text_files_setting.h"
 #include "sites/data_file.h"
 #include "sites/deletion.h"
 #include "sites/entry_form.h"
@@ -224,7 +225,8 @@ class RecordView {
     if (!confirmed) return;
     // A printer that is not ready or a file that cannot be written prints
     // nothing; the view has no message of its own for that.
-    PrintRecord(view_.print, shown_);
+    PrintRecord(view_.print, shown_, platform::PrinterRoutes(),
+                settings::TextFilesForm(state_.settings_files));
   }
 
   ui::UiContext& ui_;
