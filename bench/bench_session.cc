@@ -13,7 +13,7 @@ Session::Session(const std::string& folder, const std::string& data_file) {
   ui.resource_file_name = folder + "/LINKVLT.EXE";
   ui.help_file_name = std::string(LV_SOURCE_DIR) + "/resources/LINKVLT.HLP";
   sites.data_file_name = data_file;
-  sites.settings_file_name = folder + "/LINKVLT.INI";
+  sites.settings_files.beside_program = folder + "/LINKVLT.INI";
   program.program_path = ui.resource_file_name;
   program.toolkit.OpenDesktop(tk::DesktopSettings{});
   if (!sites::ReopenDataFile(sites).ok()) {

@@ -38,7 +38,7 @@ void ActOnTargetChoice(ui::UiContext& ui, sites::SiteState& state, ListingState&
 }  // namespace
 
 std::string ListingPrinterDevice(const sites::SiteState& state) {
-  const std::string port = settings::ReadSetting(state.settings_file_name, "General", "PrinterPort");
+  const std::string port = settings::ReadSetting(state.settings_files, "General", "PrinterPort");
   const double number = settings::ReadNumber(port);
   // The text goes in as written, so " 2" or "2.5" make names no port has.
   if (number > 0 && number < 4) return "LPT" + port + ":";

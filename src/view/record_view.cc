@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/text_files_setting.h"
 #include "sites/data_file.h"
 #include "sites/deletion.h"
 #include "sites/entry_form.h"
@@ -222,7 +223,8 @@ class RecordView {
     view_.print.copies = 1;
     const bool confirmed = tk::RunPrintDialog(ui_.tk, view_.print);
     if (!confirmed) return;
-    platform::IgnoreError(PrintRecord(view_.print, shown_),
+    platform::IgnoreError(PrintRecord(view_.print, shown_, platform::PrinterRoutes(),
+                                      settings::TextFilesForm(state_.settings_files)),
                           "a printer that is not ready or a file that cannot be written prints "
                           "nothing; the view has no message of its own for that");
   }
