@@ -85,10 +85,9 @@ int StartUp(const StartOptions& options) {
   program.ui.help_file_name = options.dev_build
                                   ? "LINKVLT.HLP"
                                   : platform::ReplaceAll(options.program_path, ".EXE", ".HLP");
-  std::string why;
-  if (!backend.Start(&why)) {
+  if (const platform::Status started = backend.Start(); !started.ok()) {
     DropEmptyDataFile(s);
-    errors << "linkvlt: " << why << "\n";
+    errors << "linkvlt: " << started.message() << "\n";
     return 2;
   }
   try {

@@ -69,10 +69,9 @@ attr_t CursesAttributes(const CellLook& look) {
 
 }  // namespace
 
-std::unique_ptr<CursesBackend> CursesBackend::Create(std::string* error) {
-  auto fail = [error](std::string message) {
-    if (error) *error = std::move(message);
-    return std::unique_ptr<CursesBackend>();
+platform::Status CursesBackend::Create(std::unique_ptr<CursesBackend>* backend) {
+  auto fail = [](std::string message) {
+    return platform::Status::Failure(platform::ErrorKind::kSystem, ENOTTY, std::move(message));
   };
   if (!isatty(STDIN_FILENO)) return fail("standard input is not a terminal");
   if (!isatty(STDOUT_FILENO)) return fail("standard output is not a terminal");
@@ -100,10 +99,11 @@ std::unique_ptr<CursesBackend> CursesBackend::Create(std::string* error) {
 
   SCREEN* screen = newterm(term.c_str(), stdout, stdin);
   if (screen == nullptr) return fail("cannot start terminal type \"" + term + "\"");
-  std::unique_ptr<CursesBackend> backend(new CursesBackend());
-  backend->screen_ = screen;
-  backend->Init();
-  return backend;
+  std::unique_ptr<CursesBackend> made(new CursesBackend());
+  made->screen_ = screen;
+  made->Init();
+  *backend = std::move(made);
+  return {};
 }
 
 CursesBackend::CursesBackend() : start_(std::chrono::steady_clock::now()) {}

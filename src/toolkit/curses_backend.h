@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/status.h"
 #include "toolkit/backend.h"
 #include "toolkit/colour_map.h"
 #include "toolkit/screen.h"
@@ -25,10 +26,11 @@ namespace tk {
 
 class CursesBackend : public Backend {
  public:
-  // Takes over the terminal on stdin and stdout. Returns null and sets
-  // *error to a one-line reason when either is not a terminal or TERM names
-  // no usable terminal type; the caller reports it and exits with status 2.
-  static std::unique_ptr<CursesBackend> Create(std::string* error);
+  // Takes over the terminal on stdin and stdout into *backend. Fails, with a
+  // one-line reason as the message and *backend untouched, when either is
+  // not a terminal or TERM names no usable terminal type; the caller reports
+  // it and exits with status 2.
+  static platform::Status Create(std::unique_ptr<CursesBackend>* backend);
   ~CursesBackend() override;
 
   CursesBackend(const CursesBackend&) = delete;

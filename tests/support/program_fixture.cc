@@ -32,8 +32,9 @@ int ProgramTest::RunProgram(const std::vector<std::string>& arguments) {
   options.arguments = arguments;
   options.program_path = program_path;
   options.errors = &errors;
-  options.make_backend = [this](std::string*) -> std::unique_ptr<tk::Backend> {
-    return std::make_unique<BorrowedBackend>(backend);
+  options.make_backend = [this](std::unique_ptr<tk::Backend>* made) {
+    *made = std::make_unique<BorrowedBackend>(backend);
+    return platform::Status();
   };
   return app::StartUp(options);
 }
