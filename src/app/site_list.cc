@@ -97,8 +97,7 @@ void Add(Program& program, tk::Form& w) {
 
 bool Delete(Program& program, tk::Form& w) {
   sites::SiteState& s = program.sites;
-  if (sites::ConfirmDelete(program.ui, s) != 0) {
-    s.choice_code = 0;
+  if (sites::ConfirmDelete(program.ui) != 0) {
     w.Focus(kList);
     return false;
   }

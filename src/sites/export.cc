@@ -63,18 +63,17 @@ void ShowExportFailure(ui::UiContext& ui, const platform::Status& status) {
 
 }  // namespace
 
-int RunOverwritePrompt(ui::UiContext& ui, SiteState& state) {
-  state.choice_code = RunChoiceForm(ui, {ui::kFormFileExists, "fileexists", 4, 40, false},
-                                    {{tk::kEvCancel, kOverwriteCancel},
-                                     {ui::kCmdOverwriteReplace, kOverwriteReplace},
-                                     {ui::kCmdOverwriteAppend, kOverwriteAppend}});
-  return state.choice_code;
+int RunOverwritePrompt(ui::UiContext& ui) {
+  return RunChoiceForm(ui, {ui::kFormFileExists, "fileexists", 4, 40, false},
+                       {{tk::kEvCancel, kOverwriteCancel},
+                        {ui::kCmdOverwriteReplace, kOverwriteReplace},
+                        {ui::kCmdOverwriteAppend, kOverwriteAppend}});
 }
 
 void ExportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name) {
   platform::OutputMode mode = platform::OutputMode::kCreate;
   if (platform::IsRegularFile(name)) {
-    switch (RunOverwritePrompt(ui, state)) {
+    switch (RunOverwritePrompt(ui)) {
       case kOverwriteReplace: break;
       case kOverwriteAppend: mode = platform::OutputMode::kAppendBeforeCtrlZ; break;
       default: return;

@@ -72,12 +72,11 @@ void ShowImportComplete(ui::UiContext& ui, const ImportResult& result) {
 
 }  // namespace
 
-int RunImportForm(ui::UiContext& ui, SiteState& state) {
-  state.choice_code = RunChoiceForm(ui, {ui::kFormImport, "importform", 8, 45, false},
-                                    {{tk::kEvCancel, kImportCancel},
-                                     {ui::kCmdImportAppend, kImportAppend},
-                                     {ui::kCmdImportReplace, kImportReplace}});
-  return state.choice_code;
+int RunImportForm(ui::UiContext& ui) {
+  return RunChoiceForm(ui, {ui::kFormImport, "importform", 8, 45, false},
+                       {{tk::kEvCancel, kImportCancel},
+                        {ui::kCmdImportAppend, kImportAppend},
+                        {ui::kCmdImportReplace, kImportReplace}});
 }
 
 void ImportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name, int mode) {
@@ -94,7 +93,7 @@ void ImportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name
 }
 
 void RunImportCommand(ui::UiContext& ui, SiteState& state) {
-  const int mode = RunImportForm(ui, state);
+  const int mode = RunImportForm(ui);
   if (mode == kImportCancel) return;
   const std::string name =
       tk::RunFileOpenDialog(ui.tk, "Import Which File", "*.TXT", ui.file_dialog_settings);

@@ -36,7 +36,6 @@ struct SiteState {
   SiteRecord entry_buffer;  // the data area of the site entry form
 
   int16_t target_record = 0;  // the record an edit overwrites
-  int choice_code = 0;        // answer of the last confirmation-style form
   EntryMode entry_mode = EntryMode::kAdd;
 
   // Writes the status line's site count again; set by the program shell,

@@ -190,7 +190,7 @@ class RecordView {
 
   // True when the last site went and the view has closed.
   bool Delete() {
-    if (sites::ConfirmDelete(ui_, state_) != 0) {
+    if (sites::ConfirmDelete(ui_) != 0) {
       return false;
     }
     const int16_t n_before = n_;

@@ -190,9 +190,8 @@ TEST_F(ImportTest, FormAnswersByKey) {
     SCOPED_TRACE(c.what);
     for (int key : c.keys) backend.PushKey(key);
     int answer = 0;
-    ASSERT_TRUE(Run([&] { answer = RunImportForm(ui, state); }));
+    ASSERT_TRUE(Run([&] { answer = RunImportForm(ui); }));
     EXPECT_EQ(answer, c.answer);
-    EXPECT_EQ(state.choice_code, c.answer);
     EXPECT_TRUE(backend.script_done());
   }
 }
@@ -205,7 +204,7 @@ TEST_F(ImportTest, FormTakesAClickAfterEnter) {
   // screen row 10, column 19 (1-based); Append is on interior row 5, col 3.
   backend.PushClick(13, 22);
   int answer = 0;
-  ASSERT_TRUE(Run([&] { answer = RunImportForm(ui, state); }));
+  ASSERT_TRUE(Run([&] { answer = RunImportForm(ui); }));
   EXPECT_NE(shot.find("Append"), std::string::npos) << shot;
   EXPECT_EQ(answer, kImportAppend);
   EXPECT_TRUE(backend.script_done()) << "the click, not the Enter, answered";
