@@ -78,7 +78,6 @@ class RecordView {
       switch (code) {
         case tk::kEvAccept:
           window_.Close();
-          state_.target_record = n_;
           return kViewReturn;
         case tk::kEvCancel:
           window_.Close();
@@ -174,15 +173,12 @@ class RecordView {
   }
 
   void Add() {
-    state_.entry_mode = sites::EntryMode::kAdd;
-    sites::RunEntryForm(ui_, state_);
+    sites::RunEntryForm(ui_, state_, sites::EntryRequest::Add());
     SetTitle();
   }
 
   void Edit() {
-    state_.target_record = n_;
-    sites::EditRecord(ui_, state_, n_);
-    state_.entry_mode = sites::EntryMode::kAdd;
+    sites::RunEntryForm(ui_, state_, sites::EntryRequest::Edit(n_));
     // Every field is rewritten at its full width and the mark cannot have
     // changed, so the window needs no clearing.
     Display();
