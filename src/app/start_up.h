@@ -20,6 +20,9 @@ struct StartOptions {
   std::vector<std::string> arguments;
   // The program path as the platform reports it (ends in ".EXE").
   std::string program_path;
+  // The user's own settings file, read before the one beside the program;
+  // empty for none.
+  std::string user_settings_file;
   // Development build: resources and help from the current folder.
   bool dev_build = false;
   // Makes the terminal back-end when the desktop opens; null + reason when
@@ -29,8 +32,10 @@ struct StartOptions {
 };
 
 // The data-file name from the command-line text: leading spaces removed;
-// empty gives "LINKVLT.DAT"; otherwise trailing spaces removed too.
-std::string DataFileName(const std::string& command_line);
+// empty gives `when_none` (the DataFile setting or "LINKVLT.DAT");
+// otherwise trailing spaces removed too.
+std::string DataFileName(const std::string& command_line,
+                         const std::string& when_none = "LINKVLT.DAT");
 
 // Runs the whole program; returns the exit status: 0 after Exit (or when
 // the terminal went away), 1 after a start-up failure or a load error, 2

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/record_file.h"
+#include "settings/settings_file.h"
 #include "sites/site_record.h"
 
 namespace sites {
@@ -22,7 +23,8 @@ enum class EntryMode { kAdd = 0, kEdit = 1 };
 
 struct SiteState {
   std::string data_file_name = "LINKVLT.DAT";  // CP437, as typed
-  std::string settings_file_name;
+  // Read afresh at each use of a setting: the user's own first.
+  settings::SettingsFiles settings_files;
 
   platform::RecordFile data_file;
   int16_t record_count = 0;

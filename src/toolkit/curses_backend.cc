@@ -41,9 +41,10 @@ constexpr char32_t kEscChar = 0x1B;
 constexpr char kBracketedPasteOn[] = "\x1b[?2004h";
 constexpr char kBracketedPasteOff[] = "\x1b[?2004l";
 
+// A request the terminal may ignore; nothing can be reported if it fails.
 void WriteToTerminal(const char* sequence) {
-  std::fputs(sequence, stdout);
-  std::fflush(stdout);
+  (void)std::fputs(sequence, stdout);
+  (void)std::fflush(stdout);
 }
 
 SCREEN* AsScreen(void* screen) { return static_cast<SCREEN*>(screen); }
@@ -89,8 +90,10 @@ std::unique_ptr<CursesBackend> CursesBackend::Create(std::string* error) {
 
   // Curses needs the user's character set to read and write UTF-8. Numbers
   // stay in the C form so that no text the program writes changes with it.
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  // A locale that cannot be set leaves the C one, which the glyph fallback
+  // draws for: still usable, so neither failure stops the start.
+  (void)std::setlocale(LC_ALL, "");
+  (void)std::setlocale(LC_NUMERIC, "C");
 
   // newterm on a type without cursor addressing would "work" and then draw
   // nonsense; ask terminfo first, quietly (errret set: nothing is printed).

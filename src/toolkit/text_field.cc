@@ -64,7 +64,7 @@ bool TextField::Accept(uint8_t ch, Toolkit& toolkit) {
   const bool digit_refused = spec().digits_only && (ch < '0' || ch > '9');
   // The replace empties the area first, so only a field without one
   // pending can be full.
-  const bool full = !(replace_pending_ && toolkit.replace_on_type) && pos_ >= length();
+  const bool full = !(replace_pending_) && pos_ >= length();
   if (!digit_refused && !full) {
     refusing_ = false;
     if (paste_.active) ++paste_.kept;
@@ -105,7 +105,7 @@ int TextField::HandleKey(int key, Toolkit& toolkit) {
   }
   if (key >= 32 && key <= 255) {
     if (!Accept(static_cast<uint8_t>(key), toolkit)) return kEvNone;
-    if (replace_pending_ && toolkit.replace_on_type) {
+    if (replace_pending_) {
       std::fill(area_.begin(), area_.end(), uint8_t{' '});
       MoveTo(0);
     }
@@ -114,7 +114,7 @@ int TextField::HandleKey(int key, Toolkit& toolkit) {
     return kEvNone;
   }
   refusing_ = false;
-  if ((key == kKeyBackspace || key == kKeyDel) && replace_pending_ && toolkit.replace_on_type) {
+  if ((key == kKeyBackspace || key == kKeyDel) && replace_pending_) {
     // What the next character would have replaced is what the user meant
     // to delete.
     std::fill(area_.begin(), area_.end(), uint8_t{' '});
