@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -103,6 +104,15 @@ class Toolkit {
   // before any input is read.
   void PostEvent(int code);
 
+  // A refused key: the back-end beeps or flashes once.
+  void Beep() { backend_.Beep(); }
+  // A one-line note on the status row, over the status line, until the
+  // next key or mouse press.
+  void ShowNote(std::string text) { note_ = std::move(text); }
+  const std::string& note() const { return note_; }
+  // Between the start and the end of a pasted text.
+  bool pasting() const { return pasting_; }
+
   // Composes background and windows and shows them.
   void Refresh();
   const Screen& screen() const { return composed_; }
@@ -115,6 +125,10 @@ class Toolkit {
   int Dispatch(Window* window, int code);
   int HandleMouse(const InputEvent& event);
   void Notify(Window* window, int code);
+  InputEvent ReadAnyInput();
+  // The paste markers and the keys of a paste; kEvNone when the paste used
+  // the key up or dropped it.
+  std::optional<int> HandlePasteKey(Window* active, const InputEvent& event);
 
   Backend& backend_;
   Screen background_;
@@ -130,6 +144,8 @@ class Toolkit {
   int last_click_row_ = -1;
   int last_click_col_ = -1;
   bool desktop_open_ = false;
+  bool pasting_ = false;
+  std::string note_;
 };
 
 }  // namespace tk
