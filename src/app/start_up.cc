@@ -74,8 +74,6 @@ int StartUp(const StartOptions& options) {
   s.list_lines.assign(static_cast<size_t>(s.record_count) + 1, std::string());
   s.marks.Resize(s.record_count);
   s.show_site_count = [&program] { ShowSiteCountItem(program); };
-  program.toolkit.replace_on_type = true;
-  program.toolkit.enter_stays_enter = true;
 
   // From here on failures are the program's own business, except the ends
   // it reports itself.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "listing/write_listing.h"
+#include "platform/byte_field.h"
 #include "settings/number_text.h"
 #include "settings/settings_file.h"
 #include "sites/export.h"
@@ -82,8 +83,7 @@ void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& lis
   ui::RunModalForm(ui, run);
   if (!accepted) return;
 
-  const std::string name(sites::TrimTrailingSpaces(std::string_view(
-      reinterpret_cast<const char*>(listing.output_name.data()), listing.output_name.size())));
+  const std::string name(sites::TrimTrailingSpaces(platform::BytesAsText(listing.output_name)));
   if (name.empty()) return;
   if (state.entry_mode == sites::EntryMode::kEdit) {
     sites::ExportTextFile(ui, state, name);
