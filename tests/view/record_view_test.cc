@@ -363,6 +363,19 @@ TEST_F(RecordPrintTest, ReplacingWritesOneCopyByDefaultInAPrivateFile) {
   EXPECT_EQ(testing_support::FileMode(dir.File("FRESH.TXT")), 0600);
 }
 
+TEST_F(RecordPrintTest, TextFilesUtf8GivesAFileLfLineEnds) {
+  WriteSettings("[General]\r\nTextFiles=UTF-8\r\n");
+  Preset("UTF8.TXT", 0);
+  int16_t n = 1;
+  backend.PushKeys({'P', tk::kKeyEnter});
+  EXPECT_EQ(View(n), -1);
+  std::string expected;
+  for (const char c : FileCopy("Printed", "hunter2")) {
+    if (c != '\r') expected.push_back(c);
+  }
+  EXPECT_EQ(ReadBytes(dir.File("UTF8.TXT")), expected);
+}
+
 TEST_F(RecordPrintTest, ZeroCopiesEmptiesAReplacedFile) {
   Preset("OUT.TXT", 0);
   testing_support::WriteBytes(dir.File("OUT.TXT"), "old contents");
