@@ -7,13 +7,13 @@
 
 #include "listing/output_forms.h"
 #include "sites/data_file.h"
-#include "sites/deletion.h"
-#include "sites/entry_form.h"
 #include "toolkit/events.h"
 #include "toolkit/keys.h"
 #include "ui/commands.h"
 #include "ui/message_window.h"
 #include "ui/resources.h"
+#include "view/delete_sites.h"
+#include "view/entry_form.h"
 #include "view/record_view.h"
 
 namespace app {
@@ -80,7 +80,7 @@ void Edit(Program& program, tk::Form& w) {
   sites::SiteState& s = program.sites;
   if (program.selection < 1 || program.selection > s.record_count) return;
   program.current_record = program.selection;
-  sites::RunEntryForm(program.ui, s, sites::EntryRequest::Edit(program.current_record));
+  view::RunEntryForm(program.ui, s, view::EntryRequest::Edit(program.current_record));
   w.BindList(kList, &s.list_lines, &program.selection);
   RebuildLine(program, program.current_record);
   w.Redraw();
@@ -88,7 +88,7 @@ void Edit(Program& program, tk::Form& w) {
 }
 
 void Add(Program& program, tk::Form& w) {
-  sites::RunEntryForm(program.ui, program.sites, sites::EntryRequest::Add());
+  view::RunEntryForm(program.ui, program.sites, view::EntryRequest::Add());
   w.BindList(kList, &program.sites.list_lines, &program.selection);
   BuildListLines(program);
   w.Redraw();
@@ -97,14 +97,14 @@ void Add(Program& program, tk::Form& w) {
 
 bool Delete(Program& program, tk::Form& w) {
   sites::SiteState& s = program.sites;
-  if (sites::ConfirmDelete(program.ui) != 0) {
+  if (view::ConfirmDelete(program.ui) != 0) {
     w.Focus(kList);
     return false;
   }
   const int r = program.selection;
   const bool marked = s.marks.AnyMarked();
-  sites::DeleteProgress progress(program.ui, s, r);
-  sites::DeleteRecords(program.ui, s, marked ? 0 : r);
+  view::DeleteProgress progress(program.ui, s, r);
+  view::DeleteRecords(program.ui, s, marked ? 0 : r);
   if (s.record_count == 0) {
     progress.Close();
     CloseList(program, w);

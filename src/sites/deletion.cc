@@ -1,43 +1,13 @@
 #include "sites/deletion.h"
 
-#include <algorithm>
-
 #include <vector>
 
 #include "sites/backup.h"
-#include "sites/choice_form.h"
 #include "sites/table_block.h"
-#include "sites/write_error.h"
-#include "toolkit/events.h"
-#include "ui/commands.h"
-#include "ui/format.h"
 
 namespace sites {
 
-namespace {
-
-constexpr int kProgressCols = 25;
-
-std::string ProgressLine(const SiteState& state, int r) {
-  return state.marks.AnyMarked() ? std::string("Deleting marked entries")
-                                 : "Deleting single entry " + ui::SignedNumber(r);
-}
-
-// The window is 25 columns wide; a record number of three or more digits
-// would not fit, so the window grows with its line rather than cut the
-// number short.
-int ProgressCols(const std::string& line) {
-  return std::max(kProgressCols, static_cast<int>(line.size()));
-}
-
-}  // namespace
-
-int ConfirmDelete(ui::UiContext& ui) {
-  return RunChoiceForm(ui, {ui::kFormConfirmDelete, "confirmdel", 6, 40, true},
-                       {{tk::kEvAccept, 0}, {ui::kCmdDelete, 0}, {tk::kEvCancel, 1}, {ui::kCmdKeep, 1}});
-}
-
-void DeleteRecords(ui::UiContext& ui, SiteState& state, int r) {
+platform::Status DeleteRecords(SiteState& state, int r) {
   BackupDataFile(state);
 
   std::vector<uint8_t> table;
@@ -56,15 +26,7 @@ void DeleteRecords(ui::UiContext& ui, SiteState& state, int r) {
   // The marks named the records just deleted; after a failure they still
   // name the records that are all still there.
   if (status.ok() && r == 0) state.marks.Clear();
-  ReportWriteFailure(ui, status);
-  state.ShowSiteCount();
-}
-
-DeleteProgress::DeleteProgress(ui::UiContext& ui, const SiteState& state, int r)
-    : window_(ui, 4, ProgressCols(ProgressLine(state, r)), "Progress") {
-  window_.WriteCentred(2, ProgressLine(state, r));
-  window_.WriteCentred(3, "Please wait");
-  window_.Show();
+  return status;
 }
 
 }  // namespace sites

@@ -5,12 +5,8 @@
 
 #include "platform/text_files.h"
 #include "settings/text_files_setting.h"
-#include "sites/choice_form.h"
 #include "sites/export_format.h"
 #include "sites/table_block.h"
-#include "toolkit/events.h"
-#include "ui/commands.h"
-#include "ui/message_window.h"
 
 namespace sites {
 
@@ -19,6 +15,8 @@ namespace {
 constexpr size_t kFlushBytes = 64 * 1024;
 constexpr std::string_view kCloseReportsIt =
     "a failed write fails every later one and the close, which reports it";
+
+}  // namespace
 
 platform::Status WriteExport(SiteState& state, const std::string& name,
                              platform::OutputMode mode) {
@@ -46,43 +44,6 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
   }
   platform::IgnoreError(out.Write(text), kCloseReportsIt);
   return out.Close();
-}
-
-// The "Error" window with the reason on a line of its own; a reason wider
-// than the window keeps its start.
-void ShowExportFailure(ui::UiContext& ui, const platform::Status& status) {
-  constexpr int kCols = 60;
-  std::string reason = status.message();
-  if (reason.size() > kCols) reason.resize(kCols);
-  ui::MessageWindow window(ui, 6, kCols, "Error");
-  window.WriteCentred(2, "The sites could not be exported:");
-  window.WriteCentred(3, reason);
-  window.WriteCentred(4, ui::kPressAnyKey);
-  window.WaitAnyKey();
-}
-
-}  // namespace
-
-int RunOverwritePrompt(ui::UiContext& ui) {
-  return RunChoiceForm(ui, {ui::kFormFileExists, "fileexists", 4, 40, false},
-                       {{tk::kEvCancel, kOverwriteCancel},
-                        {ui::kCmdOverwriteReplace, kOverwriteReplace},
-                        {ui::kCmdOverwriteAppend, kOverwriteAppend}});
-}
-
-void ExportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name) {
-  platform::OutputMode mode = platform::OutputMode::kCreate;
-  if (platform::IsRegularFile(name)) {
-    switch (RunOverwritePrompt(ui)) {
-      case kOverwriteReplace: break;
-      case kOverwriteAppend: mode = platform::OutputMode::kAppendBeforeCtrlZ; break;
-      default: return;
-    }
-  }
-  // An export the user believes made but which is missing or cut short
-  // would lose sites once they are deleted here, so a failure is shown.
-  const platform::Status written = WriteExport(state, name, mode);
-  if (!written.ok()) ShowExportFailure(ui, written);
 }
 
 }  // namespace sites

@@ -1,21 +1,20 @@
-// Export to a text file of six lines per site: the marked sites when any is
-// marked, else all. An existing file is replaced, appended to (before a
-// final Ctrl-Z) or left alone, as the overwrite prompt `fileexists` is
-// answered. Exported files are created with mode 0600: they hold passwords.
+// Export to a text file of six lines per site (or CSV, by the file's name):
+// the marked sites when any is marked, else all. Exported files are created
+// with mode 0600: they hold passwords.
 #pragma once
 
 #include <string>
 
+#include "platform/status.h"
+#include "platform/text_files.h"
 #include "sites/site_state.h"
-#include "ui/ui_context.h"
 
 namespace sites {
 
-inline constexpr int kOverwriteCancel = 1;
-inline constexpr int kOverwriteReplace = 2;
-inline constexpr int kOverwriteAppend = 3;
-
-int RunOverwritePrompt(ui::UiContext& ui);
-void ExportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name);
+// Writes the export to `name`, a new file or one replaced or appended to (before
+// a final Ctrl-Z) as `mode` says. The table is read first, so a failed read
+// leaves an existing file alone.
+platform::Status WriteExport(SiteState& state, const std::string& name,
+                             platform::OutputMode mode);
 
 }  // namespace sites

@@ -7,13 +7,13 @@
 
 #include "settings/text_files_setting.h"
 #include "sites/data_file.h"
-#include "sites/deletion.h"
-#include "sites/entry_form.h"
 #include "toolkit/events.h"
 #include "toolkit/scoped_window.h"
 #include "toolkit/window.h"
 #include "ui/commands.h"
 #include "ui/format.h"
+#include "view/delete_sites.h"
+#include "view/entry_form.h"
 #include "view/record_printout.h"
 
 namespace view {
@@ -173,12 +173,12 @@ class RecordView {
   }
 
   void Add() {
-    sites::RunEntryForm(ui_, state_, sites::EntryRequest::Add());
+    RunEntryForm(ui_, state_, EntryRequest::Add());
     SetTitle();
   }
 
   void Edit() {
-    sites::RunEntryForm(ui_, state_, sites::EntryRequest::Edit(n_));
+    RunEntryForm(ui_, state_, EntryRequest::Edit(n_));
     // Every field is rewritten at its full width and the mark cannot have
     // changed, so the window needs no clearing.
     Display();
@@ -186,15 +186,15 @@ class RecordView {
 
   // True when the last site went and the view has closed.
   bool Delete() {
-    if (sites::ConfirmDelete(ui_) != 0) {
+    if (ConfirmDelete(ui_) != 0) {
       return false;
     }
     const int16_t n_before = n_;
     const int16_t count_before = state_.record_count;
     const bool marked = state_.marks.AnyMarked();
-    sites::DeleteProgress progress(ui_, state_, n_before);
+    DeleteProgress progress(ui_, state_, n_before);
     ui_.tk.Refresh();
-    sites::DeleteRecords(ui_, state_, marked ? 0 : n_before);
+    DeleteRecords(ui_, state_, marked ? 0 : n_before);
     progress.Close();
     if (state_.record_count == 0) {
       window_.Close();

@@ -5,10 +5,10 @@
 #include "platform/status.h"
 #include "ui/ui_context.h"
 
-namespace sites {
+namespace ui {
 
 // Shows "Could not save the change: <reason>" unless status is ok.
 // Returns status.ok().
-bool ReportWriteFailure(ui::UiContext& ui, const platform::Status& status);
+bool ReportWriteFailure(UiContext& ui, const platform::Status& status);
 
-}  // namespace sites
+}  // namespace ui

@@ -1,0 +1,33 @@
+// Deleting sites from a view: the confirmation form `confirmdel`, the
+// progress window the views show meanwhile, and the deletion with its error
+// report (the rewrite itself is sites::DeleteRecords).
+#pragma once
+
+#include <string>
+
+#include "sites/site_state.h"
+#include "ui/message_window.h"
+#include "ui/ui_context.h"
+
+namespace view {
+
+// Runs `confirmdel`; returns the answer 0 (delete) or 1 (keep).
+int ConfirmDelete(ui::UiContext& ui);
+
+// sites::DeleteRecords, then the status line's count; a failed rewrite shows
+// the "Error" window.
+void DeleteRecords(ui::UiContext& ui, sites::SiteState& state, int r);
+
+// The "Progress" window (4 x 25) both views show during a deletion: "Deleting
+// marked entries" when any record is marked, else "Deleting single entry "
+// and r with its sign space; "Please wait" below.
+class DeleteProgress {
+ public:
+  DeleteProgress(ui::UiContext& ui, const sites::SiteState& state, int r);
+  void Close() { window_.Close(); }
+
+ private:
+  ui::MessageWindow window_;
+};
+
+}  // namespace view
