@@ -1,52 +1,13 @@
 #include "bench/whole_table.h"
 
-#include <algorithm>
-
-#include "bench/heap_counter.h"
 #include "sites/site_record.h"
 
 namespace bench {
 
-void MeasureWholeTable(benchmark::State& state, const WholeTableCase& c) {
-  BenchFiles files;
-  // Best of the runs for both: other work on the machine only ever adds time,
-  // so the least time is the truest of each.
-  double op_seconds = 1e30;
-  double floor_seconds = 1e30;
-  int64_t heap_peak = 0;
-  int64_t runs = 0;
-  state.counters["records"] = c.records;
-  for (auto _ : state) {
-    if (c.lay_down) c.lay_down(files);
-    auto session = std::make_unique<Session>(files.folder.path(), files.data);
-    if (c.prepare) c.prepare(*session);
-
-    const HeapPeak heap;
-    const double start = WallSeconds();
-    const bool returned = session->Run([&] { c.run(*session, files); });
-    const double seconds = WallSeconds() - start;
-    heap_peak = std::max(heap_peak, heap.Rise());
-    state.SetIterationTime(seconds);
-
-    if (!returned) {
-      state.SkipWithError("the operation waited for a key that was never pushed");
-      break;
-    }
-    if (!session->KeysUsed()) {
-      state.SkipWithError("the operation returned before using every pushed key");
-      break;
-    }
-    if (const std::string fault = c.check ? c.check(*session, files) : ""; !fault.empty()) {
-      state.SkipWithError(fault.c_str());
-      break;
-    }
-    session.reset();
-    op_seconds = std::min(op_seconds, seconds);
-    floor_seconds = std::min(floor_seconds, MeasureFloor(c.floor(files), files.scratch));
-    ++runs;
-  }
+void ReportWholeTable(benchmark::State& state, int records, int64_t runs, double op_seconds,
+                      double floor_seconds, int64_t heap_peak) {
   if (runs == 0) return;
-  const double file_bytes = static_cast<double>(c.records) * sites::kRecordSize;
+  const double file_bytes = static_cast<double>(records) * sites::kRecordSize;
   state.counters["op_ms"] = op_seconds * 1e3;
   state.counters["floor_ms"] = floor_seconds * 1e3;
   state.counters["x_floor"] = op_seconds / floor_seconds;

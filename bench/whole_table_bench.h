@@ -1,5 +1,6 @@
-// Registers the whole-table benchmarks: every operation that passes over the
-// whole site table, at each table size, against its I/O floor.
+// Registers the program's whole-table benchmarks: the list lines, the search
+// and the listings, each at each table size against its I/O floor, on the
+// headless back-end.
 #pragma once
 
 namespace bench {

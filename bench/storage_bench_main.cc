@@ -1,0 +1,18 @@
+// storage_bench: the site storage's operations at full scale against the
+// physical floor of their I/O. Takes Google Benchmark's flags
+// (--benchmark_filter=..., --benchmark_out=FILE --benchmark_out_format=json)
+// and ends with the ratio table.
+#include <benchmark/benchmark.h>
+
+#include "bench/ratio_reporter.h"
+#include "bench/storage_bench.h"
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::RegisterStorageBenchmarks();
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
