@@ -42,7 +42,7 @@ int ConfirmDelete(ui::UiContext& ui, SiteState& state) {
 }
 
 void DeleteRecords(ui::UiContext& ui, SiteState& state, int r) {
-  BackupDataFile(state);
+  if (!ReportBackupFailure(ui, BackupDataFile(state), "deleted")) return;
 
   std::vector<uint8_t> table;
   platform::Status status = ReadTable(state, table);

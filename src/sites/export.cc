@@ -1,8 +1,10 @@
 #include "sites/export.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "platform/text_files.h"
 #include "sites/choice_form.h"
 #include "sites/export_format.h"
@@ -24,8 +26,12 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
   std::vector<uint8_t> table;
   if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
 
-  platform::OutputFile out;
-  if (platform::Status opened = out.Open(name, mode); !opened.ok()) return opened;
+  platform::OutputOptions options;
+  options.mode = mode;
+  options.data_file = &state.data_file;
+  platform::Status opened;
+  std::unique_ptr<platform::OutputStream> out = platform::OpenOutput(name, options, &opened);
+  if (!out) return opened;
   const bool selected = state.marks.AnyMarked();
   std::string text;
   const int count = RecordsIn(table);
@@ -34,25 +40,12 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
     state.record_buffer = RecordAt(table, n);
     AppendExportLines(state.record_buffer, text);
     if (text.size() >= kFlushBytes) {
-      out.Write(text);
+      out->Write(text);
       text.clear();
     }
   }
-  out.Write(text);
-  return out.Close();
-}
-
-// The "Error" window with the reason on a line of its own; a reason wider
-// than the window keeps its start.
-void ShowExportFailure(ui::UiContext& ui, const platform::Status& status) {
-  constexpr int kCols = 60;
-  std::string reason = status.message();
-  if (reason.size() > kCols) reason.resize(kCols);
-  ui::MessageWindow window(ui, 6, kCols, "Error");
-  window.WriteCentred(2, "The sites could not be exported:");
-  window.WriteCentred(3, reason);
-  window.WriteCentred(4, ui::kPressAnyKey);
-  window.WaitAnyKey();
+  out->Write(text);
+  return out->Close();
 }
 
 }  // namespace
@@ -66,7 +59,7 @@ int RunOverwritePrompt(ui::UiContext& ui, SiteState& state) {
 }
 
 void ExportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name) {
-  platform::OutputMode mode = platform::OutputMode::kCreate;
+  platform::OutputMode mode = platform::OutputMode::kReplace;
   if (platform::IsRegularFile(name)) {
     switch (RunOverwritePrompt(ui, state)) {
       case kOverwriteReplace: break;
@@ -77,7 +70,7 @@ void ExportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name
   // An export the user believes made but which is missing or cut short
   // would lose sites once they are deleted here, so a failure is shown.
   const platform::Status written = WriteExport(state, name, mode);
-  if (!written.ok()) ShowExportFailure(ui, written);
+  if (!written.ok()) ui::ShowFailure(ui, "The sites could not be exported:", written.message());
 }
 
 }  // namespace sites

@@ -1,10 +1,9 @@
 #include "view/record_printout.h"
 
-#include <cerrno>
 #include <memory>
 #include <string_view>
 
-#include "platform/text_files.h"
+#include "platform/output_file.h"
 
 namespace view {
 
@@ -13,25 +12,13 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kLabelWidth = 20;
 
-std::unique_ptr<platform::OutputStream> OpenTarget(const tk::PrintSettings& settings,
-                                                   const platform::PrinterRoutes& routes,
-                                                   platform::Status* status) {
+// Only LPT1: to LPT3: are printers; any other port number makes a port name
+// the output path refuses, rather than a file such as "LPT7:" in the
+// current folder.
+std::string TargetName(const tk::PrintSettings& settings) {
   const std::string name = PrintoutFileName(settings);
-  if (!name.empty()) {
-    return platform::OpenOutput(
-        name, settings.append == 1 ? platform::OutputMode::kAppend : platform::OutputMode::kCreate,
-        status);
-  }
-  // Only LPT1: to LPT3: exist; any other number would otherwise be taken
-  // for a file name such as "LPT7:" in the current folder.
-  if (settings.port < 1 || settings.port > 3) {
-    *status = platform::Status::FromErrno(ENODEV, "LPT" + std::to_string(settings.port) + ":");
-    return nullptr;
-  }
-  auto printer = std::make_unique<platform::PrinterOutput>();
-  *status = printer->Open("LPT" + std::to_string(settings.port) + ":", routes);
-  if (!status->ok()) return nullptr;
-  return printer;
+  if (!name.empty()) return name;
+  return "LPT" + std::to_string(settings.port) + ":";
 }
 
 }  // namespace
@@ -61,9 +48,15 @@ std::string PrintoutFileName(const tk::PrintSettings& settings) {
 }
 
 platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::SiteRecord& shown,
+                             const platform::RecordFile* data_file,
                              const platform::PrinterRoutes& routes) {
+  platform::OutputOptions options;
+  options.mode = settings.append == 1 ? platform::OutputMode::kAppend : platform::OutputMode::kReplace;
+  options.data_file = data_file;
+  options.printer_routes = routes;
   platform::Status status;
-  std::unique_ptr<platform::OutputStream> out = OpenTarget(settings, routes, &status);
+  std::unique_ptr<platform::OutputStream> out =
+      platform::OpenOutput(TargetName(settings), options, &status);
   if (!out) return status;
   const std::string copy = RecordPrintout(shown, PrintoutFileName(settings).empty());
   for (int i = 0; i < settings.copies; ++i) out->Write(copy);

@@ -13,6 +13,7 @@
 #include "toolkit/window.h"
 #include "ui/commands.h"
 #include "ui/format.h"
+#include "ui/message_window.h"
 #include "view/record_printout.h"
 
 namespace view {
@@ -236,8 +237,12 @@ class RecordView {
     window_.Show();
     if (!confirmed) return;
     // A printer that is not ready or a file that cannot be written prints
-    // nothing; the view has no message of its own for that.
-    PrintRecord(view_.print, shown_);
+    // nothing, and the user hears why.
+    const platform::Status printed = PrintRecord(view_.print, shown_, &state_.data_file);
+    if (!printed.ok()) {
+      ui::ShowFailure(ui_, "The record could not be printed:", printed.message());
+      window_.Show();
+    }
   }
 
   ui::UiContext& ui_;
