@@ -7,6 +7,7 @@
 #include "listing/listing_sites.h"
 #include "platform/output_file.h"
 #include "settings/settings_file.h"
+#include "settings/text_files_setting.h"
 #include "ui/message_window.h"
 
 namespace listing {
@@ -23,8 +24,8 @@ constexpr char kFailureHeadline[] = "The listing could not be written:";
 // the next one.
 PrintWidths PrintWidthsFromSettings(const sites::SiteState& state) {
   return ReadPrintWidths(
-      settings::ReadSetting(state.settings_file_name, "General", "SiteNamePrintWidth"),
-      settings::ReadSetting(state.settings_file_name, "General", "AddressPrintWidth"));
+      settings::ReadSetting(state.settings_files, "General", "SiteNamePrintWidth"),
+      settings::ReadSetting(state.settings_files, "General", "AddressPrintWidth"));
 }
 
 }  // namespace
@@ -40,6 +41,9 @@ void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view f
     ui::ShowFailure(ui, kFailureHeadline, status.message());
     return;
   }
+  out = platform::InTextForm(std::move(out),
+                             ListingFileForm(format, platform::IsPrinterDevice(target),
+                                             settings::TextFilesForm(state.settings_files)));
 
   ui::MessageWindow progress(ui, kProgressRows, kProgressCols, "");
   progress.WriteCentred(kProgressTextRow, "Now Printing to " + target);

@@ -29,6 +29,17 @@ bool IsRegularFile(const std::string& path) {
   return sys::Stat(sys::NativePath(path), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+Status CheckRegularFile(const std::string& path, bool* regular) {
+  struct stat st;
+  *regular = false;
+  if (sys::Stat(sys::NativePath(path), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Status();
+    return Status::FromErrno(errno, path);
+  }
+  *regular = S_ISREG(st.st_mode);
+  return Status();
+}
+
 std::optional<uint64_t> FileLength(const std::string& path) {
   struct stat st;
   if (sys::Stat(sys::NativePath(path), &st) != 0) return std::nullopt;

@@ -20,6 +20,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_byt
 // directory search for normal files finds it. Symbolic links are followed.
 bool IsRegularFile(const std::string& path);
 
+// The same, telling a name that is not there (false) from one that could not
+// be looked at (a failure), for questions such as "replace the existing
+// file?" that must not be skipped on a guess.
+Status CheckRegularFile(const std::string& path, bool* regular);
+
 // Length in bytes; nullopt when the file cannot be found.
 std::optional<uint64_t> FileLength(const std::string& path);
 

@@ -10,7 +10,7 @@
 namespace sites {
 
 platform::Status BackupDataFile(SiteState& state) {
-  const std::string target = settings::ReadSetting(state.settings_file_name, "General", "Backups");
+  const std::string target = settings::ReadSetting(state.settings_files, "General", "Backups");
   if (target.empty() || target == state.data_file_name) return platform::Status();
   return CopyDataFile(state, target);
 }

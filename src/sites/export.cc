@@ -6,6 +6,7 @@
 
 #include "platform/output_file.h"
 #include "platform/text_files.h"
+#include "settings/text_files_setting.h"
 #include "sites/choice_form.h"
 #include "sites/export_format.h"
 #include "sites/table_block.h"
@@ -18,6 +19,9 @@ namespace sites {
 namespace {
 
 constexpr size_t kFlushBytes = 64 * 1024;
+constexpr std::string_view kCloseReportsIt =
+    "a failed write fails every later one and the close, which reports it";
+constexpr char kFailureHeadline[] = "The sites could not be exported:";
 
 platform::Status WriteExport(SiteState& state, const std::string& name,
                              platform::OutputMode mode) {
@@ -26,6 +30,9 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
   std::vector<uint8_t> table;
   if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
 
+  const ExportForm form = ExportFormFor(name, settings::TextFilesForm(state.settings_files));
+  const bool starts_file =
+      mode == platform::OutputMode::kReplace || platform::FileLength(name).value_or(0) == 0;
   platform::OutputOptions options;
   options.mode = mode;
   options.data_file = &state.data_file;
@@ -33,35 +40,39 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
   std::unique_ptr<platform::OutputStream> out = platform::OpenOutput(name, options, &opened);
   if (!out) return opened;
   const bool selected = state.marks.AnyMarked();
-  std::string text;
+  std::string text = ExportHeader(form, starts_file);
   const int count = RecordsIn(table);
   for (int n = 1; n <= count; ++n) {
     if (selected && !state.marks.IsMarked(n)) continue;
     state.record_buffer = RecordAt(table, n);
-    AppendExportLines(state.record_buffer, text);
+    AppendExportSite(state.record_buffer, form, text);
     if (text.size() >= kFlushBytes) {
-      out->Write(text);
+      platform::IgnoreError(out->Write(text), kCloseReportsIt);
       text.clear();
     }
   }
-  out->Write(text);
+  platform::IgnoreError(out->Write(text), kCloseReportsIt);
   return out->Close();
 }
 
 }  // namespace
 
-int RunOverwritePrompt(ui::UiContext& ui, SiteState& state) {
-  state.choice_code = RunChoiceForm(ui, {ui::kFormFileExists, "fileexists", 4, 40, false},
-                                    {{tk::kEvCancel, kOverwriteCancel},
-                                     {ui::kCmdOverwriteReplace, kOverwriteReplace},
-                                     {ui::kCmdOverwriteAppend, kOverwriteAppend}});
-  return state.choice_code;
+int RunOverwritePrompt(ui::UiContext& ui) {
+  return RunChoiceForm(ui, {ui::kFormFileExists, "fileexists", 4, 40, false},
+                       {{tk::kEvCancel, kOverwriteCancel},
+                        {ui::kCmdOverwriteReplace, kOverwriteReplace},
+                        {ui::kCmdOverwriteAppend, kOverwriteAppend}});
 }
 
 void ExportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name) {
   platform::OutputMode mode = platform::OutputMode::kReplace;
-  if (platform::IsRegularFile(name)) {
-    switch (RunOverwritePrompt(ui, state)) {
+  bool exists = false;
+  if (const platform::Status checked = platform::CheckRegularFile(name, &exists); !checked.ok()) {
+    ui::ShowFailure(ui, kFailureHeadline, checked.message());
+    return;
+  }
+  if (exists) {
+    switch (RunOverwritePrompt(ui)) {
       case kOverwriteReplace: break;
       case kOverwriteAppend: mode = platform::OutputMode::kAppendBeforeCtrlZ; break;
       default: return;
@@ -70,7 +81,7 @@ void ExportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name
   // An export the user believes made but which is missing or cut short
   // would lose sites once they are deleted here, so a failure is shown.
   const platform::Status written = WriteExport(state, name, mode);
-  if (!written.ok()) ui::ShowFailure(ui, "The sites could not be exported:", written.message());
+  if (!written.ok()) ui::ShowFailure(ui, kFailureHeadline, written.message());
 }
 
 }  // namespace sites

@@ -16,7 +16,7 @@ constexpr int kLabelWidth = 20;
 // the output path refuses, rather than a file such as "LPT7:" in the
 // current folder.
 std::string TargetName(const tk::PrintSettings& settings) {
-  const std::string name = PrintoutFileName(settings);
+  std::string name = PrintoutFileName(settings);
   if (!name.empty()) return name;
   return "LPT" + std::to_string(settings.port) + ":";
 }
@@ -49,17 +49,23 @@ std::string PrintoutFileName(const tk::PrintSettings& settings) {
 
 platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::SiteRecord& shown,
                              const platform::RecordFile* data_file,
-                             const platform::PrinterRoutes& routes) {
+                             const platform::PrinterRoutes& routes, platform::TextForm file_form) {
   platform::OutputOptions options;
-  options.mode = settings.append == 1 ? platform::OutputMode::kAppend : platform::OutputMode::kReplace;
+  options.mode =
+      settings.append == 1 ? platform::OutputMode::kAppend : platform::OutputMode::kReplace;
   options.data_file = data_file;
   options.printer_routes = routes;
+  const std::string file_name = PrintoutFileName(settings);
   platform::Status status;
   std::unique_ptr<platform::OutputStream> out =
       platform::OpenOutput(TargetName(settings), options, &status);
+  // A printer always takes the DOS form.
+  if (!file_name.empty()) out = platform::InTextForm(std::move(out), file_form);
   if (!out) return status;
-  const std::string copy = RecordPrintout(shown, PrintoutFileName(settings).empty());
-  for (int i = 0; i < settings.copies; ++i) out->Write(copy);
+  const std::string copy = RecordPrintout(shown, file_name.empty());
+  for (int i = 0; i < settings.copies; ++i) {
+    platform::IgnoreError(out->Write(copy), "a failed write fails every later one and the close");
+  }
   return out->Close();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/printer.h"
 #include "platform/record_file.h"
 #include "platform/status.h"
+#include "platform/text_form.h"
 #include "sites/site_record.h"
 #include "toolkit/print_dialog.h"
 
@@ -28,9 +29,12 @@ std::string PrintoutFileName(const tk::PrintSettings& settings);
 // otherwise) through the program's output path, which never writes the open
 // `data_file` (may be null), and writes the copies. Copies 0 still opens it,
 // so a replaced file is emptied. A port outside 1..3 cannot be opened:
-// nothing is printed. The status says what failed, for the caller to show.
+// nothing is printed. A file gets the copies in `file_form` (the TextFiles
+// setting); a printer always the DOS form. The status says what failed, for
+// the caller to show.
 platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::SiteRecord& shown,
                              const platform::RecordFile* data_file,
-                             const platform::PrinterRoutes& routes = platform::PrinterRoutes());
+                             const platform::PrinterRoutes& routes = platform::PrinterRoutes(),
+                             platform::TextForm file_form = platform::TextForm::kDos);
 
 }  // namespace view

@@ -232,7 +232,7 @@ TEST_F(RewriteFaultsTest, EveryFailureLeavesTheOldTableOrTheNewOne) {
          backend.PushAction([this] { StartPlan(); });  // the form is loaded by now
          backend.PushKey(tk::kKeyEnter);
          PushWatchers();
-         RunEntryForm(ui, state);
+         RunEntryForm(ui, state, EntryRequest::Add());
        },
        six_bytes, SortedBytes(TableBytes({{"f"}, {"b"}, {"e"}, {"a"}, {"d"}, {"c"}, {"new"}})),
        nullptr},
@@ -242,7 +242,7 @@ TEST_F(RewriteFaultsTest, EveryFailureLeavesTheOldTableOrTheNewOne) {
          backend.PushAction([this] { StartPlan(); });
          backend.PushKey(tk::kKeyEnter);
          PushWatchers();
-         EditRecord(ui, state, 2);
+         RunEntryForm(ui, state, EntryRequest::Edit(2));
        },
        six_bytes, TableBytes(six_with_edit), nullptr},
   };
@@ -298,7 +298,7 @@ TEST_F(RewriteFaultsTest, BackupFailuresNeverTouchTheDataFileNorTheOldBackup) {
   uint64_t settings_steps = 0;
   {
     platform::FaultPlan plan;
-    settings::ReadSetting(state.settings_file_name, "General", "Backups");
+    settings::ReadSetting(state.settings_files, "General", "Backups");
     settings_steps = plan.count();
   }
   for (uint64_t k = 1; k <= clean.operations; ++k) {
