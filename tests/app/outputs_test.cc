@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -103,22 +105,84 @@ class OutputsTest : public ProgramTest {
 };
 
 TEST_F(OutputsTest, TheOpenDataFileIsNeverAnOutputUnderAnySpelling) {
+  WriteSites(kTable);
   ASSERT_EQ(symlink("SITES.DAT", dir.File("LINK.DAT").c_str()), 0);
+  ASSERT_EQ(link(dir.File("SITES.DAT").c_str(), dir.File("HARD.DAT").c_str()), 0);
   const std::vector<std::string> spellings = {"SITES.DAT", "./SITES.DAT", dir.File("SITES.DAT"),
-                                              "LINK.DAT"};
+                                              "LINK.DAT", "HARD.DAT"};
   for (const OutputForm& form : OutputForms()) {
     for (const std::string& spelling : spellings) {
       SCOPED_TRACE(std::string(form.name) + " to " + spelling);
-      WriteSites(kTable);
       const std::string shot = RunOutput(form, spelling);
       EXPECT_TRUE(Has(shot, "Error")) << shot;
       EXPECT_TRUE(Has(shot, form.headline)) << shot;
       EXPECT_TRUE(Has(shot, spelling + " is the open data file")) << shot;
       EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), TableBytes(kTable));
+      EXPECT_EQ(ReadBytes(dir.File("HARD.DAT")), TableBytes(kTable));
       EXPECT_TRUE(std::filesystem::is_symlink(dir.File("LINK.DAT")));
       EXPECT_FALSE(Exists(dir.File(platform::kWorkFileName)));
     }
   }
+}
+
+// Mounting needs root. Run by a user, the test runs itself again as root of
+// a user and mount namespace of its own (unshare -rm), where it may mount a
+// file system that nobody else sees; the outcome here is that run's.
+enum class Rerun { kHere, kDone, kSkipped };
+
+Rerun RunHereAsRoot(std::string* why_skipped) {
+  if (geteuid() == 0) return Rerun::kHere;
+  constexpr char kInNamespace[] = "LV_TEST_IN_OWN_NAMESPACE";
+  if (std::getenv(kInNamespace) != nullptr) {
+    *why_skipped = "unshare -r gave no root";
+    return Rerun::kSkipped;
+  }
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = std::string(kInNamespace) + "=1 unshare -rm '" + self +
+                              "' --gtest_filter=" + test->test_suite_name() + "." +
+                              test->name() + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    *why_skipped = std::string("popen: ") + std::strerror(errno);
+    return Rerun::kSkipped;
+  }
+  std::string output;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  const int status = pclose(pipe);
+  if (output.find("[==========]") == std::string::npos) {
+    // unshare itself failed: none installed, or no user namespaces here.
+    *why_skipped = "no mount namespace of its own: " + output;
+    return Rerun::kSkipped;
+  }
+  if (output.find("[  SKIPPED ]") != std::string::npos) {
+    *why_skipped = output;
+    return Rerun::kSkipped;
+  }
+  EXPECT_EQ(status, 0) << output;
+  return Rerun::kDone;
+}
+
+#define RUN_AS_ROOT_OR_SKIP()                                          \
+  do {                                                                 \
+    std::string why_skipped;                                           \
+    switch (RunHereAsRoot(&why_skipped)) {                             \
+      case Rerun::kHere: break;                                        \
+      case Rerun::kDone: return;                                       \
+      case Rerun::kSkipped: GTEST_SKIP() << why_skipped;               \
+    }                                                                  \
+  } while (false)
+
+// A reason longer than the Error window is wide goes on over more lines,
+// to its last word.
+TEST_F(OutputsTest, ALongReasonIsShownWhole) {
+  WriteSites(kTable);
+  const std::string target = "no-such-folder/a-long-listing-name.txt";
+  const std::string shot = RunOutput(OutputForms()[0], target);
+  EXPECT_TRUE(Has(shot, target + ": No such")) << shot;
+  EXPECT_TRUE(Has(shot, "directory")) << shot;
 }
 
 // A small file system mounted for the test, filled to the last block.
@@ -163,7 +227,7 @@ class FullDisk {
 };
 
 TEST_F(OutputsTest, AFullDiskIsReportedAndTheOldFileStaysWhole) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting the small file system for a full disk needs root";
+  RUN_AS_ROOT_OR_SKIP();
   FullDisk disk(dir.File("full"));
   if (!disk.mounted()) GTEST_SKIP() << "no tmpfs could be mounted here: " << disk.error();
   // Larger than what fits in one buffer, so the listing has to reach the disk.
@@ -190,7 +254,7 @@ TEST_F(OutputsTest, AFullDiskIsReportedAndTheOldFileStaysWhole) {
 // The backup on a full disk: reported with its name, and the deletion it
 // was to protect does not happen.
 TEST_F(OutputsTest, ABackupOnAFullDiskStopsTheDeletion) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting the small file system for a full disk needs root";
+  RUN_AS_ROOT_OR_SKIP();
   FullDisk disk(dir.File("full"));
   if (!disk.mounted()) GTEST_SKIP() << "no tmpfs could be mounted here: " << disk.error();
   std::vector<SiteFields> many;
