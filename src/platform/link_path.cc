@@ -58,9 +58,9 @@ Status FlushFolder(const std::string& folder, const std::string& subject) {
     error = errno;
   }
   if (error == 0) return Status();
-  return Status::Failure(ErrorKind::kNotDurable, error,
-                         subject + ": the replaced file may not survive a crash (" +
-                             ErrnoText(error) + ")");
+  return Status::Failure(
+      ErrorKind::kNotDurable, error,
+      subject + ": the replaced file may not survive a crash (" + ErrnoText(error) + ")");
 }
 
 }  // namespace platform

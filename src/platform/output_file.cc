@@ -161,8 +161,9 @@ std::unique_ptr<OutputStream> OpenOutput(const std::string& name, const OutputOp
     return printer;
   }
   if (IsPrinterPortName(name)) {
-    *status = Status::Failure(ErrorKind::kSystem, ENODEV,
-                              name + " is not a printer port (the ports are LPT1:, LPT2: and LPT3:)");
+    *status =
+        Status::Failure(ErrorKind::kSystem, ENODEV,
+                        name + " is not a printer port (the ports are LPT1:, LPT2: and LPT3:)");
     return nullptr;
   }
   auto file = std::make_unique<OutputFile>();

@@ -32,9 +32,9 @@ Status InUse(const std::string& name) {
 Status CannotCreate(int error, const std::string& subject, const std::string& work) {
   // A missing folder is the target's problem, not the work file's.
   if (error == ENOENT || error == ENOTDIR) return Status::FromErrno(error, subject);
-  return Status::Failure(ErrorKind::kSystem, error,
-                         subject + ": " + ErrnoText(error) + " (the work file " + work +
-                             " could not be created)");
+  return Status::Failure(
+      ErrorKind::kSystem, error,
+      subject + ": " + ErrnoText(error) + " (the work file " + work + " could not be created)");
 }
 
 std::string UniqueName(const std::string& folder, int n) {

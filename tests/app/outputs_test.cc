@@ -140,8 +140,8 @@ Rerun RunHereAsRoot(std::string* why_skipped) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string command = std::string(kInNamespace) + "=1 unshare -rm '" + self +
-                              "' --gtest_filter=" + test->test_suite_name() + "." +
-                              test->name() + " 2>&1";
+                              "' --gtest_filter=" + test->test_suite_name() + "." + test->name() +
+                              " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
     *why_skipped = std::string("popen: ") + std::strerror(errno);
@@ -165,14 +165,14 @@ Rerun RunHereAsRoot(std::string* why_skipped) {
   return Rerun::kDone;
 }
 
-#define RUN_AS_ROOT_OR_SKIP()                                          \
-  do {                                                                 \
-    std::string why_skipped;                                           \
-    switch (RunHereAsRoot(&why_skipped)) {                             \
-      case Rerun::kHere: break;                                        \
-      case Rerun::kDone: return;                                       \
-      case Rerun::kSkipped: GTEST_SKIP() << why_skipped;               \
-    }                                                                  \
+#define RUN_AS_ROOT_OR_SKIP()                            \
+  do {                                                   \
+    std::string why_skipped;                             \
+    switch (RunHereAsRoot(&why_skipped)) {               \
+      case Rerun::kHere: break;                          \
+      case Rerun::kDone: return;                         \
+      case Rerun::kSkipped: GTEST_SKIP() << why_skipped; \
+    }                                                    \
   } while (false)
 
 // A reason longer than the Error window is wide goes on over more lines,

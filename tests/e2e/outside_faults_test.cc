@@ -30,10 +30,10 @@ using testing_support::WriteBytes;
 
 constexpr char kWorkFile[] = "linkvlt.$$$";
 constexpr char kOldOutput[] = "the output as it was\r\n";
-const std::string kUnsorted = SiteRecordBytes("bravo", "http://b") +
-                              SiteRecordBytes("alpha", "http://a");
-const std::string kSorted = SiteRecordBytes("alpha", "http://a") +
-                            SiteRecordBytes("bravo", "http://b");
+const std::string kUnsorted =
+    SiteRecordBytes("bravo", "http://b") + SiteRecordBytes("alpha", "http://a");
+const std::string kSorted =
+    SiteRecordBytes("alpha", "http://a") + SiteRecordBytes("bravo", "http://b");
 
 bool Runs(const std::string& command) { return std::system(command.c_str()) == 0; }
 
@@ -172,8 +172,7 @@ TEST_F(StraceTest, AnExportWhoseWorkFileFailsLeavesTheOldFileAndSaysWhy) {
   for (const Injection& fault : kWorkFileFaults) {
     SCOPED_TRACE(std::string(fault.calls) + " fails with " + fault.error);
     WriteBytes(dir.File("OUT.TXT"), kOldOutput);
-    ASSERT_TRUE(Start(Strace(fault.calls, fault.error, WorkFile())))
-        << tmux.Capture();
+    ASSERT_TRUE(Start(Strace(fault.calls, fault.error, WorkFile()))) << tmux.Capture();
     ExportTo("OUT.TXT", true);
     EXPECT_TRUE(Says("The sites could not be exported:")) << tmux.Capture();
     EXPECT_TRUE(Says(fault.reason)) << tmux.Capture();
@@ -188,8 +187,7 @@ TEST_F(StraceTest, AnExportWhoseWorkFileFailsLeavesTheOldFileAndSaysWhy) {
 TEST_F(StraceTest, ASortWhoseWorkFileFailsLeavesTheOldTableAndSaysWhy) {
   for (const Injection& fault : kWorkFileFaults) {
     SCOPED_TRACE(std::string(fault.calls) + " fails with " + fault.error);
-    ASSERT_TRUE(Start(Strace(fault.calls, fault.error, WorkFile())))
-        << tmux.Capture();
+    ASSERT_TRUE(Start(Strace(fault.calls, fault.error, WorkFile()))) << tmux.Capture();
     Sort();
     EXPECT_TRUE(Says("Could not save the change")) << tmux.Capture();
     EXPECT_TRUE(Says(fault.reason)) << tmux.Capture();
@@ -203,8 +201,7 @@ TEST_F(StraceTest, ASortWhoseWorkFileFailsLeavesTheOldTableAndSaysWhy) {
 // A file system without locks: the data file and its work file go unlocked,
 // and the rewrite goes ahead.
 TEST_F(StraceTest, NoLocksOnTheFileSystemIsNoFailure) {
-  ASSERT_TRUE(
-      Start(Strace("flock", "ENOLCK", {dir.File("SITES.DAT"), WorkFile()[0]})))
+  ASSERT_TRUE(Start(Strace("flock", "ENOLCK", {dir.File("SITES.DAT"), WorkFile()[0]})))
       << tmux.Capture();
   Sort();
   EXPECT_TRUE(Says("Sort Complete!")) << tmux.Capture();
@@ -225,13 +222,12 @@ TEST_F(OutsideFaultsTest, AWorkFileNameTakenByALinkOrAFifoIsClearedNotWrittenThr
     int (*make)(const std::string& victim, const std::string& at);
   };
   const std::vector<Plant> plants = {
-      {"hard link", [](const std::string& v, const std::string& at) {
-         return link(v.c_str(), at.c_str());
-       }},
-      {"symbolic link", [](const std::string& v, const std::string& at) {
-         return symlink(v.c_str(), at.c_str());
-       }},
-      {"dangling symbolic link", [](const std::string& v, const std::string& at) {
+      {"hard link",
+       [](const std::string& v, const std::string& at) { return link(v.c_str(), at.c_str()); }},
+      {"symbolic link",
+       [](const std::string& v, const std::string& at) { return symlink(v.c_str(), at.c_str()); }},
+      {"dangling symbolic link",
+       [](const std::string& v, const std::string& at) {
          return symlink((v + ".none").c_str(), at.c_str());
        }},
       {"FIFO", [](const std::string&, const std::string& at) { return mkfifo(at.c_str(), 0600); }},
