@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <ostream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/scenario_support.h"
