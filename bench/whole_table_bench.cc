@@ -22,6 +22,7 @@
 #include "sites/export.h"
 #include "sites/import.h"
 #include "sites/sort_command.h"
+#include "view/record_view.h"
 #include "view/search.h"
 
 namespace bench {
@@ -57,21 +58,38 @@ std::string ReadBack(const std::string& path) {
 
 IoFloor ReadOnly(const BenchFiles& f) { return {{f.data}, 0, false}; }
 
-// First: the list opened on a new session. Again: the lines built anew over
-// lines already there, as after every return from the record view.
+// The lines of the list's first page, as drawing it asks for them.
+void MakeFirstPage(Session& s) {
+  constexpr int kPage = 20;
+  sites::ListLines& lines = s.sites.list_lines;
+  for (int n = 1; n <= std::min(kPage, lines.LineCount()); ++n) benchmark::DoNotOptimize(lines.Line(n));
+}
+
+// First: the list-line table built on a new session (the list opened) and
+// its first page made. Again: built anew over a table already drawn, as
+// after every return from the record view. Lines are made as they are
+// drawn, so the check asks for the last one too (untimed): it must be the
+// last site's.
 WholeTableCase ListLines(int n, bool again) {
   const Table& t = TableOf(n);
   WholeTableCase c;
   c.records = n;
   c.lay_down = [&t](const BenchFiles& f) { Ensure(f.data, t.sorted_bytes); };
-  if (again) c.prepare = [](Session& s) { app::BuildListLines(s.program); };
-  c.run = [](Session& s, const BenchFiles&) { app::BuildListLines(s.program); };
-  c.check = [n](Session& s, const BenchFiles&) {
-    const auto& lines = s.sites.list_lines;
-    std::string number(1, ' ');  // the sign column, then the number
-    number += std::to_string(n);
-    number += ' ';
-    return Expect(lines.size() == static_cast<size_t>(n) + 1 && lines.back().starts_with(number),
+  if (again) {
+    c.prepare = [](Session& s) {
+      app::BuildListLines(s.program);
+      MakeFirstPage(s);
+    };
+  }
+  c.run = [](Session& s, const BenchFiles&) {
+    app::BuildListLines(s.program);
+    MakeFirstPage(s);
+  };
+  c.check = [n, &t](Session& s, const BenchFiles&) {
+    sites::ListLines& lines = s.sites.list_lines;
+    const std::string name(t.sorted.back().FieldView(sites::Field::kSiteName).substr(0, 26));
+    const std::string last = " " + std::to_string(n) + " " + name;
+    return Expect(lines.LineCount() == n && lines.Line(n).starts_with(last),
                   "the list lines do not cover the table");
   };
   c.floor = ReadOnly;
@@ -110,12 +128,24 @@ WholeTableCase Search(int n, bool with_matches) {
   c.lay_down = [&t](const BenchFiles& f) { Ensure(f.data, t.sorted_bytes); };
   c.prepare = [&t, with_matches](Session& s) {
     s.SetSearchString(with_matches ? kRareToken : kAbsentText);
-    s.PushEnters((with_matches ? t.rare_token_records : 0) + 1);
+    s.PushEnters((with_matches ? static_cast<int>(t.rare_token_numbers.size()) : 0) + 1);
   };
   c.run = [](Session& s, const BenchFiles&) {
     view::SearchSites(s.ui, s.sites, s.program.view, kAllFieldsMode);
   };
   c.floor = ReadOnly;
+  // Each match shows its record and Return leaves it: the same screens
+  // without the pass, to take off its time.
+  if (with_matches) {
+    c.screens = [&t](Session& s) {
+      s.PushEnters(static_cast<int>(t.rare_token_numbers.size()));
+      for (const int number : t.rare_token_numbers) {
+        int16_t current = static_cast<int16_t>(number);
+        view::ViewRecord(s.ui, s.sites, s.program.view, current);
+      }
+    };
+    c.screen_count = static_cast<int>(t.rare_token_numbers.size());
+  }
   return c;
 }
 
@@ -251,7 +281,11 @@ void Register(const std::string& name, Make make) {
         ->Arg(n)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.5);
+        // A fixed number of runs: each lays its files down and opens a
+        // session, which for the quickest operations costs far more than
+        // the operation, so a count set by the timed part would run for
+        // minutes. The best of them is taken.
+        ->Iterations(n < kSizes[2] ? 60 : 30);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/record_file.h"
+#include "sites/list_lines.h"
 #include "sites/site_record.h"
 
 namespace sites {
@@ -27,8 +28,8 @@ struct SiteState {
   platform::RecordFile data_file;
   int16_t record_count = 0;
   MarkTable marks;
-  // Entries 0 .. record count; entry n is the site list's line of record n.
-  std::vector<std::string> list_lines;
+  // Line n is the site list's line of record n, made when first drawn.
+  ListLines list_lines{data_file, marks};
 
   SiteRecord record_buffer;
   SiteRecord entry_buffer;  // the data area of the site entry form
