@@ -138,6 +138,7 @@ WholeTableCase Search(int n, bool with_matches) {
   // without the pass, to take off its time.
   if (with_matches) {
     c.screens = [&t](Session& s) {
+      s.SetSearchString(kRareToken);  // the view may show what was searched for
       s.PushEnters(static_cast<int>(t.rare_token_numbers.size()));
       for (const int number : t.rare_token_numbers) {
         int16_t current = static_cast<int16_t>(number);
