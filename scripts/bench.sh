@@ -11,7 +11,7 @@
 # LV_BENCH_NOTE adds a line about the conditions (other work on the machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build-bench linkvlt_bench
 
