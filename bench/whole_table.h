@@ -24,6 +24,8 @@ struct BenchFiles {
   std::string data = folder.File("SITES.DAT");
   std::string text = folder.File("SITES.TXT");       // import file
   std::string output = folder.File("OUTPUT.TXT");    // export, listing or copy
+  std::string csv = folder.File("OUTPUT.CSV");       // the CSV export
+  std::string settings = folder.File("LINKVLT.INI");  // the session's settings file
   std::string reference = folder.File("FLOOR.DAT");  // a file of the input's size
   std::string scratch = folder.File("SCRATCH.BIN");  // the floor's output
 };

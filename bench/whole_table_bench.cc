@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -249,15 +250,26 @@ WholeTableCase Copy(int n) {
   return c;
 }
 
-WholeTableCase Listing(int n, const std::string& format) {
+// Exports and text listings in UTF-8 with LF line ends, as the settings file
+// beside the program asks for.
+void AskForUtf8(const BenchFiles& f) {
+  WriteWholeFile(f.settings, "[General]\r\nTextFiles=UTF-8\r\n");
+}
+
+size_t LinesIn(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+WholeTableCase Listing(int n, const std::string& format, bool utf8 = false) {
   const Table& t = TableOf(n);
   auto listed_bytes = std::make_shared<uint64_t>(0);
   WholeTableCase c;
   c.records = n;
   // A new file, as the floor writes: emptying an old listing first is the
   // file system's work, not the listing's.
-  c.lay_down = [&t](const BenchFiles& f) {
+  c.lay_down = [&t, utf8](const BenchFiles& f) {
     Ensure(f.data, t.sorted_bytes);
+    if (utf8) AskForUtf8(f);
     RemoveFile(f.output);
   };
   c.run = [format](Session& s, const BenchFiles& f) {
@@ -273,6 +285,38 @@ WholeTableCase Listing(int n, const std::string& format) {
                   "the listing is missing sites");
   };
   c.floor = [listed_bytes](const BenchFiles& f) { return IoFloor{{f.data}, *listed_bytes, false}; };
+  return c;
+}
+
+// The outputs added beside the six-line DOS export: the same export in
+// UTF-8, and the CSV export (a header row, then one row per site). The check
+// counts the lines and finds the last site's address, the floor writes what
+// the export wrote.
+WholeTableCase NewExport(int n, bool csv) {
+  const Table& t = TableOf(n);
+  auto written = std::make_shared<uint64_t>(0);
+  WholeTableCase c;
+  c.records = n;
+  c.lay_down = [&t, csv](const BenchFiles& f) {
+    Ensure(f.data, t.sorted_bytes);
+    if (!csv) AskForUtf8(f);
+    RemoveFile(csv ? f.csv : f.output);
+  };
+  c.run = [csv](Session& s, const BenchFiles& f) {
+    sites::ExportTextFile(s.ui, s.sites, csv ? f.csv : f.output);
+  };
+  c.check = [n, csv, written, &t](Session&, const BenchFiles& f) {
+    const std::string out = ReadBack(csv ? f.csv : f.output);
+    *written = out.size();
+    const size_t lines = csv ? static_cast<size_t>(n) + 1 : static_cast<size_t>(n) * 6;
+    const std::string address(t.sorted.back().TrimmedField(sites::Field::kAddress));
+    // The CSV keeps the DOS form's CR LF; the UTF-8 export ends lines in LF.
+    const size_t carriage_returns = static_cast<size_t>(std::count(out.begin(), out.end(), '\r'));
+    return Expect(LinesIn(out) == lines && carriage_returns == (csv ? lines : 0) &&
+                      out.find(address) != std::string::npos,
+                  "the export does not hold every site in its form");
+  };
+  c.floor = [written](const BenchFiles& f) { return IoFloor{{f.data}, *written, false}; };
   return c;
 }
 
@@ -304,12 +348,15 @@ void RegisterWholeTableBenchmarks() {
   Register("SearchSites/no_match", [](int n) { return Search(n, false); });
   Register("SearchSites/1pct_match", [](int n) { return Search(n, true); });
   Register("ExportTextFile", Export);
+  Register("ExportTextFile/utf8", [](int n) { return NewExport(n, false); });
+  Register("ExportTextFile/csv", [](int n) { return NewExport(n, true); });
   Register("ImportTextFile/append", [](int n) { return Import(n, sites::kImportAppend); });
   Register("ImportTextFile/replace", [](int n) { return Import(n, sites::kImportReplace); });
   Register("DeleteRecords/single", [](int n) { return Delete(n, false); });
   Register("DeleteRecords/half_marked", [](int n) { return Delete(n, true); });
   Register("CopyDataFile", Copy);
   Register("WriteListing/textfile", [](int n) { return Listing(n, "textfile"); });
+  Register("WriteListing/textfile_utf8", [](int n) { return Listing(n, "textfile", true); });
   Register("WriteListing/prn", [](int n) { return Listing(n, "prn"); });
   Register("WriteListing/html", [](int n) { return Listing(n, "html"); });
 }
