@@ -137,8 +137,8 @@ tk::Form* OpenSiteList(Program& program) {
   tk::Form* form = program.toolkit.Open(std::make_unique<tk::Form>(spec));
   BuildListLines(program);
   form->BindList(kList, &s.list_lines, &program.selection);
-  form->SetCallback([&program](tk::Window& w, int code, int, int) {
-    return SiteListCallback(program, static_cast<tk::Form&>(w), code);
+  form->SetCallback([&program](tk::Window& w, const tk::Event& event) {
+    return SiteListCallback(program, static_cast<tk::Form&>(w), event);
   });
   form->Centre();
   form->Redraw();
@@ -147,7 +147,8 @@ tk::Form* OpenSiteList(Program& program) {
   return form;
 }
 
-int SiteListCallback(Program& program, tk::Form& w, int code) {
+int SiteListCallback(Program& program, tk::Form& w, const tk::Event& event) {
+  const int code = event.code;
   switch (code) {
     case tk::kEvAccept:
     case tk::kEvCancel:
@@ -160,9 +161,9 @@ int SiteListCallback(Program& program, tk::Form& w, int code) {
       program.toolkit.BringToFront(&w);
       return code;
     case tk::kEvListChoose:
-      if (program.toolkit.last_key() == tk::kKeySpace) {
+      if (event.key == tk::kKeySpace) {
         ToggleMark(program, w);
-      } else if (program.toolkit.last_key() == tk::kKeyEnter) {
+      } else if (event.key == tk::kKeyEnter || event.clicks == 2) {
         return View(program, w) ? tk::kEvNone : code;
       }
       return code;
