@@ -1,6 +1,5 @@
-// linkvlt_bench: the program's screens and their whole-table passes at full
-// scale (keys against their target, passes against the physical floor of
-// their I/O). Takes Google Benchmark's flags (--benchmark_filter=...,
+// linkvlt_bench: the program's operations at full scale against the physical
+// floor of their I/O. Takes Google Benchmark's flags (--benchmark_filter=...,
 // --benchmark_out=FILE --benchmark_out_format=json) and ends with the ratio
 // table.
 #include <benchmark/benchmark.h>

@@ -1,75 +1,276 @@
-// The whole-table passes of the program's screens: building the site list's
-// lines, searching all fields and the three listing formats.
+// Building the site list's lines, sorting, searching all fields, export,
+// import (append and replace), deletion (one site and half the table), the
+// backup copy and the three listing formats.
 #include "bench/whole_table_bench.h"
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/import_command.h"
 #include "app/site_list.h"
-#include "bench/bench_session.h"
+#include "bench/bench_files.h"
 #include "bench/site_generator.h"
-#include "bench/whole_table_checks.h"
+#include "bench/tables.h"
+#include "bench/whole_table.h"
+#include "listing/export_command.h"
 #include "listing/write_listing.h"
-#include "sites/site_record.h"
+#include "sites/backup.h"
+#include "sites/data_file.h"
+#include "sites/import.h"
+#include "sites/sort_command.h"
+#include "view/delete_sites.h"
+#include "view/record_view.h"
 #include "view/search.h"
 
 namespace bench {
 
 namespace {
 
-using Case = WholeTableCase<Session>;
-
 constexpr int kAllFieldsMode = 7;
 
-// First: the list opened on a new session. Again: the lines built anew over
-// lines already there, as after every return from the record view.
-Case ListLines(int n, bool again) {
+uint64_t BytesOf(int records) { return static_cast<uint64_t>(records) * sites::kRecordSize; }
+
+// Writes the file only when it is not already there at its size: the
+// read-only operations leave their input as it was.
+void Ensure(const std::string& path, const std::string& bytes) {
+  if (FileSize(path) != bytes.size()) WriteWholeFile(path, bytes);
+}
+
+std::string Expect(bool ok, const std::string& fault) { return ok ? std::string() : fault; }
+
+std::string CountIs(const Session& s, int records) {
+  return Expect(s.sites.record_count == records,
+                "the table holds " + std::to_string(s.sites.record_count) + " sites, not " +
+                    std::to_string(records));
+}
+
+std::string ReadBack(const std::string& path) {
+  std::string bytes(FileSize(path), '\0');
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return {};
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+  std::fclose(in);
+  return bytes;
+}
+
+IoFloor ReadOnly(const BenchFiles& f) { return {{f.data}, 0, false}; }
+
+// The lines of the list's first page, as drawing it asks for them.
+void MakeFirstPage(Session& s) {
+  constexpr int kPage = 20;
+  sites::ListLines& lines = s.sites.list_lines;
+  for (int n = 1; n <= std::min(kPage, lines.LineCount()); ++n) benchmark::DoNotOptimize(lines.Line(n));
+}
+
+// First: the list-line table built on a new session (the list opened) and
+// its first page made. Again: built anew over a table already drawn, as
+// after every return from the record view. Lines are made as they are
+// drawn, so the check asks for the last one too (untimed): it must be the
+// last site's.
+WholeTableCase ListLines(int n, bool again) {
   const Table& t = TableOf(n);
-  Case c;
+  WholeTableCase c;
   c.records = n;
   c.lay_down = [&t](const BenchFiles& f) { Ensure(f.data, t.sorted_bytes); };
-  if (again) c.prepare = [](Session& s) { app::BuildListLines(s.program); };
-  c.run = [](Session& s, const BenchFiles&) { app::BuildListLines(s.program); };
-  c.check = [n](Session& s, const BenchFiles&) {
-    const auto& lines = s.sites.list_lines;
-    std::string number(1, ' ');  // the sign column, then the number
-    number += std::to_string(n);
-    number += ' ';
-    return Expect(lines.size() == static_cast<size_t>(n) + 1 && lines.back().starts_with(number),
+  if (again) {
+    c.prepare = [](Session& s) {
+      app::BuildListLines(s.program);
+      MakeFirstPage(s);
+    };
+  }
+  c.run = [](Session& s, const BenchFiles&) {
+    app::BuildListLines(s.program);
+    MakeFirstPage(s);
+  };
+  c.check = [n, &t](Session& s, const BenchFiles&) {
+    sites::ListLines& lines = s.sites.list_lines;
+    const std::string name(t.sorted.back().FieldView(sites::Field::kSiteName).substr(0, 26));
+    const std::string last = " " + std::to_string(n) + " " + name;
+    return Expect(lines.LineCount() == n && lines.Line(n).starts_with(last),
                   "the list lines do not cover the table");
   };
   c.floor = ReadOnly;
   return c;
 }
 
+WholeTableCase Sort(int n, bool already_sorted) {
+  const Table& t = TableOf(n);
+  WholeTableCase c;
+  c.records = n;
+  c.lay_down = [&t, already_sorted](const BenchFiles& f) {
+    if (already_sorted) {
+      Ensure(f.data, t.sorted_bytes);
+    } else {
+      WriteWholeFile(f.data, t.random_bytes);
+    }
+  };
+  c.run = [](Session& s, const BenchFiles&) {
+    platform::IgnoreError(sites::SortDataFile(s.sites), "the check compares the file");
+  };
+  c.check = [&t](Session&, const BenchFiles& f) {
+    return Expect(ReadBack(f.data) == t.sorted_bytes, "the data file is not sorted");
+  };
+  // A table already in order needs no write at all.
+  c.floor = [n, already_sorted](const BenchFiles& f) {
+    return already_sorted ? ReadOnly(f) : IoFloor{{f.data}, BytesOf(n), true};
+  };
+  return c;
+}
+
 // Every match opens the record view, which Return leaves at once; one more
 // key closes the summary. A wrong number of matches leaves keys over or runs
 // out of them, which the measuring loop reports.
-Case Search(int n, bool with_matches) {
+WholeTableCase Search(int n, bool with_matches) {
   const Table& t = TableOf(n);
-  Case c;
+  WholeTableCase c;
   c.records = n;
   c.lay_down = [&t](const BenchFiles& f) { Ensure(f.data, t.sorted_bytes); };
   c.prepare = [&t, with_matches](Session& s) {
     s.SetSearchString(with_matches ? kRareToken : kAbsentText);
-    s.PushEnters((with_matches ? t.rare_token_records : 0) + 1);
+    s.PushEnters((with_matches ? static_cast<int>(t.rare_token_numbers.size()) : 0) + 1);
   };
   c.run = [](Session& s, const BenchFiles&) {
     view::SearchSites(s.ui, s.sites, s.program.view, kAllFieldsMode);
   };
   c.floor = ReadOnly;
+  // Each match shows its record and Return leaves it: the same screens
+  // without the pass, to take off its time.
+  if (with_matches) {
+    c.screens = [&t](Session& s) {
+      s.SetSearchString(kRareToken);  // the view may show what was searched for
+      s.PushEnters(static_cast<int>(t.rare_token_numbers.size()));
+      for (const int number : t.rare_token_numbers) {
+        int16_t current = static_cast<int16_t>(number);
+        view::ViewRecord(s.ui, s.sites, s.program.view, current);
+      }
+    };
+    c.screen_count = static_cast<int>(t.rare_token_numbers.size());
+  }
   return c;
 }
 
-Case Listing(int n, const std::string& format) {
+WholeTableCase Export(int n) {
+  const Table& t = TableOf(n);
+  WholeTableCase c;
+  c.records = n;
+  c.lay_down = [&t](const BenchFiles& f) {
+    Ensure(f.data, t.sorted_bytes);
+    RemoveFile(f.output);  // no overwrite prompt
+  };
+  c.run = [](Session& s, const BenchFiles& f) { listing::ExportTextFile(s.ui, s.sites, f.output); };
+  c.check = [&t](Session&, const BenchFiles& f) {
+    return Expect(ReadBack(f.output) == t.sorted_text, "the export does not hold every site");
+  };
+  c.floor = [&t](const BenchFiles& f) { return IoFloor{{f.data}, t.sorted_text.size(), false}; };
+  return c;
+}
+
+// Appending: the first half of the table is in the data file and the second
+// half comes from the import file. Replacing: the whole table from the file
+// over a whole table.
+WholeTableCase Import(int n, int mode) {
+  const Table& t = TableOf(n);
+  const bool append = mode == sites::kImportAppend;
+  const int kept = append ? n / 2 : n;
+  auto old_table = std::make_shared<const std::string>(t.sorted_bytes.substr(0, BytesOf(kept)));
+  auto text = std::make_shared<const std::string>(
+      append ? ExportText(std::vector<sites::SiteRecord>(t.sorted.begin() + kept, t.sorted.end()))
+             : t.sorted_text);
+  WholeTableCase c;
+  c.records = n;
+  c.lay_down = [old_table, text](const BenchFiles& f) {
+    WriteWholeFile(f.data, *old_table);
+    Ensure(f.text, *text);
+    Ensure(f.reference, *old_table);
+  };
+  c.prepare = [](Session& s) { s.PushEnters(1); };  // "Import Complete!"
+  c.run = [mode](Session& s, const BenchFiles& f) {
+    app::ImportTextFile(s.ui, s.sites, f.text, mode);
+  };
+  c.check = [n, &t](Session& s, const BenchFiles& f) {
+    if (std::string fault = CountIs(s, n); !fault.empty()) return fault;
+    sites::CloseDataFile(s.sites);
+    return Expect(ReadBack(f.data) == t.sorted_bytes, "the imported table differs from the file");
+  };
+  c.floor = [n, append](const BenchFiles& f) {
+    IoFloor floor{{f.text}, BytesOf(n), true};
+    if (append) floor.reads.push_back(f.reference);
+    return floor;
+  };
+  return c;
+}
+
+WholeTableCase Delete(int n, bool half_marked) {
+  const Table& t = TableOf(n);
+  const int left = half_marked ? n - n / 2 : n - 1;
+  WholeTableCase c;
+  c.records = n;
+  c.lay_down = [&t](const BenchFiles& f) { WriteWholeFile(f.data, t.sorted_bytes); };
+  c.prepare = [half_marked](Session& s) {
+    if (!half_marked) return;
+    for (int r = 2; r <= s.sites.record_count; r += 2) s.sites.marks.Toggle(r);
+  };
+  c.run = [n, half_marked](Session& s, const BenchFiles&) {
+    view::DeleteRecords(s.ui, s.sites, half_marked ? 0 : n / 2 + 1);
+  };
+  c.check = [left, half_marked, &t](Session& s, const BenchFiles& f) {
+    if (std::string fault = CountIs(s, left); !fault.empty()) return fault;
+    sites::CloseDataFile(s.sites);
+    const std::string kept = ReadBack(f.data);
+    // Half marked keeps the odd-numbered sites; the single deletion takes
+    // the one in the middle.
+    const size_t middle = static_cast<size_t>(t.count / 2);
+    const size_t sample = half_marked ? 1 : middle;
+    const size_t from = half_marked ? 2 : middle + 1;
+    return Expect(kept.size() == BytesOf(left) &&
+                      kept.compare(sample * sites::kRecordSize, sites::kRecordSize, t.sorted_bytes,
+                                   from * sites::kRecordSize, sites::kRecordSize) == 0,
+                  "the wrong sites were deleted");
+  };
+  c.floor = [left](const BenchFiles& f) { return IoFloor{{f.data}, BytesOf(left), true}; };
+  return c;
+}
+
+WholeTableCase Copy(int n) {
+  const Table& t = TableOf(n);
+  WholeTableCase c;
+  c.records = n;
+  c.lay_down = [&t](const BenchFiles& f) { Ensure(f.data, t.sorted_bytes); };
+  c.run = [](Session& s, const BenchFiles& f) {
+    platform::IgnoreError(sites::CopyDataFile(s.sites, f.output), "the check compares the copy");
+  };
+  c.check = [&t](Session&, const BenchFiles& f) {
+    return Expect(ReadBack(f.output) == t.sorted_bytes, "the copy differs from the data file");
+  };
+  c.floor = [n](const BenchFiles& f) { return IoFloor{{f.data}, BytesOf(n), false}; };
+  return c;
+}
+
+// Exports and text listings in UTF-8 with LF line ends, as the settings file
+// beside the program asks for.
+void AskForUtf8(const BenchFiles& f) {
+  WriteWholeFile(f.settings, "[General]\r\nTextFiles=UTF-8\r\n");
+}
+
+size_t LinesIn(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+WholeTableCase Listing(int n, const std::string& format, bool utf8 = false) {
   const Table& t = TableOf(n);
   auto listed_bytes = std::make_shared<uint64_t>(0);
-  Case c;
+  WholeTableCase c;
   c.records = n;
   // A new file, as the floor writes: emptying an old listing first is the
   // file system's work, not the listing's.
-  c.lay_down = [&t](const BenchFiles& f) {
+  c.lay_down = [&t, utf8](const BenchFiles& f) {
     Ensure(f.data, t.sorted_bytes);
+    if (utf8) AskForUtf8(f);
     RemoveFile(f.output);
   };
   c.run = [format](Session& s, const BenchFiles& f) {
@@ -88,16 +289,77 @@ Case Listing(int n, const std::string& format) {
   return c;
 }
 
+// The outputs added beside the six-line DOS export: the same export in
+// UTF-8, and the CSV export (a header row, then one row per site). The check
+// counts the lines and finds the last site's address, the floor writes what
+// the export wrote.
+WholeTableCase NewExport(int n, bool csv) {
+  const Table& t = TableOf(n);
+  auto written = std::make_shared<uint64_t>(0);
+  WholeTableCase c;
+  c.records = n;
+  c.lay_down = [&t, csv](const BenchFiles& f) {
+    Ensure(f.data, t.sorted_bytes);
+    if (!csv) AskForUtf8(f);
+    RemoveFile(csv ? f.csv : f.output);
+  };
+  c.run = [csv](Session& s, const BenchFiles& f) {
+    listing::ExportTextFile(s.ui, s.sites, csv ? f.csv : f.output);
+  };
+  c.check = [n, csv, written, &t](Session&, const BenchFiles& f) {
+    const std::string out = ReadBack(csv ? f.csv : f.output);
+    *written = out.size();
+    const size_t lines = csv ? static_cast<size_t>(n) + 1 : static_cast<size_t>(n) * 6;
+    const std::string address(t.sorted.back().TrimmedField(sites::Field::kAddress));
+    // The CSV keeps the DOS form's CR LF; the UTF-8 export ends lines in LF.
+    const size_t carriage_returns = static_cast<size_t>(std::count(out.begin(), out.end(), '\r'));
+    return Expect(LinesIn(out) == lines && carriage_returns == (csv ? lines : 0) &&
+                      out.find(address) != std::string::npos,
+                  "the export does not hold every site in its form");
+  };
+  c.floor = [written](const BenchFiles& f) { return IoFloor{{f.data}, *written, false}; };
+  return c;
+}
+
+template <typename Make>
+void Register(const std::string& name, Make make) {
+  for (const int n : kSizes) {
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [make, n](benchmark::State& state) {
+                                   MeasureWholeTable(state, make(n));
+                                 })
+        ->Arg(n)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        // A fixed number of runs: each lays its files down and opens a
+        // session, which for the quickest operations costs far more than
+        // the operation, so a count set by the timed part would run for
+        // minutes. The best of them is taken.
+        ->Iterations(n < kSizes[2] ? 60 : 30);
+  }
+}
+
 }  // namespace
 
 void RegisterWholeTableBenchmarks() {
-  RegisterAtEachSize("BuildListLines/first", [](int n) { return ListLines(n, false); });
-  RegisterAtEachSize("BuildListLines/again", [](int n) { return ListLines(n, true); });
-  RegisterAtEachSize("SearchSites/no_match", [](int n) { return Search(n, false); });
-  RegisterAtEachSize("SearchSites/1pct_match", [](int n) { return Search(n, true); });
-  RegisterAtEachSize("WriteListing/textfile", [](int n) { return Listing(n, "textfile"); });
-  RegisterAtEachSize("WriteListing/prn", [](int n) { return Listing(n, "prn"); });
-  RegisterAtEachSize("WriteListing/html", [](int n) { return Listing(n, "html"); });
+  Register("BuildListLines/first", [](int n) { return ListLines(n, false); });
+  Register("BuildListLines/again", [](int n) { return ListLines(n, true); });
+  Register("SortDataFile/random", [](int n) { return Sort(n, false); });
+  Register("SortDataFile/sorted", [](int n) { return Sort(n, true); });
+  Register("SearchSites/no_match", [](int n) { return Search(n, false); });
+  Register("SearchSites/1pct_match", [](int n) { return Search(n, true); });
+  Register("ExportTextFile", Export);
+  Register("ExportTextFile/utf8", [](int n) { return NewExport(n, false); });
+  Register("ExportTextFile/csv", [](int n) { return NewExport(n, true); });
+  Register("ImportTextFile/append", [](int n) { return Import(n, sites::kImportAppend); });
+  Register("ImportTextFile/replace", [](int n) { return Import(n, sites::kImportReplace); });
+  Register("DeleteRecords/single", [](int n) { return Delete(n, false); });
+  Register("DeleteRecords/half_marked", [](int n) { return Delete(n, true); });
+  Register("CopyDataFile", Copy);
+  Register("WriteListing/textfile", [](int n) { return Listing(n, "textfile"); });
+  Register("WriteListing/textfile_utf8", [](int n) { return Listing(n, "textfile", true); });
+  Register("WriteListing/prn", [](int n) { return Listing(n, "prn"); });
+  Register("WriteListing/html", [](int n) { return Listing(n, "html"); });
 }
 
 }  // namespace bench

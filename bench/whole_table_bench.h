@@ -1,6 +1,5 @@
-// Registers the program's whole-table benchmarks: the list lines, the search
-// and the listings, each at each table size against its I/O floor, on the
-// headless back-end.
+// Registers the whole-table benchmarks: every operation that passes over the
+// whole site table, at each table size, against its I/O floor.
 #pragma once
 
 namespace bench {

@@ -61,6 +61,9 @@ void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::strin
   if (mode != sites::kImportAppend && mode != sites::kImportReplace) return;
   const sites::ImportResult result = sites::ImportTextFile(state, name, mode);
   switch (result.outcome) {
+    case sites::ImportResult::Outcome::kNoBackup:
+      ui::ReportBackupFailure(ui, result.backup, "imported");
+      return;
     case sites::ImportResult::Outcome::kUnreadable:
       ui::ShowMessage(ui, 6, 60, "Error", 3, "Error in opening file " + name);
       return;

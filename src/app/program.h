@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/site_list_source.h"
 #include "listing/listing_state.h"
 #include "sites/site_state.h"
 #include "toolkit/form.h"
@@ -24,6 +25,8 @@ struct Program {
   sites::SiteState sites;
   view::ViewState view;
   listing::ListingState listing;
+  // The site list window shows sites.list_lines through this.
+  SiteListSource list_source{sites.list_lines};
 
   std::string program_path;
   // The site list window's selected line, kept between openings, and the

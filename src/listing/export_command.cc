@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/output_file.h"
 #include "platform/text_files.h"
 #include "sites/export.h"
 #include "toolkit/events.h"
@@ -13,18 +14,7 @@ namespace listing {
 
 namespace {
 
-// The "Error" window with the reason on a line of its own; a reason wider
-// than the window keeps its start.
-void ShowExportFailure(ui::UiContext& ui, const platform::Status& status) {
-  constexpr int kCols = 60;
-  std::string reason = status.message();
-  if (reason.size() > kCols) reason.resize(kCols);
-  ui::MessageWindow window(ui, 6, kCols, "Error");
-  window.WriteCentred(2, "The sites could not be exported:");
-  window.WriteCentred(3, reason);
-  window.WriteCentred(4, ui::kPressAnyKey);
-  window.WaitAnyKey();
-}
+constexpr char kFailureHeadline[] = "The sites could not be exported:";
 
 }  // namespace
 
@@ -36,8 +26,13 @@ int RunOverwritePrompt(ui::UiContext& ui) {
 }
 
 void ExportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::string& name) {
-  platform::OutputMode mode = platform::OutputMode::kCreate;
-  if (platform::IsRegularFile(name)) {
+  platform::OutputMode mode = platform::OutputMode::kReplace;
+  bool exists = false;
+  if (const platform::Status checked = platform::CheckRegularFile(name, &exists); !checked.ok()) {
+    ui::ShowFailure(ui, kFailureHeadline, checked.message());
+    return;
+  }
+  if (exists) {
     switch (RunOverwritePrompt(ui)) {
       case kOverwriteReplace: break;
       case kOverwriteAppend: mode = platform::OutputMode::kAppendBeforeCtrlZ; break;
@@ -47,7 +42,7 @@ void ExportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::strin
   // An export the user believes made but which is missing or cut short
   // would lose sites once they are deleted here, so a failure is shown.
   const platform::Status written = sites::WriteExport(state, name, mode);
-  if (!written.ok()) ShowExportFailure(ui, written);
+  if (!written.ok()) ui::ShowFailure(ui, kFailureHeadline, written.message());
 }
 
 }  // namespace listing

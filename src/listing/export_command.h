@@ -1,6 +1,7 @@
-// Export as the save-as form asks for it: an existing file is replaced,
-// appended to (before a final Ctrl-Z) or left alone, as the overwrite prompt
-// `fileexists` is answered; a failed export is shown in the "Error" window.
+// Export as the save-as form asks for it (sites::WriteExport): an existing
+// file is replaced, appended to (before a final Ctrl-Z) or left alone, as the
+// overwrite prompt `fileexists` is answered; a failure is shown in the
+// "Error" window.
 #pragma once
 
 #include <string>

@@ -7,10 +7,16 @@
 
 namespace sites {
 
+struct DeletionResult {
+  platform::Status backup;  // not ok: no backup could be made and nothing was deleted
+  platform::Status rewrite;
+};
+
 // Deletes record r (r >= 1) and every marked record, or only the marked
-// records (r = 0). Backs the data file up first, rewrites it atomically and
-// reopens it; clears the marks when r = 0 and the rewrite succeeded. On a
-// failure the data file keeps every record and the marks stay.
-platform::Status DeleteRecords(SiteState& state, int r);
+// records (r = 0). Backs the data file up first (a failed backup stops it),
+// rewrites it atomically and reopens it; clears the marks when r = 0 and the
+// rewrite succeeded. On a failure the data file keeps every record and the
+// marks stay.
+DeletionResult DeleteRecords(SiteState& state, int r);
 
 }  // namespace sites

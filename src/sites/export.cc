@@ -1,8 +1,10 @@
 #include "sites/export.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "platform/text_files.h"
 #include "settings/text_files_setting.h"
 #include "sites/export_format.h"
@@ -27,9 +29,13 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
 
   const ExportForm form = ExportFormFor(name, settings::TextFilesForm(state.settings_files));
   const bool starts_file =
-      mode == platform::OutputMode::kCreate || platform::FileLength(name).value_or(0) == 0;
-  platform::OutputFile out;
-  if (platform::Status opened = out.Open(name, mode); !opened.ok()) return opened;
+      mode == platform::OutputMode::kReplace || platform::FileLength(name).value_or(0) == 0;
+  platform::OutputOptions options;
+  options.mode = mode;
+  options.data_file = &state.data_file;
+  platform::Status opened;
+  std::unique_ptr<platform::OutputStream> out = platform::OpenOutput(name, options, &opened);
+  if (!out) return opened;
   const bool selected = state.marks.AnyMarked();
   std::string text = ExportHeader(form, starts_file);
   const int count = RecordsIn(table);
@@ -38,12 +44,12 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
     state.record_buffer = RecordAt(table, n);
     AppendExportSite(state.record_buffer, form, text);
     if (text.size() >= kFlushBytes) {
-      platform::IgnoreError(out.Write(text), kCloseReportsIt);
+      platform::IgnoreError(out->Write(text), kCloseReportsIt);
       text.clear();
     }
   }
-  platform::IgnoreError(out.Write(text), kCloseReportsIt);
-  return out.Close();
+  platform::IgnoreError(out->Write(text), kCloseReportsIt);
+  return out->Close();
 }
 
 }  // namespace sites

@@ -54,7 +54,11 @@ ImportResult ImportSites(SiteState& state, ImportFileReader& reader, size_t file
 ImportResult ImportTextFile(SiteState& state, const std::string& name, int mode) {
   ImportResult result;
   if (mode != kImportAppend && mode != kImportReplace) return result;
-  BackupDataFile(state);
+  result.backup = BackupDataFile(state);
+  if (!result.backup.ok()) {
+    result.outcome = ImportResult::Outcome::kNoBackup;
+    return result;
+  }
   const std::optional<std::string> text = platform::ReadWholeFile(name, kMaxImportFileBytes);
   if (!text) {
     result.outcome = ImportResult::Outcome::kUnreadable;

@@ -22,10 +22,12 @@ inline constexpr int kImportReplace = 3;
 struct ImportResult {
   enum class Outcome {
     kDone,        // the sites were read; `status` tells whether they were written
+    kNoBackup,    // no backup could be made (`backup` says why): nothing was read
     kUnreadable,  // the file could not be opened or read
     kRefused,     // the file is none of the formats read; `refusal` says why
   };
   Outcome outcome = Outcome::kDone;
+  platform::Status backup;
   std::vector<std::string> refusal;  // a line each
   platform::Status status;
   int imported = 0;
@@ -34,8 +36,8 @@ struct ImportResult {
 };
 
 // Backs the data file up, then imports the file `name` in `mode` (append or
-// replace; any other mode does nothing). A failed write leaves the data file
-// as it was.
+// replace; any other mode does nothing). A failed backup stops it before the
+// file is read; a failed write leaves the data file as it was.
 ImportResult ImportTextFile(SiteState& state, const std::string& name, int mode);
 
 }  // namespace sites

@@ -36,7 +36,9 @@ int ConfirmDelete(ui::UiContext& ui) {
 }
 
 void DeleteRecords(ui::UiContext& ui, sites::SiteState& state, int r) {
-  ui::ReportWriteFailure(ui, sites::DeleteRecords(state, r));
+  const sites::DeletionResult result = sites::DeleteRecords(state, r);
+  if (!ui::ReportBackupFailure(ui, result.backup, "deleted")) return;
+  ui::ReportWriteFailure(ui, result.rewrite);
   state.ShowSiteCount();
 }
 

@@ -14,8 +14,9 @@ namespace view {
 // Runs `confirmdel`; returns the answer 0 (delete) or 1 (keep).
 int ConfirmDelete(ui::UiContext& ui);
 
-// sites::DeleteRecords, then the status line's count; a failed rewrite shows
-// the "Error" window.
+// sites::DeleteRecords, then the status line's count. A failed rewrite shows
+// the "Error" window; so does a backup that cannot be made, and then nothing
+// is deleted.
 void DeleteRecords(ui::UiContext& ui, sites::SiteState& state, int r);
 
 // The "Progress" window (4 x 25) both views show during a deletion: "Deleting

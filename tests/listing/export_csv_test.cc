@@ -7,6 +7,8 @@
 
 #include "app/import_command.h"
 #include "listing/export_command.h"
+#include "platform/cp437.h"
+#include "sites/csv_writer.h"
 #include "sites/import.h"
 #include "support/site_ops_fixture.h"
 #include "toolkit/keys.h"
@@ -102,6 +104,22 @@ TEST_F(ExportFormTest, EveryFormReadsBackToTheSameTable) {
     WriteSites({{"something else"}});
     Import(form.name);
     EXPECT_EQ(DataBytes(), table);
+  }
+}
+
+// The export writes CSV fields straight from CP437; they must be what
+// quoting the UTF-8 text gives, for every byte that quoting looks at.
+TEST(CsvFieldTest, FromCp437IsTheUtf8FieldQuoted) {
+  const std::vector<std::string> fields = {
+      "", "plain", "a,b", "say \"hi\"", "\"", "\"\"", " lead", "trail ", " ",
+      "a\rb", "line\n", "\r\n", "caf\x82, \"x\"", "\x01\x7f\xff", "comma,\"quote\",\x82 "};
+  for (const std::string& field : fields) {
+    SCOPED_TRACE(field);
+    std::string expected;
+    AppendCsvField(platform::Cp437ToUtf8(field), expected);
+    std::string written = "before|";
+    AppendCsvFieldFromCp437(field, written);
+    EXPECT_EQ(written, "before|" + expected);
   }
 }
 
