@@ -181,7 +181,8 @@ int Toolkit::WaitEvent() {
     return Dispatch(Active(), code);
   }
   const InputEvent event = ReadAnyInput();
-  if (event.type == InputEvent::Type::kMouseDown) return HandleMouse(event);
+  const bool came_back = BringBackHidden();
+  if (event.type == InputEvent::Type::kMouseDown) return came_back ? kEvNone : HandleMouse(event);
 
   Window* active = Active();
   if (auto code = HandlePasteKey(active, event)) return *code;
@@ -191,6 +192,14 @@ int Toolkit::WaitEvent() {
   }
   const int code = active ? active->HandleInput(event, *this) : KeyEventCode(event.key);
   return Dispatch(active, code);
+}
+
+bool Toolkit::BringBackHidden() {
+  if (Active() != nullptr || windows_.empty()) return false;
+  Window* back = windows_.back().get();
+  BringToFront(back);
+  Notify(back, kEvActivated);
+  return true;
 }
 
 std::optional<int> Toolkit::HandlePasteKey(Window* active, const InputEvent& event) {

@@ -95,7 +95,9 @@ class Toolkit {
   int last_click_col() const { return last_click_col_; }
 
   // Waits for the next event and returns its code after the active
-  // window's handling and callback. Throws SessionEnded.
+  // window's handling and callback. Throws SessionEnded. When every open
+  // window is hidden (minimised), a key or click first brings the
+  // front-most one back; a key then goes on to it.
   int WaitEvent();
   // Raw input for message windows and small loops of the toolkit itself:
   // the next key or mouse press, after a redraw. Throws SessionEnded.
@@ -126,6 +128,9 @@ class Toolkit {
   int HandleMouse(const InputEvent& event);
   void Notify(Window* window, int code);
   InputEvent ReadAnyInput();
+  // Shows the front-most hidden window again when no window is in view;
+  // whether one came back.
+  bool BringBackHidden();
   // The paste markers and the keys of a paste; kEvNone when the paste used
   // the key up or dropped it.
   std::optional<int> HandlePasteKey(Window* active, const InputEvent& event);
