@@ -17,6 +17,7 @@ void Toolkit::OpenDesktop(const DesktopSettings& settings) {
   background_.Put(0, (40 - len / 2) - 1, settings.title, settings.title_attr);
   background_.Fill(1, 0, kScreenRows - 2, kScreenCols, settings.desktop_char, settings.desktop_attr);
   background_.Fill(kScreenRows - 1, 0, 1, kScreenCols, ' ', status_attr_);
+  backend_.SetSurround(Cell{settings.desktop_char, settings.desktop_attr});
   DrawStatusLine();
   desktop_open_ = true;
   Refresh();

@@ -244,10 +244,10 @@ class ScenarioTest : public ::testing::Test {
   // Starts the program on `data_file` and dismisses the About box. The
   // program runs under a shell that writes its exit status to a file, since
   // tmux does not always keep the status of a pane's program.
-  ::testing::AssertionResult Start(const std::string& data_file) {
+  ::testing::AssertionResult Start(const std::string& data_file, int rows = 25, int cols = 80) {
     const std::string command = ShellQuote(installation_->program()) + " " + ShellQuote(data_file) +
                                 "; echo $? > " + ShellQuote(status_file_.File("status"));
-    if (!tmux.Start({command}, dir.path(), {"TERM=xterm-256color"}, 25, 80)) {
+    if (!tmux.Start({command}, dir.path(), {"TERM=xterm-256color"}, rows, cols)) {
       return ::testing::AssertionFailure() << tmux.error();
     }
     if (!tmux.WaitFor("Press ESC or CR to continue.")) {
