@@ -36,7 +36,7 @@ Status WriteFile(const std::string& path, OutputMode mode, const std::string& te
                  const RecordFile* data_file = nullptr) {
   OutputFile out;
   if (Status s = out.Open(path, Mode(mode, data_file)); !s.ok()) return s;
-  out.Write(text);
+  IgnoreError(out.Write(text), "Close reports the first failure, writes included");
   return out.Close();
 }
 
@@ -66,7 +66,7 @@ TEST(OutputFileTest, AnAbandonedOutputLeavesTheOldFile) {
   {
     OutputFile out;
     ASSERT_TRUE(out.Open(path, Mode(OutputMode::kReplace)).ok());
-    out.Write("half of it");
+    ASSERT_TRUE(out.Write("half of it").ok());
   }
   EXPECT_EQ(ReadBytes(path), "old");
   EXPECT_FALSE(Exists(dir.File(kWorkFileName)));
