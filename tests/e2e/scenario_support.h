@@ -246,11 +246,11 @@ class ScenarioTest : public ::testing::Test {
   // tmux does not always keep the status of a pane's program. Its per-user
   // settings folder is UserConfig(), empty unless the test fills it, so the
   // settings of whoever runs the tests count for nothing.
-  ::testing::AssertionResult Start(const std::string& data_file) {
+  ::testing::AssertionResult Start(const std::string& data_file, int rows = 25, int cols = 80) {
     const std::string command = ShellQuote(installation_->program()) + " " + ShellQuote(data_file) +
                                 "; echo $? > " + ShellQuote(status_file_.File("status"));
     if (!tmux.Start({command}, dir.path(),
-                    {"TERM=xterm-256color", "XDG_CONFIG_HOME=" + user_config_.path()}, 25, 80)) {
+                    {"TERM=xterm-256color", "XDG_CONFIG_HOME=" + user_config_.path()}, rows, cols)) {
       return ::testing::AssertionFailure() << tmux.error();
     }
     if (!tmux.WaitFor("Press ESC or CR to continue.")) {

@@ -36,7 +36,7 @@ Status WriteFile(const std::string& path, OutputMode mode, const std::string& te
                  const RecordFile* data_file = nullptr) {
   OutputFile out;
   if (Status s = out.Open(path, Mode(mode, data_file)); !s.ok()) return s;
-  if (Status s = out.Write(text); !s.ok()) return s;
+  IgnoreError(out.Write(text), "Close reports the first failure, writes included");
   return out.Close();
 }
 
