@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "sites/follow_data_file.h"
 #include "sites/site_record.h"
 #include "toolkit/events.h"
 #include "ui/commands.h"
@@ -37,7 +38,8 @@ int FindMenuCallback(Program& program, tk::Window& window, int code) {
   view::RunFindForm(program.ui, program.sites, program.view);
   const auto& buffer = program.view.search_string;
   const std::string_view text(reinterpret_cast<const char*>(buffer.data()), buffer.size());
-  if (!sites::TrimTrailingSpaces(text).empty() && program.sites.choice_code == 0)
+  if (!sites::TrimTrailingSpaces(text).empty() && program.sites.choice_code == 0 &&
+      sites::FollowDataFile(program.ui, program.sites) != sites::TableState::kUnusable)
     view::SearchSites(program.ui, program.sites, program.view, code - (ui::kCmdFindName - 1));
   program.toolkit.Close(&window);
   return tk::kEvNone;

@@ -8,10 +8,11 @@
 #include "app/main_menu.h"
 #include "app/program.h"
 #include "app/shut_down.h"
+#include "app/site_list.h"
 #include "app/status_items.h"
+#include "platform/cp437.h"
 #include "platform/program_path.h"
 #include "platform/signals.h"
-#include "platform/text_files.h"
 #include "sites/data_file.h"
 #include "toolkit/toolkit.h"
 #include "ui/load_error.h"
@@ -40,9 +41,11 @@ std::string JoinArguments(const std::vector<std::string>& arguments) {
 // After a start-up failure: nothing may be left behind that the user did not
 // have before, so an empty data file made by this start goes again.
 void DropEmptyDataFile(sites::SiteState& s) {
-  const bool empty = s.record_count == 0;
-  sites::CloseDataFile(s);
-  if (empty) platform::DeleteFile(s.data_file_name);
+  if (s.record_count == 0) {
+    sites::CloseAndRemoveDataFile(s);
+  } else {
+    sites::CloseDataFile(s);
+  }
 }
 
 }  // namespace
@@ -66,13 +69,15 @@ int StartUp(const StartOptions& options) {
   s.settings_file_name = platform::ReplaceAll(options.program_path, ".EXE", ".INI");
   const platform::Status opened = sites::ReopenDataFile(s);
   if (!opened.ok()) {
-    errors << "linkvlt: cannot open data file " << s.data_file_name << ": " << opened.message()
-           << "\n";
+    // The terminal has not been taken yet: the name goes out in its own bytes.
+    errors << "linkvlt: cannot open data file " << s.data_file_name << ": "
+           << platform::Cp437ToUtf8(opened.message()) << "\n";
     return 1;
   }
   s.list_lines.assign(static_cast<size_t>(s.record_count) + 1, std::string());
   s.marks.Resize(s.record_count);
   s.show_site_count = [&program] { ShowSiteCountItem(program); };
+  s.rebuild_list_lines = [&program] { BuildListLines(program); };
   program.toolkit.replace_on_type = true;
   program.toolkit.enter_stays_enter = true;
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "listing/write_listing.h"
+#include "platform/cp437.h"
 #include "settings/number_text.h"
 #include "settings/settings_file.h"
 #include "sites/export.h"
@@ -82,7 +83,8 @@ void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& lis
   ui::RunModalForm(ui, run);
   if (!accepted) return;
 
-  const std::string name(sites::TrimTrailingSpaces(std::string_view(
+  // Typed in CP437; the file system spells it in UTF-8.
+  const std::string name = platform::FileNameFromForm(sites::TrimTrailingSpaces(std::string_view(
       reinterpret_cast<const char*>(listing.output_name.data()), listing.output_name.size())));
   if (name.empty()) return;
   if (state.entry_mode == sites::EntryMode::kEdit) {

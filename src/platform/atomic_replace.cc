@@ -202,7 +202,7 @@ Status FlushFolder(const std::string& folder, const std::string& subject) {
 // (and with kNotDurable) *new_file holds the new file, open and locked.
 Status Replace(const std::string& target, const ContentsWriter& write_contents,
                uint64_t expected_length, sys::UniqueFd* new_file) {
-  const std::string native_target = ResolveTarget(sys::NativePath(target));
+  const std::string native_target = ResolveTarget(target);
   const std::string folder = FolderOf(native_target);
   const std::string work = folder + "/" + kWorkFileName;
   const std::string subject = kWorkFileName;

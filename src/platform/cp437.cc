@@ -167,6 +167,24 @@ std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+std::string FileNameForDisplay(std::string_view native_name) {
+  std::string out;
+  out.reserve(native_name.size());
+  size_t i = 0;
+  while (i < native_name.size()) {
+    const std::optional<char32_t> ch = DecodeUtf8(native_name, i);
+    if (!ch) {
+      ++i;  // one '?' for each byte that starts no character
+      out.push_back('?');
+      continue;
+    }
+    out.push_back(static_cast<char>(UnicodeToCp437(*ch).value_or('?')));
+  }
+  return out;
+}
+
+std::string FileNameFromForm(std::string_view typed) { return Cp437ToUtf8(typed); }
+
 uint8_t UpperCp437(uint8_t byte) { return kUpper[byte]; }
 
 std::string UpperCp437(std::string_view text) {

@@ -21,6 +21,15 @@ std::optional<uint8_t> UnicodeToCp437(char32_t ch);
 std::string Cp437ToUtf8(std::string_view cp437);
 std::optional<std::string> Utf8ToCp437(std::string_view utf8);
 
+// File names are kept as the system's own bytes from wherever they come; these
+// two are the only crossings between such a name and program text.
+// A name as the screen shows it: each UTF-8 character with a CP437 form as that
+// byte, every other character and every byte that is not UTF-8 as '?'. For
+// showing only: the result may name another file, or none.
+std::string FileNameForDisplay(std::string_view native_name);
+// A name typed into a form (CP437) as the system spells it (UTF-8).
+std::string FileNameFromForm(std::string_view typed);
+
 // Upper-casing as the search and the status line use it: a-z plus seven
 // CP437 letters (0x84->0x8E, 0x94->0x99, 0x81->0x9A, 0x82->0x90, 0xA4->0xA5,
 // 0x86->0x8F, 0x87->0x80); every other byte stays.

@@ -11,7 +11,7 @@ namespace platform {
 
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_bytes) {
   // O_NONBLOCK: a FIFO must not hang the program; it is refused below anyway.
-  sys::UniqueFd fd(sys::Open(sys::NativePath(path), O_RDONLY | O_NOCTTY | O_NONBLOCK));
+  sys::UniqueFd fd(sys::Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK));
   if (!fd.valid()) return std::nullopt;
   struct stat st;
   if (sys::Fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -26,22 +26,22 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_byt
 
 bool IsRegularFile(const std::string& path) {
   struct stat st;
-  return sys::Stat(sys::NativePath(path), &st) == 0 && S_ISREG(st.st_mode);
+  return sys::Stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::optional<uint64_t> FileLength(const std::string& path) {
   struct stat st;
-  if (sys::Stat(sys::NativePath(path), &st) != 0) return std::nullopt;
+  if (sys::Stat(path, &st) != 0) return std::nullopt;
   return static_cast<uint64_t>(st.st_size);
 }
 
 Status DeleteFile(const std::string& path) {
-  if (sys::Unlink(sys::NativePath(path)) != 0) return Status::FromErrno(errno, path);
+  if (sys::Unlink(path) != 0) return Status::FromErrno(errno, path);
   return Status();
 }
 
 Status RenameFile(const std::string& from, const std::string& to) {
-  if (sys::Rename(sys::NativePath(from), sys::NativePath(to)) != 0) {
+  if (sys::Rename(from, to) != 0) {
     return Status::FromErrno(errno, from);
   }
   return Status();
@@ -49,7 +49,7 @@ Status RenameFile(const std::string& from, const std::string& to) {
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
-  if (sys::Stat(sys::NativePath(a), &sa) != 0 || sys::Stat(sys::NativePath(b), &sb) != 0) {
+  if (sys::Stat(a, &sa) != 0 || sys::Stat(b, &sb) != 0) {
     return false;
   }
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -59,16 +59,15 @@ OutputFile::~OutputFile() { Close(); }
 
 Status OutputFile::Open(const std::string& path, OutputMode mode) {
   Close();
-  const std::string native = sys::NativePath(path);
   const int flags = O_CREAT | O_NOCTTY | (mode == OutputMode::kCreate ? O_TRUNC : 0);
   // Looking for the Ctrl-Z needs read access; a write-only file is appended to.
   sys::UniqueFd fd;
   if (mode == OutputMode::kAppendBeforeCtrlZ) {
-    fd = sys::UniqueFd(sys::Open(native, flags | O_RDWR, 0600));
+    fd = sys::UniqueFd(sys::Open(path, flags | O_RDWR, 0600));
   }
   const bool readable = fd.valid();
   if (!readable && (mode != OutputMode::kAppendBeforeCtrlZ || errno == EACCES)) {
-    fd = sys::UniqueFd(sys::Open(native, flags | O_WRONLY, 0600));
+    fd = sys::UniqueFd(sys::Open(path, flags | O_WRONLY, 0600));
   }
   if (!fd.valid()) return Status::FromErrno(errno, path);
   struct stat st;

@@ -1,5 +1,5 @@
 // Whole files and sequential output: settings, resource and help files, import
-// files, exports, listings and printouts. Names are CP437 program text.
+// files, exports, listings and printouts. Names are the system's own bytes.
 #pragma once
 
 #include <cstddef>

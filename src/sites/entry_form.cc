@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sites/data_file.h"
+#include "sites/follow_data_file.h"
 #include "sites/sort_order.h"
 #include "sites/table_block.h"
 #include "sites/write_error.h"
@@ -84,10 +85,27 @@ void RunEntryForm(ui::UiContext& ui, SiteState& state) {
     }
     state.entry_buffer = SiteRecord{};
   }
+  const SiteRecord before = state.entry_buffer;
   if (!RunForm(ui, state)) return;
-
   state.record_buffer = state.entry_buffer;
   if (state.record_buffer.BothNameAndAddressEmpty()) return;
+
+  // The form may have stood open for long: the change goes into the data
+  // file as it is now. A new site joins another program's table; an edit
+  // goes back only where that table still holds the site as it was read.
+  const TableState table = FollowDataFile(ui, state);
+  if (table == TableState::kUnusable) return;
+  if (editing && table == TableState::kTakenUp) {
+    const bool same_site = state.target_record >= 1 &&
+                           state.target_record <= state.record_count &&
+                           ReadRecordInto(state, state.target_record, state.record_buffer) &&
+                           state.record_buffer.bytes == before.bytes;
+    if (!same_site) {
+      ui::ShowNotice(ui, "The edited site was not saved");
+      return;
+    }
+  }
+  state.record_buffer = state.entry_buffer;
   if (editing) {
     ReportWriteFailure(ui, SaveEdit(state));
     return;

@@ -21,7 +21,9 @@ inline constexpr int kMaxRecords = 32767;
 enum class EntryMode { kAdd = 0, kEdit = 1 };
 
 struct SiteState {
-  std::string data_file_name = "LINKVLT.DAT";  // CP437, as typed
+  // As the system spells it (from the command line, the settings or the file
+  // dialog): shown through platform::FileNameForDisplay, opened as it is.
+  std::string data_file_name = "LINKVLT.DAT";
   std::string settings_file_name;
 
   platform::RecordFile data_file;
@@ -42,6 +44,17 @@ struct SiteState {
   std::function<void()> show_site_count;
   void ShowSiteCount() const {
     if (show_site_count) show_site_count();
+  }
+  // Builds the list-line table anew from the data file; set by the program
+  // shell, called when another program's table has been taken up. Unset, the
+  // table is only sized to the new count.
+  std::function<void()> rebuild_list_lines;
+  void RebuildListLines() {
+    if (rebuild_list_lines) {
+      rebuild_list_lines();
+    } else {
+      list_lines.assign(static_cast<size_t>(record_count) + 1, std::string());
+    }
   }
 };
 

@@ -258,13 +258,15 @@ TEST(OutputFileTest, DevicesTakeTheirBytesInOrder) {
   EXPECT_TRUE(out.Close().ok());
 }
 
-TEST(OutputFileTest, NamesAreCp437) {
+TEST(OutputFileTest, NamesAreTheSystemsOwnBytes) {
   TempDir dir;
-  OutputFile out;
-  ASSERT_TRUE(out.Open(dir.File("caf\x82.txt"), OutputMode::kCreate).ok());
-  ASSERT_TRUE(out.Close().ok());
-  EXPECT_TRUE(Exists(dir.File("café.txt")));
-  EXPECT_TRUE(IsRegularFile(dir.File("caf\x82.txt")));
+  for (const std::string name : {"café.txt", "x€y.txt", "\xFF\xFE.txt"}) {
+    OutputFile out;
+    ASSERT_TRUE(out.Open(dir.File(name), OutputMode::kCreate).ok()) << name;
+    ASSERT_TRUE(out.Close().ok());
+    EXPECT_TRUE(Exists(dir.File(name))) << name;
+    EXPECT_TRUE(IsRegularFile(dir.File(name))) << name;
+  }
 }
 
 }  // namespace
