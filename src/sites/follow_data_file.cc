@@ -17,7 +17,7 @@ TableState FollowDataFile(ui::UiContext& ui, SiteState& state) {
   }
   if (!replaced) return TableState::kCurrent;
   if (platform::Status taken = TakeUpDataFile(state); !taken.ok()) {
-    ui::ShowError(ui, "Another program changed the data file: " + taken.message());
+    ui::ShowError(ui, taken.message());
     return TableState::kUnusable;
   }
   state.marks.Clear();
