@@ -7,6 +7,7 @@
 #include "app/start_up.h"
 #include "platform/program_path.h"
 #include "platform/signals.h"
+#include "platform/user_config.h"
 #include "toolkit/curses_backend.h"
 
 int main(int argc, char** argv) {
@@ -16,11 +17,15 @@ int main(int argc, char** argv) {
   // it names whatever its script; only the screen shows them as CP437.
   for (int i = 1; i < argc; ++i) options.arguments.emplace_back(argv[i]);
   options.program_path = platform::ProgramPath();
+  options.user_settings_file = platform::UserSettingsFileName();
 #ifdef LV_DEV_BUILD
   options.dev_build = true;
 #endif
-  options.make_backend = [](std::string* error) -> std::unique_ptr<tk::Backend> {
-    return tk::CursesBackend::Create(error);
+  options.make_backend = [](std::unique_ptr<tk::Backend>* backend) {
+    std::unique_ptr<tk::CursesBackend> curses;
+    platform::Status made = tk::CursesBackend::Create(&curses);
+    *backend = std::move(curses);
+    return made;
   };
   options.errors = &std::cerr;
   return app::StartUp(options);

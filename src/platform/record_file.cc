@@ -42,13 +42,15 @@ Status OpenLocked(const std::string& path, sys::UniqueFd* out, struct stat* st) 
 
 RecordFile::RecordFile(size_t record_size) : record_size_(record_size) {}
 
-RecordFile::~RecordFile() { Close(); }
+RecordFile::~RecordFile() {
+  IgnoreError(Close(), "a destructor cannot report; every write was flushed or replaced whole");
+}
 
 Status RecordFile::Open(const std::string& path) {
-  Close();
+  IgnoreError(Close(), "opening another file: the old one has nothing unwritten");
   path_ = path;
   sys::UniqueFd fd;
-  struct stat st;
+  struct stat st{};
   if (Status s = OpenLocked(path, &fd, &st); !s.ok()) return s;
   fd_ = fd.Release();
   length_ = static_cast<uint64_t>(st.st_size);
@@ -65,9 +67,9 @@ Status RecordFile::Reopen() {
     return RefreshLength();
   }
   sys::UniqueFd fd;
-  struct stat st;
+  struct stat st{};
   if (Status s = OpenLocked(path_, &fd, &st); !s.ok()) return s;
-  Close();  // the old file may already be gone; only the new one matters now
+  IgnoreError(Close(), "the old file may already be gone; only the new one matters now");
   fd_ = fd.Release();
   length_ = static_cast<uint64_t>(st.st_size);
   NoteSeen();
@@ -163,7 +165,7 @@ Status RecordFile::WriteRecord(uint64_t n, std::span<const char> buffer) {
   NoteSeen();  // our own write, whole or partial
   if (error != 0) {
     // A partial write may have lengthened the file.
-    RefreshLength();
+    IgnoreError(RefreshLength(), "the write's own failure is the one reported");
     return Status::FromErrno(error, path_);
   }
   length_ = std::max(length_, offset + record_size_);
@@ -177,7 +179,7 @@ Status RecordFile::Flush() {
 }
 
 void RecordFile::AdoptReplacement(int fd, uint64_t length) {
-  Close();
+  IgnoreError(Close(), "the old file is already replaced under its name");
   fd_ = fd;
   length_ = length;
   NoteSeen();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/byte_field.h"
 #include "platform/cp437.h"
 #include "platform/directory.h"
 #include "toolkit/events.h"
@@ -102,9 +103,7 @@ FormSpec DialogSpec(std::string_view title, const FileDialogSettings& s) {
 class FileDialog {
  public:
   FileDialog(Toolkit& toolkit, std::string_view mask, const FileDialogSettings& settings)
-      : toolkit_(toolkit), settings_(settings), mask_(mask) {
-    name_.fill(' ');
-  }
+      : toolkit_(toolkit), settings_(settings), mask_(mask) {}
 
   std::string Run(std::string_view title) {
     form_ = toolkit_.Open(std::make_unique<Form>(DialogSpec(title, settings_)));
@@ -133,7 +132,7 @@ class FileDialog {
 
  private:
   std::string NameText() const {
-    return std::string(reinterpret_cast<const char*>(name_.data()), name_.size());
+    return std::string(platform::BytesAsText(name_));
   }
 
   // Whatever is put in the field stops standing for an entry of the list.
@@ -232,8 +231,9 @@ class FileDialog {
     return ActOn(*entry);
   }
 
-  // A file is the answer; a folder is entered.
-  std::optional<std::string> ActOn(platform::DirEntry entry) {
+  // A file is the answer; a folder is entered. The entry may be one of the
+  // folder's, which entering another folder replaces: it is not used after.
+  std::optional<std::string> ActOn(const platform::DirEntry& entry) {
     if (!entry.is_directory) return Answer(Resolve(entry.name));
     if (EnterFolder(Resolve(entry.name))) SetName(mask_);
     return std::nullopt;
@@ -267,7 +267,7 @@ class FileDialog {
   std::string mask_;
   std::string folder_;
   Form* form_ = nullptr;
-  std::array<uint8_t, kNameBytes> name_;
+  std::array<uint8_t, kNameBytes> name_ = platform::BlankBytes<kNameBytes>();
   std::vector<platform::DirEntry> all_;    // the folder, as listed
   std::vector<platform::DirEntry> shown_;  // folders and matching files
   // The entry whose name the bar put in the Name field, while it is there.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,10 +44,6 @@ class Toolkit {
 
   Backend& backend() { return backend_; }
 
-  // Input options (both on in this program).
-  bool replace_on_type = true;
-  bool enter_stays_enter = true;
-
   // Draws the title row, the desktop and the status row.
   void OpenDesktop(const DesktopSettings& settings);
   // Gives the terminal back.
@@ -67,7 +64,9 @@ class Toolkit {
 
   // Windows. Open puts the window in front (active) and returns it; the
   // toolkit owns it. Close takes it off the screen; it is destroyed at the
-  // next event wait, so a callback may close its own window.
+  // next event wait, so a callback may close its own window. Closing the
+  // active window brings back (in front, shown) the window that was active
+  // when it opened, if that one is still open.
   template <class W>
   W* Open(std::unique_ptr<W> window) {
     W* raw = window.get();
@@ -105,6 +104,15 @@ class Toolkit {
   // before any input is read.
   void PostEvent(int code);
 
+  // A refused key: the back-end beeps or flashes once.
+  void Beep() { backend_.Beep(); }
+  // A one-line note on the status row, over the status line, until the
+  // next key or mouse press.
+  void ShowNote(std::string text) { note_ = std::move(text); }
+  const std::string& note() const { return note_; }
+  // Between the start and the end of a pasted text.
+  bool pasting() const { return pasting_; }
+
   // Composes background and windows and shows them.
   void Refresh();
   const Screen& screen() const { return composed_; }
@@ -117,6 +125,10 @@ class Toolkit {
   int Dispatch(Window* window, int code);
   int HandleMouse(const InputEvent& event);
   void Notify(Window* window, int code);
+  InputEvent ReadAnyInput();
+  // The paste markers and the keys of a paste; kEvNone when the paste used
+  // the key up or dropped it.
+  std::optional<int> HandlePasteKey(Window* active, const InputEvent& event);
 
   Backend& backend_;
   Screen background_;
@@ -132,6 +144,8 @@ class Toolkit {
   int last_click_row_ = -1;
   int last_click_col_ = -1;
   bool desktop_open_ = false;
+  bool pasting_ = false;
+  std::string note_;
 };
 
 }  // namespace tk

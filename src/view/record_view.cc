@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/text_files_setting.h"
 #include "sites/data_file.h"
 #include "sites/deletion.h"
 #include "sites/entry_form.h"
@@ -45,14 +46,9 @@ int FieldRow(sites::Field field) { return kFirstFieldRow + 2 * static_cast<int>(
 class ViewWindow {
  public:
   explicit ViewWindow(tk::Toolkit& toolkit)
-      : toolkit_(toolkit), scoped_(toolkit, Open(toolkit), tk::ScopedWindow::Modality::kModal) {}
+      : scoped_(toolkit, Open(toolkit), tk::ScopedWindow::Modality::kModal) {}
 
   tk::Window& get() { return *scoped_.get(); }
-  // Brings the window back in front of whatever covered it, contents as
-  // they were.
-  void Show() {
-    if (scoped_.get()) toolkit_.BringToFront(scoped_.get());
-  }
   void Close() { scoped_.Close(); }
 
  private:
@@ -67,7 +63,6 @@ class ViewWindow {
     return window;
   }
 
-  tk::Toolkit& toolkit_;
   tk::ScopedWindow scoped_;
 };
 
@@ -84,14 +79,12 @@ class RecordView {
       switch (code) {
         case tk::kEvAccept:
           window_.Close();
-          state_.target_record = n_;
           return kViewReturn;
         case tk::kEvCancel:
           window_.Close();
           return kViewCancel;
         case tk::kEvHelp:
           ui::ShowHelp(ui_, ui::kRecordViewTopic);
-          window_.Show();
           break;
         case tk::kEvPgUp: Previous(); break;
         case tk::kEvPgDn: Next(); break;
@@ -190,7 +183,6 @@ class RecordView {
   // operation on the site shown then stops, since it may be another site now.
   bool TableAsShown(bool on_site_shown) {
     const sites::TableState table = sites::FollowDataFile(ui_, state_);
-    window_.Show();
     if (table == sites::TableState::kCurrent) return true;
     if (table == sites::TableState::kUnusable || state_.record_count == 0) return false;
     if (n_ > state_.record_count) n_ = state_.record_count;
@@ -200,18 +192,13 @@ class RecordView {
 
   void Add() {
     if (!TableAsShown(false)) return;
-    state_.entry_mode = sites::EntryMode::kAdd;
-    sites::RunEntryForm(ui_, state_);
+    sites::RunEntryForm(ui_, state_, sites::EntryRequest::Add());
     SetTitle();
-    window_.Show();
   }
 
   void Edit() {
     if (!TableAsShown(true)) return;
-    state_.target_record = n_;
-    sites::EditRecord(ui_, state_, n_);
-    state_.entry_mode = sites::EntryMode::kAdd;
-    window_.Show();
+    sites::RunEntryForm(ui_, state_, sites::EntryRequest::Edit(n_));
     // Every field is rewritten at its full width and the mark cannot have
     // changed, so the window needs no clearing.
     Display();
@@ -220,13 +207,11 @@ class RecordView {
   // True when the last site went and the view has closed.
   bool Delete() {
     if (!TableAsShown(true)) return false;
-    if (sites::ConfirmDelete(ui_, state_) != 0) {
-      window_.Show();
+    if (sites::ConfirmDelete(ui_) != 0) {
       return false;
     }
     const int16_t n_before = n_;
     const int16_t count_before = state_.record_count;
-    window_.Show();
     const bool marked = state_.marks.AnyMarked();
     sites::DeleteProgress progress(ui_, state_, n_before);
     ui_.tk.Refresh();
@@ -236,7 +221,6 @@ class RecordView {
       window_.Close();
       return true;
     }
-    window_.Show();
     if (marked || n_before == count_before) n_ = 1;
     Redisplay();
     return false;
@@ -256,11 +240,11 @@ class RecordView {
   void Print() {
     view_.print.copies = 1;
     const bool confirmed = tk::RunPrintDialog(ui_.tk, view_.print);
-    window_.Show();
     if (!confirmed) return;
-    // A printer that is not ready or a file that cannot be written prints
-    // nothing; the view has no message of its own for that.
-    PrintRecord(view_.print, shown_);
+    platform::IgnoreError(PrintRecord(view_.print, shown_, platform::PrinterRoutes(),
+                                      settings::TextFilesForm(state_.settings_files)),
+                          "a printer that is not ready or a file that cannot be written prints "
+                          "nothing; the view has no message of its own for that");
   }
 
   ui::UiContext& ui_;
