@@ -245,9 +245,16 @@ class ScenarioTest : public ::testing::Test {
   // program runs under a shell that writes its exit status to a file, since
   // tmux does not always keep the status of a pane's program.
   ::testing::AssertionResult Start(const std::string& data_file) {
-    const std::string command = ShellQuote(installation_->program()) + " " + ShellQuote(data_file) +
-                                "; echo $? > " + ShellQuote(status_file_.File("status"));
-    if (!tmux.Start({command}, dir.path(), {"TERM=xterm-256color"}, 25, 80)) {
+    return Start(installation_->program(), dir.path(), data_file);
+  }
+  // The same for `program` (a copy of the installed one, say) in `folder`.
+  ::testing::AssertionResult Start(const std::string& program, const std::string& folder,
+                                   const std::string& data_file) {
+    // A run before this one in the same test left its own status.
+    std::remove(status_file_.File("status").c_str());
+    const std::string command = ShellQuote(program) + " " + ShellQuote(data_file) + "; echo $? > " +
+                                ShellQuote(status_file_.File("status"));
+    if (!tmux.Start({command}, folder, {"TERM=xterm-256color"}, 25, 80)) {
       return ::testing::AssertionFailure() << tmux.error();
     }
     if (!tmux.WaitFor("Press ESC or CR to continue.")) {
@@ -299,6 +306,7 @@ class ScenarioTest : public ::testing::Test {
   }
 
   std::string File(const std::string& name) const { return dir.File(name); }
+  static const Installation& installation() { return *installation_; }
 
   TempDir dir;
   TmuxSession tmux;
