@@ -70,9 +70,13 @@ int StartUp(const StartOptions& options) {
   program.program_path = options.program_path;
   const platform::Status opened = sites::ReopenDataFile(s);
   if (!opened.ok()) {
-    // The terminal has not been taken yet: the name goes out in its own bytes.
+    // The terminal has not been taken yet: the name goes out in its own
+    // bytes, once, and the reason after it.
+    std::string reason = opened.message();
+    const std::string shown = platform::FileNameForDisplay(s.data_file_name) + ": ";
+    if (reason.starts_with(shown)) reason.erase(0, shown.size());
     errors << "linkvlt: cannot open data file " << s.data_file_name << ": "
-           << platform::Cp437ToUtf8(opened.message()) << "\n";
+           << platform::Cp437ToUtf8(reason) << "\n";
     return 1;
   }
   s.list_lines.assign(static_cast<size_t>(s.record_count) + 1, std::string());

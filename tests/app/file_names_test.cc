@@ -77,6 +77,14 @@ TEST_F(FileNamesTest, ADataFileNamedOnTheCommandLineIsThatFile) {
   }
 }
 
+TEST_F(FileNamesTest, AFileThatCannotBeOpenedIsNamedInItsOwnBytes) {
+  const std::string name = "gone/x\xE2\x82\xACy\xFF.dat";
+  EXPECT_EQ(RunProgram({name}), 1);
+  EXPECT_EQ(errors.str(), "linkvlt: cannot open data file " + name +
+                              ": No such file or directory\n");
+  EXPECT_FALSE(Exists(dir.File("gone")));
+}
+
 TEST_F(FileNamesTest, TheOpenDataFileDialogOpensTheChosenFile) {
   WriteSites(kTwo);
   WriteSites(kThree, "x€y.dat");
