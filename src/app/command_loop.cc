@@ -41,7 +41,7 @@ void CommandLoop(Program& program) {
   ui::UiContext& ui = program.ui;
   sites::SiteState& s = program.sites;
   for (;;) {
-    const int code = program.toolkit.WaitEvent();
+    const int code = program.toolkit.WaitEvent().code;
     if (UsesTheTable(code) && sites::FollowDataFile(ui, s) == sites::TableState::kUnusable) {
       continue;
     }

@@ -190,8 +190,8 @@ tk::Form* OpenSiteList(Program& program) {
   tk::Form* form = program.toolkit.Open(std::make_unique<tk::Form>(spec));
   BuildListLines(program);
   form->BindList(kList, &s.list_lines, &program.selection);
-  form->SetCallback([&program](tk::Window& w, int code, int, int) {
-    return SiteListCallback(program, static_cast<tk::Form&>(w), code);
+  form->SetCallback([&program](tk::Window& w, const tk::Event& event) {
+    return SiteListCallback(program, static_cast<tk::Form&>(w), event);
   });
   form->Centre();
   form->Redraw();
@@ -200,13 +200,13 @@ tk::Form* OpenSiteList(Program& program) {
   return form;
 }
 
-int SiteListCallback(Program& program, tk::Form& w, int code) {
-  const bool space_or_enter = code == tk::kEvListChoose &&
-                              (program.toolkit.last_key() == tk::kKeySpace ||
-                               program.toolkit.last_key() == tk::kKeyEnter);
-  const bool on_site_at_bar = space_or_enter || code == ui::kCmdListMark ||
-                              code == ui::kCmdListView || code == ui::kCmdListEdit ||
-                              code == tk::kEvDel || code == ui::kCmdListDelete;
+int SiteListCallback(Program& program, tk::Form& w, const tk::Event& event) {
+  const int code = event.code;
+  const bool chosen = code == tk::kEvListChoose && (event.key == tk::kKeySpace ||
+                                                    event.key == tk::kKeyEnter || event.clicks == 2);
+  const bool on_site_at_bar = chosen || code == ui::kCmdListMark || code == ui::kCmdListView ||
+                              code == ui::kCmdListEdit || code == tk::kEvDel ||
+                              code == ui::kCmdListDelete;
   const bool on_table = code == tk::kEvIns || code == ui::kCmdListAdd || code == ui::kCmdListPrint;
   if (on_site_at_bar || on_table) {
     switch (CheckTable(program, w, on_site_at_bar)) {
@@ -227,9 +227,9 @@ int SiteListCallback(Program& program, tk::Form& w, int code) {
       program.toolkit.BringToFront(&w);
       return code;
     case tk::kEvListChoose:
-      if (program.toolkit.last_key() == tk::kKeySpace) {
+      if (event.key == tk::kKeySpace) {
         ToggleMark(program, w);
-      } else if (program.toolkit.last_key() == tk::kKeyEnter) {
+      } else if (event.key == tk::kKeyEnter || event.clicks == 2) {
         return View(program, w) ? tk::kEvNone : code;
       }
       return code;

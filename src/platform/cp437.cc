@@ -171,28 +171,24 @@ std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
 std::string FileNameForDisplay(std::string_view native_name) {
   std::string out;
   out.reserve(native_name.size());
-  size_t i = 0;
-  while (i < native_name.size()) {
-    const std::optional<char32_t> ch = DecodeUtf8(native_name, i);
-    if (!ch) {
-      ++i;  // one '?' for each byte that starts no character
-      out.push_back('?');
-      continue;
-    }
-    out.push_back(static_cast<char>(UnicodeToCp437(*ch).value_or('?')));
-  }
+  size_t replaced = 0;
+  AppendUtf8AsCp437(native_name, out, &replaced);
   return out;
 }
 
 std::string FileNameFromForm(std::string_view typed) { return Cp437ToUtf8(typed); }
 
-void AppendUtf8AsCp437(std::string_view utf8, std::string& out, size_t* replaced) {
+void AppendUtf8AsCp437(std::string_view utf8, std::string& out, size_t* replaced,
+                       std::string_view unwanted) {
   size_t i = 0;
   while (i < utf8.size()) {
     const size_t at = i;
     std::optional<char32_t> ch = DecodeUtf8(utf8, i);
     if (!ch) i = at + 1;  // one stray byte, one '?'
-    const std::optional<uint8_t> byte = ch ? UnicodeToCp437(*ch) : std::nullopt;
+    std::optional<uint8_t> byte = ch ? UnicodeToCp437(*ch) : std::nullopt;
+    if (byte && *ch >= 0x80 && unwanted.find(static_cast<char>(*byte)) != std::string_view::npos) {
+      byte.reset();
+    }
     if (byte) {
       out.push_back(static_cast<char>(*byte));
     } else {

@@ -5,11 +5,11 @@
 // and always matches what is highlighted.
 //
 // Up, Down, PgUp, PgDn, Home and End move the selection (kEvListMove);
-// Enter and Space choose the selected line (kEvListChoose, the key stays in
-// Toolkit::last_key()); Ins and Del give kEvIns and kEvDel. A click selects
-// a line (kEvListMove); a second press on the same line within 8 ticks of
-// the first chooses it and is reported as Enter. Only the visible page is
-// ever drawn, and no key costs time proportional to the table's size.
+// Enter and Space choose the selected line (kEvListChoose; the event's key
+// tells which); Ins and Del give kEvIns and kEvDel. A click selects a line
+// (kEvListMove); a double click on a line chooses it (kEvListChoose, with a
+// click count of 2). Only the visible page is ever drawn, and no key costs
+// time proportional to the table's size.
 #pragma once
 
 #include <string>
@@ -18,8 +18,6 @@
 #include "toolkit/control.h"
 
 namespace tk {
-
-inline constexpr uint32_t kDoubleClickTicks = 8;
 
 class ListBox : public Control {
  public:
@@ -38,7 +36,7 @@ class ListBox : public Control {
   void Reload() override;
   void Draw(Canvas& canvas, const DrawState& state) const override;
   int HandleKey(int key, Toolkit& toolkit) override;
-  int HandleClick(int row, int col, bool focus_arrived, Toolkit& toolkit) override;
+  int HandleClick(const ControlClick& click, Toolkit& toolkit) override;
 
  private:
   int rows() const { return Height(); }
@@ -50,8 +48,6 @@ class ListBox : public Control {
   int16_t* selection_ = nullptr;
   int selected_ = 0;
   int top_ = 1;
-  int click_line_ = 0;  // line of the last press, 0 after a double click
-  uint32_t click_tick_ = 0;
 };
 
 }  // namespace tk
