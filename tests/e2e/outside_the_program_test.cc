@@ -16,12 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Site kAlpha{"alpha", "http://alpha.example"};
-const Site kBravo{"bravo", "http://bravo.example"};
-const Site kGnu{"gnu"};
-const Site kKilo{"kilo", "http://kilo.example"};
-const Site kMike{"mike", "http://mike.example"};
-const Site kZulu{"zulu", "http://zulu.example"};
+const Site kAlpha{"alpha", "http://alpha.example", "", "", "", ""};
+const Site kBravo{"bravo", "http://bravo.example", "", "", "", ""};
+const Site kGnu{"gnu", "", "", "", "", ""};
+const Site kKilo{"kilo", "http://kilo.example", "", "", "", ""};
+const Site kMike{"mike", "http://mike.example", "", "", "", ""};
+const Site kZulu{"zulu", "http://zulu.example", "", "", "", ""};
 
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
