@@ -8,7 +8,6 @@
 #include "app/main_menu.h"
 #include "app/program.h"
 #include "app/shut_down.h"
-#include "app/site_list.h"
 #include "app/status_items.h"
 #include "platform/cp437.h"
 #include "platform/program_path.h"
@@ -79,10 +78,8 @@ int StartUp(const StartOptions& options) {
            << platform::Cp437ToUtf8(reason) << "\n";
     return 1;
   }
-  s.list_lines.assign(static_cast<size_t>(s.record_count) + 1, std::string());
   s.marks.Resize(s.record_count);
   s.show_site_count = [&program] { ShowSiteCountItem(program); };
-  s.rebuild_list_lines = [&program] { BuildListLines(program); };
 
   // From here on failures are the program's own business, except the ends
   // it reports itself.

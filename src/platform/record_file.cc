@@ -89,6 +89,7 @@ Status RecordFile::CheckCurrent(bool* replaced) {
 }
 
 void RecordFile::NoteSeen() {
+  ++version_;  // whatever was read before may no longer hold
   struct stat st;
   if (fd_ < 0 || sys::Fstat(fd_, &st) != 0) {
     // Unknown: the next check takes the file up afresh rather than trust it.
@@ -106,6 +107,7 @@ Status RecordFile::Close() {
   fd_ = -1;
   length_ = 0;
   seen_ = Seen{};
+  ++version_;
   if (sys::Close(fd) != 0) return Status::FromErrno(errno, path_);
   return Status();
 }
@@ -127,6 +129,12 @@ Status RecordFile::CloseAndRemove() {
 Status RecordFile::CheckOpen() const {
   if (fd_ < 0) return Status::FromErrno(EBADF, path_);
   return Status();
+}
+
+std::optional<FileId> RecordFile::Id() const {
+  struct stat st;
+  if (fd_ < 0 || sys::Fstat(fd_, &st) != 0) return std::nullopt;
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 Status RecordFile::RefreshLength() {

@@ -12,6 +12,7 @@
 
 #include "platform/record_file.h"
 #include "settings/settings_file.h"
+#include "sites/list_lines.h"
 #include "sites/site_record.h"
 
 namespace sites {
@@ -29,8 +30,8 @@ struct SiteState {
   platform::RecordFile data_file;
   int16_t record_count = 0;
   MarkTable marks;
-  // Entries 0 .. record count; entry n is the site list's line of record n.
-  std::vector<std::string> list_lines;
+  // Line n is the site list's line of record n, made when first drawn.
+  ListLines list_lines{data_file, marks};
 
   // The site last read or saved. It outlives each operation because later
   // screens can show what it holds: a read that fails leaves it as it was,
@@ -43,17 +44,9 @@ struct SiteState {
   void ShowSiteCount() const {
     if (show_site_count) show_site_count();
   }
-  // Builds the list-line table anew from the data file; set by the program
-  // shell, called when another program's table has been taken up. Unset, the
-  // table is only sized to the new count.
-  std::function<void()> rebuild_list_lines;
-  void RebuildListLines() {
-    if (rebuild_list_lines) {
-      rebuild_list_lines();
-    } else {
-      list_lines.assign(static_cast<size_t>(record_count) + 1, std::string());
-    }
-  }
+  // The list-line table anew, for a table taken up from another program:
+  // each line is made again from the data file when the list draws it.
+  void RebuildListLines() { list_lines.Forget(record_count); }
 };
 
 }  // namespace sites
