@@ -191,6 +191,16 @@ std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+std::string FileNameForDisplay(std::string_view native_name) {
+  std::string out;
+  out.reserve(native_name.size());
+  size_t replaced = 0;
+  AppendUtf8AsCp437(native_name, out, &replaced);
+  return out;
+}
+
+std::string FileNameFromForm(std::string_view typed) { return Cp437ToUtf8(typed); }
+
 void AppendUtf8AsCp437(std::string_view utf8, std::string& out, size_t* replaced,
                        std::string_view unwanted) {
   size_t i = 0;

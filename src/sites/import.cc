@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/text_files.h"
 #include "sites/backup.h"
 #include "sites/choice_form.h"
@@ -107,7 +108,8 @@ void ImportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name
   if (!ReportBackupFailure(ui, BackupDataFile(state), "imported")) return;
   const std::optional<std::string> text = platform::ReadWholeFile(name, kMaxImportFileBytes);
   if (!text) {
-    ui::ShowMessage(ui, 6, 60, "Error", 3, "Error in opening file " + name);
+    ui::ShowMessage(ui, 6, 60, "Error", 3,
+                    "Error in opening file " + platform::FileNameForDisplay(name));
     return;
   }
   ImportFileReader reader(name, *text);

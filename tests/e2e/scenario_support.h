@@ -247,9 +247,16 @@ class ScenarioTest : public ::testing::Test {
   // settings folder is UserConfig(), empty unless the test fills it, so the
   // settings of whoever runs the tests count for nothing.
   ::testing::AssertionResult Start(const std::string& data_file, int rows = 25, int cols = 80) {
-    const std::string command = ShellQuote(installation_->program()) + " " + ShellQuote(data_file) +
-                                "; echo $? > " + ShellQuote(status_file_.File("status"));
-    if (!tmux.Start({command}, dir.path(),
+    return Start(installation_->program(), dir.path(), data_file, rows, cols);
+  }
+  // The same for `program` (a copy of the installed one, say) in `folder`.
+  ::testing::AssertionResult Start(const std::string& program, const std::string& folder,
+                                   const std::string& data_file, int rows = 25, int cols = 80) {
+    // A run before this one in the same test left its own status.
+    std::remove(status_file_.File("status").c_str());
+    const std::string command = ShellQuote(program) + " " + ShellQuote(data_file) + "; echo $? > " +
+                                ShellQuote(status_file_.File("status"));
+    if (!tmux.Start({command}, folder,
                     {"TERM=xterm-256color", "XDG_CONFIG_HOME=" + user_config_.path()}, rows, cols)) {
       return ::testing::AssertionFailure() << tmux.error();
     }
@@ -304,6 +311,7 @@ class ScenarioTest : public ::testing::Test {
   std::string File(const std::string& name) const { return dir.File(name); }
   // $XDG_CONFIG_HOME of the program.
   std::string UserConfig(const std::string& name) const { return user_config_.File(name); }
+  static const Installation& installation() { return *installation_; }
 
   TempDir dir;
   TmuxSession tmux;

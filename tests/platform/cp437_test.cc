@@ -93,6 +93,30 @@ TEST(Cp437Test, MalformedUtf8IsRejected) {
   }
 }
 
+TEST(Cp437Test, FileNamesAreShownWithQuestionMarksForWhatCp437Lacks) {
+  const struct {
+    const char* native;
+    const char* shown;
+  } cases[] = {
+      {"sites.dat", "sites.dat"},
+      {"café.dat", "caf\x82.dat"},
+      {"x€y.dat", "x?y.dat"},                // one '?' a character, not a byte
+      {"łódź.dat", "?\xA2" "d?.dat"},
+      {"Привет", "??????"},
+      {"日本.dat", "??.dat"},
+      {"\xFF\xFE.dat", "??.dat"},            // bytes that are no UTF-8: one each
+      {"a\xC3", "a?"},                       // a sequence cut short
+      {"\xE2\x82" "b", "?" "?" "b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileNameForDisplay(c.native), c.shown) << c.native;
+}
+
+TEST(Cp437Test, TypedFileNamesAreSpelledInUtf8) {
+  EXPECT_EQ(FileNameFromForm("caf\x82.txt"), "café.txt");
+  EXPECT_EQ(FileNameFromForm("SITES.DAT"), "SITES.DAT");
+  EXPECT_EQ(FileNameFromForm("/tmp/\x9Bx"), "/tmp/¢x");
+}
+
 TEST(Cp437Test, UpperCasingMapsAsciiAndSevenLetters) {
   std::string expected;
   for (int b = 0; b < 256; ++b) {
