@@ -64,6 +64,12 @@ Status RecordFile::CheckOpen() const {
   return Status();
 }
 
+std::optional<FileId> RecordFile::Id() const {
+  struct stat st;
+  if (fd_ < 0 || sys::Fstat(fd_, &st) != 0) return std::nullopt;
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 Status RecordFile::RefreshLength() {
   if (Status s = CheckOpen(); !s.ok()) return s;
   struct stat st;

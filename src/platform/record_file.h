@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -16,6 +17,13 @@ namespace platform {
 class OutputSink;
 
 inline constexpr size_t kRecordSize = 192;
+
+// Which file an open descriptor or a name leads to.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
 
 class RecordFile {
  public:
@@ -39,6 +47,10 @@ class RecordFile {
   bool is_open() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
   size_t record_size() const { return record_size_; }
+
+  // The open file's device and inode, so that other names of it can be
+  // told; nullopt when the file is closed or cannot be looked at.
+  std::optional<FileId> Id() const;
 
   // Length in bytes, as of the open, the last write or the last RefreshLength.
   uint64_t Length() const { return length_; }

@@ -39,7 +39,7 @@ int ConfirmDelete(ui::UiContext& ui) {
 }
 
 void DeleteRecords(ui::UiContext& ui, SiteState& state, int r) {
-  BackupDataFile(state);
+  if (!ReportBackupFailure(ui, BackupDataFile(state), "deleted")) return;
 
   std::vector<uint8_t> table;
   platform::Status status = ReadTable(state, table);
