@@ -26,6 +26,23 @@ TEST(Cp437Test, WholeTextRoundTrips) {
   EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(all)), all);
 }
 
+// Plain runs are copied several bytes at a time: every byte, at every place
+// in a run, must still come out as its own glyph.
+TEST(Cp437Test, AnyByteInsideAPlainRunIsConvertedAsOnItsOwn) {
+  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  for (int b = 0; b < 256; ++b) {
+    for (size_t at = 0; at < 16; ++at) {
+      std::string text = plain;
+      text[at] = static_cast<char>(b);
+      const std::string expected =
+          plain.substr(0, at) + Cp437ToUtf8(Byte(b)) + plain.substr(at + 1);
+      std::string out = "x";
+      AppendCp437AsUtf8(text, out);
+      ASSERT_EQ(out, "x" + expected) << "byte " << b << " at " << at;
+    }
+  }
+}
+
 TEST(Cp437Test, UpperHalfMatchesTheCodePage) {
   std::string upper;
   for (int b = 0x80; b < 0x100; ++b) upper += Byte(b);
