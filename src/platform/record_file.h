@@ -70,6 +70,11 @@ class RecordFile {
   // Forces written records to the disk (fsync).
   Status Flush();
 
+  // Advances whenever this object writes a record, opens, closes or takes
+  // over a replacement file: bytes read earlier still hold while it stays
+  // the same (the lock keeps other copies of the program out).
+  uint64_t version() const { return version_; }
+
  private:
   // The file replacement (atomic_replace.h) hands over the new file, already
   // locked, in place of the old one.
@@ -83,6 +88,7 @@ class RecordFile {
   std::string path_;
   int fd_ = -1;
   uint64_t length_ = 0;
+  uint64_t version_ = 0;
 };
 
 }  // namespace platform

@@ -92,6 +92,10 @@ void Form::BindList(int control_id, const std::vector<std::string>* lines, int16
   if (auto* list = dynamic_cast<ListBox*>(Find(control_id))) list->Bind(lines, selection);
 }
 
+void Form::BindList(int control_id, LineSource* source, int16_t* selection) {
+  if (auto* list = dynamic_cast<ListBox*>(Find(control_id))) list->Bind(source, selection);
+}
+
 void Form::SelectLine(int control_id, int line) {
   if (auto* list = dynamic_cast<ListBox*>(Find(control_id))) list->SelectLine(line);
 }

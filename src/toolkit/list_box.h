@@ -1,6 +1,7 @@
 // A scrolling list of text lines from a table the caller owns: entries
-// 1 .. size()-1 are the lines (entry 0 is never shown), `height` of them at a
-// time, each cut at the control's width. The selected line number (1-based;
+// 1 .. size()-1 are the lines (entry 0 is never shown), or from a line
+// source that makes them when asked, `height` of them at a time, each cut at
+// the control's width. The selected line number (1-based;
 // 0 while the table is empty) is kept in a 16-bit variable the caller binds,
 // and always matches what is highlighted.
 //
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "toolkit/control.h"
+#include "toolkit/line_source.h"
 
 namespace tk {
 
@@ -25,6 +27,8 @@ class ListBox : public Control {
 
   // Both must outlive the list or be re-bound; either may be null.
   void Bind(const std::vector<std::string>* lines, int16_t* selection);
+  // Lines from a source: only those drawn are ever asked for.
+  void Bind(LineSource* source, int16_t* selection);
   // Selects `line` (clamped to the table) and, when it is not in view,
   // shows the page that holds it.
   void SelectLine(int line);
@@ -44,7 +48,18 @@ class ListBox : public Control {
   void Move(int line);
   void Store();
 
-  const std::vector<std::string>* lines_ = nullptr;
+  // A table bound by the caller, seen through the same interface as a source.
+  class TableLines : public LineSource {
+   public:
+    const std::vector<std::string>* lines = nullptr;
+    int LineCount() const override {
+      return lines && !lines->empty() ? static_cast<int>(lines->size()) - 1 : 0;
+    }
+    std::string_view Line(int n) override { return (*lines)[static_cast<size_t>(n)]; }
+  };
+
+  TableLines table_;
+  LineSource* source_ = nullptr;
   int16_t* selection_ = nullptr;
   int selected_ = 0;
   int top_ = 1;
