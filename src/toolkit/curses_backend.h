@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "toolkit/backend.h"
 #include "toolkit/colour_map.h"
@@ -39,6 +41,10 @@ class CursesBackend : public Backend {
   // once platform::TerminationRequested() is set or the terminal has gone
   // away (hang-up, end of input), and always after Restore.
   InputEvent ReadInput() override;
+  std::optional<InputEvent> ReadInputUntil(uint32_t deadline_ticks) override;
+  // Writes the OSC 52 sequence straight to the terminal after the screen.
+  void SendClipboard(std::string_view utf8_text) override;
+  void RepaintAll() override;
   uint32_t Ticks() override;
   void SetCursor(int row, int col, bool visible) override;
   // endwin with mouse reporting off. Also run by the destructor.
@@ -54,6 +60,8 @@ class CursesBackend : public Backend {
   CursesBackend();
   void Init();
 
+  // ReadInput with an optional deadline on the tick clock.
+  std::optional<InputEvent> ReadUntil(std::optional<uint32_t> deadline_ticks);
   bool TooSmall() const;
   // Takes the size from the terminal when curses has not (see ReadInput).
   void SyncSize();

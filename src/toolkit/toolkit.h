@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -105,6 +106,22 @@ class Toolkit {
   // before any input is read.
   void PostEvent(int code);
 
+  // Timers, on the back-end's clock (ticks of 55 ms; a delay is rounded up
+  // to whole ticks). A timer's action runs once, from inside the input wait
+  // (ReadInput, and so WaitEvent and every message window's wait), between
+  // two inputs: never in the middle of the program's handling of one. The
+  // screen is shown again after it. kOnce fires `delay_ms` after it was
+  // started; kIdle fires after `delay_ms` without a key or mouse press (each
+  // press starts its delay again). An action may start and cancel timers,
+  // itself included. Cancelling a timer that has fired or was cancelled
+  // does nothing.
+  enum class TimerKind { kOnce, kIdle };
+  using TimerId = int;
+  TimerId StartTimer(uint32_t delay_ms, std::function<void()> action,
+                     TimerKind kind = TimerKind::kOnce);
+  void CancelTimer(TimerId id);
+  bool TimerPending(TimerId id) const;
+
   // Composes background and windows and shows them.
   void Refresh();
   const Screen& screen() const { return composed_; }
@@ -117,6 +134,16 @@ class Toolkit {
   int Dispatch(Window* window, int code);
   int HandleMouse(const InputEvent& event);
   void Notify(Window* window, int code);
+  struct Timer {
+    TimerId id;
+    uint32_t deadline;  // ticks
+    uint32_t delay;     // ticks
+    TimerKind kind;
+    std::function<void()> action;
+  };
+  // Runs the actions of the timers whose deadline has come; true if any ran.
+  bool RunDueTimers();
+  void RestartIdleTimers();
 
   Backend& backend_;
   Screen background_;
@@ -132,6 +159,8 @@ class Toolkit {
   int last_click_row_ = -1;
   int last_click_col_ = -1;
   bool desktop_open_ = false;
+  std::vector<Timer> timers_;
+  TimerId next_timer_id_ = 1;
 };
 
 }  // namespace tk
