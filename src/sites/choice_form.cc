@@ -19,7 +19,10 @@ int RunChoiceForm(ui::UiContext& ui, const ChoiceForm& form,
   // The toolkit's last key is the key behind the event; a mouse click leaves
   // it alone, so it is cleared before the form starts and after each event,
   // and a click is never taken for Enter.
-  run.setup = [&ui](tk::Form&) { ui.tk.set_last_key(tk::kKeyNone); };
+  run.setup = [&ui, &form](tk::Form& w) {
+    ui.tk.set_last_key(tk::kKeyNone);
+    if (!form.detail.empty()) w.WriteCentred(form.detail_row, form.detail);
+  };
   run.on_event = [&](int code, tk::Form&) {
     const bool by_enter = ui.tk.last_key() == tk::kKeyEnter;
     ui.tk.set_last_key(tk::kKeyNone);

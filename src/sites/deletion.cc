@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <span>
+#include <string>
 #include <vector>
 
 #include "sites/backup.h"
@@ -17,6 +19,9 @@ namespace sites {
 namespace {
 
 constexpr int kProgressCols = 25;
+// The form's visible size, frame included, and the row of its subject line.
+constexpr int kConfirmRows = 7;
+constexpr int kSubjectRow = 2;
 
 std::string ProgressLine(const SiteState& state, int r) {
   return state.marks.AnyMarked() ? std::string("Deleting marked entries")
@@ -32,8 +37,24 @@ int ProgressCols(const std::string& line) {
 
 }  // namespace
 
-int ConfirmDelete(ui::UiContext& ui, SiteState& state) {
-  state.choice_code = RunChoiceForm(ui, {ui::kFormConfirmDelete, "confirmdel", 6, 40, true},
+std::string DeleteSubject(SiteState& state, int r) {
+  if (state.marks.AnyMarked()) {
+    int marked = 0;
+    for (int n = 1; n <= state.record_count; ++n)
+      if (state.marks.IsMarked(n)) ++marked;
+    return std::to_string(marked) + (marked == 1 ? " marked site" : " marked sites");
+  }
+  SiteRecord record;
+  auto bytes = std::span<char>(reinterpret_cast<char*>(record.bytes.data()), kRecordSize);
+  // The record buffer is left alone: the screens keep using it.
+  if (r < 1 || !state.data_file.ReadRecord(static_cast<uint64_t>(r), bytes).ok()) return "";
+  return "\"" + record.TrimmedField(Field::kSiteName) + "\"";
+}
+
+int ConfirmDelete(ui::UiContext& ui, SiteState& state, std::string_view subject) {
+  state.choice_code = RunChoiceForm(ui,
+                                    {ui::kFormConfirmDelete, "confirmdel", kConfirmRows, 40, true,
+                                     subject, kSubjectRow},
                                     {{tk::kEvAccept, 0},
                                      {ui::kCmdDelete, 0},
                                      {tk::kEvCancel, 1},

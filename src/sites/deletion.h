@@ -13,8 +13,13 @@
 namespace sites {
 
 // Runs `confirmdel`; returns the choice code 0 (delete) or 1 (keep), also
-// stored in state.choice_code.
-int ConfirmDelete(ui::UiContext& ui, SiteState& state);
+// stored in state.choice_code. `subject` (see DeleteSubject) stands on the
+// line under the question.
+int ConfirmDelete(ui::UiContext& ui, SiteState& state, std::string_view subject = {});
+
+// What a deletion from record r would take, for the confirmation: "3 marked
+// sites" when marks decide it, otherwise the name of site r in quotes.
+std::string DeleteSubject(SiteState& state, int r);
 
 // Deletes record r (r >= 1) and every marked record, or only the marked
 // records (r = 0). Backs the data file up first, rewrites it atomically,

@@ -231,7 +231,7 @@ class RecordView {
 
   // True when the last site went and the view has closed.
   bool Delete() {
-    if (sites::ConfirmDelete(ui_, state_) != 0) {
+    if (sites::ConfirmDelete(ui_, state_, sites::DeleteSubject(state_, n_)) != 0) {
       window_.Show();
       return false;
     }

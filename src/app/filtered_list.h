@@ -1,0 +1,51 @@
+// The site list's filter as you type. `/` opens a filter line at the foot of
+// the list window; every key narrows the list to the sites that hold the
+// text (sites::SiteFilter), Enter keeps the filter, Esc clears it. The lines
+// keep their record numbers, and every list action works on the line
+// selected in the filtered list. While no filter is on, the list shows the
+// whole list-line table and the selection is the record number, as always.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sites/site_filter.h"
+#include "toolkit/form.h"
+
+namespace app {
+
+struct Program;
+
+inline constexpr int kSiteListControl = 1;  // the list control of form 4
+inline constexpr int kFilterRow = 16;       // rows of the list window
+inline constexpr int kListNoticeRow = 17;
+
+struct FilteredList {
+  sites::SiteFilter filter;
+  bool loaded = false;             // filter holds the table as it now is
+  std::vector<std::string> lines;  // entry i: the line of filter.RecordOfLine(i)
+  int16_t line = 1;                // the selected line while filtered
+};
+
+bool ListFiltered(const Program& program);
+// The record of the selected line; 0 when the filtered list is empty.
+int SelectedSite(const Program& program);
+// Binds the list control to the lines now shown and their selection.
+void BindSiteLines(Program& program, tk::Form& w);
+// Selects the line of `record`, or, when the filter hides it, the first
+// shown record after it (the last line when there is none).
+void SelectSite(Program& program, tk::Form& w, int record);
+// After the table changed (view, add, edit, delete): the filter takes the
+// table again and the filtered lines follow the list-line table.
+void RefilterAfterChange(Program& program);
+// After one line of the list-line table changed (mark, edit).
+void UpdateShownLine(Program& program, int record);
+// Writes the filter row ("Filter: text" and "n of m sites") and the title.
+void ShowFilterState(Program& program, tk::Form& w);
+// The filter line: runs until Enter (filter kept) or Esc (filter cleared).
+void RunFilterLine(Program& program, tk::Form& w);
+// No filter: the state a newly opened list starts in.
+void ResetFilter(Program& program);
+
+}  // namespace app
