@@ -134,14 +134,19 @@ void RunFilterLine(Program& program, tk::Form& w) {
   tk::ScopedWindow scoped(toolkit, line, tk::ScopedWindow::Modality::kModal);
   std::string text = f.filter.text();
 
-  // Each key: the list narrows at once, the site selected before stays
-  // selected while it is still shown.
+  // Each key: the list narrows at once; the site selected before stays
+  // selected while it is still shown, otherwise the first line is.
   const auto apply = [&] {
     const int before = SelectedSite(program);
     f.filter.SetText(text);
     if (f.filter.active()) SyncLines(program);
     BindSiteLines(program, w);
-    if (before >= 1) SelectSite(program, w, before);
+    const bool still_shown = !f.filter.active() || f.filter.LineOfRecord(before) >= 1;
+    if (before >= 1 && still_shown) {
+      SelectSite(program, w, before);
+    } else {
+      w.SelectLine(kSiteListControl, 1);
+    }
     w.Redraw();
     ShowFilterState(program, w);
     line->Show(text, CountText(program));
