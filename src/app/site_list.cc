@@ -91,7 +91,7 @@ void Edit(Program& program, tk::Form& w) {
   const int r = SelectedSite(program);
   if (r < 1 || r > s.record_count) return;
   program.current_record = static_cast<int16_t>(r);
-  sites::EditRecord(program.ui, s, program.current_record);
+  sites::RunEntryForm(program.ui, s, sites::EntryRequest::Edit(program.current_record));
   RebuildLine(program, program.current_record);
   // The edited site may no longer hold the filter's text, or now hold it.
   RefilterAfterChange(program);
@@ -103,7 +103,7 @@ void Edit(Program& program, tk::Form& w) {
 }
 
 void Add(Program& program, tk::Form& w) {
-  sites::RunEntryForm(program.ui, program.sites);
+  sites::RunEntryForm(program.ui, program.sites, sites::EntryRequest::Add());
   BindSiteLines(program, w);
   BuildListLines(program);
   RefilterAfterChange(program);
@@ -130,8 +130,7 @@ bool Delete(Program& program, tk::Form& w) {
   const int r = SelectedSite(program);
   // An empty filtered list has no site to delete; marks may still decide.
   if (r < 1 && !s.marks.AnyMarked()) return false;
-  if (sites::ConfirmDelete(program.ui, s, DeleteSubjectInList(program, r)) != 0) {
-    s.choice_code = 0;
+  if (sites::ConfirmDelete(program.ui, DeleteSubjectInList(program, r)) != 0) {
     w.Focus(kList);
     return false;
   }

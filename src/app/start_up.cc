@@ -12,6 +12,7 @@
 #include "platform/program_path.h"
 #include "platform/signals.h"
 #include "platform/text_files.h"
+#include "settings/file_name_setting.h"
 #include "sites/data_file.h"
 #include "toolkit/toolkit.h"
 #include "ui/load_error.h"
@@ -19,8 +20,6 @@
 namespace app {
 
 namespace {
-
-constexpr char kDefaultDataFile[] = "LINKVLT.DAT";
 
 void SetUpSettingsRecords(ui::UiContext& ui) {
   ui.help_settings = tk::HelpWindowSettings{};
@@ -42,14 +41,17 @@ std::string JoinArguments(const std::vector<std::string>& arguments) {
 void DropEmptyDataFile(sites::SiteState& s) {
   const bool empty = s.record_count == 0;
   sites::CloseDataFile(s);
-  if (empty) platform::DeleteFile(s.data_file_name);
+  if (empty) {
+    platform::IgnoreError(platform::DeleteFile(s.data_file_name),
+                          "an empty file left behind loses nothing");
+  }
 }
 
 }  // namespace
 
-std::string DataFileName(const std::string& command_line) {
+std::string DataFileName(const std::string& command_line, const std::string& when_none) {
   const size_t first = command_line.find_first_not_of(' ');
-  if (first == std::string::npos) return kDefaultDataFile;
+  if (first == std::string::npos) return when_none;
   const size_t last = command_line.find_last_not_of(' ');
   return command_line.substr(first, last - first + 1);
 }
@@ -61,9 +63,11 @@ int StartUp(const StartOptions& options) {
   sites::SiteState& s = program.sites;
 
   // Steps before the desktop opens: a failure ends the program with a report.
-  s.data_file_name = DataFileName(JoinArguments(options.arguments));
+  s.settings_files = {options.user_settings_file,
+                      platform::ReplaceAll(options.program_path, ".EXE", ".INI")};
+  s.data_file_name = DataFileName(JoinArguments(options.arguments),
+                                  settings::DefaultDataFileName(s.settings_files));
   program.program_path = options.program_path;
-  s.settings_file_name = platform::ReplaceAll(options.program_path, ".EXE", ".INI");
   const platform::Status opened = sites::ReopenDataFile(s);
   if (!opened.ok()) {
     errors << "linkvlt: cannot open data file " << s.data_file_name << ": " << opened.message()
@@ -73,8 +77,6 @@ int StartUp(const StartOptions& options) {
   s.list_lines.assign(static_cast<size_t>(s.record_count) + 1, std::string());
   s.marks.Resize(s.record_count);
   s.show_site_count = [&program] { ShowSiteCountItem(program); };
-  program.toolkit.replace_on_type = true;
-  program.toolkit.enter_stays_enter = true;
 
   // From here on failures are the program's own business, except the ends
   // it reports itself.
@@ -83,10 +85,9 @@ int StartUp(const StartOptions& options) {
   program.ui.help_file_name = options.dev_build
                                   ? "LINKVLT.HLP"
                                   : platform::ReplaceAll(options.program_path, ".EXE", ".HLP");
-  std::string why;
-  if (!backend.Start(&why)) {
+  if (const platform::Status started = backend.Start(); !started.ok()) {
     DropEmptyDataFile(s);
-    errors << "linkvlt: " << why << "\n";
+    errors << "linkvlt: " << started.message() << "\n";
     return 2;
   }
   try {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/deferred_backend.h"
 #include "toolkit/backend.h"
 
 namespace app {
@@ -20,17 +21,23 @@ struct StartOptions {
   std::vector<std::string> arguments;
   // The program path as the platform reports it (ends in ".EXE").
   std::string program_path;
+  // The user's own settings file, read before the one beside the program;
+  // empty for none.
+  std::string user_settings_file;
   // Development build: resources and help from the current folder.
   bool dev_build = false;
-  // Makes the terminal back-end when the desktop opens; null + reason when
-  // there is no usable terminal (the program then exits with status 2).
-  std::function<std::unique_ptr<tk::Backend>(std::string* error)> make_backend;
+  // Makes the terminal back-end into its argument when the desktop opens;
+  // fails with the reason when there is no usable terminal (the program then
+  // exits with status 2).
+  DeferredBackend::Factory make_backend;
   std::ostream* errors = nullptr;  // where start-up failures are reported
 };
 
 // The data-file name from the command-line text: leading spaces removed;
-// empty gives "LINKVLT.DAT"; otherwise trailing spaces removed too.
-std::string DataFileName(const std::string& command_line);
+// empty gives `when_none` (the DataFile setting or "LINKVLT.DAT");
+// otherwise trailing spaces removed too.
+std::string DataFileName(const std::string& command_line,
+                         const std::string& when_none = "LINKVLT.DAT");
 
 // Runs the whole program; returns the exit status: 0 after Exit (or when
 // the terminal went away), 1 after a start-up failure or a load error, 2

@@ -39,12 +39,16 @@ ClipboardProgram CopyWithProgram(const ClipboardEnvironment& env, std::string_vi
 }
 
 void ClearWithProgram(ClipboardProgram program) {
+  Status started;
   switch (program) {
-    case ClipboardProgram::kNone: break;
-    case ClipboardProgram::kWlCopy: StartDetached({"wl-copy", "--clear"}); break;
-    case ClipboardProgram::kXclip: StartDetached({"xclip", "-selection", "clipboard", "-in"}); break;
-    case ClipboardProgram::kXsel: StartDetached({"xsel", "--clipboard", "--clear"}); break;
+    case ClipboardProgram::kNone: return;
+    case ClipboardProgram::kWlCopy: started = StartDetached({"wl-copy", "--clear"}); break;
+    case ClipboardProgram::kXclip:
+      started = StartDetached({"xclip", "-selection", "clipboard", "-in"});
+      break;
+    case ClipboardProgram::kXsel: started = StartDetached({"xsel", "--clipboard", "--clear"}); break;
   }
+  IgnoreError(started, "the program took the copy a moment ago; nothing else could clear it");
 }
 
 void ClearTmuxBuffer(std::string_view utf8_text) {

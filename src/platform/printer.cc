@@ -19,10 +19,12 @@ bool IsPrinterDevice(std::string_view name) {
   return name == "LPT1:" || name == "LPT2:" || name == "LPT3:";
 }
 
-PrinterOutput::~PrinterOutput() { Close(); }
+PrinterOutput::~PrinterOutput() {
+  IgnoreError(Close(), "a destructor cannot report; callers that care close first");
+}
 
 Status PrinterOutput::Open(std::string_view device, const PrinterRoutes& routes) {
-  Close();
+  IgnoreError(Close(), "a previous output the caller did not close was given up");
   device_ = std::string(device);
   if (!IsPrinterDevice(device)) return Status::FromErrno(ENODEV, device_);
   const std::string port = routes.device_prefix + static_cast<char>(device[3] - 1);
@@ -35,7 +37,7 @@ Status PrinterOutput::Open(std::string_view device, const PrinterRoutes& routes)
 }
 
 Status PrinterOutput::StartSpooler(const PrinterRoutes& routes) {
-  const Status not_ready = Status::Failure(ErrorKind::kSystem, ENODEV, device_ + " is not ready");
+  Status not_ready = Status::Failure(ErrorKind::kSystem, ENODEV, device_ + " is not ready");
   if (const int error = CheckFault(FileOp::kOpen)) return Status::FromErrno(error, device_);
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return Status::FromErrno(errno, device_);

@@ -37,7 +37,7 @@ void PrepareChild(int keep_also) {
   sigemptyset(&all);
   sigprocmask(SIG_SETMASK, &all, nullptr);
   for (const int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGWINCH})
-    std::signal(sig, SIG_DFL);
+    (void)std::signal(sig, SIG_DFL);  // cannot fail for these signals
   constexpr unsigned kLast = ~0U;
   const auto keep = static_cast<unsigned>(keep_also);
   if (keep_also < 3 ? ::close_range(3, kLast, 0) == 0

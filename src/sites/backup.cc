@@ -10,9 +10,10 @@
 namespace sites {
 
 void BackupDataFile(SiteState& state) {
-  const std::string target = settings::ReadSetting(state.settings_file_name, "General", "Backups");
+  const std::string target = settings::ReadSetting(state.settings_files, "General", "Backups");
   if (target.empty() || target == state.data_file_name) return;
-  CopyDataFile(state, target);
+  platform::IgnoreError(CopyDataFile(state, target),
+                        "a failed backup does not stop the operation that asked for it");
 }
 
 platform::Status CopyDataFile(SiteState& state, const std::string& target) {
@@ -28,7 +29,8 @@ platform::Status CopyDataFile(SiteState& state, const std::string& target) {
 
   // Deleting first makes the copy a new file: mode 0600 whatever the old one
   // had, and nothing of a longer old backup survives.
-  platform::DeleteFile(target);
+  platform::IgnoreError(platform::DeleteFile(target),
+                        "usually there is none; one that stays is emptied by the create");
   platform::OutputFile out;
   if (platform::Status opened = out.Open(target, platform::OutputMode::kCreate); !opened.ok()) {
     return opened;

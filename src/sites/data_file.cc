@@ -12,16 +12,14 @@ int64_t RecordCountForLength(uint64_t length) {
   return settings::RoundHalfEven(static_cast<double>(length) / kRecordSize);
 }
 
-platform::Status ReopenDataFile(SiteState& state) {
-  if (!state.data_file.is_open()) {
-    platform::Status opened = state.data_file.Open(state.data_file_name);
-    if (!opened.ok()) return opened;
-  } else {
-    state.data_file.RefreshLength();
-  }
+namespace {
+
+// The count and marks from the length the open file knows: as of its open,
+// last write, refresh or replacement.
+platform::Status CountRecords(SiteState& state) {
   const int64_t count = RecordCountForLength(state.data_file.Length());
   if (count > kMaxRecords) {
-    state.data_file.Close();
+    platform::IgnoreError(state.data_file.Close(), "the file is refused; nothing was written to it");
     state.record_count = 0;
     state.marks.Resize(0);
     return platform::Status::Failure(
@@ -33,7 +31,24 @@ platform::Status ReopenDataFile(SiteState& state) {
   return {};
 }
 
-void CloseDataFile(SiteState& state) { state.data_file.Close(); }
+}  // namespace
+
+platform::Status ReopenDataFile(SiteState& state) {
+  if (!state.data_file.is_open()) {
+    platform::Status opened = state.data_file.Open(state.data_file_name);
+    if (!opened.ok()) return opened;
+  } else if (platform::Status refreshed = state.data_file.RefreshLength(); !refreshed.ok()) {
+    // Counting from the length of the last look could drop records that a
+    // following rewrite of the table would then lose for good.
+    return refreshed;
+  }
+  return CountRecords(state);
+}
+
+void CloseDataFile(SiteState& state) {
+  platform::IgnoreError(state.data_file.Close(),
+                        "every change was flushed or replaced whole before this close");
+}
 
 void ReadRecord(SiteState& state, int n) {
   SiteRecord record;
@@ -51,8 +66,11 @@ platform::Status RewriteDataFile(SiteState& state,
                                  const std::function<bool(platform::OutputSink&)>& write,
                                  uint64_t expected_length) {
   platform::Status replaced = platform::ReplaceRecordFile(state.data_file, write, expected_length);
-  // The file is open on the old or the new table either way; recount it.
-  platform::Status reopened = ReopenDataFile(state);
+  // The file is open on the old table or the new one either way, and knows
+  // its length: the replacement's own, or that of the old file, which a
+  // failed replacement leaves untouched.
+  platform::Status reopened =
+      state.data_file.is_open() ? CountRecords(state) : ReopenDataFile(state);
   if (replaced.kind() == platform::ErrorKind::kNotDurable) return reopened;
   return replaced.ok() ? reopened : replaced;
 }

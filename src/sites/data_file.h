@@ -18,8 +18,9 @@ int64_t RecordCountForLength(uint64_t length);
 
 // Opens the data file (created empty, mode 0600, when missing; locked) unless
 // it is open already, then recounts and resizes the mark table. Fails when the
-// file cannot be opened or locked, or holds more than 32,767 records (then it
-// is left closed).
+// file cannot be opened or locked, when its length cannot be read (the count
+// and marks then stay as they were), or when it holds more than 32,767
+// records (then it is left closed).
 platform::Status ReopenDataFile(SiteState& state);
 void CloseDataFile(SiteState& state);
 

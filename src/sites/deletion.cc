@@ -51,15 +51,10 @@ std::string DeleteSubject(SiteState& state, int r) {
   return "\"" + record.TrimmedField(Field::kSiteName) + "\"";
 }
 
-int ConfirmDelete(ui::UiContext& ui, SiteState& state, std::string_view subject) {
-  state.choice_code = RunChoiceForm(ui,
-                                    {ui::kFormConfirmDelete, "confirmdel", kConfirmRows, 40, true,
-                                     subject, kSubjectRow},
-                                    {{tk::kEvAccept, 0},
-                                     {ui::kCmdDelete, 0},
-                                     {tk::kEvCancel, 1},
-                                     {ui::kCmdKeep, 1}});
-  return state.choice_code;
+int ConfirmDelete(ui::UiContext& ui, std::string_view subject) {
+  return RunChoiceForm(
+      ui, {ui::kFormConfirmDelete, "confirmdel", kConfirmRows, 40, true, subject, kSubjectRow},
+      {{tk::kEvAccept, 0}, {ui::kCmdDelete, 0}, {tk::kEvCancel, 1}, {ui::kCmdKeep, 1}});
 }
 
 void DeleteRecords(ui::UiContext& ui, SiteState& state, int r) {

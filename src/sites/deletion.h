@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/status.h"
 #include "sites/site_state.h"
@@ -12,10 +13,9 @@
 
 namespace sites {
 
-// Runs `confirmdel`; returns the choice code 0 (delete) or 1 (keep), also
-// stored in state.choice_code. `subject` (see DeleteSubject) stands on the
-// line under the question.
-int ConfirmDelete(ui::UiContext& ui, SiteState& state, std::string_view subject = {});
+// Runs `confirmdel`; returns the answer 0 (delete) or 1 (keep). `subject`
+// (see DeleteSubject) stands on the line under the question.
+int ConfirmDelete(ui::UiContext& ui, std::string_view subject = {});
 
 // What a deletion from record r would take, for the confirmation: "3 marked
 // sites" when marks decide it, otherwise the name of site r in quotes.

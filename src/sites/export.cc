@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/text_files.h"
+#include "settings/text_files_setting.h"
 #include "sites/choice_form.h"
 #include "sites/export_format.h"
 #include "sites/table_block.h"
@@ -16,6 +17,8 @@ namespace sites {
 namespace {
 
 constexpr size_t kFlushBytes = 64 * 1024;
+constexpr std::string_view kCloseReportsIt =
+    "a failed write fails every later one and the close, which reports it";
 
 platform::Status WriteExport(SiteState& state, const std::string& name,
                              platform::OutputMode mode) {
@@ -24,21 +27,24 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
   std::vector<uint8_t> table;
   if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
 
+  const ExportForm form = ExportFormFor(name, settings::TextFilesForm(state.settings_files));
+  const bool starts_file =
+      mode == platform::OutputMode::kCreate || platform::FileLength(name).value_or(0) == 0;
   platform::OutputFile out;
   if (platform::Status opened = out.Open(name, mode); !opened.ok()) return opened;
   const bool selected = state.marks.AnyMarked();
-  std::string text;
+  std::string text = ExportHeader(form, starts_file);
   const int count = RecordsIn(table);
   for (int n = 1; n <= count; ++n) {
     if (selected && !state.marks.IsMarked(n)) continue;
     state.record_buffer = RecordAt(table, n);
-    AppendExportLines(state.record_buffer, text);
+    AppendExportSite(state.record_buffer, form, text);
     if (text.size() >= kFlushBytes) {
-      out.Write(text);
+      platform::IgnoreError(out.Write(text), kCloseReportsIt);
       text.clear();
     }
   }
-  out.Write(text);
+  platform::IgnoreError(out.Write(text), kCloseReportsIt);
   return out.Close();
 }
 
@@ -57,18 +63,17 @@ void ShowExportFailure(ui::UiContext& ui, const platform::Status& status) {
 
 }  // namespace
 
-int RunOverwritePrompt(ui::UiContext& ui, SiteState& state) {
-  state.choice_code = RunChoiceForm(ui, {ui::kFormFileExists, "fileexists", 4, 40, false},
-                                    {{tk::kEvCancel, kOverwriteCancel},
-                                     {ui::kCmdOverwriteReplace, kOverwriteReplace},
-                                     {ui::kCmdOverwriteAppend, kOverwriteAppend}});
-  return state.choice_code;
+int RunOverwritePrompt(ui::UiContext& ui) {
+  return RunChoiceForm(ui, {ui::kFormFileExists, "fileexists", 4, 40, false},
+                       {{tk::kEvCancel, kOverwriteCancel},
+                        {ui::kCmdOverwriteReplace, kOverwriteReplace},
+                        {ui::kCmdOverwriteAppend, kOverwriteAppend}});
 }
 
 void ExportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name) {
   platform::OutputMode mode = platform::OutputMode::kCreate;
   if (platform::IsRegularFile(name)) {
-    switch (RunOverwritePrompt(ui, state)) {
+    switch (RunOverwritePrompt(ui)) {
       case kOverwriteReplace: break;
       case kOverwriteAppend: mode = platform::OutputMode::kAppendBeforeCtrlZ; break;
       default: return;

@@ -40,6 +40,7 @@ class HeadlessBackend : public Backend {
   // Every text sent to the terminal's clipboard, in order ("" = cleared).
   const std::vector<std::string>& clipboard_writes() const { return clipboard_writes_; }
   int full_repaints() const { return full_repaints_; }
+  int beeps() const { return beeps_; }
 
   void Present(const Screen& screen) override { screen_ = screen; }
   InputEvent ReadInput() override;
@@ -53,6 +54,7 @@ class HeadlessBackend : public Backend {
     clipboard_writes_.emplace_back(utf8_text);
   }
   void RepaintAll() override { ++full_repaints_; }
+  void Beep() override { ++beeps_; }
 
  private:
   // The next input; nothing when a deadline comes first.
@@ -72,6 +74,7 @@ class HeadlessBackend : public Backend {
   bool restored_ = false;
   std::vector<std::string> clipboard_writes_;
   int full_repaints_ = 0;
+  int beeps_ = 0;
 };
 
 }  // namespace tk

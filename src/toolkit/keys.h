@@ -28,6 +28,10 @@ enum Key : int {
   kKeyIns,
   kKeyDel,
   kKeyShiftTab,
+  // The start and end of text the terminal pasted (bracketed paste); the
+  // pasted characters arrive as keys between them.
+  kKeyPasteBegin,
+  kKeyPasteEnd,
   // Alt+letter: kKeyAltBase + the lower-case ASCII letter or digit.
   kKeyAltBase = 0x200,
 };
@@ -40,7 +44,7 @@ constexpr bool IsCharKey(int key) { return key > 0 && key < 256; }
 // The hot letter a key stands for: an ASCII letter (lower-cased) or digit,
 // typed alone or with Alt; 0 for every other key.
 constexpr char HotLetterOfKey(int key) {
-  if (IsAltKey(key)) key = AltLetter(key);
+  if (IsAltKey(key)) key -= kKeyAltBase;
   if (key >= 'A' && key <= 'Z') return static_cast<char>(key - 'A' + 'a');
   if ((key >= 'a' && key <= 'z') || (key >= '0' && key <= '9')) return static_cast<char>(key);
   return 0;

@@ -56,15 +56,25 @@ void Toolkit::DrawStatusLine() {
   if (status_line_) status_line_->Draw(background_, kScreenRows - 1);
 }
 
-void Toolkit::AddWindow(std::unique_ptr<Window> window) { windows_.push_back(std::move(window)); }
+void Toolkit::AddWindow(std::unique_ptr<Window> window) {
+  window->opener_ = Active();
+  windows_.push_back(std::move(window));
+}
 
 void Toolkit::Close(Window* window) {
   auto it = std::find_if(windows_.begin(), windows_.end(),
                          [&](const auto& w) { return w.get() == window; });
   if (it == windows_.end()) return;
+  const bool was_active = Active() == window;
+  Window* opener = window->opener_;
   closed_.push_back(std::move(*it));
   windows_.erase(it);
   if (modal_ == window) modal_ = nullptr;
+  // Windows this one opened fall back to its own opener, so no pointer to a
+  // closed window stays behind.
+  for (const auto& w : windows_)
+    if (w->opener_ == window) w->opener_ = opener;
+  if (was_active && opener) BringToFront(opener);
 }
 
 bool Toolkit::IsOpen(const Window* window) const {
@@ -100,6 +110,10 @@ void Toolkit::Compose() {
   composed_ = background_;
   for (const auto& w : windows_)
     if (!w->hidden()) w->Draw(composed_);
+  if (!note_.empty()) {
+    composed_.Fill(kScreenRows - 1, 0, 1, kScreenCols, ' ', status_attr_);
+    composed_.Put(kScreenRows - 1, 1, note_, status_attr_);
+  }
 }
 
 void Toolkit::Refresh() {
@@ -162,6 +176,19 @@ void Toolkit::RestartIdleTimers() {
 
 InputEvent Toolkit::ReadInput() {
   for (;;) {
+    const InputEvent event = ReadAnyInput();
+    // Small loops wait for a key of their own; a paste's markers are none.
+    if (event.type == InputEvent::Type::kKey &&
+        (event.key == kKeyPasteBegin || event.key == kKeyPasteEnd)) {
+      pasting_ = event.key == kKeyPasteBegin;
+      continue;
+    }
+    return event;
+  }
+}
+
+InputEvent Toolkit::ReadAnyInput() {
+  for (;;) {
     RunDueTimers();
     Refresh();
     InputEvent event;
@@ -177,8 +204,10 @@ InputEvent Toolkit::ReadInput() {
       if (!got) continue;  // a timer is due
       event = *got;
     }
-    if (event.type == InputEvent::Type::kKey || event.type == InputEvent::Type::kMouseDown)
+    if (event.type == InputEvent::Type::kKey || event.type == InputEvent::Type::kMouseDown) {
+      note_.clear();
       RestartIdleTimers();
+    }
     switch (event.type) {
       case InputEvent::Type::kQuit:
         throw SessionEnded();
@@ -212,16 +241,35 @@ int Toolkit::WaitEvent() {
     posted_.pop_front();
     return Dispatch(Active(), code);
   }
-  const InputEvent event = ReadInput();
+  const InputEvent event = ReadAnyInput();
   if (event.type == InputEvent::Type::kMouseDown) return HandleMouse(event);
 
   Window* active = Active();
+  if (auto code = HandlePasteKey(active, event)) return *code;
   if (event.key == kKeyF1) help_context_ = active ? active->HelpTopic() : 0;
   if (!modal_ && status_line_) {
     if (auto command = status_line_->CommandForKey(event.key)) return Dispatch(active, *command);
   }
   const int code = active ? active->HandleInput(event, *this) : KeyEventCode(event.key);
   return Dispatch(active, code);
+}
+
+std::optional<int> Toolkit::HandlePasteKey(Window* active, const InputEvent& event) {
+  const bool marker = event.key == kKeyPasteBegin || event.key == kKeyPasteEnd;
+  if (marker) {
+    pasting_ = event.key == kKeyPasteBegin;
+    // The focused field hears of the paste's bounds (to tell what it cut);
+    // no one else has a use for them.
+    if (active && active->TakesText()) active->HandleInput(event, *this);
+    return kEvNone;
+  }
+  if (!pasting_) return std::nullopt;
+  // Pasted text is text, never commands: its line ends and tabs must not
+  // accept a form or move on, and its letters must not act as hot keys
+  // where no field takes them.
+  if (!active || !active->TakesText() || event.key < kKeySpace || !IsCharKey(event.key))
+    return kEvNone;
+  return std::nullopt;
 }
 
 int Toolkit::HandleMouse(const InputEvent& event) {

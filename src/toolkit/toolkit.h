@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,10 +45,6 @@ class Toolkit {
 
   Backend& backend() { return backend_; }
 
-  // Input options (both on in this program).
-  bool replace_on_type = true;
-  bool enter_stays_enter = true;
-
   // Draws the title row, the desktop and the status row.
   void OpenDesktop(const DesktopSettings& settings);
   // Gives the terminal back.
@@ -68,7 +65,9 @@ class Toolkit {
 
   // Windows. Open puts the window in front (active) and returns it; the
   // toolkit owns it. Close takes it off the screen; it is destroyed at the
-  // next event wait, so a callback may close its own window.
+  // next event wait, so a callback may close its own window. Closing the
+  // active window brings back (in front, shown) the window that was active
+  // when it opened, if that one is still open.
   template <class W>
   W* Open(std::unique_ptr<W> window) {
     W* raw = window.get();
@@ -122,6 +121,15 @@ class Toolkit {
   void CancelTimer(TimerId id);
   bool TimerPending(TimerId id) const;
 
+  // A refused key: the back-end beeps or flashes once.
+  void Beep() { backend_.Beep(); }
+  // A one-line note on the status row, over the status line, until the
+  // next key or mouse press.
+  void ShowNote(std::string text) { note_ = std::move(text); }
+  const std::string& note() const { return note_; }
+  // Between the start and the end of a pasted text.
+  bool pasting() const { return pasting_; }
+
   // Composes background and windows and shows them.
   void Refresh();
   const Screen& screen() const { return composed_; }
@@ -144,6 +152,10 @@ class Toolkit {
   // Runs the actions of the timers whose deadline has come; true if any ran.
   bool RunDueTimers();
   void RestartIdleTimers();
+  InputEvent ReadAnyInput();
+  // The paste markers and the keys of a paste; kEvNone when the paste used
+  // the key up or dropped it.
+  std::optional<int> HandlePasteKey(Window* active, const InputEvent& event);
 
   Backend& backend_;
   Screen background_;
@@ -161,6 +173,8 @@ class Toolkit {
   bool desktop_open_ = false;
   std::vector<Timer> timers_;
   TimerId next_timer_id_ = 1;
+  bool pasting_ = false;
+  std::string note_;
 };
 
 }  // namespace tk

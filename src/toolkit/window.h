@@ -107,6 +107,9 @@ class Window {
   // active. Returns the event code handed on to the callback, or kEvNone
   // when the window used the input up.
   virtual int HandleInput(const InputEvent& event, Toolkit& toolkit);
+  // Whether the focused part takes typed text, so that a pasted text is
+  // handed to it (elsewhere a paste is dropped rather than read as keys).
+  virtual bool TakesText() const { return false; }
   // Help topic of the focused item, for F1.
   virtual int HelpTopic() const { return 0; }
   // Where the terminal cursor should stand (screen cells), if anywhere.
@@ -127,6 +130,10 @@ class Window {
   std::vector<Cell> cells_;
   Callback callback_;
   bool hidden_ = false;
+  // The window that was active when this one opened: closing this one while
+  // it is in front brings that one back (the toolkit keeps it current).
+  Window* opener_ = nullptr;
+  friend class Toolkit;
 };
 
 // The translation every window shares: named keys to their event codes,

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/text_files_setting.h"
 #include "sites/data_file.h"
 #include "sites/deletion.h"
 #include "sites/entry_form.h"
@@ -98,14 +99,12 @@ class RecordView {
       switch (code) {
         case tk::kEvAccept:
           window_.Close();
-          state_.target_record = n_;
           return kViewReturn;
         case tk::kEvCancel:
           window_.Close();
           return kViewCancel;
         case tk::kEvHelp:
           ui::ShowHelp(ui_, ui::kRecordViewTopic);
-          window_.Show();
           break;
         case tk::kEvPgUp: Previous(); break;
         case tk::kEvPgDn: Next(); break;
@@ -213,17 +212,12 @@ class RecordView {
   }
 
   void Add() {
-    state_.entry_mode = sites::EntryMode::kAdd;
-    sites::RunEntryForm(ui_, state_);
+    sites::RunEntryForm(ui_, state_, sites::EntryRequest::Add());
     SetTitle();
-    window_.Show();
   }
 
   void Edit() {
-    state_.target_record = n_;
-    sites::EditRecord(ui_, state_, n_);
-    state_.entry_mode = sites::EntryMode::kAdd;
-    window_.Show();
+    sites::RunEntryForm(ui_, state_, sites::EntryRequest::Edit(n_));
     // Every field is rewritten at its full width and the mark cannot have
     // changed, so the window needs no clearing.
     Display();
@@ -231,13 +225,12 @@ class RecordView {
 
   // True when the last site went and the view has closed.
   bool Delete() {
-    if (sites::ConfirmDelete(ui_, state_, sites::DeleteSubject(state_, n_)) != 0) {
+    if (sites::ConfirmDelete(ui_, sites::DeleteSubject(state_, n_)) != 0) {
       window_.Show();
       return false;
     }
     const int16_t n_before = n_;
     const int16_t count_before = state_.record_count;
-    window_.Show();
     const bool marked = state_.marks.AnyMarked();
     sites::DeleteProgress progress(ui_, state_, n_before);
     ui_.tk.Refresh();
@@ -247,7 +240,6 @@ class RecordView {
       window_.Close();
       return true;
     }
-    window_.Show();
     if (marked || n_before == count_before) n_ = 1;
     Redisplay();
     return false;
@@ -266,11 +258,11 @@ class RecordView {
   void Print() {
     view_.print.copies = 1;
     const bool confirmed = tk::RunPrintDialog(ui_.tk, view_.print);
-    window_.Show();
     if (!confirmed) return;
-    // A printer that is not ready or a file that cannot be written prints
-    // nothing; the view has no message of its own for that.
-    PrintRecord(view_.print, shown_);
+    platform::IgnoreError(PrintRecord(view_.print, shown_, platform::PrinterRoutes(),
+                                      settings::TextFilesForm(state_.settings_files)),
+                          "a printer that is not ready or a file that cannot be written prints "
+                          "nothing; the view has no message of its own for that");
   }
 
   ui::UiContext& ui_;

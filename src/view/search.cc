@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_field.h"
 #include "platform/cp437.h"
 #include "sites/data_file.h"
 #include "sites/site_record.h"
@@ -24,9 +25,7 @@ constexpr int kMaxRows = 8;
 constexpr int kMaxCols = 60;
 constexpr int kAllFieldsMode = 7;
 
-std::string_view SearchText(const ViewState& view) {
-  return {reinterpret_cast<const char*>(view.search_string.data()), view.search_string.size()};
-}
+std::string_view SearchText(const ViewState& view) { return platform::BytesAsText(view.search_string); }
 
 // Record n into the record buffer. Sites deleted from the view during a pass
 // leave numbers up to the bound taken at its start beyond the end; those read
@@ -180,8 +179,8 @@ void ShowSummary(ui::UiContext& ui, const ViewState& view, int matches) {
 
 }  // namespace
 
-void RunFindForm(ui::UiContext& ui, sites::SiteState& state, ViewState& view) {
-  state.choice_code = 0;
+int RunFindForm(ui::UiContext& ui, ViewState& view) {
+  int answer = kFindGo;
   ui::FormRun run;
   run.number = ui::kFormFind;
   run.name = "findform";
@@ -192,17 +191,18 @@ void RunFindForm(ui::UiContext& ui, sites::SiteState& state, ViewState& view) {
     switch (code) {
       case tk::kEvAccept:
       case ui::kCmdFindGo:
-        state.choice_code = 0;
+        answer = kFindGo;
         return ui::FormStep::kClose;
       case tk::kEvCancel:
       case ui::kCmdFindCancel:
-        state.choice_code = 1;
+        answer = kFindCancel;
         return ui::FormStep::kClose;
       default:
         return ui::FormStep::kContinue;
     }
   };
   ui::RunModalForm(ui, run);
+  return answer;
 }
 
 void SearchSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view, int mode) {

@@ -41,7 +41,7 @@ void Notice(ui::UiContext& ui, std::string_view text) {
 
 int ClipboardSeconds(const sites::SiteState& state) {
   const std::string text =
-      settings::ReadSetting(state.settings_file_name, "General", "ClipboardSeconds");
+      settings::ReadSetting(state.settings_files, "General", "ClipboardSeconds");
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return kDefaultClipboardSeconds;
   const char c = text[first];

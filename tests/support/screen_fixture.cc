@@ -44,9 +44,9 @@ ScreenTest::ScreenTest() {
   ui.resource_file_name = SourcePath("resources/LINKVLT.RES");
   ui.help_file_name = SourcePath("resources/LINKVLT.HLP");
   state.data_file_name = dir.File("SITES.DAT");
-  state.settings_file_name = dir.File("LINKVLT.INI");
+  state.settings_files.beside_program = dir.File("LINKVLT.INI");
   toolkit.OpenDesktop(tk::DesktopSettings{});
-  sites::ReopenDataFile(state);
+  EXPECT_TRUE(sites::ReopenDataFile(state).ok()) << "the fixture's data file";
 }
 
 ScreenTest::~ScreenTest() { sites::CloseDataFile(state); }
@@ -54,10 +54,10 @@ ScreenTest::~ScreenTest() { sites::CloseDataFile(state); }
 void ScreenTest::WriteSites(const std::vector<SiteFields>& table) {
   sites::CloseDataFile(state);
   WriteBytes(state.data_file_name, TableBytes(table));
-  sites::ReopenDataFile(state);
+  EXPECT_TRUE(sites::ReopenDataFile(state).ok()) << "the sites just written";
 }
 
-void ScreenTest::WriteSettings(const std::string& text) { WriteBytes(state.settings_file_name, text); }
+void ScreenTest::WriteSettings(const std::string& text) { WriteBytes(state.settings_files.beside_program, text); }
 
 std::vector<std::string> ScreenTest::StoredNames() const {
   const std::string bytes = DataBytes();
