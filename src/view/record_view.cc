@@ -51,15 +51,10 @@ int FieldRow(sites::Field field) { return kFirstFieldRow + 2 * static_cast<int>(
 class ViewWindow {
  public:
   explicit ViewWindow(tk::Toolkit& toolkit)
-      : toolkit_(toolkit), scoped_(toolkit, Open(toolkit), tk::ScopedWindow::Modality::kModal) {}
+      : scoped_(toolkit, Open(toolkit), tk::ScopedWindow::Modality::kModal) {}
 
   tk::Window& get() { return *scoped_.get(); }
   tk::Window* get_if() { return scoped_.get(); }
-  // Brings the window back in front of whatever covered it, contents as
-  // they were.
-  void Show() {
-    if (scoped_.get()) toolkit_.BringToFront(scoped_.get());
-  }
   void Close() { scoped_.Close(); }
 
  private:
@@ -74,7 +69,6 @@ class ViewWindow {
     return window;
   }
 
-  tk::Toolkit& toolkit_;
   tk::ScopedWindow scoped_;
 };
 
@@ -180,10 +174,7 @@ class RecordView {
     w.WriteCentred(kNoticeRow, text);
   }
 
-  void OpenAddress() {
-    OpenSiteAddress(ui_, shown_);
-    window_.Show();
-  }
+  void OpenAddress() { OpenSiteAddress(ui_, shown_); }
 
   void WritePassword() {
     constexpr sites::Field kField = sites::Field::kPassword;
@@ -226,7 +217,6 @@ class RecordView {
   // True when the last site went and the view has closed.
   bool Delete() {
     if (sites::ConfirmDelete(ui_, sites::DeleteSubject(state_, n_)) != 0) {
-      window_.Show();
       return false;
     }
     const int16_t n_before = n_;
