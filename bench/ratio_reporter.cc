@@ -39,6 +39,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     row.x_floor = Counter(run, "x_floor", 0);
     row.heap_x_file = Counter(run, "heap_x_file", -1);
     row.key_micros = Counter(run, "cpu_us_per_key", -1);
+    row.worst_key_millis = Counter(run, "worst_key_ms", -1);
     row.first_screen_millis = Counter(run, "first_screen_ms", -1);
     rows_.push_back(row);
   }
@@ -73,7 +74,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
       misses.push_back(row.operation + " " + std::to_string(row.records) + " failed");
       continue;
     }
-    const bool key = row.key_micros >= 0;
+    const bool filter_key = row.worst_key_millis >= 0;
+    const bool key = row.key_micros >= 0 || filter_key;
     const bool start_up = row.first_screen_millis >= 0;
     const bool largest = row.records == 32767;
     // Cost per site at 32,767 against 4,096: 1.0 is exactly linear.
@@ -87,7 +89,10 @@ void RatioReporter::PrintTable(std::ostream& out) const {
     }
     std::string target;
     bool holds = true;
-    if (key) {
+    if (filter_key) {
+      holds = row.worst_key_millis < kMaxFilterKeyMillis;
+      target = Format("slowest key %.2f ms", row.worst_key_millis) + (holds ? " < 5" : " >= 5 MISS");
+    } else if (key) {
       holds = row.key_micros < kMaxKeyMicros;
       target = Format("%.1f us/key", row.key_micros) + (holds ? " < 50" : " >= 50 MISS");
     } else if (start_up) {
@@ -111,7 +116,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
   }
   out << "\nTargets: whole-table operations at 32,767 sites within 3x of their floor, cost per\n"
          "site growing at most 1.5x from 4,096 to 32,767 sites, heap peak under 4x the data\n"
-         "file; a key under 50 us of CPU; start-up within 1.5x of start-up on 340 sites.\n";
+         "file; a key under 50 us of CPU (of the filter line: every key under 5 ms); start-up\n"
+         "within 1.5x of start-up on 340 sites.\n";
   if (misses.empty()) {
     out << "All targets hold.\n";
   } else {

@@ -54,16 +54,6 @@ class FilterLine : public tk::Window {
   int cursor_col_ = 1;
 };
 
-void SyncLines(Program& program) {
-  FilteredList& f = program.filtered;
-  const std::vector<int16_t>& shown = f.filter.shown();
-  f.lines.resize(shown.size() + 1);
-  f.lines[0].clear();
-  // Assigned over the lines already there: their memory is used again.
-  for (size_t i = 0; i < shown.size(); ++i)
-    f.lines[i + 1] = program.sites.list_lines[static_cast<size_t>(shown[i])];
-}
-
 }  // namespace
 
 bool ListFiltered(const Program& program) { return program.filtered.filter.active(); }
@@ -75,7 +65,8 @@ int SelectedSite(const Program& program) {
 
 void BindSiteLines(Program& program, tk::Form& w) {
   if (ListFiltered(program)) {
-    w.BindList(kSiteListControl, &program.filtered.lines, &program.filtered.line);
+    w.BindList(kSiteListControl, &program.sites.list_lines, &program.filtered.line,
+               &program.filtered.filter.shown());
   } else {
     w.BindList(kSiteListControl, &program.sites.list_lines, &program.selection);
   }
@@ -95,20 +86,15 @@ void SelectSite(Program& program, tk::Form& w, int record) {
 
 void RefilterAfterChange(Program& program) {
   FilteredList& f = program.filtered;
-  if (!f.filter.active()) {
-    f.loaded = false;  // the next filter reads the table afresh
-    return;
+  if (!f.loaded) {
+    f.filter.Load(program.sites);
+    f.loaded = true;
   }
-  f.filter.Load(program.sites);
-  f.loaded = true;
-  SyncLines(program);
+  f.filter.Refilter();
 }
 
-void UpdateShownLine(Program& program, int record) {
-  if (!ListFiltered(program)) return;
-  const int line = program.filtered.filter.LineOfRecord(record);
-  if (line >= 1) program.filtered.lines[static_cast<size_t>(line)] =
-      program.sites.list_lines[static_cast<size_t>(record)];
+void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> records) {
+  program.filtered.filter.FoldRecords(first, records);
 }
 
 void ShowFilterState(Program& program, tk::Form& w) {
@@ -139,7 +125,6 @@ void RunFilterLine(Program& program, tk::Form& w) {
   const auto apply = [&] {
     const int before = SelectedSite(program);
     f.filter.SetText(text);
-    if (f.filter.active()) SyncLines(program);
     BindSiteLines(program, w);
     const bool still_shown = !f.filter.active() || f.filter.LineOfRecord(before) >= 1;
     if (before >= 1 && still_shown) {

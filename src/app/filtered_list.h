@@ -7,8 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <span>
 
 #include "sites/site_filter.h"
 #include "toolkit/form.h"
@@ -23,9 +22,8 @@ inline constexpr int kListNoticeRow = 17;
 
 struct FilteredList {
   sites::SiteFilter filter;
-  bool loaded = false;             // filter holds the table as it now is
-  std::vector<std::string> lines;  // entry i: the line of filter.RecordOfLine(i)
-  int16_t line = 1;                // the selected line while filtered
+  bool loaded = false;  // filter holds the table as it now is
+  int16_t line = 1;     // the selected line while filtered
 };
 
 bool ListFiltered(const Program& program);
@@ -36,11 +34,12 @@ void BindSiteLines(Program& program, tk::Form& w);
 // Selects the line of `record`, or, when the filter hides it, the first
 // shown record after it (the last line when there is none).
 void SelectSite(Program& program, tk::Form& w, int record);
-// After the table changed (view, add, edit, delete): the filter takes the
-// table again and the filtered lines follow the list-line table.
+// After the table changed (view, add, edit, delete): the shown sites are
+// those of the table now. The list-line pass folds the table into the filter
+// as it reads it (FoldIntoFilter); without it the filter reads the table.
 void RefilterAfterChange(Program& program);
-// After one line of the list-line table changed (mark, edit).
-void UpdateShownLine(Program& program, int record);
+// Gives the filter records `first` on as the list-line pass read them.
+void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> records);
 // Writes the filter row ("Filter: text" and "n of m sites") and the title.
 void ShowFilterState(Program& program, tk::Form& w);
 // The filter line: runs until Enter (filter kept) or Esc (filter cleared).

@@ -30,6 +30,7 @@ void RebuildLine(Program& program, int n) {
   sites::SiteState& s = program.sites;
   sites::ReadRecord(s, n);
   s.list_lines[n] = sites::ListLine(s.record_buffer, n, s.marks.IsMarked(n));
+  FoldIntoFilter(program, n, s.record_buffer.bytes);
 }
 
 // Closing the window, whichever way, gives the status line's keys back.
@@ -56,7 +57,6 @@ void ToggleMark(Program& program, tk::Form& w) {
   } else {
     RebuildLine(program, r);
   }
-  UpdateShownLine(program, r);
   Finish(program, w);
 }
 
@@ -192,6 +192,9 @@ void BuildListLines(Program& program) {
   // the new lines would then fault it all in again.
   s.list_lines.resize(static_cast<size_t>(count) + 1);
   s.list_lines[0].clear();
+  // The filter takes the table from this pass, which reads it anyway.
+  program.filtered.filter.Reset(count);
+  program.filtered.loaded = true;
   std::vector<char> block;
   for (int first = 1; first <= count; first += kBlockRecords) {
     const int last = std::min(count, first + kBlockRecords - 1);
@@ -211,6 +214,9 @@ void BuildListLines(Program& program) {
       std::copy_n(at, sites::kRecordSize, s.record_buffer.bytes.begin());
       sites::SetListLine(s.record_buffer, n, s.marks.IsMarked(n), s.list_lines[n]);
     }
+    FoldIntoFilter(program, first,
+                   std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(block.data()),
+                                            block.size()));
   }
 }
 

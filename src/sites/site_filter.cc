@@ -1,7 +1,10 @@
 #include "sites/site_filter.h"
 
+#include <string.h>  // memmem
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -39,71 +42,132 @@ const std::array<char, 256>& Fold() {
 }  // namespace
 
 void SiteFilter::FoldRecord(const uint8_t* record, char* slot) const {
-  const auto& fold = Fold();
   for (const Field f : kFiltered) {
     const FieldLayout at = LayoutOf(f);
-    for (int i = 0; i < at.width; ++i) *slot++ = fold[record[at.offset + i]];
+    std::memcpy(slot, record + at.offset, static_cast<size_t>(at.width));
+    slot += at.width;
     *slot++ = '\0';
   }
 }
 
+void SiteFilter::FoldInPlace(char* text, size_t size) {
+  // Folding runs over the whole table whenever the list is built, so the
+  // common case, ASCII letters, goes eight bytes at a time; the few bytes
+  // above 127 then go through the table.
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kToA = 0x1F1F1F1F1F1F1F1FULL;      // 0x80 - 'a': high bit from 'a' up
+  constexpr uint64_t kPastZ = 0x0505050505050505ULL;    // 0x80 - 'z' - 1: from past 'z' up
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, text + i, 8);
+    high |= x & kHigh;
+    const uint64_t seven = x & kLow7;
+    const uint64_t lower = (seven + kToA) & ~(seven + kPastZ) & ~x & kHigh;
+    x ^= lower >> 2;  // 0x80 >> 2 is the case bit 0x20
+    std::memcpy(text + i, &x, 8);
+  }
+  const auto& fold = Fold();
+  for (; i < size; ++i) text[i] = fold[static_cast<uint8_t>(text[i])];
+  if (high == 0) return;
+  for (i = 0; i < size; ++i)
+    if (static_cast<uint8_t>(text[i]) >= 0x80) text[i] = fold[static_cast<uint8_t>(text[i])];
+}
+
+void SiteFilter::Reset(int count) {
+  count_ = count;
+  // No text the filter line takes holds a 0 byte: blank slots match nothing.
+  folded_.assign(static_cast<size_t>(count_) * kSlot, '\0');
+  all_.resize(static_cast<size_t>(count_));
+  for (int r = 0; r < count_; ++r) all_[static_cast<size_t>(r)] = static_cast<int16_t>(r + 1);
+  steps_.clear();
+  shown_ = all_;
+}
+
+void SiteFilter::FoldRecords(int first, std::span<const uint8_t> records) {
+  const int in_span = static_cast<int>(records.size() / kRecordSize);
+  const int last = std::min(count_, first + in_span - 1);
+  const int from = std::max(first, 1);
+  if (from > last) return;
+  for (int r = from; r <= last; ++r)
+    FoldRecord(records.data() + static_cast<size_t>(r - first) * kRecordSize,
+               folded_.data() + static_cast<size_t>(r - 1) * kSlot);
+  FoldInPlace(folded_.data() + static_cast<size_t>(from - 1) * kSlot,
+              static_cast<size_t>(last - from + 1) * kSlot);
+  // The results kept were taken from the old records.
+  steps_.clear();
+}
+
+void SiteFilter::Refilter() {
+  steps_.clear();
+  SetText(std::string(text_));
+}
+
 void SiteFilter::Load(std::span<const uint8_t> records) {
-  count_ = static_cast<int>(records.size() / kRecordSize);
-  folded_.resize(static_cast<size_t>(count_) * kSlot);
-  for (int r = 0; r < count_; ++r)
-    FoldRecord(records.data() + static_cast<size_t>(r) * kRecordSize,
-               folded_.data() + static_cast<size_t>(r) * kSlot);
-  // The records shown so far were taken from the old table.
-  needle_.clear();
-  SetText(text_);
+  Reset(static_cast<int>(records.size() / kRecordSize));
+  FoldRecords(1, records);
+  Refilter();
 }
 
 void SiteFilter::Load(SiteState& state) {
   const int count = state.record_count;
-  std::vector<uint8_t> table(static_cast<size_t>(count) * kRecordSize, ' ');
+  Reset(count);
+  std::vector<uint8_t> block;
   for (int first = 1; first <= count; first += kBlockRecords) {
     const int in_block = std::min(count - first + 1, kBlockRecords);
-    const std::span<char> block(
-        reinterpret_cast<char*>(table.data()) + static_cast<size_t>(first - 1) * kRecordSize,
-        static_cast<size_t>(in_block) * kRecordSize);
-    if (!state.data_file
-             .ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block), block)
-             .ok())
-      std::fill(block.begin(), block.end(), ' ');
+    block.resize(static_cast<size_t>(in_block) * kRecordSize);
+    const std::span<char> bytes(reinterpret_cast<char*>(block.data()), block.size());
+    if (state.data_file
+            .ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block), bytes)
+            .ok())
+      FoldRecords(first, block);
   }
-  Load(table);
+  Refilter();
 }
 
-void SiteFilter::ShowAll() {
-  shown_.resize(static_cast<size_t>(count_));
-  for (int r = 0; r < count_; ++r) shown_[static_cast<size_t>(r)] = static_cast<int16_t>(r + 1);
+bool SiteFilter::Holds(int16_t record, std::string_view needle) const {
+  const std::string_view slot(folded_.data() + static_cast<size_t>(record - 1) * kSlot, kSlot);
+  return slot.find(needle) != std::string_view::npos;
 }
 
 void SiteFilter::SetText(std::string_view cp437_text) {
   std::string needle = platform::UpperCp437(TrimTrailingSpaces(cp437_text));
-  // Records that do not hold the old text cannot hold one that contains it.
-  const bool narrowing = !needle_.empty() && needle.find(needle_) != std::string::npos;
   text_ = std::string(cp437_text);
-  needle_ = std::move(needle);
-  if (needle_.empty()) {
-    ShowAll();
+  // Back to the longest step whose records can still hold the new text.
+  while (!steps_.empty() && needle.find(steps_.back().needle) == std::string::npos)
+    steps_.pop_back();
+  if (needle.empty()) {
+    shown_ = all_;
     return;
   }
-  const std::string_view all(folded_);
-  if (narrowing) {
-    std::erase_if(shown_, [&](int16_t r) {
-      return all.substr(static_cast<size_t>(r - 1) * kSlot, kSlot).find(needle_) ==
-             std::string_view::npos;
-    });
+  if (!steps_.empty() && steps_.back().needle == needle) {
+    shown_ = steps_.back().shown;
     return;
   }
-  shown_.clear();
-  size_t pos = 0;
-  while ((pos = all.find(needle_, pos)) != std::string_view::npos) {
-    const size_t record = pos / kSlot;
-    shown_.push_back(static_cast<int16_t>(record + 1));
-    pos = (record + 1) * kSlot;
+
+  Step step{std::move(needle), {}};
+  if (!steps_.empty()) {
+    const std::vector<int16_t>& before = steps_.back().shown;
+    step.shown.reserve(before.size());
+    for (const int16_t r : before)
+      if (Holds(r, step.needle)) step.shown.push_back(r);
+  } else {
+    // One pass over the whole fold; a match skips the rest of its record.
+    const std::string_view all(folded_);
+    const std::string_view n(step.needle);
+    size_t pos = 0;
+    while (pos < all.size()) {
+      const void* hit = memmem(all.data() + pos, all.size() - pos, n.data(), n.size());
+      if (hit == nullptr) break;
+      const size_t record = (static_cast<const char*>(hit) - all.data()) / kSlot;
+      step.shown.push_back(static_cast<int16_t>(record + 1));
+      pos = (record + 1) * kSlot;
+    }
   }
+  steps_.push_back(std::move(step));
+  shown_ = steps_.back().shown;
 }
 
 int SiteFilter::LineOfRecord(int record) const {

@@ -9,11 +9,20 @@ namespace tk {
 ListBox::ListBox(const ControlSpec& spec, const FormColours& colours) : Control(spec, colours) {}
 
 int ListBox::line_count() const {
-  return lines_ && !lines_->empty() ? static_cast<int>(lines_->size()) - 1 : 0;
+  if (!lines_ || lines_->empty()) return 0;
+  return order_ ? static_cast<int>(order_->size()) : static_cast<int>(lines_->size()) - 1;
 }
 
-void ListBox::Bind(const std::vector<std::string>* lines, int16_t* selection) {
+const std::string& ListBox::Line(int line) const {
+  const size_t entry = order_ ? static_cast<size_t>((*order_)[static_cast<size_t>(line - 1)])
+                              : static_cast<size_t>(line);
+  return (*lines_)[entry];
+}
+
+void ListBox::Bind(const std::vector<std::string>* lines, int16_t* selection,
+                   const std::vector<int16_t>* order) {
   lines_ = lines;
+  order_ = order;
   selection_ = selection;
   click_line_ = 0;
   // A selection from outside the table starts the list at line 1.
@@ -62,7 +71,7 @@ void ListBox::Draw(Canvas& canvas, const DrawState& state) const {
     if (line == selected_ && line >= 1) attr = state.focused ? c.focus : inverse;
     canvas.Fill(row, spec().col, width, ' ', attr);
     if (line > n) continue;
-    const std::string& text = (*lines_)[static_cast<size_t>(line)];
+    const std::string& text = Line(line);
     canvas.Put(row, spec().col, std::string_view(text).substr(0, static_cast<size_t>(width)), attr);
   }
 }

@@ -3,6 +3,7 @@
 // filter, and marks, views and deletions on the filtered list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,27 @@ TEST_F(SiteListFilterTest, MarkedSitesTheFilterHidesAreCountedAndGoToo) {
   RunProgram();
   EXPECT_TRUE(counted);
   EXPECT_EQ(StoredNames(), (std::vector<std::string>{"gamma", "delta", "Alphabet"}));
+}
+
+TEST_F(SiteListFilterTest, AnEditedSiteIsFilteredByItsNewText) {
+  std::vector<int> after_edit, after_widen;
+  bool counted = false;
+  OpenFiltered("alpha");  // alpha, Alphabet
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyDown, tk::AltKey('e')});
+  backend.PushText("Omega");  // Alphabet's name; its address holds no "alpha"
+  backend.PushKey(tk::kKeyEnter);
+  Look(&after_edit, &counted, "1 of 5 sites");
+  // Back to "a": the new name is searched, not the one folded before.
+  backend.PushKeys({'/', tk::kKeyBackspace, tk::kKeyBackspace, tk::kKeyBackspace,
+                    tk::kKeyBackspace});
+  Look(&after_widen);
+  RunProgram();
+  EXPECT_EQ(after_edit, (std::vector<int>{1}));
+  EXPECT_TRUE(counted);
+  const std::vector<std::string> names = StoredNames();
+  ASSERT_EQ(names.size(), 5u);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Omega"), names.end());
+  EXPECT_EQ(after_widen, (std::vector<int>{1, 2, 3, 4, 5}));  // every name holds an "a"
 }
 
 TEST_F(SiteListFilterTest, AnEmptyFilteredListHasNothingToActOn) {

@@ -1,11 +1,13 @@
 // The list filter over a table in memory: what matches (the search's
 // case-blind comparison, the five fields, never the password), that no match
 // runs across two fields, and that narrowing as the user types gives the same
-// records as filtering afresh.
+// records as filtering afresh, also when keys are taken back and the table is
+// folded in steps.
 #include "sites/site_filter.h"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,27 +89,62 @@ TEST(SiteFilterTest, EmptyTextShowsAllAndLinesMapToRecords) {
   EXPECT_EQ(filter.LineOfRecord(2), 0);
 }
 
+TEST(SiteFilterTest, OnlyLettersChangeCase) {
+  // The neighbours of a..z and A..Z in the character table stay as they are.
+  SiteFilter filter;
+  filter.Load(Table({{"`{az}"}, {"@[AZ]"}, {"\x84\x94\x81"}}));  // äöü
+  EXPECT_EQ(Shown(filter, "AZ"), (std::vector<int16_t>{1, 2}));
+  EXPECT_EQ(Shown(filter, "`{"), (std::vector<int16_t>{1}));
+  EXPECT_EQ(Shown(filter, "@["), (std::vector<int16_t>{2}));
+  EXPECT_EQ(Shown(filter, "z}"), (std::vector<int16_t>{1}));
+  EXPECT_EQ(Shown(filter, "\x8e\x99\x9a"), (std::vector<int16_t>{3}));  // ÄÖÜ
+}
+
 TEST(SiteFilterTest, TypingAndErasingAgreeWithAFreshFilter) {
   std::vector<SiteFields> sites;
   for (int i = 0; i < 300; ++i)
     sites.push_back({"site " + std::to_string(i), "http://s" + std::to_string(i * 7) + ".example"});
   const std::vector<uint8_t> table = Table(sites);
-  SiteFilter typed;
-  typed.Load(table);
-  const std::string word = "s21";
-  std::string text;
-  for (const char c : word + "\b\b\b1") {
-    if (c == '\b') {
-      text.pop_back();
-    } else {
-      text.push_back(c);
+  // \b takes the last character back.
+  for (const std::string script : {"s21\b\b\b1", "s21\b7\b\b\b1", "1\b21\bs\b\bs2", "e 1\b\b\b\b9"}) {
+    SiteFilter typed;
+    typed.Load(table);
+    std::string text;
+    for (const char c : script) {
+      if (c == '\b') {
+        if (!text.empty()) text.pop_back();
+      } else {
+        text.push_back(c);
+      }
+      typed.SetText(text);
+      SiteFilter fresh;
+      fresh.Load(table);
+      fresh.SetText(text);
+      EXPECT_EQ(typed.shown(), fresh.shown()) << script << ": " << text;
     }
-    typed.SetText(text);
-    SiteFilter fresh;
-    fresh.Load(table);
-    fresh.SetText(text);
-    EXPECT_EQ(typed.shown(), fresh.shown()) << text;
   }
+}
+
+TEST(SiteFilterTest, FoldingInStepsShowsTheRecordsAsFolded) {
+  const std::vector<uint8_t> before = Table({{"alpha"}, {"beta"}, {"gamma"}});
+  SiteFilter filter;
+  filter.Reset(3);
+  filter.FoldRecords(1, std::span<const uint8_t>(before).first(2 * kRecordSize));
+  filter.SetText("a");
+  // Record 3 was never folded: it matches nothing.
+  EXPECT_EQ(filter.shown(), (std::vector<int16_t>{1, 2}));
+
+  // One record changes (an edit): the text kept applies to the new record,
+  // and taking a key back does not bring back what it held before.
+  filter.SetText("al");
+  EXPECT_EQ(filter.shown(), (std::vector<int16_t>{1}));
+  const std::vector<uint8_t> edited = Table({{"omega"}});
+  filter.FoldRecords(1, edited);
+  filter.FoldRecords(3, std::span<const uint8_t>(before).subspan(2 * kRecordSize));
+  filter.Refilter();
+  EXPECT_TRUE(filter.shown().empty());
+  filter.SetText("a");
+  EXPECT_EQ(filter.shown(), (std::vector<int16_t>{1, 2, 3}));
 }
 
 TEST(SiteFilterTest, LoadingAgainUsesTheNewTable) {
