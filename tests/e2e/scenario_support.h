@@ -243,11 +243,15 @@ class ScenarioTest : public ::testing::Test {
 
   // Starts the program on `data_file` and dismisses the About box. The
   // program runs under a shell that writes its exit status to a file, since
-  // tmux does not always keep the status of a pane's program.
-  ::testing::AssertionResult Start(const std::string& data_file) {
+  // tmux does not always keep the status of a pane's program. `env` adds
+  // "NAME=value" entries to its environment.
+  ::testing::AssertionResult Start(const std::string& data_file,
+                                   const std::vector<std::string>& env = {}) {
     const std::string command = ShellQuote(installation_->program()) + " " + ShellQuote(data_file) +
                                 "; echo $? > " + ShellQuote(status_file_.File("status"));
-    if (!tmux.Start({command}, dir.path(), {"TERM=xterm-256color"}, 25, 80)) {
+    std::vector<std::string> all_env = {"TERM=xterm-256color"};
+    all_env.insert(all_env.end(), env.begin(), env.end());
+    if (!tmux.Start({command}, dir.path(), all_env, 25, 80)) {
       return ::testing::AssertionFailure() << tmux.error();
     }
     if (!tmux.WaitFor("Press ESC or CR to continue.")) {
