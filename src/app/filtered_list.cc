@@ -138,7 +138,8 @@ void RunFilterLine(Program& program, tk::Form& w) {
   };
   line->Show(text, CountText(program));
   for (;;) {
-    const int code = toolkit.WaitEvent();
+    const tk::Event event = toolkit.WaitEvent();
+    const int code = event.code;
     if (code == tk::kEvAccept) break;
     if (code == tk::kEvCancel) {
       text.clear();
@@ -146,7 +147,7 @@ void RunFilterLine(Program& program, tk::Form& w) {
       break;
     }
     if (code != tk::kEvKey) continue;
-    const int key = toolkit.last_key();
+    const int key = event.key;
     if (key == tk::kKeyBackspace || key == 0x7F) {
       if (text.empty()) continue;
       text.pop_back();

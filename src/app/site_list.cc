@@ -234,8 +234,8 @@ tk::Form* OpenSiteList(Program& program) {
   ResetFilter(program);
   BuildListLines(program);
   form->BindList(kList, &s.list_lines, &program.selection);
-  form->SetCallback([&program](tk::Window& w, int code, int, int) {
-    return SiteListCallback(program, static_cast<tk::Form&>(w), code);
+  form->SetCallback([&program](tk::Window& w, const tk::Event& event) {
+    return SiteListCallback(program, static_cast<tk::Form&>(w), event);
   });
   form->Centre();
   form->Redraw();
@@ -251,7 +251,8 @@ tk::Form* OpenSiteList(Program& program) {
   return form;
 }
 
-int SiteListCallback(Program& program, tk::Form& w, int code) {
+int SiteListCallback(Program& program, tk::Form& w, const tk::Event& event) {
+  const int code = event.code;
   switch (code) {
     case tk::kEvAccept:
     case tk::kEvCancel:
@@ -264,9 +265,9 @@ int SiteListCallback(Program& program, tk::Form& w, int code) {
       program.toolkit.BringToFront(&w);
       return code;
     case tk::kEvListChoose:
-      if (program.toolkit.last_key() == tk::kKeySpace) {
+      if (event.key == tk::kKeySpace) {
         ToggleMark(program, w);
-      } else if (program.toolkit.last_key() == tk::kKeyEnter) {
+      } else if (event.key == tk::kKeyEnter || event.clicks == 2) {
         return View(program, w) ? tk::kEvNone : code;
       }
       return code;
@@ -286,7 +287,7 @@ int SiteListCallback(Program& program, tk::Form& w, int code) {
     case ui::kCmdListDelete:
       return Delete(program, w) ? tk::kEvNone : code;
     case tk::kEvIgnored:
-      OnLetterKey(program, w, program.toolkit.last_key());
+      OnLetterKey(program, w, event.key);
       return code;
     case ui::kCmdListPrint:
       listing::RunPrintForm(program.ui, program.sites, program.listing);

@@ -168,13 +168,17 @@ std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
-void AppendUtf8AsCp437(std::string_view utf8, std::string& out, size_t* replaced) {
+void AppendUtf8AsCp437(std::string_view utf8, std::string& out, size_t* replaced,
+                       std::string_view unwanted) {
   size_t i = 0;
   while (i < utf8.size()) {
     const size_t at = i;
     std::optional<char32_t> ch = DecodeUtf8(utf8, i);
     if (!ch) i = at + 1;  // one stray byte, one '?'
-    const std::optional<uint8_t> byte = ch ? UnicodeToCp437(*ch) : std::nullopt;
+    std::optional<uint8_t> byte = ch ? UnicodeToCp437(*ch) : std::nullopt;
+    if (byte && *ch >= 0x80 && unwanted.find(static_cast<char>(*byte)) != std::string_view::npos) {
+      byte.reset();
+    }
     if (byte) {
       out.push_back(static_cast<char>(*byte));
     } else {

@@ -186,7 +186,7 @@ int Form::HandleClick(const InputEvent& event, Toolkit& toolkit) {
     if (!c.Focusable() || !c.Hit(row, col)) continue;
     const bool arrived = focus_ != static_cast<int>(i);
     SetFocus(static_cast<int>(i));
-    return c.HandleClick(row, col, arrived, toolkit);
+    return c.HandleClick(ControlClick{row, col, event.clicks, arrived}, toolkit);
   }
   return kEvNone;
 }

@@ -24,7 +24,6 @@ void ListBox::Bind(const std::vector<std::string>* lines, int16_t* selection,
   lines_ = lines;
   order_ = order;
   selection_ = selection;
-  click_line_ = 0;
   // A selection from outside the table starts the list at line 1.
   const int line = selection_ ? *selection_ : selected_;
   Move(line >= 1 && line <= line_count() ? line : 1);
@@ -98,17 +97,12 @@ int ListBox::HandleKey(int key, Toolkit&) {
   }
 }
 
-int ListBox::HandleClick(int row, int, bool, Toolkit& toolkit) {
-  const int line = top_ + row - spec().row;
+int ListBox::HandleClick(const ControlClick& click, Toolkit&) {
+  const int line = top_ + click.row - spec().row;
   if (line < 1 || line > line_count()) return kEvNone;
-  const uint32_t now = toolkit.Ticks();
-  if (line == click_line_ && line == selected_ && now - click_tick_ <= kDoubleClickTicks) {
-    click_line_ = 0;
-    toolkit.set_last_key(kKeyEnter);
-    return kEvListChoose;
-  }
-  click_line_ = line;
-  click_tick_ = now;
+  // The first press of the pair selected the line; the list does not
+  // scroll between the two.
+  if (click.clicks == 2 && line == selected_) return kEvListChoose;
   Move(line);
   return kEvListMove;
 }

@@ -6,11 +6,11 @@
 // part of the table without copying it: line i is then entry order[i - 1].
 //
 // Up, Down, PgUp, PgDn, Home and End move the selection (kEvListMove);
-// Enter and Space choose the selected line (kEvListChoose, the key stays in
-// Toolkit::last_key()); Ins and Del give kEvIns and kEvDel. A click selects
-// a line (kEvListMove); a second press on the same line within 8 ticks of
-// the first chooses it and is reported as Enter. Only the visible page is
-// ever drawn, and no key costs time proportional to the table's size.
+// Enter and Space choose the selected line (kEvListChoose; the event's key
+// tells which); Ins and Del give kEvIns and kEvDel. A click selects a line
+// (kEvListMove); a double click on a line chooses it (kEvListChoose, with a
+// click count of 2). Only the visible page is ever drawn, and no key costs
+// time proportional to the table's size.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,6 @@
 #include "toolkit/control.h"
 
 namespace tk {
-
-inline constexpr uint32_t kDoubleClickTicks = 8;
 
 class ListBox : public Control {
  public:
@@ -42,7 +40,7 @@ class ListBox : public Control {
   void Reload() override;
   void Draw(Canvas& canvas, const DrawState& state) const override;
   int HandleKey(int key, Toolkit& toolkit) override;
-  int HandleClick(int row, int col, bool focus_arrived, Toolkit& toolkit) override;
+  int HandleClick(const ControlClick& click, Toolkit& toolkit) override;
 
  private:
   int rows() const { return Height(); }
@@ -57,8 +55,6 @@ class ListBox : public Control {
   int16_t* selection_ = nullptr;
   int selected_ = 0;
   int top_ = 1;
-  int click_line_ = 0;  // line of the last press, 0 after a double click
-  uint32_t click_tick_ = 0;
 };
 
 }  // namespace tk

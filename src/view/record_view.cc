@@ -89,8 +89,8 @@ class RecordView {
     SetTitle();
     Display();
     for (;;) {
-      const int code = ui_.tk.WaitEvent();
-      switch (code) {
+      const tk::Event event = ui_.tk.WaitEvent();
+      switch (event.code) {
         case tk::kEvAccept:
           window_.Close();
           return kViewReturn;
@@ -109,7 +109,7 @@ class RecordView {
           if (Delete()) return kViewReturn;
           break;
         case tk::kEvKey:
-          if (const auto result = OnKey(ui_.tk.last_key())) return *result;
+          if (const auto result = OnKey(event.key)) return *result;
           break;
         default:
           break;

@@ -187,8 +187,8 @@ int RunFindForm(ui::UiContext& ui, ViewState& view) {
   run.data = std::span<uint8_t>(view.search_string);
   run.max_rows = kMaxRows;
   run.max_cols = kMaxCols;
-  run.on_event = [&](int code, tk::Form&) {
-    switch (code) {
+  run.on_event = [&](const tk::Event& event, tk::Form&) {
+    switch (event.code) {
       case tk::kEvAccept:
       case ui::kCmdFindGo:
         answer = kFindGo;

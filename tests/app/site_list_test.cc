@@ -94,6 +94,23 @@ TEST_F(SiteListTest, EnterViewsAndReturningSelectsTheLastShownRecord) {
   EXPECT_NE(back.ToString().find("* 6 site06"), std::string::npos);
 }
 
+TEST_F(SiteListTest, AClickSelectsALineAndADoubleClickViewsIt) {
+  WriteSites(Numbered(5));
+  tk::Screen selected, viewing;
+  OpenList();
+  // Screen row 2 holds the list's first line.
+  backend.PushClick(5, 40, 50);
+  backend.PushKey(' ');
+  Snapshot(&selected);
+  backend.PushClick(4, 40, 50);
+  backend.PushClick(4, 40, 2);
+  Snapshot(&viewing);
+  RunProgram();
+  EXPECT_NE(selected.ToString().find("* 4 site04"), std::string::npos);
+  EXPECT_EQ(selected.ToString().find("Viewing Record"), std::string::npos);
+  EXPECT_NE(viewing.ToString().find("Viewing Record # 3 of  5"), std::string::npos);
+}
+
 TEST_F(SiteListTest, MenuKeyInTheRecordViewClosesTheListToo) {
   WriteSites(Numbered(3));
   tk::Screen shot;

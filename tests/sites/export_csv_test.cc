@@ -19,13 +19,14 @@ using testing_support::TableBytes;
 using testing_support::WriteBytes;
 
 // Sites whose fields hold what CSV and UTF-8 must carry: separators,
-// quotes, spaces at either end, CP437 letters, control bytes and line-end
-// bytes (shown as their pictures), the last byte of the code page.
+// quotes, spaces at either end, CP437 letters, control bytes (shown as
+// their pictures), the last byte of the code page. CR, LF and Ctrl-Z are no
+// field's bytes: no DOS export could carry them.
 std::vector<SiteFields> AwkwardSites() {
   std::vector<SiteFields> sites = {
       {"Caf\x82, \"Le Bon\"", "https://caf\x82.example/?a=1;b=2", "food", "m\x81ller", "p\"w,1",
        " lead and trail "},
-      {"Ctl \x01\x02\x7f", "a\rb\nc", "\xff\xfe\xb0", "\t", ";", "#"},
+      {"Ctl \x01\x02\x7f", "a\x0b\x1b", "\xff\xfe\xb0", "\t", ";", "#"},
       {"Plain", "", "", "", "", ""},
   };
   for (const SiteFields& more : testing::ScrambledSites(40)) sites.push_back(more);
