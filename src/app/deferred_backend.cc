@@ -39,4 +39,8 @@ void DeferredBackend::RepaintAll() {
   if (real_) real_->RepaintAll();
 }
 
+void DeferredBackend::Beep() {
+  if (real_) real_->Beep();
+}
+
 }  // namespace app

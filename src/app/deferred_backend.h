@@ -30,6 +30,7 @@ class DeferredBackend : public tk::Backend {
   std::optional<tk::InputEvent> ReadInputUntil(uint32_t deadline_ticks) override;
   void SendClipboard(std::string_view utf8_text) override;
   void RepaintAll() override;
+  void Beep() override;
 
  private:
   Factory factory_;

@@ -22,6 +22,7 @@ class BorrowedBackend : public tk::Backend {
   }
   void SendClipboard(std::string_view utf8_text) override { real_.SendClipboard(utf8_text); }
   void RepaintAll() override { real_.RepaintAll(); }
+  void Beep() override { real_.Beep(); }
 
  private:
   tk::Backend& real_;
