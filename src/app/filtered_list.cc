@@ -65,8 +65,7 @@ int SelectedSite(const Program& program) {
 
 void BindSiteLines(Program& program, tk::Form& w) {
   if (ListFiltered(program)) {
-    w.BindList(kSiteListControl, &program.sites.list_lines, &program.filtered.line,
-               &program.filtered.filter.shown());
+    w.BindList(kSiteListControl, &program.filtered.lines, &program.filtered.line);
   } else {
     w.BindList(kSiteListControl, &program.sites.list_lines, &program.selection);
   }
@@ -94,7 +93,8 @@ void RefilterAfterChange(Program& program) {
 }
 
 void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> records) {
-  program.filtered.filter.FoldRecords(first, records);
+  // A filter that is to read the table afresh has nothing to keep up.
+  if (program.filtered.loaded) program.filtered.filter.FoldRecords(first, records);
 }
 
 void ShowFilterState(Program& program, tk::Form& w) {

@@ -9,8 +9,12 @@
 #include <cstdint>
 #include <span>
 
+#include <string_view>
+
+#include "sites/list_lines.h"
 #include "sites/site_filter.h"
 #include "toolkit/form.h"
+#include "toolkit/line_source.h"
 
 namespace app {
 
@@ -20,8 +24,24 @@ inline constexpr int kSiteListControl = 1;  // the list control of form 4
 inline constexpr int kFilterRow = 16;       // rows of the list window
 inline constexpr int kListNoticeRow = 17;
 
+// The lines of the shown sites, taken from the whole list's lines as the
+// list draws them.
+class FilteredLines : public tk::LineSource {
+ public:
+  FilteredLines(sites::ListLines& all, const sites::SiteFilter& filter)
+      : all_(all), filter_(filter) {}
+  int LineCount() const override { return static_cast<int>(filter_.shown().size()); }
+  std::string_view Line(int n) override { return all_.Line(filter_.RecordOfLine(n)); }
+
+ private:
+  sites::ListLines& all_;
+  const sites::SiteFilter& filter_;
+};
+
 struct FilteredList {
+  explicit FilteredList(sites::ListLines& all) : lines(all, filter) {}
   sites::SiteFilter filter;
+  FilteredLines lines;
   bool loaded = false;  // filter holds the table as it now is
   int16_t line = 1;     // the selected line while filtered
 };

@@ -32,7 +32,7 @@ struct Program {
   int16_t selection = 1;
   int16_t current_record = 1;
   // The list window's filter; none when the window opens.
-  FilteredList filtered;
+  FilteredList filtered{sites.list_lines};
 };
 
 // Thrown by the Exit command; the entry point catches it and shuts down.

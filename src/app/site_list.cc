@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <span>
-#include <vector>
 
 #include "listing/output_forms.h"
 #include "sites/data_file.h"
@@ -22,14 +20,11 @@ namespace app {
 namespace {
 
 constexpr int kList = kSiteListControl;
-// A whole-table pass reads this many records a system call: one read per
-// site would cost more than building the lines themselves.
-constexpr int kBlockRecords = 512;
 
 void RebuildLine(Program& program, int n) {
   sites::SiteState& s = program.sites;
   sites::ReadRecord(s, n);
-  s.list_lines[n] = sites::ListLine(s.record_buffer, n, s.marks.IsMarked(n));
+  s.list_lines.Set(n, sites::ListLine(s.record_buffer, n, s.marks.IsMarked(n)));
   FoldIntoFilter(program, n, s.record_buffer.bytes);
 }
 
@@ -53,7 +48,7 @@ void ToggleMark(Program& program, tk::Form& w) {
   if (r < 1 || r > s.record_count) return;
   s.marks.Toggle(r);
   if (s.marks.IsMarked(r)) {
-    s.list_lines[r] = sites::MarkedListLine(s.list_lines[r]);
+    s.list_lines.Set(r, sites::MarkedListLine(s.list_lines.Line(r)));
   } else {
     RebuildLine(program, r);
   }
@@ -186,38 +181,14 @@ void OnLetterKey(Program& program, tk::Form& w, int key) {
 
 void BuildListLines(Program& program) {
   sites::SiteState& s = program.sites;
-  const int count = s.record_count;
-  // The lines already there are overwritten rather than freed first: freeing
-  // thousands of lines at once hands their memory back to the system, and
-  // the new lines would then fault it all in again.
-  s.list_lines.resize(static_cast<size_t>(count) + 1);
-  s.list_lines[0].clear();
-  // The filter takes the table from this pass, which reads it anyway.
-  program.filtered.filter.Reset(count);
-  program.filtered.loaded = true;
-  std::vector<char> block;
-  for (int first = 1; first <= count; first += kBlockRecords) {
-    const int last = std::min(count, first + kBlockRecords - 1);
-    const int in_block = last - first + 1;
-    block.resize(static_cast<size_t>(in_block) * sites::kRecordSize);
-    if (!s.data_file
-             .ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block),
-                          std::span<char>(block))
-             .ok()) {
-      // Record by record, so that a failed read leaves the record buffer
-      // as it was, as it does everywhere else.
-      for (int n = first; n <= last; ++n) RebuildLine(program, n);
-      continue;
-    }
-    for (int n = first; n <= last; ++n) {
-      const auto at = block.begin() + static_cast<std::ptrdiff_t>(n - first) * sites::kRecordSize;
-      std::copy_n(at, sites::kRecordSize, s.record_buffer.bytes.begin());
-      sites::SetListLine(s.record_buffer, n, s.marks.IsMarked(n), s.list_lines[n]);
-    }
-    FoldIntoFilter(program, first,
-                   std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(block.data()),
-                                            block.size()));
-  }
+  // Lines are made as the list draws them (sites::ListLines), so a table of
+  // any size opens at once. Building them all used to leave the last site in
+  // the record buffer, and it still does.
+  s.list_lines.Forget(s.record_count);
+  if (s.record_count > 0) sites::ReadRecord(s, s.record_count);
+  // The table may have changed under the filter too; it reads it again
+  // when it is next used.
+  program.filtered.loaded = false;
 }
 
 tk::Form* OpenSiteList(Program& program) {
@@ -226,7 +197,6 @@ tk::Form* OpenSiteList(Program& program) {
     ui::ShowMessage(program.ui, 4, 40, "Notice", 2, "There are no sites in the database");
     return nullptr;
   }
-  s.list_lines.assign(static_cast<size_t>(s.record_count) + 1, std::string());
   tk::FormSpec spec = ui::LoadFormSpec(program.ui, ui::kFormRecordView, "recordview");
   spec.rows = std::min(spec.rows, 22);
   spec.cols = std::min(spec.cols, 80);

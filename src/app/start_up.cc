@@ -74,7 +74,6 @@ int StartUp(const StartOptions& options) {
            << "\n";
     return 1;
   }
-  s.list_lines.assign(static_cast<size_t>(s.record_count) + 1, std::string());
   s.marks.Resize(s.record_count);
   s.show_site_count = [&program] { ShowSiteCountItem(program); };
 

@@ -84,6 +84,16 @@ constexpr std::array<Utf8Glyph, 256> kUtf8 = [] {
   return table;
 }();
 
+// The bytes whose UTF-8 is the byte itself (the printable ASCII ones; the
+// control bytes are written as their pictures).
+constexpr std::array<bool, 256> kSameInUtf8 = [] {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    table[b] = kUtf8[b].size == 1 && static_cast<uint8_t>(kUtf8[b].bytes[0]) == b;
+  }
+  return table;
+}();
+
 constexpr std::array<uint8_t, 256> kUpper = [] {
   std::array<uint8_t, 256> table{};
   for (int b = 0; b < 256; ++b) table[b] = static_cast<uint8_t>(b);
@@ -147,11 +157,24 @@ std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (const char c : cp437) {
-    const Utf8Glyph& g = kUtf8[static_cast<uint8_t>(c)];
-    out.append(g.bytes, g.size);
-  }
+  AppendCp437AsUtf8(cp437, out);
   return out;
+}
+
+void AppendCp437AsUtf8(std::string_view cp437, std::string& out) {
+  // Runs of bytes that are the same in both are copied whole: most site
+  // text is plain ASCII, and a byte at a time is most of an export's time.
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p != end) {
+    const char* run = p;
+    while (run != end && kSameInUtf8[static_cast<uint8_t>(*run)]) ++run;
+    out.append(p, static_cast<size_t>(run - p));
+    if (run == end) break;
+    const Utf8Glyph& g = kUtf8[static_cast<uint8_t>(*run)];
+    out.append(g.bytes, g.size);
+    p = run + 1;
+  }
 }
 
 std::optional<std::string> Utf8ToCp437(std::string_view utf8) {

@@ -19,6 +19,8 @@ std::optional<uint8_t> UnicodeToCp437(char32_t ch);
 // Whole texts. Utf8ToCp437 fails when a character has no CP437 form or the
 // input is not valid UTF-8.
 std::string Cp437ToUtf8(std::string_view cp437);
+// The same added to the end of out.
+void AppendCp437AsUtf8(std::string_view cp437, std::string& out);
 std::optional<std::string> Utf8ToCp437(std::string_view utf8);
 
 // UTF-8 text for a file that may hold characters CP437 lacks: each of them,

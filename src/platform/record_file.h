@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -16,6 +17,13 @@ namespace platform {
 class OutputSink;
 
 inline constexpr size_t kRecordSize = 192;
+
+// Which file an open descriptor or a name leads to.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
 
 class RecordFile {
  public:
@@ -40,6 +48,10 @@ class RecordFile {
   const std::string& path() const { return path_; }
   size_t record_size() const { return record_size_; }
 
+  // The open file's device and inode, so that other names of it can be
+  // told; nullopt when the file is closed or cannot be looked at.
+  std::optional<FileId> Id() const;
+
   // Length in bytes, as of the open, the last write or the last RefreshLength.
   uint64_t Length() const { return length_; }
   Status RefreshLength();
@@ -58,6 +70,11 @@ class RecordFile {
   // Forces written records to the disk (fsync).
   Status Flush();
 
+  // Advances whenever this object writes a record, opens, closes or takes
+  // over a replacement file: bytes read earlier still hold while it stays
+  // the same (the lock keeps other copies of the program out).
+  uint64_t version() const { return version_; }
+
  private:
   // The file replacement (atomic_replace.h) hands over the new file, already
   // locked, in place of the old one.
@@ -71,6 +88,7 @@ class RecordFile {
   std::string path_;
   int fd_ = -1;
   uint64_t length_ = 0;
+  uint64_t version_ = 0;
 };
 
 }  // namespace platform

@@ -135,6 +135,7 @@ bool SiteFilter::Holds(int16_t record, std::string_view needle) const {
 void SiteFilter::SetText(std::string_view cp437_text) {
   std::string needle = platform::UpperCp437(TrimTrailingSpaces(cp437_text));
   text_ = std::string(cp437_text);
+  needle_ = needle;
   // Back to the longest step whose records can still hold the new text.
   while (!steps_.empty() && needle.find(steps_.back().needle) == std::string::npos)
     steps_.pop_back();

@@ -30,7 +30,8 @@ class SiteFilter {
   void Load(SiteState& state);
 
   // Loading in steps: Reset to `count` records that match nothing, fold
-  // whole records from record `first` on, then Refilter once.
+  // whole records from record `first` on, then Refilter once (until then
+  // shown() stays as it was).
   void Reset(int count);
   void FoldRecords(int first, std::span<const uint8_t> records);
   // The shown records for the text again, after records were folded.
@@ -40,7 +41,7 @@ class SiteFilter {
   void SetText(std::string_view cp437_text);
   const std::string& text() const { return text_; }
   // False while the text is empty or only spaces: every record is shown.
-  bool active() const { return !steps_.empty(); }
+  bool active() const { return !needle_.empty(); }
 
   int total() const { return count_; }
   // Record numbers, ascending. The same vector for the filter's life, so
@@ -68,6 +69,7 @@ class SiteFilter {
   int count_ = 0;
   std::string folded_;  // one slot per record, fields apart (see .cc)
   std::string text_;
+  std::string needle_;  // the text folded, trailing spaces dropped
   std::vector<int16_t> all_;  // 1 .. count_
   std::vector<Step> steps_;
   std::vector<int16_t> shown_;  // steps_.back().shown, or all_

@@ -12,6 +12,7 @@
 
 #include "platform/record_file.h"
 #include "settings/settings_file.h"
+#include "sites/list_lines.h"
 #include "sites/site_record.h"
 
 namespace sites {
@@ -27,8 +28,8 @@ struct SiteState {
   platform::RecordFile data_file;
   int16_t record_count = 0;
   MarkTable marks;
-  // Entries 0 .. record count; entry n is the site list's line of record n.
-  std::vector<std::string> list_lines;
+  // Line n is the site list's line of record n, made when first drawn.
+  ListLines list_lines{data_file, marks};
 
   // The site last read or saved. It outlives each operation because later
   // screens can show what it holds: a read that fails leaves it as it was,

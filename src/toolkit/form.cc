@@ -88,9 +88,12 @@ void Form::BindData(std::span<uint8_t> data) {
   for (auto& c : controls_) c->BindData(data);
 }
 
-void Form::BindList(int control_id, const std::vector<std::string>* lines, int16_t* selection,
-                    const std::vector<int16_t>* order) {
-  if (auto* list = dynamic_cast<ListBox*>(Find(control_id))) list->Bind(lines, selection, order);
+void Form::BindList(int control_id, const std::vector<std::string>* lines, int16_t* selection) {
+  if (auto* list = dynamic_cast<ListBox*>(Find(control_id))) list->Bind(lines, selection);
+}
+
+void Form::BindList(int control_id, LineSource* source, int16_t* selection) {
+  if (auto* list = dynamic_cast<ListBox*>(Find(control_id))) list->Bind(source, selection);
 }
 
 void Form::SelectLine(int control_id, int line) {

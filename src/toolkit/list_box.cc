@@ -8,21 +8,15 @@ namespace tk {
 
 ListBox::ListBox(const ControlSpec& spec, const FormColours& colours) : Control(spec, colours) {}
 
-int ListBox::line_count() const {
-  if (!lines_ || lines_->empty()) return 0;
-  return order_ ? static_cast<int>(order_->size()) : static_cast<int>(lines_->size()) - 1;
+int ListBox::line_count() const { return source_ ? source_->LineCount() : 0; }
+
+void ListBox::Bind(const std::vector<std::string>* lines, int16_t* selection) {
+  table_.lines = lines;
+  Bind(lines ? &table_ : nullptr, selection);
 }
 
-const std::string& ListBox::Line(int line) const {
-  const size_t entry = order_ ? static_cast<size_t>((*order_)[static_cast<size_t>(line - 1)])
-                              : static_cast<size_t>(line);
-  return (*lines_)[entry];
-}
-
-void ListBox::Bind(const std::vector<std::string>* lines, int16_t* selection,
-                   const std::vector<int16_t>* order) {
-  lines_ = lines;
-  order_ = order;
+void ListBox::Bind(LineSource* source, int16_t* selection) {
+  source_ = source;
   selection_ = selection;
   // A selection from outside the table starts the list at line 1.
   const int line = selection_ ? *selection_ : selected_;
@@ -70,8 +64,8 @@ void ListBox::Draw(Canvas& canvas, const DrawState& state) const {
     if (line == selected_ && line >= 1) attr = state.focused ? c.focus : inverse;
     canvas.Fill(row, spec().col, width, ' ', attr);
     if (line > n) continue;
-    const std::string& text = Line(line);
-    canvas.Put(row, spec().col, std::string_view(text).substr(0, static_cast<size_t>(width)), attr);
+    const std::string_view text = source_->Line(line);
+    canvas.Put(row, spec().col, text.substr(0, static_cast<size_t>(width)), attr);
   }
 }
 

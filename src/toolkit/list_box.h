@@ -1,9 +1,9 @@
 // A scrolling list of text lines from a table the caller owns: entries
-// 1 .. size()-1 are the lines (entry 0 is never shown), `height` of them at a
-// time, each cut at the control's width. The selected line number (1-based;
+// 1 .. size()-1 are the lines (entry 0 is never shown), or from a line
+// source that makes them when asked, `height` of them at a time, each cut at
+// the control's width. The selected line number (1-based;
 // 0 while the table is empty) is kept in a 16-bit variable the caller binds,
-// and always matches what is highlighted. An order, when bound, shows a
-// part of the table without copying it: line i is then entry order[i - 1].
+// and always matches what is highlighted.
 //
 // Up, Down, PgUp, PgDn, Home and End move the selection (kEvListMove);
 // Enter and Space choose the selected line (kEvListChoose; the event's key
@@ -13,11 +13,11 @@
 // time proportional to the table's size.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "toolkit/control.h"
+#include "toolkit/line_source.h"
 
 namespace tk {
 
@@ -25,10 +25,10 @@ class ListBox : public Control {
  public:
   ListBox(const ControlSpec& spec, const FormColours& colours);
 
-  // All must outlive the list or be re-bound; any may be null (no order:
-  // the whole table, in its own order).
-  void Bind(const std::vector<std::string>* lines, int16_t* selection,
-            const std::vector<int16_t>* order = nullptr);
+  // Both must outlive the list or be re-bound; either may be null.
+  void Bind(const std::vector<std::string>* lines, int16_t* selection);
+  // Lines from a source: only those drawn are ever asked for.
+  void Bind(LineSource* source, int16_t* selection);
   // Selects `line` (clamped to the table) and, when it is not in view,
   // shows the page that holds it.
   void SelectLine(int line);
@@ -48,10 +48,18 @@ class ListBox : public Control {
   void Move(int line);
   void Store();
 
-  const std::string& Line(int line) const;
+  // A table bound by the caller, seen through the same interface as a source.
+  class TableLines : public LineSource {
+   public:
+    const std::vector<std::string>* lines = nullptr;
+    int LineCount() const override {
+      return lines && !lines->empty() ? static_cast<int>(lines->size()) - 1 : 0;
+    }
+    std::string_view Line(int n) override { return (*lines)[static_cast<size_t>(n)]; }
+  };
 
-  const std::vector<std::string>* lines_ = nullptr;
-  const std::vector<int16_t>* order_ = nullptr;
+  TableLines table_;
+  LineSource* source_ = nullptr;
   int16_t* selection_ = nullptr;
   int selected_ = 0;
   int top_ = 1;

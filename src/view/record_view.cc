@@ -15,6 +15,7 @@
 #include "toolkit/window.h"
 #include "ui/commands.h"
 #include "ui/format.h"
+#include "ui/message_window.h"
 #include "view/record_printout.h"
 #include "view/site_actions.h"
 
@@ -249,10 +250,12 @@ class RecordView {
     view_.print.copies = 1;
     const bool confirmed = tk::RunPrintDialog(ui_.tk, view_.print);
     if (!confirmed) return;
-    platform::IgnoreError(PrintRecord(view_.print, shown_, platform::PrinterRoutes(),
-                                      settings::TextFilesForm(state_.settings_files)),
-                          "a printer that is not ready or a file that cannot be written prints "
-                          "nothing; the view has no message of its own for that");
+    // A printer that is not ready or a file that cannot be written prints
+    // nothing, and the user hears why.
+    const platform::Status printed =
+        PrintRecord(view_.print, shown_, &state_.data_file, platform::PrinterRoutes(),
+                    settings::TextFilesForm(state_.settings_files));
+    if (!printed.ok()) ui::ShowFailure(ui_, "The record could not be printed:", printed.message());
   }
 
   ui::UiContext& ui_;

@@ -28,13 +28,11 @@ class ClipboardTest : public ScenarioTest {
   // takes the program's OSC 52 into a paste buffer.
   ::testing::AssertionResult StartWith(int clipboard_seconds) {
     WriteBytes(File("SITES.DAT"), Table({kCafe, kScript}));
-    const std::string folder = settings_.File("config/linkvlt");
-    std::filesystem::create_directories(folder);
-    WriteBytes(folder + "/LINKVLT.INI",
+    std::filesystem::create_directories(UserConfig("linkvlt"));
+    WriteBytes(UserConfig("linkvlt/LINKVLT.INI"),
                CrLf({"[General]", "ClipboardSeconds=" + std::to_string(clipboard_seconds)}));
     ::testing::AssertionResult started =
-        Start("SITES.DAT", {"XDG_CONFIG_HOME=" + settings_.File("config"), "DISPLAY=",
-                            "WAYLAND_DISPLAY=", "BROWSER=" + browser_.path()});
+        Start("SITES.DAT", {"DISPLAY=", "WAYLAND_DISPLAY=", "BROWSER=" + browser_.path()});
     if (!started) return started;
     if (!tmux.Command({"set", "-s", "set-clipboard", "on"})) {
       return ::testing::AssertionFailure() << "tmux does not take set-clipboard";
@@ -63,8 +61,8 @@ class ClipboardTest : public ScenarioTest {
     return ::testing::AssertionFailure() << "the paste buffer still holds \"" << text << "\"";
   }
 
-  testing_support::TempDir settings_;
-  BrowserScript browser_{settings_};
+  testing_support::TempDir scratch_;
+  BrowserScript browser_{scratch_};
 };
 
 TEST_F(ClipboardTest, CopiesReachTmuxAsUtf8AndAreClearedAfterClipboardSeconds) {

@@ -243,13 +243,16 @@ class ScenarioTest : public ::testing::Test {
 
   // Starts the program on `data_file` and dismisses the About box. The
   // program runs under a shell that writes its exit status to a file, since
-  // tmux does not always keep the status of a pane's program. `env` adds
+  // tmux does not always keep the status of a pane's program. Its per-user
+  // settings folder is UserConfig(), empty unless the test fills it, so the
+  // settings of whoever runs the tests count for nothing. `env` adds
   // "NAME=value" entries to its environment.
   ::testing::AssertionResult Start(const std::string& data_file,
                                    const std::vector<std::string>& env = {}) {
     const std::string command = ShellQuote(installation_->program()) + " " + ShellQuote(data_file) +
                                 "; echo $? > " + ShellQuote(status_file_.File("status"));
-    std::vector<std::string> all_env = {"TERM=xterm-256color"};
+    std::vector<std::string> all_env = {"TERM=xterm-256color",
+                                        "XDG_CONFIG_HOME=" + user_config_.path()};
     all_env.insert(all_env.end(), env.begin(), env.end());
     if (!tmux.Start({command}, dir.path(), all_env, 25, 80)) {
       return ::testing::AssertionFailure() << tmux.error();
@@ -303,6 +306,8 @@ class ScenarioTest : public ::testing::Test {
   }
 
   std::string File(const std::string& name) const { return dir.File(name); }
+  // $XDG_CONFIG_HOME of the program.
+  std::string UserConfig(const std::string& name) const { return user_config_.File(name); }
 
   TempDir dir;
   TmuxSession tmux;
@@ -310,6 +315,7 @@ class ScenarioTest : public ::testing::Test {
  private:
   static inline std::unique_ptr<Installation> installation_;
   TempDir status_file_;  // outside the program's folder, which tests compare
+  TempDir user_config_;
 };
 
 }  // namespace scenarios

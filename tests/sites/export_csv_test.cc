@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "sites/csv_writer.h"
 #include "sites/export.h"
 #include "sites/import.h"
 #include "sites/site_ops_fixture.h"
@@ -98,6 +100,22 @@ TEST_F(ExportFormTest, EveryFormReadsBackToTheSameTable) {
     WriteSites({{"something else"}});
     Import(form.name);
     EXPECT_EQ(DataBytes(), table);
+  }
+}
+
+// The export writes CSV fields straight from CP437; they must be what
+// quoting the UTF-8 text gives, for every byte that quoting looks at.
+TEST(CsvFieldTest, FromCp437IsTheUtf8FieldQuoted) {
+  const std::vector<std::string> fields = {
+      "", "plain", "a,b", "say \"hi\"", "\"", "\"\"", " lead", "trail ", " ",
+      "a\rb", "line\n", "\r\n", "caf\x82, \"x\"", "\x01\x7f\xff", "comma,\"quote\",\x82 "};
+  for (const std::string& field : fields) {
+    SCOPED_TRACE(field);
+    std::string expected;
+    AppendCsvField(platform::Cp437ToUtf8(field), expected);
+    std::string written = "before|";
+    AppendCsvFieldFromCp437(field, written);
+    EXPECT_EQ(written, "before|" + expected);
   }
 }
 
