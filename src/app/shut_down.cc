@@ -5,6 +5,9 @@
 namespace app {
 
 void ShutDown(Program& program) {
+  // A copied password does not outlive the program on the clipboard; the
+  // terminal is still ours to send the clearing to.
+  program.ui.clipboard.ClearNow();
   program.toolkit.CloseDesktop();
   sites::SiteState& s = program.sites;
   // Only the file this run holds open is ours to delete: after a failed open

@@ -106,6 +106,7 @@ int StartUp(const StartOptions& options) {
   } catch (const ui::LoadError& error) {
     // The line stays on the cleared screen for the user, and goes to the
     // error stream too, since the terminal's own screen comes back.
+    program.ui.clipboard.ClearNow();
     program.toolkit.ShowBareText(error.Line());
     backend.Restore();
     errors << error.Line() << "\n";

@@ -22,6 +22,7 @@
 #include "platform/signals.h"
 #include "toolkit/curses_keys.h"
 #include "toolkit/glyph_fallback.h"
+#include "toolkit/osc52.h"
 #include "toolkit/terminal_keys.h"
 
 namespace tk {
@@ -302,6 +303,26 @@ void CursesBackend::SetCursor(int row, int col, bool visible) {
   if (active_) Flush();
 }
 
+void CursesBackend::SendClipboard(std::string_view utf8_text) {
+  if (!active_) return;
+  // After curses' own output, so that the sequence is not cut into a
+  // screen update.
+  wrefresh(stdscr);
+  if (std::fflush(stdout) != 0) return;  // the terminal has gone
+  const std::string sequence = Osc52Sequence(utf8_text);
+  size_t sent = 0;
+  while (sent < sequence.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, sequence.data() + sent, sequence.size() - sent);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal has gone; nothing to tell anyone
+    sent += static_cast<size_t>(n);
+  }
+}
+
+void CursesBackend::RepaintAll() {
+  if (active_) Repaint();
+}
+
 uint32_t CursesBackend::Ticks() {
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start_);
@@ -378,16 +399,30 @@ void CursesBackend::SyncSize() {
   }
 }
 
-InputEvent CursesBackend::ReadInput() {
+InputEvent CursesBackend::ReadInput() { return *ReadUntil(std::nullopt); }
+
+std::optional<InputEvent> CursesBackend::ReadInputUntil(uint32_t deadline_ticks) {
+  return ReadUntil(deadline_ticks);
+}
+
+std::optional<InputEvent> CursesBackend::ReadUntil(std::optional<uint32_t> deadline_ticks) {
   while (active_) {
     if (platform::TerminationRequested()) return QuitEvent();
+    int wait_ms = kPollMs;
+    if (deadline_ticks) {
+      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - start_);
+      const long long left = static_cast<long long>(*deadline_ticks) * kTickMs - elapsed.count();
+      if (left <= 0) return std::nullopt;
+      wait_ms = static_cast<int>(std::min<long long>(left, kPollMs));
+    }
     if (platform::TakeResizeFlag()) {
       // The program installed its own SIGWINCH handler, so curses sends no
       // KEY_RESIZE; take the new size from the terminal directly.
       read_ahead_.push_back({true, static_cast<char32_t>(KEY_RESIZE)});
     }
     RawInput raw;
-    if (!NextRaw(kPollMs, &raw)) {
+    if (!NextRaw(wait_ms, &raw)) {
       if (InputClosed()) return QuitEvent();
       continue;
     }

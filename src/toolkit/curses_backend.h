@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/status.h"
 #include "toolkit/backend.h"
@@ -50,6 +52,10 @@ class CursesBackend : public Backend {
   // wherever the screen stands in the terminal; clicks beside it are
   // dropped.
   InputEvent ReadInput() override;
+  std::optional<InputEvent> ReadInputUntil(uint32_t deadline_ticks) override;
+  // Writes the OSC 52 sequence straight to the terminal after the screen.
+  void SendClipboard(std::string_view utf8_text) override;
+  void RepaintAll() override;
   uint32_t Ticks() override;
   void SetCursor(int row, int col, bool visible) override;
   // endwin with mouse reporting and bracketed paste off. Also run by the
@@ -71,6 +77,8 @@ class CursesBackend : public Backend {
   CursesBackend();
   void Init();
 
+  // ReadInput with an optional deadline on the tick clock.
+  std::optional<InputEvent> ReadUntil(std::optional<uint32_t> deadline_ticks);
   bool TooSmall() const;
   // Puts the screen in the middle of the terminal's present size.
   void PlaceScreen();

@@ -153,6 +153,12 @@ void TmuxSession::Paste(const std::string& text) {
   Tmux({"paste-buffer", "-p", "-d", "-b", "lv-paste", "-t", kSession});
 }
 
+std::optional<std::string> TmuxSession::Command(const std::vector<std::string>& args) const {
+  std::string output;
+  if (Tmux(args, &output) != 0) return std::nullopt;
+  return output;
+}
+
 std::vector<std::string> TmuxSession::CaptureLines() const {
   std::string text;
   Tmux({"capture-pane", "-p", "-t", kSession}, &text);

@@ -89,6 +89,10 @@ class TmuxSession {
 
   // A tmux format about the pane ("#{pane_pid}", "#{alternate_on}").
   std::string Query(const std::string& format) const;
+  // Any tmux command on this session's server ({"set", "-s",
+  // "set-clipboard", "on"}, {"show-buffer"}): what it wrote, or nothing
+  // when it failed.
+  std::optional<std::string> Command(const std::vector<std::string>& args) const;
   void Resize(int rows, int cols);
 
   // Ends the session and the server; safe to call twice.
