@@ -4,6 +4,7 @@
 // table.
 #include <benchmark/benchmark.h>
 
+#include "bench/filter_bench.h"
 #include "bench/ratio_reporter.h"
 #include "bench/screen_bench.h"
 #include "bench/whole_table_bench.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RegisterScreenBenchmarks();
+  bench::RegisterFilterBenchmarks();
   bench::RegisterWholeTableBenchmarks();
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -11,15 +11,40 @@
 #include "toolkit/events.h"
 #include "ui/commands.h"
 #include "view/entry_form.h"
+#include "view/follow_data_file.h"
 #include "view/go_to_record.h"
 
 namespace app {
+
+namespace {
+
+// The commands that read the whole table or change it: each works on the
+// data file as it stands, even when another program replaced it meanwhile.
+bool UsesTheTable(int code) {
+  switch (code) {
+    case ui::kCmdAddSite:
+    case ui::kCmdListSites:
+    case ui::kCmdGoToRecord:
+    case ui::kCmdPrint:
+    case ui::kCmdImport:
+    case ui::kCmdSort:
+    case ui::kCmdExport:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 void CommandLoop(Program& program) {
   ui::UiContext& ui = program.ui;
   sites::SiteState& s = program.sites;
   for (;;) {
     const int code = program.toolkit.WaitEvent().code;
+    if (UsesTheTable(code) && view::FollowDataFile(ui, s) == sites::TableState::kUnusable) {
+      continue;
+    }
     switch (code) {
       case tk::kEvHelp:
         ui::ShowContextHelp(ui);

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/status.h"
 #include "toolkit/backend.h"
@@ -25,6 +27,10 @@ class DeferredBackend : public tk::Backend {
   uint32_t Ticks() override;
   void SetCursor(int row, int col, bool visible) override;
   void Restore() override;
+  std::optional<tk::InputEvent> ReadInputUntil(uint32_t deadline_ticks) override;
+  void SendClipboard(std::string_view utf8_text) override;
+  void RepaintAll() override;
+  void Beep() override;
 
  private:
   Factory factory_;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "sites/import.h"
 #include "toolkit/events.h"
 #include "toolkit/file_dialog.h"
@@ -65,7 +66,8 @@ void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::strin
       ui::ReportBackupFailure(ui, result.backup, "imported");
       return;
     case sites::ImportResult::Outcome::kUnreadable:
-      ui::ShowMessage(ui, 6, 60, "Error", 3, "Error in opening file " + name);
+      ui::ShowMessage(ui, 6, 60, "Error", 3,
+                      "Error in opening file " + platform::FileNameForDisplay(name));
       return;
     case sites::ImportResult::Outcome::kRefused:
       ShowRefusal(ui, result.refusal);

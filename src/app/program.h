@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/filtered_list.h"
 #include "app/site_list_source.h"
 #include "listing/listing_state.h"
 #include "sites/site_state.h"
@@ -33,6 +34,8 @@ struct Program {
   // record the record view was last opened on from the list.
   int16_t selection = 1;
   int16_t current_record = 1;
+  // The list window's filter; none when the window opens.
+  FilteredList filtered{sites.list_lines};
 };
 
 // Thrown by the Exit command; the entry point catches it and shuts down.

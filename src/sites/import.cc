@@ -22,17 +22,19 @@ constexpr size_t kMaxImportFileBytes = size_t{256} * 1024 * 1024;
 ImportResult ImportSites(SiteState& state, ImportFileReader& reader, size_t file_size,
                          int mode) {
   ImportResult result;
+  // Room for the old sites and those a file of this size usually holds (six
+  // lines of well over 64 bytes in all), taken before the old table is read
+  // into it: the table is not copied again and again as it grows, nor once
+  // more, with the old one still held, at the start.
+  const size_t kept =
+      mode == kImportAppend ? static_cast<size_t>(std::max<int16_t>(state.record_count, 0)) : 0;
+  const size_t likely_sites = std::min<size_t>(kMaxRecords, kept + file_size / 64 + 1);
   std::vector<uint8_t> table;
+  table.reserve(likely_sites * kRecordSize);
   if (mode == kImportAppend) {
     result.status = ReadTable(state, table);
     if (!result.status.ok()) return result;
   }
-  // Room for the sites a file of this size usually holds (six lines of well
-  // over 64 bytes in all), so the table is not copied again and again as it
-  // grows; a file of shorter sites makes it grow as usual.
-  const size_t likely_sites = std::min<size_t>(
-      kMaxRecords, static_cast<size_t>(RecordsIn(table)) + file_size / 64 + 1);
-  table.reserve(likely_sites * kRecordSize);
   while (std::optional<SiteRecord> site = reader.NextSite()) {
     if (RecordsIn(table) >= kMaxRecords) {
       result.stopped_at_limit = true;

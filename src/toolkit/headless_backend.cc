@@ -27,9 +27,28 @@ void HeadlessBackend::PushAction(std::function<void()> action) {
   script_.push_back(Step{InputEvent{}, 0, std::move(action)});
 }
 
-InputEvent HeadlessBackend::ReadInput() {
+void HeadlessBackend::PushPause(uint32_t ticks) {
+  script_.push_back(Step{InputEvent{}, ticks, [] {}});
+}
+
+std::optional<InputEvent> HeadlessBackend::ReadInputUntil(uint32_t deadline_ticks) {
+  return NextEvent(deadline_ticks);
+}
+
+InputEvent HeadlessBackend::ReadInput() { return *NextEvent(std::nullopt); }
+
+std::optional<InputEvent> HeadlessBackend::NextEvent(std::optional<uint32_t> deadline_ticks) {
   while (!script_.empty()) {
-    Step step = std::move(script_.front());
+    Step& next = script_.front();
+    if (deadline_ticks && ticks_ + next.ticks_before > *deadline_ticks) {
+      // A deadline already passed leaves the clock where it is.
+      if (*deadline_ticks > ticks_) {
+        next.ticks_before -= *deadline_ticks - ticks_;
+        ticks_ = *deadline_ticks;
+      }
+      return std::nullopt;
+    }
+    Step step = std::move(next);
     script_.pop_front();
     ticks_ += step.ticks_before;
     if (step.action) {

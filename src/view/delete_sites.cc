@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sites/data_file.h"
 #include "sites/deletion.h"
 #include "toolkit/events.h"
 #include "ui/choice_form.h"
@@ -14,6 +15,9 @@ namespace view {
 namespace {
 
 constexpr int kProgressCols = 25;
+// The form's visible size, frame included, and the row of its subject line.
+constexpr int kConfirmRows = 7;
+constexpr int kSubjectRow = 2;
 
 std::string ProgressLine(const sites::SiteState& state, int r) {
   return state.marks.AnyMarked() ? std::string("Deleting marked entries")
@@ -29,9 +33,22 @@ int ProgressCols(const std::string& line) {
 
 }  // namespace
 
-int ConfirmDelete(ui::UiContext& ui) {
+std::string DeleteSubject(sites::SiteState& state, int r) {
+  if (state.marks.AnyMarked()) {
+    int marked = 0;
+    for (int n = 1; n <= state.record_count; ++n)
+      if (state.marks.IsMarked(n)) ++marked;
+    return std::to_string(marked) + (marked == 1 ? " marked site" : " marked sites");
+  }
+  sites::SiteRecord record;
+  // The record buffer is left alone: the screens keep using it.
+  if (r < 1 || !sites::ReadRecordInto(state, r, record)) return "";
+  return "\"" + record.TrimmedField(sites::Field::kSiteName) + "\"";
+}
+
+int ConfirmDelete(ui::UiContext& ui, std::string_view subject) {
   return ui::RunChoiceForm(
-      ui, {ui::kFormConfirmDelete, "confirmdel", 6, 40, true},
+      ui, {ui::kFormConfirmDelete, "confirmdel", kConfirmRows, 40, true, subject, kSubjectRow},
       {{tk::kEvAccept, 0}, {ui::kCmdDelete, 0}, {tk::kEvCancel, 1}, {ui::kCmdKeep, 1}});
 }
 

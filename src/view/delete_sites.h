@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "sites/site_state.h"
 #include "ui/message_window.h"
@@ -11,8 +12,13 @@
 
 namespace view {
 
-// Runs `confirmdel`; returns the answer 0 (delete) or 1 (keep).
-int ConfirmDelete(ui::UiContext& ui);
+// Runs `confirmdel`; returns the answer 0 (delete) or 1 (keep). `subject`
+// (see DeleteSubject) stands on the line under the question.
+int ConfirmDelete(ui::UiContext& ui, std::string_view subject = {});
+
+// What a deletion from record r would take, for the confirmation: "3 marked
+// sites" when marks decide it, otherwise the name of site r in quotes.
+std::string DeleteSubject(sites::SiteState& state, int r);
 
 // sites::DeleteRecords, then the status line's count. A failed rewrite shows
 // the "Error" window; so does a backup that cannot be made, and then nothing

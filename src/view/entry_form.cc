@@ -7,6 +7,7 @@
 #include "ui/message_window.h"
 #include "ui/modal_form.h"
 #include "ui/write_error.h"
+#include "view/follow_data_file.h"
 
 namespace view {
 
@@ -49,10 +50,29 @@ void RunEntryForm(ui::UiContext& ui, sites::SiteState& state, const EntryRequest
     ui::ShowNotice(ui, "The table is full (32,767 sites)");
     return;
   }
+  const sites::SiteRecord before = entry;
   if (!RunForm(ui, entry)) return;
 
   state.record_buffer = entry;
   if (state.record_buffer.BothNameAndAddressEmpty()) return;
+
+  // The form may have stood open for long: the change goes into the data
+  // file as it is now. A new site joins another program's table; an edit
+  // goes back only where that table still holds the site as it was read.
+  const sites::TableState table = FollowDataFile(ui, state);
+  if (table == sites::TableState::kUnusable) return;
+  if (editing && table == sites::TableState::kTakenUp) {
+    sites::SiteRecord now;
+    const bool same_site = request.record >= 1 && request.record <= state.record_count &&
+                           sites::ReadRecordInto(state, request.record, now) &&
+                           now.bytes == before.bytes;
+    if (!same_site) {
+      ui::ShowNotice(ui, "The edited site was not saved");
+      return;
+    }
+  }
+  // Taking up a table reads its sites through the record buffer.
+  state.record_buffer = entry;
   if (editing) {
     ui::ReportWriteFailure(ui, sites::SaveEditedSite(state, request.record));
     return;

@@ -84,7 +84,7 @@ TEST_F(BackupTest, NoBackupWithoutAUsableName) {
     } else {
       WriteSettings(c.settings);
     }
-    platform::IgnoreError(BackupDataFile(state), "the files tell whether a copy was made");
+    EXPECT_TRUE(BackupDataFile(state).ok());
     EXPECT_FALSE(Exists("OLD.DAT"));
     EXPECT_FALSE(Exists("OLD.DAT "));
     EXPECT_EQ(DataBytes(), TableBytes(table_));

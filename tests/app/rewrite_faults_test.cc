@@ -299,7 +299,7 @@ TEST_F(RewriteFaultsTest, BackupFailuresNeverTouchTheDataFileNorTheOldBackup) {
   };
   auto run = [&] {
     StartPlan();
-    platform::IgnoreError(BackupDataFile(state), "the faulted runs are judged by the files");
+    platform::IgnoreError(BackupDataFile(state), "a faulted run is judged by the files it leaves");
   };
   const Outcome clean = RunFaulted(setup, run, {});
   ASSERT_EQ(ReadBytes("OLD.DAT"), TableBytes(table));

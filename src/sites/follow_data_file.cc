@@ -1,0 +1,26 @@
+#include "sites/follow_data_file.h"
+
+#include "sites/data_file.h"
+
+namespace sites {
+
+FollowResult FollowDataFile(SiteState& state) {
+  bool replaced = false;
+  const platform::Status checked = CheckDataFile(state, &replaced);
+  if (!checked.ok()) {
+    // A check the system could not make tells nothing: reading goes on, and
+    // no change is written before the write's own check succeeds.
+    if (checked.kind() != platform::ErrorKind::kReplaced) return {};
+    return {TableState::kUnusable, checked};
+  }
+  if (!replaced) return {};
+  if (platform::Status taken = TakeUpDataFile(state); !taken.ok()) {
+    return {TableState::kUnusable, taken};
+  }
+  state.marks.Clear();
+  state.RebuildListLines();
+  state.ShowSiteCount();
+  return {TableState::kTakenUp, {}};
+}
+
+}  // namespace sites
