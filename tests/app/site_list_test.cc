@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "app/program.h"
@@ -220,13 +220,19 @@ TEST_F(SiteListTest, PagesFarDownShowTheirOwnSites) {
   // Every line in view carries its own number's site, and the page is well
   // above the end.
   const std::string up = paged_up.ToString();
-  const std::regex line(" ([0-9]+) site([0-9]+)");
+  // Each " N siteM": N and M must be the same number.
+  const auto is_digit = [&](size_t i) {
+    return i < up.size() && std::isdigit(static_cast<unsigned char>(up[i])) != 0;
+  };
   int lines = 0;
   int lowest = 150;
-  for (auto it = std::sregex_iterator(up.begin(), up.end(), line); it != std::sregex_iterator();
-       ++it) {
-    EXPECT_EQ(std::stoi((*it)[1]), std::stoi((*it)[2]));
-    lowest = std::min(lowest, std::stoi((*it)[1]));
+  for (size_t at = up.find(" site"); at != std::string::npos; at = up.find(" site", at + 1)) {
+    size_t start = at;
+    while (start > 0 && is_digit(start - 1)) --start;
+    if (start == at || start == 0 || up[start - 1] != ' ' || !is_digit(at + 5)) continue;
+    const int number = std::stoi(up.substr(start, at - start));
+    EXPECT_EQ(number, std::stoi(up.substr(at + 5)));
+    lowest = std::min(lowest, number);
     ++lines;
   }
   EXPECT_GE(lines, 10);
