@@ -1,6 +1,7 @@
 #include "app/open_data_file.h"
 
 #include "app/status_items.h"
+#include "platform/cp437.h"
 #include "sites/data_file.h"
 #include "toolkit/file_dialog.h"
 #include "ui/message_window.h"
@@ -17,7 +18,7 @@ bool OpenOtherDataFile(Program& program) {
   const platform::Status opened = sites::ReopenDataFile(s);
   if (!opened.ok()) {
     s.record_count = 0;
-    ui::ShowError(program.ui, "Error in opening file " + name);
+    ui::ShowError(program.ui, "Error in opening file " + platform::FileNameForDisplay(name));
     return false;
   }
   ShowSiteCountItem(program);

@@ -7,6 +7,7 @@
 #include "sites/data_file.h"
 #include "sites/deletion.h"
 #include "sites/entry_form.h"
+#include "sites/follow_data_file.h"
 #include "toolkit/events.h"
 #include "toolkit/keys.h"
 #include "ui/commands.h"
@@ -34,6 +35,30 @@ int CloseList(Program& program, tk::Form& w) {
   program.toolkit.SetModal(nullptr);
   program.toolkit.Close(&w);
   return tk::kEvNone;
+}
+
+enum class ListCheck { kGoOn, kStop, kClosed };
+
+// Before an operation from the list, the data file as it stands. After
+// another program's table was taken up the list shows that table; an
+// operation on the site at the bar then stops, since the bar may now be on
+// another site, and a whole-table one goes on.
+ListCheck CheckTable(Program& program, tk::Form& w, bool on_site_at_bar) {
+  sites::SiteState& s = program.sites;
+  switch (sites::FollowDataFile(program.ui, s)) {
+    case sites::TableState::kCurrent: return ListCheck::kGoOn;
+    case sites::TableState::kUnusable: w.Focus(kList); return ListCheck::kStop;
+    case sites::TableState::kTakenUp: break;
+  }
+  if (s.record_count == 0) {
+    CloseList(program, w);
+    return ListCheck::kClosed;
+  }
+  w.BindList(kList, &s.list_lines, &program.selection);
+  if (program.selection > s.record_count) w.SelectLine(kList, s.record_count);
+  w.Redraw();
+  w.Focus(kList);
+  return on_site_at_bar ? ListCheck::kStop : ListCheck::kGoOn;
 }
 
 void Finish(Program& program, tk::Form& w) {
@@ -223,6 +248,19 @@ tk::Form* OpenSiteList(Program& program) {
 
 int SiteListCallback(Program& program, tk::Form& w, const tk::Event& event) {
   const int code = event.code;
+  const bool chosen = code == tk::kEvListChoose && (event.key == tk::kKeySpace ||
+                                                    event.key == tk::kKeyEnter || event.clicks == 2);
+  const bool on_site_at_bar = chosen || code == ui::kCmdListMark || code == ui::kCmdListView ||
+                              code == ui::kCmdListEdit || code == tk::kEvDel ||
+                              code == ui::kCmdListDelete;
+  const bool on_table = code == tk::kEvIns || code == ui::kCmdListAdd || code == ui::kCmdListPrint;
+  if (on_site_at_bar || on_table) {
+    switch (CheckTable(program, w, on_site_at_bar)) {
+      case ListCheck::kGoOn: break;
+      case ListCheck::kStop: return code;
+      case ListCheck::kClosed: return tk::kEvNone;
+    }
+  }
   switch (code) {
     case tk::kEvAccept:
     case tk::kEvCancel:

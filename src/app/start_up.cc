@@ -9,9 +9,9 @@
 #include "app/program.h"
 #include "app/shut_down.h"
 #include "app/status_items.h"
+#include "platform/cp437.h"
 #include "platform/program_path.h"
 #include "platform/signals.h"
-#include "platform/text_files.h"
 #include "settings/file_name_setting.h"
 #include "sites/data_file.h"
 #include "toolkit/toolkit.h"
@@ -39,11 +39,10 @@ std::string JoinArguments(const std::vector<std::string>& arguments) {
 // After a start-up failure: nothing may be left behind that the user did not
 // have before, so an empty data file made by this start goes again.
 void DropEmptyDataFile(sites::SiteState& s) {
-  const bool empty = s.record_count == 0;
-  sites::CloseDataFile(s);
-  if (empty) {
-    platform::IgnoreError(platform::DeleteFile(s.data_file_name),
-                          "an empty file left behind loses nothing");
+  if (s.record_count == 0) {
+    sites::CloseAndRemoveDataFile(s);
+  } else {
+    sites::CloseDataFile(s);
   }
 }
 
@@ -70,8 +69,13 @@ int StartUp(const StartOptions& options) {
   program.program_path = options.program_path;
   const platform::Status opened = sites::ReopenDataFile(s);
   if (!opened.ok()) {
-    errors << "linkvlt: cannot open data file " << s.data_file_name << ": " << opened.message()
-           << "\n";
+    // The terminal has not been taken yet: the name goes out in its own
+    // bytes, once, and the reason after it.
+    std::string reason = opened.message();
+    const std::string shown = platform::FileNameForDisplay(s.data_file_name) + ": ";
+    if (reason.starts_with(shown)) reason.erase(0, shown.size());
+    errors << "linkvlt: cannot open data file " << s.data_file_name << ": "
+           << platform::Cp437ToUtf8(reason) << "\n";
     return 1;
   }
   s.marks.Resize(s.record_count);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "platform/atomic_replace.h"
+#include "platform/cp437.h"
 #include "settings/number_text.h"
 
 namespace sites {
@@ -24,7 +25,7 @@ platform::Status CountRecords(SiteState& state) {
     state.marks.Resize(0);
     return platform::Status::Failure(
         platform::ErrorKind::kSystem, EFBIG,
-        state.data_file_name + ": holds more than 32,767 sites");
+        platform::FileNameForDisplay(state.data_file_name) + ": holds more than 32,767 sites");
   }
   state.record_count = static_cast<int16_t>(count);
   state.marks.Resize(state.record_count);
@@ -50,10 +51,32 @@ void CloseDataFile(SiteState& state) {
                         "every change was flushed or replaced whole before this close");
 }
 
-void ReadRecord(SiteState& state, int n) {
-  SiteRecord record;
-  auto bytes = std::span<char>(reinterpret_cast<char*>(record.bytes.data()), kRecordSize);
-  if (state.data_file.ReadRecord(static_cast<uint64_t>(n), bytes).ok()) state.record_buffer = record;
+void CloseAndRemoveDataFile(SiteState& state) {
+  platform::IgnoreError(state.data_file.CloseAndRemove(),
+                        "an empty table left behind loses nothing");
+}
+
+platform::Status CheckDataFile(SiteState& state, bool* replaced) {
+  platform::Status checked = state.data_file.CheckCurrent(replaced);
+  if (checked.ok() || checked.code() != ENOENT) return checked;
+  return platform::Status::Failure(
+      platform::ErrorKind::kReplaced, ENOENT,
+      platform::FileNameForDisplay(state.data_file_name) + " was removed by another program");
+}
+
+platform::Status TakeUpDataFile(SiteState& state) {
+  if (platform::Status reopened = state.data_file.Reopen(); !reopened.ok()) return reopened;
+  return ReopenDataFile(state);
+}
+
+void ReadRecord(SiteState& state, int n) { ReadRecordInto(state, n, state.record_buffer); }
+
+bool ReadRecordInto(SiteState& state, int n, SiteRecord& record) {
+  SiteRecord read;
+  auto bytes = std::span<char>(reinterpret_cast<char*>(read.bytes.data()), kRecordSize);
+  if (!state.data_file.ReadRecord(static_cast<uint64_t>(n), bytes).ok()) return false;
+  record = read;
+  return true;
 }
 
 platform::Status WriteRecord(SiteState& state, int n) {
@@ -65,6 +88,14 @@ platform::Status WriteRecord(SiteState& state, int n) {
 platform::Status RewriteDataFile(SiteState& state,
                                  const std::function<bool(platform::OutputSink&)>& write,
                                  uint64_t expected_length) {
+  bool changed = false;
+  if (platform::Status checked = CheckDataFile(state, &changed); !checked.ok()) return checked;
+  if (changed) {
+    return platform::Status::Failure(
+        platform::ErrorKind::kReplaced, ESTALE,
+        "another program changed " + platform::FileNameForDisplay(state.data_file_name) +
+            " meanwhile; nothing was written");
+  }
   platform::Status replaced = platform::ReplaceRecordFile(state.data_file, write, expected_length);
   // The file is open on the old table or the new one either way, and knows
   // its length: the replacement's own, or that of the old file, which a

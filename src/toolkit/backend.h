@@ -30,6 +30,10 @@ class Backend {
   }
   // Tells the user once, by sound or a flash, that a key was refused.
   virtual void Beep() {}
+  // What fills a terminal larger than the screen around it (the screen is
+  // centred there); the desktop's own cell, so that the desktop seems to
+  // reach the terminal's edges.
+  virtual void SetSurround(Cell cell) { (void)cell; }
   // Puts the terminal back as it was found; safe to call twice.
   virtual void Restore() {}
 

@@ -70,6 +70,13 @@ bool LocaleCanEncode(char32_t ch) {
   return std::wcrtomb(buffer, static_cast<wchar_t>(ch), &state) != static_cast<size_t>(-1);
 }
 
+// Alt-X, or Ctrl-C as the terminal reads it raw.
+bool IsWayOutOfNotice(const InputEvent& event) {
+  constexpr int kCtrlC = 0x03;
+  if (event.type != InputEvent::Type::kKey) return false;
+  return (IsAltKey(event.key) && HotLetterOfKey(event.key) == 'x') || event.key == kCtrlC;
+}
+
 attr_t CursesAttributes(const CellLook& look) {
   attr_t attrs = A_NORMAL;
   if (look.bold) attrs |= A_BOLD;
@@ -175,6 +182,7 @@ void CursesBackend::Init() {
   }
 
   werase(stdscr);
+  PlaceScreen();
   if (TooSmall()) ShowNotice();
   Flush();
   WriteToTerminal(kBracketedPasteOn);
@@ -182,7 +190,35 @@ void CursesBackend::Init() {
 
 bool CursesBackend::TooSmall() const { return LINES < kScreenRows || COLS < kScreenCols; }
 
+void CursesBackend::PlaceScreen() {
+  origin_row_ = std::max((LINES - kScreenRows) / 2, 0);
+  origin_col_ = std::max((COLS - kScreenCols) / 2, 0);
+}
+
+void CursesBackend::SetSurround(Cell cell) {
+  if (cell == surround_) return;
+  surround_ = cell;
+  shown_valid_ = false;  // the next Present draws it
+}
+
+void CursesBackend::DrawSurround() {
+  const int bottom = origin_row_ + kScreenRows;
+  const int right = origin_col_ + kScreenCols;
+  for (int row = 0; row < LINES; ++row) {
+    const bool beside = row >= origin_row_ && row < bottom;
+    for (int col = 0; col < COLS; ++col) {
+      if (beside && col == origin_col_) col = right;
+      if (col >= COLS) break;
+      DrawTerminalCell(row, col, surround_);
+    }
+  }
+}
+
 void CursesBackend::DrawCell(int row, int col, Cell cell) {
+  DrawTerminalCell(origin_row_ + row, origin_col_ + col, cell);
+}
+
+void CursesBackend::DrawTerminalCell(int row, int col, Cell cell) {
   const CellLook look = LookForAttribute(cell.attr, colour_mode_);
   const attr_t attrs = CursesAttributes(look);
   const char32_t glyph = glyphs_[cell.ch];
@@ -204,6 +240,7 @@ void CursesBackend::Present(const Screen& screen) {
   const bool redraw_all = !shown_valid_;
   shown_ = screen;
   if (TooSmall()) return;  // keeps the notice; Repaint draws this later
+  if (redraw_all) DrawSurround();
   for (int row = 0; row < kScreenRows; ++row) {
     for (int col = 0; col < kScreenCols; ++col) {
       const Cell cell = screen.At(row, col);
@@ -227,10 +264,12 @@ void CursesBackend::Repaint() {
   // After a resize the terminal's contents are unknown: every line is sent
   // again over what is there, with no clear in between.
   werase(stdscr);
+  PlaceScreen();
   if (TooSmall()) {
     ShowNotice();
     shown_valid_ = false;
   } else {
+    DrawSurround();
     for (int row = 0; row < kScreenRows; ++row)
       for (int col = 0; col < kScreenCols; ++col) DrawCell(row, col, shown_.At(row, col));
     drawn_ = shown_;
@@ -244,7 +283,7 @@ void CursesBackend::PlaceCursor() {
   const bool show = cursor_visible_ && !TooSmall() && cursor_row_ >= 0 &&
                     cursor_row_ < kScreenRows && cursor_col_ >= 0 && cursor_col_ < kScreenCols;
   if (show) {
-    wmove(stdscr, cursor_row_, cursor_col_);
+    wmove(stdscr, origin_row_ + cursor_row_, origin_col_ + cursor_col_);
     curs_set(1);
   } else {
     curs_set(0);
@@ -391,9 +430,18 @@ std::optional<InputEvent> CursesBackend::ReadUntil(std::optional<uint32_t> deadl
     InputEvent event;
     if (!Translate(raw, &event)) continue;
     if (event.type == InputEvent::Type::kResize) return event;
-    if (TooSmall()) continue;  // nothing can be seen to act on
+    if (TooSmall()) {
+      // Nothing can be seen to act on, but the way out must still work.
+      if (IsWayOutOfNotice(event)) return QuitEvent();
+      continue;
+    }
+    if (event.type == InputEvent::Type::kMouseDown) {
+      // Curses and the escape-sequence reader both give terminal cells.
+      event.row -= origin_row_;
+      event.col -= origin_col_;
+    }
     if (event.type == InputEvent::Type::kMouseDown &&
-        (event.row >= kScreenRows || event.col >= kScreenCols)) {
+        (event.row < 0 || event.row >= kScreenRows || event.col < 0 || event.col >= kScreenCols)) {
       continue;
     }
     return event;

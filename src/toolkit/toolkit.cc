@@ -17,6 +17,7 @@ void Toolkit::OpenDesktop(const DesktopSettings& settings) {
   background_.Put(0, (40 - len / 2) - 1, settings.title, settings.title_attr);
   background_.Fill(1, 0, kScreenRows - 2, kScreenCols, settings.desktop_char, settings.desktop_attr);
   background_.Fill(kScreenRows - 1, 0, 1, kScreenCols, ' ', status_attr_);
+  backend_.SetSurround(Cell{settings.desktop_char, settings.desktop_attr});
   DrawStatusLine();
   desktop_open_ = true;
   Refresh();
@@ -240,7 +241,8 @@ Event Toolkit::WaitEvent() {
     return Dispatch(Active(), Event{.code = code});
   }
   const InputEvent input = ReadAnyInput();
-  if (input.type == InputEvent::Type::kMouseDown) return HandleMouse(input);
+  const bool came_back = BringBackHidden();
+  if (input.type == InputEvent::Type::kMouseDown) return came_back ? Event{} : HandleMouse(input);
 
   // A key between two presses keeps them from making a double click.
   press_window_ = nullptr;
@@ -259,6 +261,14 @@ Event Toolkit::WaitEvent() {
   }
   event.code = active ? active->HandleInput(input, *this) : KeyEventCode(input.key);
   return Dispatch(active, event);
+}
+
+bool Toolkit::BringBackHidden() {
+  if (Active() != nullptr || windows_.empty()) return false;
+  Window* back = windows_.back().get();
+  BringToFront(back);
+  Notify(back, kEvActivated);
+  return true;
 }
 
 std::optional<int> Toolkit::HandlePasteKey(Window* active, const InputEvent& event) {

@@ -88,7 +88,9 @@ class Toolkit {
   int help_context() const { return help_context_; }
   void set_help_context(int topic) { help_context_ = topic; }
   // Waits for the next event and returns it, its code as the active
-  // window's handling and callback left it. Throws SessionEnded.
+  // window's handling and callback left it. Throws SessionEnded. When every
+  // open window is hidden (minimised), a key or click first brings the
+  // front-most one back; a key then goes on to it.
   Event WaitEvent();
   // Raw input for message windows and small loops of the toolkit itself:
   // the next key or mouse press, after a redraw. Throws SessionEnded.
@@ -147,6 +149,9 @@ class Toolkit {
   bool RunDueTimers();
   void RestartIdleTimers();
   InputEvent ReadAnyInput();
+  // Shows the front-most hidden window again when no window is in view;
+  // whether one came back.
+  bool BringBackHidden();
   // The paste markers and the keys of a paste; kEvNone when the paste used
   // the key up or dropped it.
   std::optional<int> HandlePasteKey(Window* active, const InputEvent& event);

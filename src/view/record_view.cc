@@ -10,6 +10,7 @@
 #include "sites/data_file.h"
 #include "sites/deletion.h"
 #include "sites/entry_form.h"
+#include "sites/follow_data_file.h"
 #include "toolkit/events.h"
 #include "toolkit/scoped_window.h"
 #include "toolkit/window.h"
@@ -115,6 +116,11 @@ class RecordView {
         default:
           break;
       }
+      // Another program's table, taken up on the way, may hold no sites.
+      if (state_.record_count == 0) {
+        window_.Close();
+        return kViewReturn;
+      }
     }
   }
 
@@ -203,12 +209,26 @@ class RecordView {
     if (n_ != state_.record_count) MoveTo(n_ + 1);
   }
 
+  // Before an operation, the data file as it stands. After another program's
+  // table was taken up the view shows its record at the same number; an
+  // operation on the site shown then stops, since it may be another site now.
+  bool TableAsShown(bool on_site_shown) {
+    const sites::TableState table = sites::FollowDataFile(ui_, state_);
+    if (table == sites::TableState::kCurrent) return true;
+    if (table == sites::TableState::kUnusable || state_.record_count == 0) return false;
+    if (n_ > state_.record_count) n_ = state_.record_count;
+    Redisplay();
+    return !on_site_shown;
+  }
+
   void Add() {
+    if (!TableAsShown(false)) return;
     sites::RunEntryForm(ui_, state_, sites::EntryRequest::Add());
     SetTitle();
   }
 
   void Edit() {
+    if (!TableAsShown(true)) return;
     sites::RunEntryForm(ui_, state_, sites::EntryRequest::Edit(n_));
     // Every field is rewritten at its full width and the mark cannot have
     // changed, so the window needs no clearing.
@@ -217,6 +237,7 @@ class RecordView {
 
   // True when the last site went and the view has closed.
   bool Delete() {
+    if (!TableAsShown(true)) return false;
     if (sites::ConfirmDelete(ui_, sites::DeleteSubject(state_, n_)) != 0) {
       return false;
     }
@@ -237,6 +258,7 @@ class RecordView {
   }
 
   void ToggleMark() {
+    if (!TableAsShown(true)) return;
     state_.marks.Toggle(n_);
     window_.get().Write(kMarkRow, kMarkCol, state_.marks.IsMarked(n_) ? kMarked : kUnmarked);
   }

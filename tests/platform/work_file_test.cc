@@ -53,7 +53,7 @@ std::vector<Replacer> Replacers() {
        [](const std::string& target, const std::string& contents) {
          OutputFile out;
          if (Status s = out.Open(target, OutputOptions()); !s.ok()) return s;
-         out.Write(contents);
+         IgnoreError(out.Write(contents), "Close reports the first failure, writes included");
          return out.Close();
        }},
   };

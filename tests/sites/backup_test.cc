@@ -52,7 +52,7 @@ TEST_F(BackupTest, NamedFileReceivesAnExactCopy) {
     SCOPED_TRACE(c.what);
     WriteSites(table_);
     WriteSettings(c.settings);
-    BackupDataFile(state);
+    EXPECT_TRUE(BackupDataFile(state).ok());
     EXPECT_EQ(ReadBytes(c.backup), TableBytes(table_));
     EXPECT_EQ(FileMode(c.backup), 0600);
   }
@@ -79,7 +79,7 @@ TEST_F(BackupTest, NoBackupWithoutAUsableName) {
     } else {
       WriteSettings(c.settings);
     }
-    BackupDataFile(state);
+    EXPECT_TRUE(BackupDataFile(state).ok());
     EXPECT_FALSE(Exists("OLD.DAT"));
     EXPECT_FALSE(Exists("OLD.DAT "));
     EXPECT_EQ(DataBytes(), TableBytes(table_));
@@ -131,7 +131,7 @@ TEST_F(BackupTest, ReplacesALongerOlderBackupCompletely) {
   ASSERT_EQ(chmod("OLD.DAT", 0644), 0);
   WriteSites(table_);
   SetBackups("OLD.DAT");
-  BackupDataFile(state);
+  EXPECT_TRUE(BackupDataFile(state).ok());
   EXPECT_EQ(ReadBytes("OLD.DAT"), TableBytes(table_));
   EXPECT_EQ(FileMode("OLD.DAT"), 0600);
 }
@@ -139,7 +139,7 @@ TEST_F(BackupTest, ReplacesALongerOlderBackupCompletely) {
 TEST_F(BackupTest, EmptyTableGivesAZeroLengthBackup) {
   WriteBytes("OLD.DAT", TableBytes(table_));
   SetBackups("OLD.DAT");
-  BackupDataFile(state);
+  EXPECT_TRUE(BackupDataFile(state).ok());
   EXPECT_TRUE(Exists("OLD.DAT"));
   EXPECT_EQ(ReadBytes("OLD.DAT"), "");
 }
@@ -150,16 +150,16 @@ TEST_F(BackupTest, DamagedTailIsCopiedAsAWholeRecord) {
   WriteBytes(state.data_file_name, TableBytes({{"a"}}).substr(0, 191));
   ASSERT_TRUE(ReopenDataFile(state).ok());
   SetBackups("OLD.DAT");
-  BackupDataFile(state);
+  EXPECT_TRUE(BackupDataFile(state).ok());
   EXPECT_EQ(ReadBytes("OLD.DAT"), TableBytes({{"a"}}));
 }
 
 TEST_F(BackupTest, SettingsAreReadAtEveryBackup) {
   WriteSites(table_);
   SetBackups("FIRST.DAT");
-  BackupDataFile(state);
+  EXPECT_TRUE(BackupDataFile(state).ok());
   SetBackups("SECOND.DAT");
-  BackupDataFile(state);
+  EXPECT_TRUE(BackupDataFile(state).ok());
   EXPECT_EQ(ReadBytes("FIRST.DAT"), TableBytes(table_));
   EXPECT_EQ(ReadBytes("SECOND.DAT"), TableBytes(table_));
 }

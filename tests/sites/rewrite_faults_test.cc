@@ -290,7 +290,7 @@ TEST_F(RewriteFaultsTest, BackupFailuresNeverTouchTheDataFileNorTheOldBackup) {
   };
   auto run = [&] {
     StartPlan();
-    BackupDataFile(state);
+    platform::IgnoreError(BackupDataFile(state), "a faulted run is judged by the files it leaves");
   };
   const Outcome clean = RunFaulted(setup, run, {});
   ASSERT_EQ(ReadBytes("OLD.DAT"), TableBytes(table));

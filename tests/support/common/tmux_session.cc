@@ -168,6 +168,15 @@ std::vector<std::string> TmuxSession::CaptureLines() const {
   return lines;
 }
 
+std::vector<std::string> TmuxSession::CaptureStyledLines() const {
+  std::string text;
+  Tmux({"capture-pane", "-p", "-e", "-N", "-t", kSession}, &text);
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 std::string TmuxSession::Capture() const {
   std::string joined;
   for (const auto& line : CaptureLines()) {

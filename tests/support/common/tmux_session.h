@@ -72,6 +72,9 @@ class TmuxSession {
   std::vector<std::string> CaptureLines() const;
   // The rows joined by '\n'.
   std::string Capture() const;
+  // The rows as the pane shows them, colours and attributes as SGR escape
+  // sequences (tmux's own choice of them), blanks kept.
+  std::vector<std::string> CaptureStyledLines() const;
 
   // Polls the capture every 20 ms until it contains (or no longer
   // contains) text, or the timeout passes.
