@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux locales groff-base
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libsodium-dev libgtest-dev libbenchmark-dev tmux locales groff-base
           clang libclang-rt-14-dev)  # clang and libFuzzer: scripts/fuzz.sh
 missing=()
 for p in "${packages[@]}"; do

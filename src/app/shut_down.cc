@@ -10,7 +10,7 @@ void ShutDown(Program& program) {
   sites::SiteState& s = program.sites;
   // Only a file this run holds open is ours to delete: after a failed open
   // of another data file the name may be someone else's file.
-  const bool held = s.data_file.is_open();
+  const bool held = s.data_file->is_open();
   sites::CloseDataFile(s);
   if (held && s.record_count == 0) platform::DeleteFile(s.data_file_name);
 }

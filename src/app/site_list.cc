@@ -137,7 +137,7 @@ void BuildListLines(Program& program) {
     const int in_block = last - first + 1;
     block.resize(static_cast<size_t>(in_block) * sites::kRecordSize);
     if (!s.data_file
-             .ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block),
+             ->ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block),
                           std::span<char>(block))
              .ok()) {
       // Record by record, so that a failed read leaves the record buffer

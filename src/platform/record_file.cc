@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/atomic_replace.h"
+#include "platform/held_file.h"
 #include "platform/sys_io.h"
 
 namespace platform {
@@ -20,24 +22,7 @@ RecordFile::~RecordFile() { Close(); }
 Status RecordFile::Open(const std::string& path) {
   Close();
   path_ = path;
-  sys::UniqueFd fd(sys::Open(sys::NativePath(path), O_RDWR | O_CREAT | O_NOCTTY, 0600));
-  if (!fd.valid()) return Status::FromErrno(errno, path);
-  if (sys::Flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) {
-      return Status::Failure(ErrorKind::kInUse, errno,
-                             path + " is in use by another copy of Linkvault");
-    }
-    // A file system without locks still lets the file be used.
-    if (errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
-      return Status::FromErrno(errno, path);
-    }
-  }
-  struct stat st;
-  if (sys::Fstat(fd.get(), &st) != 0) return Status::FromErrno(errno, path);
-  if (!S_ISREG(st.st_mode)) return Status::FromErrno(EINVAL, path);
-  fd_ = fd.Release();
-  length_ = static_cast<uint64_t>(st.st_size);
-  return Status();
+  return OpenHeldFile(path, true, &fd_, &length_);
 }
 
 Status RecordFile::Reopen() {
@@ -65,13 +50,6 @@ Status RecordFile::RefreshLength() {
   struct stat st;
   if (sys::Fstat(fd_, &st) != 0) return Status::FromErrno(errno, path_);
   length_ = static_cast<uint64_t>(st.st_size);
-  return Status();
-}
-
-Status RecordFile::ReadRecord(uint64_t n, std::span<char> buffer, size_t* real_bytes) {
-  std::vector<char> record(record_size_);
-  if (Status s = ReadRecords(n, 1, record, real_bytes); !s.ok()) return s;
-  std::copy(record.begin(), record.end(), buffer.begin());
   return Status();
 }
 
@@ -105,6 +83,16 @@ Status RecordFile::Flush() {
   if (Status s = CheckOpen(); !s.ok()) return s;
   if (sys::Fsync(fd_) != 0) return Status::FromErrno(errno, path_);
   return Status();
+}
+
+Status RecordFile::Replace(const std::function<bool(OutputSink&)>& write,
+                           uint64_t expected_length) {
+  return ReplaceRecordFile(*this, write, expected_length);
+}
+
+Status RecordFile::CopyFileTo(OutputSink& sink) {
+  if (Status s = CheckOpen(); !s.ok()) return s;
+  return CopyDescriptorTo(fd_, length_, sink, path_);
 }
 
 void RecordFile::AdoptReplacement(int fd, uint64_t length) {

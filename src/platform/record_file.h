@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "platform/record_store.h"
 #include "platform/status.h"
 
 namespace platform {
@@ -17,10 +18,10 @@ class OutputSink;
 
 inline constexpr size_t kRecordSize = 192;
 
-class RecordFile {
+class RecordFile : public RecordStore {
  public:
   explicit RecordFile(size_t record_size = kRecordSize);
-  ~RecordFile();
+  ~RecordFile() override;
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
@@ -34,27 +35,30 @@ class RecordFile {
   // replaced under that name, and to take the lock on the new file.
   Status Reopen();
   // Closes (releasing the lock). Closing a closed file does nothing.
-  Status Close();
+  Status Close() override;
 
-  bool is_open() const { return fd_ >= 0; }
-  const std::string& path() const { return path_; }
+  bool is_open() const override { return fd_ >= 0; }
+  const std::string& path() const override { return path_; }
+  bool sealed() const override { return false; }
   size_t record_size() const { return record_size_; }
 
   // Length in bytes, as of the open, the last write or the last RefreshLength.
-  uint64_t Length() const { return length_; }
-  Status RefreshLength();
+  uint64_t Length() const override { return length_; }
+  Status RefreshLength() override;
 
-  // Reads record n into buffer (record_size() bytes). Bytes beyond the end of
-  // the file read as spaces; *real_bytes (if given) receives how many came from
-  // the file. On failure the buffer is unchanged.
-  Status ReadRecord(uint64_t n, std::span<char> buffer, size_t* real_bytes = nullptr);
+  // ReadRecord (record_store.h): record n into a buffer of record_size() bytes.
   // Reads `count` records from record `first` in one go into dest
   // (count * record_size() bytes), padding with spaces as ReadRecord does. On
   // failure dest holds unspecified bytes.
   Status ReadRecords(uint64_t first, uint64_t count, std::span<char> dest,
-                     size_t* real_bytes = nullptr);
+                     size_t* real_bytes = nullptr) override;
   // Writes buffer (record_size() bytes) as record n; the file grows as needed.
-  Status WriteRecord(uint64_t n, std::span<const char> buffer);
+  Status WriteRecord(uint64_t n, std::span<const char> buffer) override;
+  // Through ReplaceRecordFile (atomic_replace.h).
+  Status Replace(const std::function<bool(OutputSink&)>& write,
+                 uint64_t expected_length) override;
+  // Length() bytes as they are.
+  Status CopyFileTo(OutputSink& sink) override;
   // Forces written records to the disk (fsync).
   Status Flush();
 

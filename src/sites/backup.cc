@@ -5,9 +5,27 @@
 
 #include "platform/text_files.h"
 #include "settings/settings_file.h"
+#include "sites/data_file.h"
 #include "sites/table_block.h"
 
 namespace sites {
+
+namespace {
+
+// The backup of an encrypted file is the encrypted file itself, byte for
+// byte: a plain copy would put every password on disk in clear.
+platform::Status CopySealedFile(SiteState& state, const std::string& target) {
+  platform::DeleteFile(target);
+  platform::OutputFile out;
+  if (platform::Status opened = out.Open(target, platform::OutputMode::kCreate); !opened.ok()) {
+    return opened;
+  }
+  platform::Status copied = state.data_file->CopyFileTo(out);
+  platform::Status closed = out.Close();
+  return copied.ok() ? closed : copied;
+}
+
+}  // namespace
 
 void BackupDataFile(SiteState& state) {
   const std::string target = settings::ReadSetting(state.settings_file_name, "General", "Backups");
@@ -21,6 +39,11 @@ platform::Status CopyDataFile(SiteState& state, const std::string& target) {
   if (platform::SameFile(target, state.data_file_name)) {
     return platform::Status::Failure(platform::ErrorKind::kSystem, EINVAL,
                                      target + ": is the data file itself");
+  }
+  if (state.data_file->sealed()) {
+    // As from a plain file: the copy leaves the last record in the buffer.
+    if (state.record_count > 0) ReadRecord(state, state.record_count);
+    return CopySealedFile(state, target);
   }
   std::vector<uint8_t> table;
   if (platform::Status read = ReadTable(state, table); !read.ok()) return read;

@@ -1,27 +1,50 @@
 #include "sites/data_file.h"
 
+#include <array>
 #include <cerrno>
 #include <span>
+#include <memory>
 
-#include "platform/atomic_replace.h"
+#include "platform/sealed_format.h"
 #include "settings/number_text.h"
 
 namespace sites {
+
+namespace {
+
+bool StartsSealed(platform::RecordFile& file) {
+  if (file.Length() < platform::kSealMagic.size()) return false;
+  std::array<char, kRecordSize> first{};
+  if (!file.ReadRecord(1, first).ok()) return false;
+  return platform::HasSealMagic(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(first.data()), first.size()));
+}
+
+}  // namespace
 
 int64_t RecordCountForLength(uint64_t length) {
   return settings::RoundHalfEven(static_cast<double>(length) / kRecordSize);
 }
 
 platform::Status ReopenDataFile(SiteState& state) {
-  if (!state.data_file.is_open()) {
-    platform::Status opened = state.data_file.Open(state.data_file_name);
+  if (!state.data_file->is_open()) {
+    auto plain = std::make_unique<platform::RecordFile>();
+    platform::Status opened = plain->Open(state.data_file_name);
     if (!opened.ok()) return opened;
+    // Read as records, a sealed file would be taken for sites and written
+    // over; it opens only with its passphrase, through OpenSealedDataFile.
+    if (StartsSealed(*plain)) {
+      plain->Close();
+      return platform::Status::Failure(platform::ErrorKind::kSealed, EACCES,
+                                       state.data_file_name + ": is encrypted");
+    }
+    state.data_file = std::move(plain);
   } else {
-    state.data_file.RefreshLength();
+    state.data_file->RefreshLength();
   }
-  const int64_t count = RecordCountForLength(state.data_file.Length());
+  const int64_t count = RecordCountForLength(state.data_file->Length());
   if (count > kMaxRecords) {
-    state.data_file.Close();
+    state.data_file->Close();
     state.record_count = 0;
     state.marks.Resize(0);
     return platform::Status::Failure(
@@ -33,24 +56,36 @@ platform::Status ReopenDataFile(SiteState& state) {
   return {};
 }
 
-void CloseDataFile(SiteState& state) { state.data_file.Close(); }
+platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::SealedFile> file) {
+  state.data_file = std::move(file);
+  return ReopenDataFile(state);
+}
+
+bool DataFileIsSealed(const std::string& name) { return platform::FileLooksSealed(name); }
+
+void CloseDataFile(SiteState& state) {
+  state.data_file->Close();
+  // Back to a plain store, so that a sealed table leaves memory now and the
+  // next open finds out afresh what the file is.
+  state.data_file = std::make_unique<platform::RecordFile>();
+}
 
 void ReadRecord(SiteState& state, int n) {
   SiteRecord record;
   auto bytes = std::span<char>(reinterpret_cast<char*>(record.bytes.data()), kRecordSize);
-  if (state.data_file.ReadRecord(static_cast<uint64_t>(n), bytes).ok()) state.record_buffer = record;
+  if (state.data_file->ReadRecord(static_cast<uint64_t>(n), bytes).ok()) state.record_buffer = record;
 }
 
 platform::Status WriteRecord(SiteState& state, int n) {
   auto bytes = std::span<const char>(reinterpret_cast<const char*>(state.record_buffer.bytes.data()),
                                      kRecordSize);
-  return state.data_file.WriteRecord(static_cast<uint64_t>(n), bytes);
+  return state.data_file->WriteRecord(static_cast<uint64_t>(n), bytes);
 }
 
 platform::Status RewriteDataFile(SiteState& state,
                                  const std::function<bool(platform::OutputSink&)>& write,
                                  uint64_t expected_length) {
-  platform::Status replaced = platform::ReplaceRecordFile(state.data_file, write, expected_length);
+  platform::Status replaced = state.data_file->Replace(write, expected_length);
   // The file is open on the old or the new table either way; recount it.
   platform::Status reopened = ReopenDataFile(state);
   if (replaced.kind() == platform::ErrorKind::kNotDurable) return reopened;

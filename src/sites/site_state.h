@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/record_file.h"
+#include "platform/record_store.h"
 #include "sites/site_record.h"
 
 namespace sites {
@@ -24,7 +26,9 @@ struct SiteState {
   std::string data_file_name = "LINKVLT.DAT";  // CP437, as typed
   std::string settings_file_name;
 
-  platform::RecordFile data_file;
+  // The open data file: a plain RecordFile, or a SealedFile put in place by
+  // the program shell once its passphrase opened it. Never null.
+  std::unique_ptr<platform::RecordStore> data_file = std::make_unique<platform::RecordFile>();
   int16_t record_count = 0;
   MarkTable marks;
   // Entries 0 .. record count; entry n is the site list's line of record n.

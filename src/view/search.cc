@@ -148,7 +148,7 @@ class PassReader {
     block_.resize(static_cast<size_t>(count) * sites::kRecordSize);
     held_ = 0;
     if (!state_.data_file
-             .ReadRecords(static_cast<uint64_t>(n), static_cast<uint64_t>(count),
+             ->ReadRecords(static_cast<uint64_t>(n), static_cast<uint64_t>(count),
                           std::span<char>(block_))
              .ok()) {
       return false;
