@@ -16,6 +16,11 @@ tk::InputEvent DeferredBackend::ReadInput() {
   return real_->ReadInput();
 }
 
+tk::InputEvent DeferredBackend::ReadInputUntil(uint32_t deadline) {
+  if (!real_) return tk::InputEvent{tk::InputEvent::Type::kQuit, tk::kKeyNone, 0, 0};
+  return real_->ReadInputUntil(deadline);
+}
+
 uint32_t DeferredBackend::Ticks() { return real_ ? real_->Ticks() : 0; }
 
 void DeferredBackend::SetCursor(int row, int col, bool visible) {

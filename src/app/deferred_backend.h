@@ -20,6 +20,7 @@ class DeferredBackend : public tk::Backend {
 
   void Present(const tk::Screen& screen) override;
   tk::InputEvent ReadInput() override;
+  tk::InputEvent ReadInputUntil(uint32_t deadline) override;
   uint32_t Ticks() override;
   void SetCursor(int row, int col, bool visible) override;
   void Restore() override;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "listing/listing_state.h"
+#include "platform/sealed_format.h"
 #include "sites/site_state.h"
 #include "toolkit/form.h"
 #include "toolkit/menu.h"
@@ -26,6 +27,9 @@ struct Program {
   listing::ListingState listing;
 
   std::string program_path;
+  // Key settings for encrypted data files: what new passphrases get and what
+  // a file's header may ask for.
+  platform::SealPolicy seal_policy = platform::SealPolicy::Shipped();
   // The site list window's selected line, kept between openings, and the
   // record the record view was last opened on from the list.
   int16_t selection = 1;

@@ -1,15 +1,24 @@
 #include "app/start_up.h"
 
 #include <iostream>
+#include <memory>
+#include <optional>
 
 #include "app/about_box.h"
+#include "app/command_line.h"
 #include "app/command_loop.h"
 #include "app/deferred_backend.h"
+#include "app/file_commands.h"
+#include "app/idle_lock.h"
 #include "app/main_menu.h"
+#include "app/passphrase_form.h"
 #include "app/program.h"
 #include "app/shut_down.h"
 #include "app/status_items.h"
+#include "platform/cp437.h"
+#include "platform/passphrase_input.h"
 #include "platform/program_path.h"
+#include "platform/sealed_file.h"
 #include "platform/signals.h"
 #include "platform/text_files.h"
 #include "sites/data_file.h"
@@ -28,15 +37,6 @@ void SetUpSettingsRecords(ui::UiContext& ui) {
   ui.file_dialog_settings = tk::FileDialogSettings{};
 }
 
-std::string JoinArguments(const std::vector<std::string>& arguments) {
-  std::string text;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    if (i) text.push_back(' ');
-    text += arguments[i];
-  }
-  return text;
-}
-
 // After a start-up failure: nothing may be left behind that the user did not
 // have before, so an empty data file made by this start goes again.
 void DropEmptyDataFile(sites::SiteState& s) {
@@ -47,31 +47,63 @@ void DropEmptyDataFile(sites::SiteState& s) {
 
 }  // namespace
 
+std::string DefaultDataFileName() { return kDefaultDataFile; }
+
 std::string DataFileName(const std::string& command_line) {
   const size_t first = command_line.find_first_not_of(' ');
-  if (first == std::string::npos) return kDefaultDataFile;
+  if (first == std::string::npos) return DefaultDataFileName();
   const size_t last = command_line.find_last_not_of(' ');
   return command_line.substr(first, last - first + 1);
 }
 
-int StartUp(const StartOptions& options) {
-  std::ostream& errors = options.errors ? *options.errors : std::cerr;
+namespace {
+
+// Step 3 for an encrypted file: open and lock it and check its header now,
+// so that a refused file ends the program before the screen is taken. With
+// a passphrase descriptor the table opens here too; otherwise the
+// passphrase form asks once the desktop is up.
+platform::Status OpenSealedAtStart(Program& program, const std::optional<int>& passphrase_fd,
+                                   std::unique_ptr<platform::SealedFile>* pending) {
+  sites::SiteState& s = program.sites;
+  auto file = std::make_unique<platform::SealedFile>(program.seal_policy);
+  if (platform::Status opened = file->Open(s.data_file_name); !opened.ok()) return opened;
+  if (!passphrase_fd) {
+    *pending = std::move(file);
+    return {};
+  }
+  platform::SecureBytes passphrase;
+  if (platform::Status read = platform::ReadPassphraseLine(*passphrase_fd, &passphrase); !read.ok()) {
+    return read;
+  }
+  if (platform::Status unsealed = file->Unseal(passphrase); !unsealed.ok()) return unsealed;
+  return sites::OpenSealedDataFile(s, std::move(file));
+}
+
+void SetUpTables(sites::SiteState& s) {
+  s.list_lines.assign(static_cast<size_t>(s.record_count) + 1, std::string());
+  s.marks.Resize(s.record_count);
+}
+
+int RunProgram(const CommandLine& line, const StartOptions& options, std::ostream& errors) {
   DeferredBackend backend(options.make_backend);
   Program program(backend);
+  program.seal_policy = options.seal_policy;
   sites::SiteState& s = program.sites;
 
   // Steps before the desktop opens: a failure ends the program with a report.
-  s.data_file_name = DataFileName(JoinArguments(options.arguments));
+  s.data_file_name = DataFileName(line.file_text);
   program.program_path = options.program_path;
   s.settings_file_name = platform::ReplaceAll(options.program_path, ".EXE", ".INI");
-  const platform::Status opened = sites::ReopenDataFile(s);
+  std::unique_ptr<platform::SealedFile> pending;
+  const platform::Status opened = sites::DataFileIsSealed(s.data_file_name)
+                                      ? OpenSealedAtStart(program, line.passphrase_fd, &pending)
+                                      : sites::ReopenDataFile(s);
   if (!opened.ok()) {
-    errors << "linkvlt: cannot open data file " << s.data_file_name << ": " << opened.message()
-           << "\n";
+    errors << "linkvlt: cannot open data file " << platform::Cp437ToUtf8(s.data_file_name) << ": "
+           << platform::Cp437ToUtf8(opened.message()) << "\n";
     return 1;
   }
-  s.list_lines.assign(static_cast<size_t>(s.record_count) + 1, std::string());
-  s.marks.Resize(s.record_count);
+  SetUpTables(s);
   s.show_site_count = [&program] { ShowSiteCountItem(program); };
   program.toolkit.replace_on_type = true;
   program.toolkit.enter_stays_enter = true;
@@ -89,16 +121,43 @@ int StartUp(const StartOptions& options) {
     errors << "linkvlt: " << why << "\n";
     return 2;
   }
+  int status = 0;
   try {
     program.toolkit.OpenDesktop(tk::DesktopSettings{});
     StatusLineInit(program);
     MainMenuInit(program);
+    if (pending) {
+      const UnsealResult unsealed = UnsealWithForm(
+          program, *pending, "Passphrase for " + FileNamePart(s.data_file_name));
+      if (unsealed.outcome != UnsealOutcome::kOpened) {
+        // Nothing was opened, so nothing is closed or deleted.
+        pending.reset();
+        backend.Restore();
+        if (unsealed.outcome == UnsealOutcome::kWrong) {
+          errors << "linkvlt: " << platform::Cp437ToUtf8(s.data_file_name)
+                 << ": wrong passphrase (or the file was changed)\n";
+        } else if (unsealed.outcome == UnsealOutcome::kFailed) {
+          errors << "linkvlt: " << platform::Cp437ToUtf8(unsealed.status.message()) << "\n";
+        }
+        return 1;
+      }
+      if (const platform::Status recounted = sites::OpenSealedDataFile(s, std::move(pending));
+          !recounted.ok()) {
+        backend.Restore();
+        errors << "linkvlt: " << platform::Cp437ToUtf8(recounted.message()) << "\n";
+        return 1;
+      }
+      SetUpTables(s);
+    }
+    ArmIdleLock(program);
     ShowAbout(program);
     ShowDataFileItem(program);
     ShowSiteCountItem(program);
     CommandLoop(program);
   } catch (const ExitRequested&) {
   } catch (const tk::SessionEnded&) {
+  } catch (const LockAbandoned&) {
+    status = 1;
   } catch (const ui::LoadError& error) {
     // The line stays on the cleared screen for the user, and goes to the
     // error stream too, since the terminal's own screen comes back.
@@ -112,7 +171,39 @@ int StartUp(const StartOptions& options) {
   // A stop asked for by a signal ends in order like Exit, but says so in
   // the shell's way (128 + the signal), so that a script can tell the two.
   if (const int stop = platform::TerminationSignal(); stop != 0) return 128 + stop;
-  return 0;
+  return status;
+}
+
+}  // namespace
+
+int StartUp(const StartOptions& options) {
+  std::ostream& errors = options.errors ? *options.errors : std::cerr;
+  std::ostream& output = options.output ? *options.output : std::cout;
+  const CommandLine line = ParseCommandLine(options.arguments);
+  switch (line.action) {
+    case CommandAction::kHelp:
+      output << UsageText();
+      return 0;
+    case CommandAction::kVersion:
+      output << VersionText();
+      return 0;
+    case CommandAction::kUsageError:
+      errors << "linkvlt: " << line.error << "\n" << UsageText();
+      return 2;
+    case CommandAction::kEncrypt:
+    case CommandAction::kDecrypt:
+    case CommandAction::kChangePassphrase: {
+      FileCommandIo io;
+      io.passphrase_fd = line.passphrase_fd;
+      io.policy = options.seal_policy;
+      io.output = &output;
+      io.errors = &errors;
+      return RunFileCommand(line.action, DataFileName(line.file_text), io);
+    }
+    case CommandAction::kRun:
+      break;
+  }
+  return RunProgram(line, options, errors);
 }
 
 }  // namespace app

@@ -18,6 +18,12 @@ class Backend {
   virtual void Present(const Screen& screen) = 0;
   // Blocks until the next input arrives.
   virtual InputEvent ReadInput() = 0;
+  // The same, but gives up with a kTimeout event once Ticks() reaches
+  // `deadline`. A back-end without a clock of its own may simply wait.
+  virtual InputEvent ReadInputUntil(uint32_t deadline) {
+    (void)deadline;
+    return ReadInput();
+  }
   // The clock in ticks of about 55 ms (18.2 a second), for double clicks.
   virtual uint32_t Ticks() = 0;
   // Where the terminal cursor stands (0-based screen cells), or hidden.

@@ -301,8 +301,13 @@ void CursesBackend::SyncSize() {
   }
 }
 
-InputEvent CursesBackend::ReadInput() {
+InputEvent CursesBackend::ReadInput() { return ReadInputUntil(UINT32_MAX); }
+
+InputEvent CursesBackend::ReadInputUntil(uint32_t deadline) {
   while (active_) {
+    if (deadline != UINT32_MAX && Ticks() >= deadline) {
+      return InputEvent{InputEvent::Type::kTimeout, kKeyNone, 0, 0};
+    }
     if (platform::TerminationRequested()) return QuitEvent();
     if (platform::TakeResizeFlag()) {
       // The program installed its own SIGWINCH handler, so curses sends no

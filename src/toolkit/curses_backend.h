@@ -39,6 +39,7 @@ class CursesBackend : public Backend {
   // once platform::TerminationRequested() is set or the terminal has gone
   // away (hang-up, end of input), and always after Restore.
   InputEvent ReadInput() override;
+  InputEvent ReadInputUntil(uint32_t deadline) override;
   uint32_t Ticks() override;
   void SetCursor(int row, int col, bool visible) override;
   // endwin with mouse reporting off. Also run by the destructor.

@@ -41,6 +41,22 @@ InputEvent HeadlessBackend::ReadInput() {
   return InputEvent{InputEvent::Type::kQuit, kKeyNone, 0, 0};
 }
 
+InputEvent HeadlessBackend::ReadInputUntil(uint32_t deadline) {
+  while (!script_.empty() && script_.front().action) {
+    ticks_ += script_.front().ticks_before;
+    auto action = std::move(script_.front().action);
+    script_.pop_front();
+    action();
+  }
+  if (!script_.empty() && ticks_ + script_.front().ticks_before > deadline) {
+    const uint32_t waited = deadline > ticks_ ? deadline - ticks_ : 0;
+    script_.front().ticks_before -= waited;
+    ticks_ += waited;
+    return InputEvent{InputEvent::Type::kTimeout, kKeyNone, 0, 0};
+  }
+  return ReadInput();
+}
+
 void HeadlessBackend::SetCursor(int row, int col, bool visible) {
   cursor_row_ = row;
   cursor_col_ = col;

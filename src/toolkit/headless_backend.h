@@ -35,6 +35,9 @@ class HeadlessBackend : public Backend {
 
   void Present(const Screen& screen) override { screen_ = screen; }
   InputEvent ReadInput() override;
+  // On the virtual clock: when the next step would come after the deadline,
+  // the clock moves to the deadline and the step waits for the rest.
+  InputEvent ReadInputUntil(uint32_t deadline) override;
   uint32_t Ticks() override { return ticks_; }
   void SetCursor(int row, int col, bool visible) override;
   void Restore() override { restored_ = true; }

@@ -114,21 +114,48 @@ void Toolkit::Refresh() {
   backend_.Present(composed_);
 }
 
+void Toolkit::SetIdleHook(uint32_t idle_ticks, std::function<void()> hook) {
+  idle_ticks_ = hook ? idle_ticks : 0;
+  idle_hook_ = std::move(hook);
+  last_input_tick_ = backend_.Ticks();
+}
+
+void Toolkit::RunIdleHook() {
+  in_idle_hook_ = true;
+  struct Reset {
+    Toolkit& tk;
+    ~Reset() {
+      tk.in_idle_hook_ = false;
+      tk.last_input_tick_ = tk.backend_.Ticks();
+    }
+  } reset{*this};
+  // A copy: the hook may set another hook.
+  const std::function<void()> hook = idle_hook_;
+  hook();
+}
+
 InputEvent Toolkit::ReadInput() {
   for (;;) {
     Refresh();
-    InputEvent event = backend_.ReadInput();
+    const bool idle_watch = idle_ticks_ > 0 && !in_idle_hook_;
+    InputEvent event = idle_watch ? backend_.ReadInputUntil(last_input_tick_ + idle_ticks_)
+                                  : backend_.ReadInput();
     switch (event.type) {
       case InputEvent::Type::kQuit:
         throw SessionEnded();
       case InputEvent::Type::kResize:
         continue;  // the next pass repaints everything
+      case InputEvent::Type::kTimeout:
+        if (idle_watch) RunIdleHook();
+        continue;
       case InputEvent::Type::kKey:
         last_key_ = event.key;
+        last_input_tick_ = backend_.Ticks();
         return event;
       case InputEvent::Type::kMouseDown:
         last_click_row_ = event.row;
         last_click_col_ = event.col;
+        last_input_tick_ = backend_.Ticks();
         return event;
     }
   }

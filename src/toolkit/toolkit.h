@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -105,6 +106,12 @@ class Toolkit {
   // before any input is read.
   void PostEvent(int code);
 
+  // Idle hook: when no key or mouse press came for `idle_ticks` while the
+  // toolkit waited for input, `hook` runs inside that wait (it may run forms
+  // of its own; the hook does not fire again while it runs), then the wait
+  // goes on with a fresh idle count. 0 ticks or an empty hook turn it off.
+  void SetIdleHook(uint32_t idle_ticks, std::function<void()> hook);
+
   // Composes background and windows and shows them.
   void Refresh();
   const Screen& screen() const { return composed_; }
@@ -117,6 +124,7 @@ class Toolkit {
   int Dispatch(Window* window, int code);
   int HandleMouse(const InputEvent& event);
   void Notify(Window* window, int code);
+  void RunIdleHook();
 
   Backend& backend_;
   Screen background_;
@@ -132,6 +140,10 @@ class Toolkit {
   int last_click_row_ = -1;
   int last_click_col_ = -1;
   bool desktop_open_ = false;
+  uint32_t idle_ticks_ = 0;
+  std::function<void()> idle_hook_;
+  uint32_t last_input_tick_ = 0;
+  bool in_idle_hook_ = false;
 };
 
 }  // namespace tk

@@ -75,6 +75,7 @@ std::string EventName(const tk::InputEvent& event) {
       return "Click " + std::to_string(event.row) + "," + std::to_string(event.col);
     case tk::InputEvent::Type::kResize: return "Resize";
     case tk::InputEvent::Type::kQuit: return "Quit";
+    case tk::InputEvent::Type::kTimeout: return "Timeout";
   }
   return "?";
 }
