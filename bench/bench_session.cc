@@ -13,10 +13,8 @@ Session::Session(const std::string& folder, const std::string& data_file) {
   ui.resource_file_name = folder + "/LINKVLT.EXE";
   ui.help_file_name = std::string(LV_SOURCE_DIR) + "/resources/LINKVLT.HLP";
   sites.data_file_name = data_file;
-  sites.settings_file_name = folder + "/LINKVLT.INI";
+  sites.settings_files.beside_program = folder + "/LINKVLT.INI";
   program.program_path = ui.resource_file_name;
-  program.toolkit.replace_on_type = true;
-  program.toolkit.enter_stays_enter = true;
   program.toolkit.OpenDesktop(tk::DesktopSettings{});
   if (!sites::ReopenDataFile(sites).ok()) {
     std::fprintf(stderr, "linkvlt_bench: cannot open %s\n", data_file.c_str());
@@ -40,7 +38,7 @@ void Session::PushEnters(int count) {
 }
 
 void Session::SetSearchString(std::string_view text) {
-  program.view.search_string = view::ViewState::Blank<35>();
+  program.view.search_string = platform::BlankBytes<35>();
   for (size_t i = 0; i < text.size() && i < program.view.search_string.size(); ++i)
     program.view.search_string[i] = static_cast<uint8_t>(text[i]);
 }

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libsodium-dev libgtest-dev libbenchmark-dev tmux locales groff-base
-          clang libclang-rt-14-dev)  # clang and libFuzzer: scripts/fuzz.sh
+          clang libclang-rt-14-dev  # clang and libFuzzer: scripts/fuzz.sh
+          clang-tidy)  # the fault checks of .clang-tidy: scripts/clang-tidy.sh
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

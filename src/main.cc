@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/program_path.h"
 #include "platform/signals.h"
+#include "platform/user_config.h"
 #include "toolkit/curses_backend.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     options.arguments.push_back(platform::Utf8ToCp437(argv[i]).value_or(argv[i]));
   options.program_path = platform::ProgramPath();
+  options.user_settings_file = platform::UserSettingsFileName();
 #ifdef LV_DEV_BUILD
   options.dev_build = true;
 #endif

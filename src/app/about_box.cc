@@ -9,25 +9,21 @@ namespace app {
 
 void ShowAbout(Program& program) {
   tk::Toolkit& toolkit = program.toolkit;
-  tk::Window* remembered = toolkit.Active();
   tk::WindowStyle style;
   style.text_attr = 0x1F;
   style.frame_attr = 0x70;
   style.title_attr = 0x4F;
   style.frame = 1;
-  {
-    tk::Window* box = toolkit.Open(std::make_unique<tk::Window>(18, 52, "About Linkvault", style));
-    tk::ScopedWindow scoped(toolkit, box);
-    box->WriteCentred(3, "Linkvault");
-    box->WriteCentred(4, "Version 1.0");
-    box->WriteCentred(18, "Press ESC or CR to continue.");
-    for (;;) {
-      const int code = toolkit.WaitEvent();
-      if (code == tk::kEvAccept || code == tk::kEvCancel) break;
-      if (code == tk::kEvHelp) ui::ShowContextHelp(program.ui);
-    }
+  tk::Window* box = toolkit.Open(std::make_unique<tk::Window>(18, 52, "About Linkvault", style));
+  tk::ScopedWindow scoped(toolkit, box);
+  box->WriteCentred(3, "Linkvault");
+  box->WriteCentred(4, "Version 1.0");
+  box->WriteCentred(18, "Press ESC or CR to continue.");
+  for (;;) {
+    const int code = toolkit.WaitEvent();
+    if (code == tk::kEvAccept || code == tk::kEvCancel) break;
+    if (code == tk::kEvHelp) ui::ShowContextHelp(program.ui);
   }
-  if (remembered && toolkit.IsOpen(remembered)) toolkit.BringToFront(remembered);
 }
 
 }  // namespace app

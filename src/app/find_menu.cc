@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/byte_field.h"
 #include "sites/site_record.h"
 #include "toolkit/events.h"
 #include "ui/commands.h"
@@ -36,7 +37,7 @@ int FindMenuCallback(Program& program, tk::Window& window, int code) {
   if (code < ui::kCmdFindName || code > ui::kCmdFindAll) return code;
   view::RunFindForm(program.ui, program.sites, program.view);
   const auto& buffer = program.view.search_string;
-  const std::string_view text(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+  const std::string_view text = platform::BytesAsText(buffer);
   if (!sites::TrimTrailingSpaces(text).empty() && program.sites.choice_code == 0)
     view::SearchSites(program.ui, program.sites, program.view, code - (ui::kCmdFindName - 1));
   program.toolkit.Close(&window);

@@ -19,8 +19,8 @@ constexpr int kMaxLockMinutes = 24 * 60;
 
 }  // namespace
 
-int LockAfterMinutes(const std::string& settings_file_name) {
-  const std::string text = settings::ReadSetting(settings_file_name, "General", "LockAfter");
+int LockAfterMinutes(const settings::SettingsFiles& files) {
+  const std::string text = settings::ReadSetting(files, "General", "LockAfter");
   const std::optional<int16_t> minutes = settings::ReadInt16(text);
   if (!minutes || *minutes < 0) return kDefaultLockMinutes;
   return std::min<int>(*minutes, kMaxLockMinutes);
@@ -28,7 +28,7 @@ int LockAfterMinutes(const std::string& settings_file_name) {
 
 void ArmIdleLock(Program& program) {
   const bool sealed = program.sites.data_file->sealed();
-  const int minutes = sealed ? LockAfterMinutes(program.sites.settings_file_name) : 0;
+  const int minutes = sealed ? LockAfterMinutes(program.sites.settings_files) : 0;
   if (minutes == 0) {
     program.toolkit.SetIdleHook(0, {});
     return;

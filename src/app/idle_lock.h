@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "settings/settings_file.h"
 
 namespace app {
 
@@ -19,7 +20,7 @@ struct LockAbandoned {};
 inline constexpr int kDefaultLockMinutes = 10;
 
 // LockAfter as read from the settings file: minutes, 0 = never.
-int LockAfterMinutes(const std::string& settings_file_name);
+int LockAfterMinutes(const settings::SettingsFiles& files);
 
 // Arms the lock when the data file is encrypted (and LockAfter is not 0),
 // disarms it otherwise. Called whenever the data file changes.

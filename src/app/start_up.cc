@@ -21,6 +21,7 @@
 #include "platform/sealed_file.h"
 #include "platform/signals.h"
 #include "platform/text_files.h"
+#include "settings/file_name_setting.h"
 #include "sites/data_file.h"
 #include "toolkit/toolkit.h"
 #include "ui/load_error.h"
@@ -28,8 +29,6 @@
 namespace app {
 
 namespace {
-
-constexpr char kDefaultDataFile[] = "LINKVLT.DAT";
 
 void SetUpSettingsRecords(ui::UiContext& ui) {
   ui.help_settings = tk::HelpWindowSettings{};
@@ -47,11 +46,9 @@ void DropEmptyDataFile(sites::SiteState& s) {
 
 }  // namespace
 
-std::string DefaultDataFileName() { return kDefaultDataFile; }
-
-std::string DataFileName(const std::string& command_line) {
+std::string DataFileName(const std::string& command_line, const std::string& when_none) {
   const size_t first = command_line.find_first_not_of(' ');
-  if (first == std::string::npos) return DefaultDataFileName();
+  if (first == std::string::npos) return when_none;
   const size_t last = command_line.find_last_not_of(' ');
   return command_line.substr(first, last - first + 1);
 }
@@ -91,9 +88,13 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
   sites::SiteState& s = program.sites;
 
   // Steps before the desktop opens: a failure ends the program with a report.
-  s.data_file_name = DataFileName(line.file_text);
+  s.settings_files = {options.user_settings_file,
+                      platform::ReplaceAll(options.program_path, ".EXE", ".INI")};
+  // The one place the data file's name is chosen: the command line, else
+  // the DataFile setting, else LINKVLT.DAT.
+  s.data_file_name =
+      DataFileName(line.file_text, settings::DefaultDataFileName(s.settings_files));
   program.program_path = options.program_path;
-  s.settings_file_name = platform::ReplaceAll(options.program_path, ".EXE", ".INI");
   std::unique_ptr<platform::SealedFile> pending;
   const platform::Status opened = sites::DataFileIsSealed(s.data_file_name)
                                       ? OpenSealedAtStart(program, line.passphrase_fd, &pending)
@@ -105,8 +106,6 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
   }
   SetUpTables(s);
   s.show_site_count = [&program] { ShowSiteCountItem(program); };
-  program.toolkit.replace_on_type = true;
-  program.toolkit.enter_stays_enter = true;
 
   // From here on failures are the program's own business, except the ends
   // it reports itself.

@@ -22,6 +22,9 @@ struct StartOptions {
   std::vector<std::string> arguments;
   // The program path as the platform reports it (ends in ".EXE").
   std::string program_path;
+  // The user's own settings file, read before the one beside the program;
+  // empty for none.
+  std::string user_settings_file;
   // Development build: resources and help from the current folder.
   bool dev_build = false;
   // Makes the terminal back-end when the desktop opens; null + reason when
@@ -35,11 +38,10 @@ struct StartOptions {
 };
 
 // The data-file name from the command-line text: leading spaces removed;
-// empty gives the default name; otherwise trailing spaces removed too.
-std::string DataFileName(const std::string& command_line);
-// The data file used when the command line names none: "LINKVLT.DAT" in
-// the current folder. The one place that choice is made.
-std::string DefaultDataFileName();
+// empty gives `when_none` (the DataFile setting or "LINKVLT.DAT");
+// otherwise trailing spaces removed too.
+std::string DataFileName(const std::string& command_line,
+                         const std::string& when_none = "LINKVLT.DAT");
 
 // Runs the whole program; returns the exit status: 0 after Exit (or when
 // the terminal went away, or after --help, --version or a file command that

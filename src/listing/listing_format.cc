@@ -163,4 +163,12 @@ std::string ListingFooter(ListingFormat format) {
   return {};
 }
 
+platform::TextForm ListingFileForm(std::string_view format, bool to_printer,
+                                   platform::TextForm setting) {
+  if (to_printer || ParseListingFormat(format) != ListingFormat::kTextFile) {
+    return platform::TextForm::kDos;
+  }
+  return setting;
+}
+
 }  // namespace listing

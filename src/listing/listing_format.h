@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_form.h"
+
 namespace listing {
 
 enum class ListingFormat { kTextFile, kPrinter, kHtml };
@@ -54,5 +56,11 @@ void AppendListingLine(ListingFormat format, std::string_view name, std::string_
 
 // The lines after the last site.
 std::string ListingFooter(ListingFormat format);
+
+// The form a listing is written in: the text file format to a file takes
+// the TextFiles setting `setting`; a printer, the HTML page (plain ASCII with
+// character references) and every other name keep the DOS form.
+platform::TextForm ListingFileForm(std::string_view format, bool to_printer,
+                                   platform::TextForm setting);
 
 }  // namespace listing

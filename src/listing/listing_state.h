@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/byte_field.h"
 #include "platform/printer.h"
 
 namespace listing {
@@ -16,11 +17,7 @@ inline constexpr uint8_t kTargetPrinter = 3;
 
 struct ListingState {
   std::array<uint8_t, 1> target_choice = {kTargetTextFile};
-  std::array<uint8_t, 40> output_name = [] {
-    std::array<uint8_t, 40> a{};
-    a.fill(' ');
-    return a;
-  }();
+  std::array<uint8_t, 40> output_name = platform::BlankBytes<40>();
   // The real ports and spooler; tests send printer listings to files.
   platform::PrinterRoutes printer_routes;
 };

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "listing/write_listing.h"
+#include "platform/byte_field.h"
 #include "settings/number_text.h"
 #include "settings/settings_file.h"
 #include "sites/export.h"
@@ -37,7 +38,7 @@ void ActOnTargetChoice(ui::UiContext& ui, sites::SiteState& state, ListingState&
 }  // namespace
 
 std::string ListingPrinterDevice(const sites::SiteState& state) {
-  const std::string port = settings::ReadSetting(state.settings_file_name, "General", "PrinterPort");
+  const std::string port = settings::ReadSetting(state.settings_files, "General", "PrinterPort");
   const double number = settings::ReadNumber(port);
   // The text goes in as written, so " 2" or "2.5" make names no port has.
   if (number > 0 && number < 4) return "LPT" + port + ":";
@@ -82,8 +83,7 @@ void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& lis
   ui::RunModalForm(ui, run);
   if (!accepted) return;
 
-  const std::string name(sites::TrimTrailingSpaces(std::string_view(
-      reinterpret_cast<const char*>(listing.output_name.data()), listing.output_name.size())));
+  const std::string name(sites::TrimTrailingSpaces(platform::BytesAsText(listing.output_name)));
   if (name.empty()) return;
   if (state.entry_mode == sites::EntryMode::kEdit) {
     sites::ExportTextFile(ui, state, name);

@@ -7,6 +7,7 @@
 #include "listing/listing_sites.h"
 #include "platform/text_files.h"
 #include "settings/settings_file.h"
+#include "settings/text_files_setting.h"
 #include "ui/message_window.h"
 
 namespace listing {
@@ -35,8 +36,8 @@ std::unique_ptr<platform::OutputStream> OpenTarget(const std::string& target,
 // the next one.
 PrintWidths PrintWidthsFromSettings(const sites::SiteState& state) {
   return ReadPrintWidths(
-      settings::ReadSetting(state.settings_file_name, "General", "SiteNamePrintWidth"),
-      settings::ReadSetting(state.settings_file_name, "General", "AddressPrintWidth"));
+      settings::ReadSetting(state.settings_files, "General", "SiteNamePrintWidth"),
+      settings::ReadSetting(state.settings_files, "General", "AddressPrintWidth"));
 }
 
 }  // namespace
@@ -44,6 +45,9 @@ PrintWidths PrintWidthsFromSettings(const sites::SiteState& state) {
 void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view format,
                   const std::string& target, const platform::PrinterRoutes& routes) {
   std::unique_ptr<platform::OutputStream> out = OpenTarget(target, routes);
+  out = platform::InTextForm(std::move(out),
+                             ListingFileForm(format, platform::IsPrinterDevice(target),
+                                             settings::TextFilesForm(state.settings_files)));
 
   ui::MessageWindow progress(ui, kProgressRows, kProgressCols, "");
   progress.WriteCentred(kProgressTextRow, "Now Printing to " + target);

@@ -35,7 +35,7 @@ Status PrinterOutput::Open(std::string_view device, const PrinterRoutes& routes)
 }
 
 Status PrinterOutput::StartSpooler(const PrinterRoutes& routes) {
-  const Status not_ready = Status::Failure(ErrorKind::kSystem, ENODEV, device_ + " is not ready");
+  Status not_ready = Status::Failure(ErrorKind::kSystem, ENODEV, device_ + " is not ready");
   if (const int error = CheckFault(FileOp::kOpen)) return Status::FromErrno(error, device_);
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return Status::FromErrno(errno, device_);

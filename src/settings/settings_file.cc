@@ -9,21 +9,24 @@ namespace settings {
 
 namespace {
 
-// CR LF pairs become this one byte, so that the text is a run of
-// separator-delimited lines and "line start" means "after a separator".
-// A byte 1 already in the file is therefore a line end too; no editor
-// writes one.
+// Line ends (CR LF, or LF alone as editors here write them) become this one
+// byte, so that the text is a run of separator-delimited lines and "line
+// start" means "after a separator". A byte 1 already in the file is
+// therefore a line end too; no editor writes one.
 constexpr char kSeparator = '\x01';
 
 std::string JoinLinesWithSeparators(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   size_t from = 0;
-  for (size_t cr = bytes.find("\r\n"); cr != std::string_view::npos;
-       cr = bytes.find("\r\n", from)) {
-    text.append(bytes.substr(from, cr - from));
+  for (size_t lf = bytes.find('\n'); lf != std::string_view::npos;
+       lf = bytes.find('\n', from)) {
+    // The CR of a CR LF pair goes with the LF; a CR anywhere else is an
+    // ordinary byte of its line.
+    const size_t line_end = lf > from && bytes[lf - 1] == '\r' ? lf - 1 : lf;
+    text.append(bytes.substr(from, line_end - from));
     text.push_back(kSeparator);
-    from = cr + 2;
+    from = lf + 1;
   }
   text.append(bytes.substr(from));
   return text;
@@ -56,15 +59,15 @@ size_t FindCaseBlind(std::string_view text, std::string_view needle, size_t from
 
 }  // namespace
 
-std::string ReadSettingFromText(std::string_view file_bytes, std::string_view section,
-                                std::string_view key) {
+std::optional<std::string> FindSettingInText(std::string_view file_bytes,
+                                             std::string_view section, std::string_view key) {
   const std::string text = JoinLinesWithSeparators(file_bytes);
   const std::string header = "[" + WithoutSpacesAndNuls(section) + "]";
   const std::string key_line_start =
       std::string(1, kSeparator) + WithoutSpacesAndNuls(key) + "=";
 
   const size_t header_pos = FindCaseBlind(text, header, 0);
-  if (header_pos == std::string::npos) return {};
+  if (header_pos == std::string::npos) return std::nullopt;
 
   // The next "[" is looked for after the whole header, not at its own
   // opening bracket; this only matters for a section name that itself holds
@@ -80,27 +83,43 @@ std::string ReadSettingFromText(std::string_view file_bytes, std::string_view se
   // header is considered: when it lies past the section's end the key is
   // absent, even if the section holds nothing else of that name.
   const size_t match = FindCaseBlind(text, key_line_start, header_pos);
-  if (match == std::string::npos) return {};
+  if (match == std::string::npos) return std::nullopt;
   const size_t key_first_char = match + 1;
-  if (key_first_char > section_limit) return {};
+  if (key_first_char > section_limit) return std::nullopt;
 
   // The value may run past the section limit (a "[" inside it ends the
   // section only for the lines after it); it always runs to its line end.
   const size_t value_begin = match + key_line_start.size();
   const size_t value_end = text.find(kSeparator, value_begin);
-  if (value_end == std::string::npos) return {};
+  if (value_end == std::string::npos) return std::nullopt;
   return text.substr(value_begin, value_end - value_begin);
+}
+
+std::string ReadSettingFromText(std::string_view file_bytes, std::string_view section,
+                                std::string_view key) {
+  return FindSettingInText(file_bytes, section, key).value_or(std::string());
+}
+
+std::optional<std::string> FindSetting(const std::string& settings_file_name,
+                                       std::string_view section, std::string_view key) {
+  if (settings_file_name.empty()) return std::nullopt;
+  if (!platform::IsRegularFile(settings_file_name)) return std::nullopt;
+  // An oversized or unreadable file comes back as nothing: read as empty.
+  const std::optional<std::string> bytes =
+      platform::ReadWholeFile(settings_file_name, kMaxSettingsFileBytes);
+  if (!bytes) return std::nullopt;
+  return FindSettingInText(*bytes, section, key);
 }
 
 std::string ReadSetting(const std::string& settings_file_name, std::string_view section,
                         std::string_view key) {
-  if (settings_file_name.empty()) return {};
-  if (!platform::IsRegularFile(settings_file_name)) return {};
-  // An oversized or unreadable file comes back as nothing: read as empty.
-  const std::optional<std::string> bytes =
-      platform::ReadWholeFile(settings_file_name, kMaxSettingsFileBytes);
-  if (!bytes) return {};
-  return ReadSettingFromText(*bytes, section, key);
+  return FindSetting(settings_file_name, section, key).value_or(std::string());
+}
+
+std::string ReadSetting(const SettingsFiles& files, std::string_view section,
+                        std::string_view key) {
+  if (std::optional<std::string> own = FindSetting(files.user, section, key)) return *own;
+  return ReadSetting(files.beside_program, section, key);
 }
 
 }  // namespace settings

@@ -1,11 +1,12 @@
-// The settings file beside the program (LINKVLT.INI): a few "Key=value"
-// lines under "[Section]" headers, written by the user with a text editor and
-// only ever read by the program.
+// The settings files (LINKVLT.INI): a few "Key=value" lines under
+// "[Section]" headers, written by the user with a text editor and only ever
+// read by the program. There are two: the user's own, read first, and the
+// one beside the program, which gives every key the user's file lacks.
 //
 // The reading rules are deliberately simple and fixed, so that a file reads
 // the same everywhere:
-//   - Only CR LF ends a line; a lone CR or LF is an ordinary character. A file
-//     with LF-only line ends therefore has no key lines at all.
+//   - A line ends at CR LF or at a lone LF; a lone CR is an ordinary
+//     character.
 //   - The section is the first "[name]" anywhere in the file (A-Z compared
 //     without case), at the start of a line or not. It runs up to the
 //     character before the next "[" after it (even one inside a value) or up
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,7 +31,11 @@ namespace settings {
 inline constexpr size_t kMaxSettingsFileBytes = size_t{16} * 1024 * 1024;
 
 // The value of `key` in `section` of a settings file whose whole contents
-// are `file_bytes`; empty when there is no such key line.
+// are `file_bytes`; nothing when there is no such key line (a key line
+// without a line end after it is none).
+std::optional<std::string> FindSettingInText(std::string_view file_bytes,
+                                             std::string_view section, std::string_view key);
+// The same with an empty text for a missing key line.
 std::string ReadSettingFromText(std::string_view file_bytes, std::string_view section,
                                 std::string_view key);
 
@@ -39,6 +45,23 @@ std::string ReadSettingFromText(std::string_view file_bytes, std::string_view se
 // a missing, unreadable or oversized file, or a missing key gives an empty
 // text; callers apply their own defaults.
 std::string ReadSetting(const std::string& settings_file_name, std::string_view section,
+                        std::string_view key);
+// As ReadSetting, nothing where it gives an empty text for want of a key line
+// (no name, no file, no such key); an empty value written in the file is "".
+std::optional<std::string> FindSetting(const std::string& settings_file_name,
+                                       std::string_view section, std::string_view key);
+
+// The two settings files the program reads, as CP437 paths; an empty name
+// is a file that does not exist.
+struct SettingsFiles {
+  std::string user;            // $XDG_CONFIG_HOME/linkvlt/LINKVLT.INI
+  std::string beside_program;  // the program path with ".EXE" made ".INI"
+};
+
+// The value of `key` from the user's file when it has a key line for it
+// (an empty value included, so a user can switch a setting off), else from
+// the file beside the program. Both are read afresh at every call.
+std::string ReadSetting(const SettingsFiles& files, std::string_view section,
                         std::string_view key);
 
 }  // namespace settings

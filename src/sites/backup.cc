@@ -28,7 +28,7 @@ platform::Status CopySealedFile(SiteState& state, const std::string& target) {
 }  // namespace
 
 void BackupDataFile(SiteState& state) {
-  const std::string target = settings::ReadSetting(state.settings_file_name, "General", "Backups");
+  const std::string target = settings::ReadSetting(state.settings_files, "General", "Backups");
   if (target.empty() || target == state.data_file_name) return;
   CopyDataFile(state, target);
 }

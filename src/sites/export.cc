@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/text_files.h"
+#include "settings/text_files_setting.h"
 #include "sites/choice_form.h"
 #include "sites/export_format.h"
 #include "sites/table_block.h"
@@ -24,15 +25,18 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
   std::vector<uint8_t> table;
   if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
 
+  const ExportForm form = ExportFormFor(name, settings::TextFilesForm(state.settings_files));
+  const bool starts_file =
+      mode == platform::OutputMode::kCreate || platform::FileLength(name).value_or(0) == 0;
   platform::OutputFile out;
   if (platform::Status opened = out.Open(name, mode); !opened.ok()) return opened;
   const bool selected = state.marks.AnyMarked();
-  std::string text;
+  std::string text = ExportHeader(form, starts_file);
   const int count = RecordsIn(table);
   for (int n = 1; n <= count; ++n) {
     if (selected && !state.marks.IsMarked(n)) continue;
     state.record_buffer = RecordAt(table, n);
-    AppendExportLines(state.record_buffer, text);
+    AppendExportSite(state.record_buffer, form, text);
     if (text.size() >= kFlushBytes) {
       out.Write(text);
       text.clear();

@@ -1,6 +1,33 @@
 #include "sites/export_format.h"
 
+#include "platform/cp437.h"
+#include "sites/csv_writer.h"
+
 namespace sites {
+
+namespace {
+
+bool EndsWithCsv(std::string_view name) {
+  constexpr std::string_view kSuffix = ".csv";
+  if (name.size() < kSuffix.size()) return false;
+  const std::string_view tail = name.substr(name.size() - kSuffix.size());
+  for (size_t i = 0; i < kSuffix.size(); ++i) {
+    const char c = tail[i];
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != kSuffix[i]) return false;
+  }
+  return true;
+}
+
+std::string_view LineEnd(const ExportForm& form) {
+  return form.text == platform::TextForm::kUtf8 ? "\n" : "\r\n";
+}
+
+std::string Utf8Field(const SiteRecord& record, Field field) {
+  return platform::Cp437ToUtf8(TrimTrailingSpaces(record.FieldView(field)));
+}
+
+}  // namespace
 
 std::string ExportLines(const SiteRecord& record) {
   std::string out;
@@ -13,6 +40,33 @@ void AppendExportLines(const SiteRecord& record, std::string& out) {
     out += TrimTrailingSpaces(record.FieldView(field));
     out += "\r\n";
   }
+}
+
+ExportForm ExportFormFor(std::string_view file_name, platform::TextForm text) {
+  return {EndsWithCsv(file_name) ? ExportLayout::kCsv : ExportLayout::kSixLines, text};
+}
+
+std::string ExportHeader(const ExportForm& form, bool starts_file) {
+  std::string out;
+  if (form.layout == ExportLayout::kCsv && starts_file) {
+    AppendCsvRow({"Title", "URL", "Username", "Password", "Notes", "Group"}, LineEnd(form), out);
+  }
+  return out;
+}
+
+void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::string& out) {
+  if (form.layout == ExportLayout::kCsv) {
+    AppendCsvRow({Utf8Field(record, Field::kSiteName), Utf8Field(record, Field::kAddress),
+                  Utf8Field(record, Field::kUsername), Utf8Field(record, Field::kPassword),
+                  Utf8Field(record, Field::kComment), Utf8Field(record, Field::kSiteType)},
+                 LineEnd(form), out);
+    return;
+  }
+  if (form.text == platform::TextForm::kDos) {
+    AppendExportLines(record, out);
+    return;
+  }
+  platform::AppendInTextForm(ExportLines(record), form.text, out);
 }
 
 }  // namespace sites

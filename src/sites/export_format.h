@@ -1,10 +1,15 @@
-// Writing sites as export text: per site six lines, one per field in record
-// order, each the field's value without trailing spaces and ended by CR LF.
-// No header, no separator, no end-of-file byte; ImportReader reads it back.
+// Writing sites as export text. The six-line layout: per site six lines, one
+// per field in record order, each the field's value without trailing spaces
+// and ended by CR LF; no header, no separator, no end-of-file byte;
+// ImportReader reads it back. The CSV layout, for a name ending in ".csv":
+// a header row "Title,URL,Username,Password,Notes,Group" (what password
+// keepers and browsers import) and one row per site, in UTF-8.
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "platform/text_form.h"
 #include "sites/site_record.h"
 
 namespace sites {
@@ -13,5 +18,26 @@ std::string ExportLines(const SiteRecord& record);
 
 // The same lines added to the end of out, for building a whole file.
 void AppendExportLines(const SiteRecord& record, std::string& out);
+
+enum class ExportLayout { kSixLines, kCsv };
+
+// How an export is written: its layout, and the TextFiles form, which gives
+// the six lines their character set and both layouts their line end (CSV is
+// UTF-8 either way: CR LF as RFC 4180 has it in the DOS form, LF in UTF-8).
+struct ExportForm {
+  ExportLayout layout = ExportLayout::kSixLines;
+  platform::TextForm text = platform::TextForm::kDos;
+};
+
+// CSV for a name ending in ".csv" (any case), the six lines otherwise.
+ExportForm ExportFormFor(std::string_view file_name, platform::TextForm text);
+
+// What goes before the first site: the CSV header row when the export
+// starts the file (a new or replaced file, or an empty one appended to),
+// else nothing.
+std::string ExportHeader(const ExportForm& form, bool starts_file);
+
+// One site in the export's form, added to the end of out.
+void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::string& out);
 
 }  // namespace sites

@@ -11,9 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_field.h"
+#include "platform/record_file.h"
+
 namespace sites {
 
-inline constexpr int kRecordSize = 192;
+// The data file's record size is the file layer's record size; the fields
+// below fill it exactly.
+using platform::kRecordSize;
 
 // In record order; the numeric value is the field's position in kFields.
 enum class Field { kSiteName, kAddress, kSiteType, kUsername, kPassword, kComment };
@@ -37,6 +42,8 @@ inline constexpr std::array<Field, kFieldCount> kAllFields = {
 inline constexpr std::array<std::string_view, kFieldCount> kFieldLabels = {
     "Name Of Site:", "Address:", "Type Of Site:", "Username:", "Password:", "Comment:"};
 
+static_assert(kFields.back().offset + kFields.back().width == kRecordSize);
+
 constexpr FieldLayout LayoutOf(Field field) { return kFields[static_cast<int>(field)]; }
 constexpr int FieldWidth(Field field) { return LayoutOf(field).width; }
 constexpr std::string_view FieldLabel(Field field) { return kFieldLabels[static_cast<int>(field)]; }
@@ -45,17 +52,9 @@ constexpr std::string_view FieldLabel(Field field) { return kFieldLabels[static_
 // spaces included, is part of a value.
 std::string_view TrimTrailingSpaces(std::string_view text);
 
-namespace detail {
-constexpr std::array<uint8_t, kRecordSize> BlankRecordBytes() {
-  std::array<uint8_t, kRecordSize> blank{};
-  blank.fill(' ');
-  return blank;
-}
-}  // namespace detail
-
 struct SiteRecord {
   // A new record is all spaces: six empty fields.
-  std::array<uint8_t, kRecordSize> bytes = detail::BlankRecordBytes();
+  std::array<uint8_t, kRecordSize> bytes = platform::BlankBytes<kRecordSize>();
 
   // The field at its full width, trailing spaces included. The view points
   // into this record.

@@ -13,6 +13,7 @@
 
 #include "platform/record_file.h"
 #include "platform/record_store.h"
+#include "settings/settings_file.h"
 #include "sites/site_record.h"
 
 namespace sites {
@@ -24,7 +25,8 @@ enum class EntryMode { kAdd = 0, kEdit = 1 };
 
 struct SiteState {
   std::string data_file_name = "LINKVLT.DAT";  // CP437, as typed
-  std::string settings_file_name;
+  // Read afresh at each use of a setting: the user's own first.
+  settings::SettingsFiles settings_files;
 
   // The open data file: a plain RecordFile, or a SealedFile put in place by
   // the program shell once its passphrase opened it. Never null.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/byte_field.h"
 #include "sites/data_file.h"
 
 namespace sites {
@@ -42,7 +43,7 @@ int RecordsIn(std::span<const uint8_t> table) { return static_cast<int>(table.si
 bool WriteBlock(platform::OutputSink& sink, std::span<const uint8_t> bytes) {
   for (size_t at = 0; at < bytes.size(); at += kBytesPerWrite) {
     const size_t n = std::min(kBytesPerWrite, bytes.size() - at);
-    const std::string_view piece(reinterpret_cast<const char*>(bytes.data()) + at, n);
+    const std::string_view piece = platform::BytesAsText(bytes.subspan(at, n));
     if (!sink.Write(piece).ok()) return false;
   }
   return true;

@@ -82,8 +82,10 @@ std::unique_ptr<CursesBackend> CursesBackend::Create(std::string* error) {
 
   // Curses needs the user's character set to read and write UTF-8. Numbers
   // stay in the C form so that no text the program writes changes with it.
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  // A locale that cannot be set leaves the C one, which the glyph fallback
+  // draws for: still usable, so neither failure stops the start.
+  (void)std::setlocale(LC_ALL, "");
+  (void)std::setlocale(LC_NUMERIC, "C");
 
   // newterm on a type without cursor addressing would "work" and then draw
   // nonsense; ask terminfo first, quietly (errret set: nothing is printed).
@@ -262,7 +264,7 @@ void CursesBackend::Restore() {
   mousemask(0, nullptr);
   curs_set(1);
   endwin();
-  std::fflush(stdout);
+  (void)std::fflush(stdout);  // the terminal is going away: nowhere to report to
 }
 
 bool CursesBackend::NextRaw(int timeout_ms, RawInput* raw) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/byte_field.h"
 #include "platform/directory.h"
 #include "toolkit/events.h"
 #include "toolkit/form.h"
@@ -101,9 +102,7 @@ FormSpec DialogSpec(std::string_view title, const FileDialogSettings& s) {
 class FileDialog {
  public:
   FileDialog(Toolkit& toolkit, std::string_view mask, const FileDialogSettings& settings)
-      : toolkit_(toolkit), settings_(settings), mask_(mask) {
-    name_.fill(' ');
-  }
+      : toolkit_(toolkit), settings_(settings), mask_(mask) {}
 
   std::string Run(std::string_view title) {
     form_ = toolkit_.Open(std::make_unique<Form>(DialogSpec(title, settings_)));
@@ -132,7 +131,7 @@ class FileDialog {
 
  private:
   std::string NameText() const {
-    return std::string(reinterpret_cast<const char*>(name_.data()), name_.size());
+    return std::string(platform::BytesAsText(name_));
   }
 
   void SetName(std::string_view text) {
@@ -242,7 +241,7 @@ class FileDialog {
   std::string mask_;
   std::string folder_;
   Form* form_ = nullptr;
-  std::array<uint8_t, kNameBytes> name_;
+  std::array<uint8_t, kNameBytes> name_ = platform::BlankBytes<kNameBytes>();
   std::vector<platform::DirEntry> all_;    // the folder, as listed
   std::vector<platform::DirEntry> shown_;  // folders and matching files
   std::vector<std::string> lines_;         // shown_ as the list shows it, from entry 1

@@ -156,18 +156,13 @@ int Form::HandleInput(const InputEvent& event, Toolkit& toolkit) {
     case kKeyShiftTab: MoveFocus(-1); return kEvNone;
     case kKeyEsc: return kEvCancel;
     case kKeyF1: return kEvHelp;
-    case kKeyEnter:
-      if (in_text && !toolkit.enter_stays_enter) {
-        MoveFocus(1);
-        return kEvNone;
-      }
-      return kEvAccept;
+    // Enter accepts even from a text field, and Up and Down there go to the
+    // form's own handling (the entry form pages with them); Tab moves the focus.
+    case kKeyEnter: return kEvAccept;
     case kKeyUp:
     case kKeyDown:
       if (!in_text) return kEvIgnored;
-      if (toolkit.enter_stays_enter) return key == kKeyUp ? kEvUp : kEvDown;
-      MoveFocus(key == kKeyUp ? -1 : 1);
-      return kEvNone;
+      return key == kKeyUp ? kEvUp : kEvDown;
     case kKeyF2:
       if (!has_password_) return kEvIgnored;
       reveal_ = !reveal_;

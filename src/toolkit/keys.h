@@ -40,7 +40,7 @@ constexpr bool IsCharKey(int key) { return key > 0 && key < 256; }
 // The hot letter a key stands for: an ASCII letter (lower-cased) or digit,
 // typed alone or with Alt; 0 for every other key.
 constexpr char HotLetterOfKey(int key) {
-  if (IsAltKey(key)) key = AltLetter(key);
+  if (IsAltKey(key)) key -= kKeyAltBase;
   if (key >= 'A' && key <= 'Z') return static_cast<char>(key - 'A' + 'a');
   if ((key >= 'a' && key <= 'z') || (key >= '0' && key <= '9')) return static_cast<char>(key);
   return 0;

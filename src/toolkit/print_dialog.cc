@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_field.h"
 #include "toolkit/events.h"
 #include "toolkit/form.h"
 #include "toolkit/resource.h"
@@ -99,8 +100,7 @@ FormSpec DialogSpec() {
 }
 
 Buffer FromRecord(const PrintSettings& s) {
-  Buffer b;
-  b.fill(' ');
+  Buffer b = platform::BlankBytes<kBufferBytes>();
   b[kPortAt] = s.port >= 1 && s.port <= 3 ? s.port : 1;
   for (size_t i = 0; i < kNameBytes; ++i) {
     const auto ch = static_cast<uint8_t>(s.file_name[i]);

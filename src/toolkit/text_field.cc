@@ -57,9 +57,9 @@ void TextField::Erase(int at) {
   area_[length() - 1] = ' ';
 }
 
-int TextField::HandleKey(int key, Toolkit& toolkit) {
+int TextField::HandleKey(int key, Toolkit& /*toolkit*/) {
   if (key >= 32 && key <= 255) {
-    if (replace_pending_ && toolkit.replace_on_type) {
+    if (replace_pending_) {
       std::fill(area_.begin(), area_.end(), uint8_t{' '});
       MoveTo(0);
     }

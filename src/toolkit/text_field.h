@@ -10,7 +10,7 @@
 // are not. Backspace and Del close the gap with a space at the end; Left,
 // Right, Home and End (after the last non-space byte) move.
 //
-// Replace-on-type (Toolkit::replace_on_type): the first character typed
+// Replace-on-type: the first character typed
 // after the field receives the focus clears the whole area first; a
 // movement or deletion key before it keeps the text and cancels that.
 //

@@ -56,15 +56,25 @@ void Toolkit::DrawStatusLine() {
   if (status_line_) status_line_->Draw(background_, kScreenRows - 1);
 }
 
-void Toolkit::AddWindow(std::unique_ptr<Window> window) { windows_.push_back(std::move(window)); }
+void Toolkit::AddWindow(std::unique_ptr<Window> window) {
+  window->opener_ = Active();
+  windows_.push_back(std::move(window));
+}
 
 void Toolkit::Close(Window* window) {
   auto it = std::find_if(windows_.begin(), windows_.end(),
                          [&](const auto& w) { return w.get() == window; });
   if (it == windows_.end()) return;
+  const bool was_active = Active() == window;
+  Window* opener = window->opener_;
   closed_.push_back(std::move(*it));
   windows_.erase(it);
   if (modal_ == window) modal_ = nullptr;
+  // Windows this one opened fall back to its own opener, so no pointer to a
+  // closed window stays behind.
+  for (const auto& w : windows_)
+    if (w->opener_ == window) w->opener_ = opener;
+  if (was_active && opener) BringToFront(opener);
 }
 
 bool Toolkit::IsOpen(const Window* window) const {

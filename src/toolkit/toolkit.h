@@ -44,10 +44,6 @@ class Toolkit {
 
   Backend& backend() { return backend_; }
 
-  // Input options (both on in this program).
-  bool replace_on_type = true;
-  bool enter_stays_enter = true;
-
   // Draws the title row, the desktop and the status row.
   void OpenDesktop(const DesktopSettings& settings);
   // Gives the terminal back.
@@ -68,7 +64,9 @@ class Toolkit {
 
   // Windows. Open puts the window in front (active) and returns it; the
   // toolkit owns it. Close takes it off the screen; it is destroyed at the
-  // next event wait, so a callback may close its own window.
+  // next event wait, so a callback may close its own window. Closing the
+  // active window brings back (in front, shown) the window that was active
+  // when it opened, if that one is still open.
   template <class W>
   W* Open(std::unique_ptr<W> window) {
     W* raw = window.get();

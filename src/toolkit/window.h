@@ -127,6 +127,10 @@ class Window {
   std::vector<Cell> cells_;
   Callback callback_;
   bool hidden_ = false;
+  // The window that was active when this one opened: closing this one while
+  // it is in front brings that one back (the toolkit keeps it current).
+  Window* opener_ = nullptr;
+  friend class Toolkit;
 };
 
 // The translation every window shares: named keys to their event codes,

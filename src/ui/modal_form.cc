@@ -10,7 +10,6 @@
 namespace ui {
 
 void RunModalForm(UiContext& ui, const FormRun& run) {
-  tk::Window* remembered = ui.tk.Active();
   tk::FormSpec spec = LoadFormSpec(ui, run.number, run.name);
   spec.rows = std::min(spec.rows, run.max_rows);
   spec.cols = std::min(spec.cols, run.max_cols);
@@ -31,8 +30,6 @@ void RunModalForm(UiContext& ui, const FormRun& run) {
     }
     if (run.on_event && run.on_event(code, *form) == FormStep::kClose) break;
   }
-  scoped.Close();
-  if (remembered && ui.tk.IsOpen(remembered)) ui.tk.BringToFront(remembered);
 }
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_field.h"
 #include "settings/number_text.h"
 #include "sites/site_record.h"
 #include "toolkit/events.h"
@@ -19,10 +20,6 @@ namespace {
 
 constexpr int kMaxRows = 7;
 constexpr int kMaxCols = 40;
-
-std::string_view AsText(const std::array<uint8_t, 8>& buffer) {
-  return {reinterpret_cast<const char*>(buffer.data()), buffer.size()};
-}
 
 // The record the text names, or nothing when it names none of the table: a
 // number too large for the 16-bit record numbers names none either.
@@ -46,7 +43,7 @@ void GoToRecord(ui::UiContext& ui, sites::SiteState& state, ViewState& view) {
     switch (code) {
       case tk::kEvAccept:
       case ui::kCmdJumpOk:
-        if (const auto target = TargetRecord(AsText(view.jump_text), state.record_count)) {
+        if (const auto target = TargetRecord(platform::BytesAsText(view.jump_text), state.record_count)) {
           // The view moves a copy: paging there does not reach the caller.
           int16_t n = *target;
           ViewRecord(ui, state, view, n);
@@ -63,7 +60,7 @@ void GoToRecord(ui::UiContext& ui, sites::SiteState& state, ViewState& view) {
   };
   ui::RunModalForm(ui, run);
   if (not_found) {
-    ui::ShowNotice(ui, "Record " + std::string(AsText(view.jump_text)) + " not found");
+    ui::ShowNotice(ui, "Record " + std::string(platform::BytesAsText(view.jump_text)) + " not found");
   }
 }
 

@@ -15,12 +15,16 @@ constexpr int kLabelWidth = 20;
 
 std::unique_ptr<platform::OutputStream> OpenTarget(const tk::PrintSettings& settings,
                                                    const platform::PrinterRoutes& routes,
+                                                   platform::TextForm file_form,
                                                    platform::Status* status) {
   const std::string name = PrintoutFileName(settings);
   if (!name.empty()) {
-    return platform::OpenOutput(
-        name, settings.append == 1 ? platform::OutputMode::kAppend : platform::OutputMode::kCreate,
-        status);
+    return platform::InTextForm(
+        platform::OpenOutput(name,
+                             settings.append == 1 ? platform::OutputMode::kAppend
+                                                  : platform::OutputMode::kCreate,
+                             status),
+        file_form);
   }
   // Only LPT1: to LPT3: exist; any other number would otherwise be taken
   // for a file name such as "LPT7:" in the current folder.
@@ -61,9 +65,9 @@ std::string PrintoutFileName(const tk::PrintSettings& settings) {
 }
 
 platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::SiteRecord& shown,
-                             const platform::PrinterRoutes& routes) {
+                             const platform::PrinterRoutes& routes, platform::TextForm file_form) {
   platform::Status status;
-  std::unique_ptr<platform::OutputStream> out = OpenTarget(settings, routes, &status);
+  std::unique_ptr<platform::OutputStream> out = OpenTarget(settings, routes, file_form, &status);
   if (!out) return status;
   const std::string copy = RecordPrintout(shown, PrintoutFileName(settings).empty());
   for (int i = 0; i < settings.copies; ++i) out->Write(copy);

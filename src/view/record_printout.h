@@ -7,6 +7,7 @@
 
 #include "platform/printer.h"
 #include "platform/status.h"
+#include "platform/text_form.h"
 #include "sites/site_record.h"
 #include "toolkit/print_dialog.h"
 
@@ -26,7 +27,10 @@ std::string PrintoutFileName(const tk::PrintSettings& settings);
 // empty, else that file, appended to when the append flag is 1 and replaced
 // otherwise) and writes the copies. Copies 0 still opens it, so a replaced
 // file is emptied. A port outside 1..3 cannot be opened: nothing is printed.
+// A file gets the copies in `file_form` (the TextFiles setting); a printer
+// always the DOS form.
 platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::SiteRecord& shown,
-                             const platform::PrinterRoutes& routes = platform::PrinterRoutes());
+                             const platform::PrinterRoutes& routes = platform::PrinterRoutes(),
+                             platform::TextForm file_form = platform::TextForm::kDos);
 
 }  // namespace view

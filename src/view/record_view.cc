@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/text_files_setting.h"
 #include "sites/data_file.h"
 #include "sites/deletion.h"
 #include "sites/entry_form.h"
@@ -44,14 +45,9 @@ int FieldRow(sites::Field field) { return kFirstFieldRow + 2 * static_cast<int>(
 class ViewWindow {
  public:
   explicit ViewWindow(tk::Toolkit& toolkit)
-      : toolkit_(toolkit), scoped_(toolkit, Open(toolkit), tk::ScopedWindow::Modality::kModal) {}
+      : scoped_(toolkit, Open(toolkit), tk::ScopedWindow::Modality::kModal) {}
 
   tk::Window& get() { return *scoped_.get(); }
-  // Brings the window back in front of whatever covered it, contents as
-  // they were.
-  void Show() {
-    if (scoped_.get()) toolkit_.BringToFront(scoped_.get());
-  }
   void Close() { scoped_.Close(); }
 
  private:
@@ -66,7 +62,6 @@ class ViewWindow {
     return window;
   }
 
-  tk::Toolkit& toolkit_;
   tk::ScopedWindow scoped_;
 };
 
@@ -90,7 +85,6 @@ class RecordView {
           return kViewCancel;
         case tk::kEvHelp:
           ui::ShowHelp(ui_, ui::kRecordViewTopic);
-          window_.Show();
           break;
         case tk::kEvPgUp: Previous(); break;
         case tk::kEvPgDn: Next(); break;
@@ -183,14 +177,12 @@ class RecordView {
     state_.entry_mode = sites::EntryMode::kAdd;
     sites::RunEntryForm(ui_, state_);
     SetTitle();
-    window_.Show();
   }
 
   void Edit() {
     state_.target_record = n_;
     sites::EditRecord(ui_, state_, n_);
     state_.entry_mode = sites::EntryMode::kAdd;
-    window_.Show();
     // Every field is rewritten at its full width and the mark cannot have
     // changed, so the window needs no clearing.
     Display();
@@ -199,12 +191,10 @@ class RecordView {
   // True when the last site went and the view has closed.
   bool Delete() {
     if (sites::ConfirmDelete(ui_, state_) != 0) {
-      window_.Show();
       return false;
     }
     const int16_t n_before = n_;
     const int16_t count_before = state_.record_count;
-    window_.Show();
     const bool marked = state_.marks.AnyMarked();
     sites::DeleteProgress progress(ui_, state_, n_before);
     ui_.tk.Refresh();
@@ -214,7 +204,6 @@ class RecordView {
       window_.Close();
       return true;
     }
-    window_.Show();
     if (marked || n_before == count_before) n_ = 1;
     Redisplay();
     return false;
@@ -233,11 +222,11 @@ class RecordView {
   void Print() {
     view_.print.copies = 1;
     const bool confirmed = tk::RunPrintDialog(ui_.tk, view_.print);
-    window_.Show();
     if (!confirmed) return;
     // A printer that is not ready or a file that cannot be written prints
     // nothing; the view has no message of its own for that.
-    PrintRecord(view_.print, shown_);
+    PrintRecord(view_.print, shown_, platform::PrinterRoutes(),
+                settings::TextFilesForm(state_.settings_files));
   }
 
   ui::UiContext& ui_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_field.h"
 #include "platform/cp437.h"
 #include "sites/data_file.h"
 #include "sites/site_record.h"
@@ -24,9 +25,7 @@ constexpr int kMaxRows = 8;
 constexpr int kMaxCols = 60;
 constexpr int kAllFieldsMode = 7;
 
-std::string_view SearchText(const ViewState& view) {
-  return {reinterpret_cast<const char*>(view.search_string.data()), view.search_string.size()};
-}
+std::string_view SearchText(const ViewState& view) { return platform::BytesAsText(view.search_string); }
 
 // Record n into the record buffer. Sites deleted from the view during a pass
 // leave numbers up to the bound taken at its start beyond the end; those read

@@ -6,21 +6,15 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/byte_field.h"
 #include "toolkit/print_dialog.h"
 
 namespace view {
 
 struct ViewState {
   tk::PrintSettings print{};                  // starts zeroed
-  std::array<uint8_t, 35> search_string = Blank<35>();
-  std::array<uint8_t, 8> jump_text = Blank<8>();
-
-  template <size_t N>
-  static constexpr std::array<uint8_t, N> Blank() {
-    std::array<uint8_t, N> a{};
-    a.fill(' ');
-    return a;
-  }
+  std::array<uint8_t, 35> search_string = platform::BlankBytes<35>();
+  std::array<uint8_t, 8> jump_text = platform::BlankBytes<8>();
 };
 
 }  // namespace view

@@ -44,9 +44,9 @@ TEST_F(PrinterDeviceTest, FromThePrinterPortSetting) {
 }
 
 TEST_F(PrinterDeviceTest, NoSettingsFileMeansLpt1) {
-  ASSERT_FALSE(Exists(state.settings_file_name));
+  ASSERT_FALSE(Exists(state.settings_files.beside_program));
   EXPECT_EQ(ListingPrinterDevice(state), "LPT1:");
-  state.settings_file_name.clear();
+  state.settings_files.beside_program.clear();
   EXPECT_EQ(ListingPrinterDevice(state), "LPT1:");
 }
 

@@ -152,7 +152,7 @@ TEST_F(WriteListingTest, PrinterListingColumnWidths) {
   ConnectPrinter(2);
   for (const WidthCase& c : cases) {
     SCOPED_TRACE(c.label);
-    std::remove(state.settings_file_name.c_str());
+    std::remove(state.settings_files.beside_program.c_str());
     if (c.settings) WriteSettings(*c.settings);
     WriteBytes(dir.File("lp1"), "");
     ASSERT_TRUE(Run([&] { WriteListing(ui, state, "prn", "LPT2:", routes); }));

@@ -71,10 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"quotes kept", "[General]\r\nBackups=\"x\"\r\n", "General", "Backups", "\"x\""},
         TextCase{"second = kept", "[General]\r\nA=b=c\r\n", "General", "A", "b=c"},
         TextCase{"empty value", "[General]\r\nA=\r\nB=2\r\n", "General", "A", ""},
-        TextCase{"lone CR and LF kept", "[General]\r\nA=x\ry\nz\r\n", "General", "A", "x\ry\nz"},
+        TextCase{"lone CR kept", "[General]\r\nA=x\ry\r\n", "General", "A", "x\ry"},
 
-        // Line ends: only CR LF counts.
-        TextCase{"LF-only file", "[General]\nBackups=x\n", "General", "Backups", ""},
+        // Line ends: CR LF or LF alone.
+        TextCase{"LF-only file", "[General]\nBackups=x\n", "General", "Backups", "x"},
+        TextCase{"LF ends a value", "[General]\r\nA=x\ny\r\n", "General", "A", "x"},
+        TextCase{"mixed line ends", "[General]\nA=1\r\nB=2\n", "General", "B", "2"},
+        TextCase{"CR before CR LF kept", "[General]\r\nA=x\r\r\n", "General", "A", "x\r"},
+        TextCase{"LF empty line ends the section", "[General]\n\nA=1\n", "General", "A", ""},
+        TextCase{"CR LF then LF is an empty line", "[General]\r\nA=1\r\n\nB=2\n", "General",
+                 "B", ""},
+        TextCase{"LF file, last line without LF", "[General]\nA=1", "General", "A", ""},
         TextCase{"CR-only file", "[General]\rBackups=x\r", "General", "Backups", ""},
         TextCase{"last line without CR LF", "[General]\r\nA=1", "General", "A", ""},
         TextCase{"last line with CR only", "[General]\r\nA=1\r", "General", "A", ""},
@@ -189,6 +196,32 @@ TEST_F(ReadSettingFileTest, FileAtTheSizeLimitIsReadOneByteMoreIsNot) {
   const std::string over_limit = Write("OVER.INI", bytes);
   EXPECT_EQ(ReadSetting(at_limit, "General", "Backups"), "SITES.BAK");
   EXPECT_EQ(ReadSetting(over_limit, "General", "Backups"), "");
+}
+
+// The user's file first; the file beside the program for every key the
+// user's file has no key line for.
+TEST_F(ReadSettingFileTest, UserFileFirstThenTheOneBesideTheProgram) {
+  const std::string beside = Write("LINKVLT.INI",
+                                   "[General]\r\nBackups=SYSTEM.BAK\r\nPrinterPort=2\r\n"
+                                   "TextFiles=UTF-8\r\nDataFile=SYSTEM.DAT\r\n");
+  const std::string user = Write("USER.INI",
+                                 "[General]\nBackups=MINE.BAK\nTextFiles=\nDataFile=MINE.DAT");
+  const SettingsFiles both{user, beside};
+  EXPECT_EQ(ReadSetting(both, "General", "Backups"), "MINE.BAK") << "the user's own wins";
+  EXPECT_EQ(ReadSetting(both, "General", "PrinterPort"), "2") << "a key it lacks";
+  EXPECT_EQ(ReadSetting(both, "General", "TextFiles"), "") << "an empty value switches off";
+  EXPECT_EQ(ReadSetting(both, "General", "DataFile"), "SYSTEM.DAT")
+      << "a last line without a line end is no key line";
+  EXPECT_EQ(ReadSetting(both, "General", "Colour"), "");
+
+  EXPECT_EQ(ReadSetting(SettingsFiles{"", beside}, "General", "Backups"), "SYSTEM.BAK");
+  EXPECT_EQ(ReadSetting(SettingsFiles{(dir_ / "NONE.INI").string(), beside}, "General",
+                        "Backups"),
+            "SYSTEM.BAK");
+  EXPECT_EQ(ReadSetting(SettingsFiles{user, ""}, "General", "PrinterPort"), "");
+  Write("USER.INI", "[Other]\nBackups=MINE.BAK\n");
+  EXPECT_EQ(ReadSetting(both, "General", "Backups"), "SYSTEM.BAK")
+      << "a key of another section is not the user's setting";
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(BackupTest, NoBackupWithoutAUsableName) {
     SCOPED_TRACE(c.what);
     WriteSites(table_);
     if (c.settings.empty()) {
-      unlink(state.settings_file_name.c_str());
+      unlink(state.settings_files.beside_program.c_str());
     } else {
       WriteSettings(c.settings);
     }

@@ -33,7 +33,7 @@ TEST(SiteRecordLayout, FieldsLieWhereTheDataFileHasThem) {
     SiteRecord site;
     site.bytes.fill('#');
     site.StoreField(c.field, "");
-    for (int i = 0; i < kRecordSize; ++i) {
+    for (int i = 0; i < static_cast<int>(kRecordSize); ++i) {
       const bool inside = i >= c.offset && i < c.offset + c.width;
       EXPECT_EQ(site.bytes[i], inside ? ' ' : '#') << "byte " << i;
     }

@@ -44,7 +44,7 @@ ScreenTest::ScreenTest() {
   ui.resource_file_name = SourcePath("resources/LINKVLT.RES");
   ui.help_file_name = SourcePath("resources/LINKVLT.HLP");
   state.data_file_name = dir.File("SITES.DAT");
-  state.settings_file_name = dir.File("LINKVLT.INI");
+  state.settings_files.beside_program = dir.File("LINKVLT.INI");
   toolkit.OpenDesktop(tk::DesktopSettings{});
   sites::ReopenDataFile(state);
 }
@@ -57,7 +57,7 @@ void ScreenTest::WriteSites(const std::vector<SiteFields>& table) {
   sites::ReopenDataFile(state);
 }
 
-void ScreenTest::WriteSettings(const std::string& text) { WriteBytes(state.settings_file_name, text); }
+void ScreenTest::WriteSettings(const std::string& text) { WriteBytes(state.settings_files.beside_program, text); }
 
 std::vector<std::string> ScreenTest::StoredNames() const {
   const std::string bytes = DataBytes();

@@ -87,7 +87,6 @@ class TextFieldTest : public ::testing::Test {
 
 struct EditCase {
   const char* name;
-  bool replace_on_type;
   std::string initial;           // field 1's ten bytes
   std::vector<int> keys;
   std::string expected;          // field 1 afterwards
@@ -96,33 +95,31 @@ struct EditCase {
 
 TEST_F(TextFieldTest, KeysEditTheAreaInPlace) {
   const EditCase cases[] = {
-      {"first character replaces the text", true, "hello     ", {'a', 'b'}, "ab        ", 2},
-      {"movement first keeps the text", true, "hello     ", {kKeyEnd, '!'}, "hello!    ", 6},
-      {"Right then typing inserts", true, "hello     ", {kKeyRight, 'X'}, "hXello    ", 2},
-      {"without replace-on-type typing inserts", false, "hello     ", {'X'}, "Xhello    ", 1},
-      {"insert drops the last byte", true, "abcdefghij", {kKeyHome, 'X'}, "Xabcdefghi", 1},
-      {"typing stops at the length", true, "          ", {'1', '2', '3', '4', '5', '6', '7',
+      {"first character replaces the text", "hello     ", {'a', 'b'}, "ab        ", 2},
+      {"movement first keeps the text", "hello     ", {kKeyEnd, '!'}, "hello!    ", 6},
+      {"Right then typing inserts", "hello     ", {kKeyRight, 'X'}, "hXello    ", 2},
+      {"insert drops the last byte", "abcdefghij", {kKeyHome, 'X'}, "Xabcdefghi", 1},
+      {"typing stops at the length", "          ", {'1', '2', '3', '4', '5', '6', '7',
                                                          '8', '9', '0', 'x', 'y'},
        "1234567890", 10},
-      {"Backspace closes the gap", true, "abcdef    ", {kKeyEnd, kKeyBackspace, kKeyBackspace},
+      {"Backspace closes the gap", "abcdef    ", {kKeyEnd, kKeyBackspace, kKeyBackspace},
        "abcd      ", 4},
-      {"Backspace at the start does nothing", true, "abc       ", {kKeyBackspace, 'x'},
+      {"Backspace at the start does nothing", "abc       ", {kKeyBackspace, 'x'},
        "xabc      ", 1},
-      {"Del removes under the cursor", true, "abcdef    ", {kKeyRight, kKeyDel, kKeyDel},
+      {"Del removes under the cursor", "abcdef    ", {kKeyRight, kKeyDel, kKeyDel},
        "adef      ", 1},
-      {"Del on a full field pads with a space", true, "abcdefghij", {kKeyDel}, "bcdefghij ", 0},
-      {"Left stops at 0", true, "abc       ", {kKeyLeft, kKeyLeft, 'z'}, "zabc      ", 1},
-      {"Right runs to the length", true, "abc       ",
+      {"Del on a full field pads with a space", "abcdefghij", {kKeyDel}, "bcdefghij ", 0},
+      {"Left stops at 0", "abc       ", {kKeyLeft, kKeyLeft, 'z'}, "zabc      ", 1},
+      {"Right runs to the length", "abc       ",
        {kKeyEnd, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight,
         kKeyRight, kKeyRight, 'z'},
        "abc       ", 10},
-      {"control bytes are not stored", true, "abc       ", {kKeyEnd, 1, 7, 'd'}, "abcd      ", 4},
-      {"CP437 bytes are stored as typed", true, "          ", {0x82, 0xFF, 'x'},
+      {"control bytes are not stored", "abc       ", {kKeyEnd, 1, 7, 'd'}, "abcd      ", 4},
+      {"CP437 bytes are stored as typed", "          ", {0x82, 0xFF, 'x'},
        "\x82\xFFx       ", 3},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
-    toolkit_.replace_on_type = c.replace_on_type;
     Open(TwoFields(), c.initial);
     for (int key : c.keys) Press(key);
     EXPECT_EQ(Bytes(0, 10), c.expected);
@@ -209,22 +206,6 @@ TEST_F(TextFieldTest, EnterUpAndDownReachTheFormAndKeepTheFocus) {
     Press(kKeyTab);
     EXPECT_EQ(Press(c.key), c.code);
     EXPECT_EQ(form_->focused_control_id(), 2);
-    toolkit_.Close(form_);
-  }
-}
-
-TEST_F(TextFieldTest, WithoutEnterStaysEnterTheyMoveTheFocus) {
-  toolkit_.enter_stays_enter = false;
-  const struct {
-    int key;
-    int focus;
-  } cases[] = {{kKeyEnter, 3}, {kKeyUp, 1}, {kKeyDown, 3}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.key);
-    Open(TwoFields(), "");
-    Press(kKeyTab);
-    EXPECT_EQ(Press(c.key), kEvNone);
-    EXPECT_EQ(form_->focused_control_id(), c.focus);
     toolkit_.Close(form_);
   }
 }

@@ -146,6 +146,23 @@ TEST_F(ToolkitTest, ACallbackMayCloseItsOwnWindow) {
   EXPECT_EQ(toolkit.WaitEvent(), kEvKey) << "no window: plain key codes";
 }
 
+TEST_F(ToolkitTest, ClosingTheActiveWindowBringsBackTheOneItWasOpenedFrom) {
+  Window* list = OpenWindow(10, 40, "list");
+  Window* other = OpenWindow(5, 20, "other");
+  toolkit.BringToFront(list);
+  Window* form = OpenWindow(5, 30, "form");  // opened from the list
+  Window* message = OpenWindow(3, 20, "message");  // opened from the form
+  list->set_hidden(true);
+
+  toolkit.Close(form);  // not in front: nothing moves
+  EXPECT_EQ(toolkit.Active(), message);
+  toolkit.Close(message);  // its opener has gone: the form's opener comes back
+  EXPECT_EQ(toolkit.Active(), list);
+  EXPECT_FALSE(list->hidden());
+  toolkit.Close(list);  // opened from nothing: the z-order decides
+  EXPECT_EQ(toolkit.Active(), other);
+}
+
 TEST_F(ToolkitTest, StatusLineHotKeysWorkOnlyWithoutAModalWindow) {
   toolkit.SetStatusLine(std::make_unique<StatusLine>(Status()));
   Window* w = OpenWindow(3, 10);

@@ -34,7 +34,7 @@ TEST_F(GoToRecordTest, EntriesOpenTheirSiteOrTellThatNoneExists) {
   WriteSites(Numbered(11));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    view.jump_text = view::ViewState::Blank<8>();
+    view.jump_text = platform::BlankBytes<8>();
     const std::string held = Padded(c.typed, 8);
     std::string title;
     bool notice = false;

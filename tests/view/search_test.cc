@@ -24,7 +24,7 @@ const std::vector<SiteFields> kTable = {
 class SearchTest : public ViewScreenTest {
  protected:
   void SetString(const std::string& text) {
-    view.search_string = view::ViewState::Blank<35>();
+    view.search_string = platform::BlankBytes<35>();
     std::copy(text.begin(), text.end(), view.search_string.begin());
   }
   // Row 3 of the "Search Complete" window (6 x 60 inside a frame, centred:
@@ -169,7 +169,7 @@ TEST_F(SearchTest, FindFormSetsTheChoiceCodeAndKeepsTheString) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    view.search_string = view::ViewState::Blank<35>();
+    view.search_string = platform::BlankBytes<35>();
     state.choice_code = 7;
     backend.PushText(c.typed);
     backend.PushKey(c.key);

@@ -1,0 +1,76 @@
+#include "platform/text_form.h"
+
+#include "platform/cp437.h"
+
+namespace platform {
+
+namespace {
+
+class Utf8Output : public OutputStream {
+ public:
+  explicit Utf8Output(std::unique_ptr<OutputStream> inner) : inner_(std::move(inner)) {}
+
+  Status Write(std::string_view bytes) override {
+    if (bytes.empty()) return Status();
+    converted_.clear();
+    if (held_cr_) {
+      // The held CR is the first half of a line end only if a LF follows.
+      if (bytes.front() == '\n') {
+        converted_ += '\n';
+        bytes.remove_prefix(1);
+      } else {
+        AppendInTextForm("\r", TextForm::kUtf8, converted_);
+      }
+      held_cr_ = false;
+    }
+    if (!bytes.empty() && bytes.back() == '\r') {
+      held_cr_ = true;
+      bytes.remove_suffix(1);
+    }
+    AppendInTextForm(bytes, TextForm::kUtf8, converted_);
+    return inner_->Write(converted_);
+  }
+
+  Status Close() override {
+    if (held_cr_) {
+      held_cr_ = false;
+      (void)inner_->Write(InTextForm("\r", TextForm::kUtf8));
+    }
+    return inner_->Close();
+  }
+
+ private:
+  std::unique_ptr<OutputStream> inner_;
+  std::string converted_;
+  bool held_cr_ = false;
+};
+
+}  // namespace
+
+void AppendInTextForm(std::string_view dos_text, TextForm form, std::string& out) {
+  if (form == TextForm::kDos) {
+    out += dos_text;
+    return;
+  }
+  size_t from = 0;
+  for (size_t cr = dos_text.find("\r\n"); cr != std::string_view::npos;
+       cr = dos_text.find("\r\n", from)) {
+    out += Cp437ToUtf8(dos_text.substr(from, cr - from));
+    out += '\n';
+    from = cr + 2;
+  }
+  out += Cp437ToUtf8(dos_text.substr(from));
+}
+
+std::string InTextForm(std::string_view dos_text, TextForm form) {
+  std::string out;
+  AppendInTextForm(dos_text, form, out);
+  return out;
+}
+
+std::unique_ptr<OutputStream> InTextForm(std::unique_ptr<OutputStream> inner, TextForm form) {
+  if (form == TextForm::kDos || !inner) return inner;
+  return std::make_unique<Utf8Output>(std::move(inner));
+}
+
+}  // namespace platform

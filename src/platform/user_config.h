@@ -1,0 +1,17 @@
+// Where a user's own settings live on today's systems: the XDG base
+// directory of configuration files, $XDG_CONFIG_HOME, or ~/.config when that
+// is unset, empty or not an absolute path.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The per-user settings file, $XDG_CONFIG_HOME/linkvlt/LINKVLT.INI, as CP437
+// program text, for the two environment values given (null when unset).
+// Empty when neither names a folder, or the path has no CP437 form.
+std::string UserSettingsFileName(const char* xdg_config_home, const char* home);
+// The same from this process's environment.
+std::string UserSettingsFileName();
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+// Writing CSV as RFC 4180 has it: fields separated by commas, a field that
+// holds a comma, a double quote, a CR or a LF (or begins or ends with a
+// space, which some readers drop) in double quotes with its quotes doubled.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace sites {
+
+void AppendCsvField(std::string_view field, std::string& out);
+// The fields separated by commas, then `line_end`.
+void AppendCsvRow(std::initializer_list<std::string_view> fields, std::string_view line_end,
+                  std::string& out);
+
+}  // namespace sites
