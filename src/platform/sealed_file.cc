@@ -37,6 +37,7 @@ class SecureSink : public OutputSink {
   }
 
   bool complete() const { return !overflow_ && used_ == expected_; }
+  bool overflowed() const { return overflow_; }
   SecureBytes Take() {
     bytes_.Resize(expected_);
     return std::move(bytes_);
@@ -175,6 +176,10 @@ Status SealedFile::Replace(const std::function<bool(OutputSink&)>& write,
   if (expected_length % kRecordSize != 0) return Status::FromErrno(EINVAL, path_);
   SecureSink sink(expected_length);
   const bool completed = write(sink);
+  // Too many bytes make the writer stop too; that is a wrong length.
+  if (sink.overflowed()) {
+    return Status::Failure(ErrorKind::kMismatch, EIO, "The new sites have the wrong length");
+  }
   if (!completed) {
     return Status::Failure(ErrorKind::kCancelled, ECANCELED, "Writing the new sites stopped");
   }

@@ -14,6 +14,9 @@ class BorrowedBackend : public tk::Backend {
   explicit BorrowedBackend(tk::Backend& real) : real_(real) {}
   void Present(const tk::Screen& screen) override { real_.Present(screen); }
   tk::InputEvent ReadInput() override { return real_.ReadInput(); }
+  tk::InputEvent ReadInputUntil(uint32_t deadline) override {
+    return real_.ReadInputUntil(deadline);
+  }
   uint32_t Ticks() override { return real_.Ticks(); }
   void SetCursor(int row, int col, bool visible) override { real_.SetCursor(row, col, visible); }
   void Restore() override { real_.Restore(); }
@@ -32,6 +35,8 @@ int ProgramTest::RunProgram(const std::vector<std::string>& arguments) {
   options.arguments = arguments;
   options.program_path = program_path;
   options.errors = &errors;
+  options.output = &output;
+  options.seal_policy = seal_policy;
   options.make_backend = [this](std::string*) -> std::unique_ptr<tk::Backend> {
     return std::make_unique<BorrowedBackend>(backend);
   };
