@@ -2,6 +2,7 @@
 # Sets up (packages, build) and runs Linkvault: ./run.sh [data file]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# Only what the program's build needs; ./test.sh installs the rest.
 "$here/scripts/install-deps.sh"
 # Quiet when all is well; the build's messages when it is not.
 if ! log="$(cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 2>&1 &&

@@ -5,13 +5,19 @@
 # skips the fuzzing).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" --tests
 jobs="$(nproc)"
 status=0
 for variant in plain sanitize; do
   dir="$here/build-ci-$variant"
-  flags=(-DLV_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-  [ "$variant" = sanitize ] && flags+=(-DLV_SANITIZE=ON -DLV_BUILD_BENCH=OFF)
+  # The tests are asked for: a missing library stops here instead of
+  # leaving them out.
+  flags=(-DLV_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLV_BUILD_TESTS=ON)
+  if [ "$variant" = sanitize ]; then
+    flags+=(-DLV_SANITIZE=ON -DLV_BUILD_BENCH=OFF)
+  else
+    flags+=(-DLV_BUILD_BENCH=ON)
+  fi
   echo "== $variant build"
   cmake -S "$here" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
   ninja -C "$dir" -j "$jobs"

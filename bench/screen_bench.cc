@@ -62,8 +62,9 @@ StartUpResult StartOnce(const TempFolder& folder, const std::string& data_file) 
   app::StartOptions options;
   options.arguments = {data_file};
   options.program_path = folder.File("LINKVLT.EXE");
-  options.make_backend = [&](std::string*) -> std::unique_ptr<tk::Backend> {
-    return std::make_unique<WatchedBackend>(backend, &first_wait);
+  options.make_backend = [&](std::unique_ptr<tk::Backend>* made) {
+    *made = std::make_unique<WatchedBackend>(backend, &first_wait);
+    return platform::Status();
   };
   StartUpResult result;
   const double start = WallSeconds();

@@ -89,7 +89,9 @@ WholeTableCase Sort(int n, bool already_sorted) {
       WriteWholeFile(f.data, t.random_bytes);
     }
   };
-  c.run = [](Session& s, const BenchFiles&) { sites::SortDataFile(s.sites); };
+  c.run = [](Session& s, const BenchFiles&) {
+    platform::IgnoreError(sites::SortDataFile(s.sites), "the check compares the file");
+  };
   c.check = [&t](Session&, const BenchFiles& f) {
     return Expect(ReadBack(f.data) == t.sorted_bytes, "the data file is not sorted");
   };
@@ -206,7 +208,9 @@ WholeTableCase Copy(int n) {
   WholeTableCase c;
   c.records = n;
   c.lay_down = [&t](const BenchFiles& f) { Ensure(f.data, t.sorted_bytes); };
-  c.run = [](Session& s, const BenchFiles& f) { sites::CopyDataFile(s.sites, f.output); };
+  c.run = [](Session& s, const BenchFiles& f) {
+    platform::IgnoreError(sites::CopyDataFile(s.sites, f.output), "the check compares the copy");
+  };
   c.check = [&t](Session&, const BenchFiles& f) {
     return Expect(ReadBack(f.output) == t.sorted_bytes, "the copy differs from the data file");
   };

@@ -20,7 +20,7 @@ shift || true
 build="${LV_FUZZ_BUILD:-$here/build-ci-fuzz}"
 jobs="$(nproc)"
 
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" --tests
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLV_FUZZ=ON -DLV_BUILD_TESTS=OFF -DLV_BUILD_BENCH=OFF \

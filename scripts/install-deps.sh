@@ -1,9 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages Linkvault needs, when missing:
+#   scripts/install-deps.sh          what building the program needs (run.sh)
+#   scripts/install-deps.sh --tests  that, and what the tests, benchmarks and
+#                                    fuzzing need besides (test.sh)
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libsodium-dev libgtest-dev libbenchmark-dev tmux locales groff-base
-          clang libclang-rt-14-dev  # clang and libFuzzer: scripts/fuzz.sh
-          clang-tidy)  # the fault checks of .clang-tidy: scripts/clang-tidy.sh
+
+# Building and running the program: a compiler, CMake, Ninja, ncursesw and
+# libsodium (encrypted data files), found through pkg-config.
+program_packages=(cmake ninja-build g++ pkg-config libncurses-dev libsodium-dev)
+
+# The test suite on top: GoogleTest and Google Benchmark, the terminal and
+# tools the end-to-end tests drive (tmux, the C.UTF-8 locale, groff for the
+# manual page, lintian for the Debian package), and clang with libFuzzer for
+# scripts/fuzz.sh.
+test_packages=(libgtest-dev libbenchmark-dev tmux locales groff-base lintian
+               clang libclang-rt-14-dev)
+
+packages=("${program_packages[@]}")
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -19,7 +19,7 @@ kills="${1:-20000}"
 seed="${2:-1}"
 build="${LV_SOAK_BUILD:-$here/build-soak}"
 
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" --tests
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLV_BUILD_BENCH=OFF \
   >/dev/null

@@ -22,8 +22,11 @@ int main(int argc, char** argv) {
 #ifdef LV_DEV_BUILD
   options.dev_build = true;
 #endif
-  options.make_backend = [](std::string* error) -> std::unique_ptr<tk::Backend> {
-    return tk::CursesBackend::Create(error);
+  options.make_backend = [](std::unique_ptr<tk::Backend>* backend) {
+    std::unique_ptr<tk::CursesBackend> curses;
+    platform::Status made = tk::CursesBackend::Create(&curses);
+    *backend = std::move(curses);
+    return made;
   };
   options.errors = &std::cerr;
   return app::StartUp(options);

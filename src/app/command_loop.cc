@@ -25,7 +25,7 @@ void CommandLoop(Program& program) {
         ui::ShowContextHelp(ui);
         break;
       case ui::kCmdAddSite:
-        sites::RunEntryForm(ui, s);
+        sites::RunEntryForm(ui, s, sites::EntryRequest::Add());
         break;
       case ui::kCmdListSites:
         OpenSiteList(program);
@@ -56,9 +56,7 @@ void CommandLoop(Program& program) {
         sites::RunSortCommand(ui, s);
         break;
       case ui::kCmdExport:
-        s.entry_mode = sites::EntryMode::kEdit;
-        listing::RunSaveAsForm(ui, s, program.listing);
-        s.entry_mode = sites::EntryMode::kAdd;
+        listing::RunSaveAsForm(ui, s, program.listing, listing::SaveAsPurpose::kExport);
         break;
       case ui::kCmdOpenDataFile:
         if (!OpenOtherDataFile(program)) return;

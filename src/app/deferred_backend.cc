@@ -2,9 +2,9 @@
 
 namespace app {
 
-bool DeferredBackend::Start(std::string* error) {
-  if (!real_) real_ = factory_(error);
-  return real_ != nullptr;
+platform::Status DeferredBackend::Start() {
+  if (real_) return {};
+  return factory_(&real_);
 }
 
 void DeferredBackend::Present(const tk::Screen& screen) {

@@ -6,17 +6,19 @@
 #include <memory>
 #include <string>
 
+#include "platform/status.h"
 #include "toolkit/backend.h"
 
 namespace app {
 
 class DeferredBackend : public tk::Backend {
  public:
-  using Factory = std::function<std::unique_ptr<tk::Backend>(std::string* error)>;
+  using Factory = std::function<platform::Status(std::unique_ptr<tk::Backend>* backend)>;
   explicit DeferredBackend(Factory factory) : factory_(std::move(factory)) {}
 
-  // Makes the real back-end now; false (with the reason) when it cannot.
-  bool Start(std::string* error);
+  // Makes the real back-end now, unless made already; fails with the reason
+  // when it cannot.
+  platform::Status Start();
 
   void Present(const tk::Screen& screen) override;
   tk::InputEvent ReadInput() override;

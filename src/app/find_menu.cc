@@ -35,10 +35,9 @@ int FindMenuCallback(Program& program, tk::Window& window, int code) {
       break;
   }
   if (code < ui::kCmdFindName || code > ui::kCmdFindAll) return code;
-  view::RunFindForm(program.ui, program.sites, program.view);
-  const auto& buffer = program.view.search_string;
-  const std::string_view text = platform::BytesAsText(buffer);
-  if (!sites::TrimTrailingSpaces(text).empty() && program.sites.choice_code == 0)
+  const int answer = view::RunFindForm(program.ui, program.view);
+  const std::string_view text = platform::BytesAsText(program.view.search_string);
+  if (!sites::TrimTrailingSpaces(text).empty() && answer == view::kFindGo)
     view::SearchSites(program.ui, program.sites, program.view, code - (ui::kCmdFindName - 1));
   program.toolkit.Close(&window);
   return tk::kEvNone;

@@ -12,7 +12,10 @@ void ShutDown(Program& program) {
   // of another data file the name may be someone else's file.
   const bool held = s.data_file->is_open();
   sites::CloseDataFile(s);
-  if (held && s.record_count == 0) platform::DeleteFile(s.data_file_name);
+  if (held && s.record_count == 0) {
+    platform::IgnoreError(platform::DeleteFile(s.data_file_name),
+                          "the program is ending; an empty file left behind loses nothing");
+  }
 }
 
 }  // namespace app

@@ -80,7 +80,7 @@ void Edit(Program& program, tk::Form& w) {
   sites::SiteState& s = program.sites;
   if (program.selection < 1 || program.selection > s.record_count) return;
   program.current_record = program.selection;
-  sites::EditRecord(program.ui, s, program.current_record);
+  sites::RunEntryForm(program.ui, s, sites::EntryRequest::Edit(program.current_record));
   w.BindList(kList, &s.list_lines, &program.selection);
   RebuildLine(program, program.current_record);
   w.Redraw();
@@ -88,7 +88,7 @@ void Edit(Program& program, tk::Form& w) {
 }
 
 void Add(Program& program, tk::Form& w) {
-  sites::RunEntryForm(program.ui, program.sites);
+  sites::RunEntryForm(program.ui, program.sites, sites::EntryRequest::Add());
   w.BindList(kList, &program.sites.list_lines, &program.selection);
   BuildListLines(program);
   w.Redraw();
@@ -97,8 +97,7 @@ void Add(Program& program, tk::Form& w) {
 
 bool Delete(Program& program, tk::Form& w) {
   sites::SiteState& s = program.sites;
-  if (sites::ConfirmDelete(program.ui, s) != 0) {
-    s.choice_code = 0;
+  if (sites::ConfirmDelete(program.ui) != 0) {
     w.Focus(kList);
     return false;
   }

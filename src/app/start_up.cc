@@ -41,7 +41,10 @@ void SetUpSettingsRecords(ui::UiContext& ui) {
 void DropEmptyDataFile(sites::SiteState& s) {
   const bool empty = s.record_count == 0;
   sites::CloseDataFile(s);
-  if (empty) platform::DeleteFile(s.data_file_name);
+  if (empty) {
+    platform::IgnoreError(platform::DeleteFile(s.data_file_name),
+                          "an empty file left behind loses nothing");
+  }
 }
 
 }  // namespace
@@ -114,10 +117,9 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
   program.ui.help_file_name = options.dev_build
                                   ? "LINKVLT.HLP"
                                   : platform::ReplaceAll(options.program_path, ".EXE", ".HLP");
-  std::string why;
-  if (!backend.Start(&why)) {
+  if (const platform::Status started = backend.Start(); !started.ok()) {
     DropEmptyDataFile(s);
-    errors << "linkvlt: " << why << "\n";
+    errors << "linkvlt: " << started.message() << "\n";
     return 2;
   }
   int status = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/deferred_backend.h"
 #include "platform/sealed_format.h"
 #include "toolkit/backend.h"
 
@@ -27,9 +28,10 @@ struct StartOptions {
   std::string user_settings_file;
   // Development build: resources and help from the current folder.
   bool dev_build = false;
-  // Makes the terminal back-end when the desktop opens; null + reason when
-  // there is no usable terminal (the program then exits with status 2).
-  std::function<std::unique_ptr<tk::Backend>(std::string* error)> make_backend;
+  // Makes the terminal back-end into its argument when the desktop opens;
+  // fails with the reason when there is no usable terminal (the program then
+  // exits with status 2).
+  DeferredBackend::Factory make_backend;
   std::ostream* errors = nullptr;  // where start-up failures are reported
   std::ostream* output = nullptr;  // --help, --version and the file commands' reports
   // Key settings for encrypted files. Tests put SealPolicy::Quick() here to

@@ -27,7 +27,7 @@ constexpr int kSaveAsFormCols = 50;
 void ActOnTargetChoice(ui::UiContext& ui, sites::SiteState& state, ListingState& listing) {
   switch (listing.target_choice[0]) {
     case kTargetTextFile:
-    case kTargetHtml: RunSaveAsForm(ui, state, listing); break;
+    case kTargetHtml: RunSaveAsForm(ui, state, listing, SaveAsPurpose::kListing); break;
     case kTargetPrinter:
       WriteListing(ui, state, "prn", ListingPrinterDevice(state), listing.printer_routes);
       break;
@@ -63,7 +63,8 @@ void RunPrintForm(ui::UiContext& ui, sites::SiteState& state, ListingState& list
   ui::RunModalForm(ui, run);
 }
 
-void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing) {
+void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing,
+                   SaveAsPurpose purpose) {
   bool accepted = false;
   ui::FormRun run;
   run.number = ui::kFormSaveAs;
@@ -85,7 +86,7 @@ void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& lis
 
   const std::string name(sites::TrimTrailingSpaces(platform::BytesAsText(listing.output_name)));
   if (name.empty()) return;
-  if (state.entry_mode == sites::EntryMode::kEdit) {
+  if (purpose == SaveAsPurpose::kExport) {
     sites::ExportTextFile(ui, state, name);
     return;
   }

@@ -1,7 +1,6 @@
 // The output option forms: `printform` chooses the listing's target (text
 // file, HTML file or printer, whose port comes from the settings file), and
-// `saveasform` asks for the file name - also for the export, when the entry
-// mode is edit (the main menu's Export sets it).
+// `saveasform` asks for the file name, for a listing or for the export.
 #pragma once
 
 #include "listing/listing_state.h"
@@ -11,7 +10,11 @@
 namespace listing {
 
 void RunPrintForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing);
-void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing);
+// What the save-as form's file name is for: the listing printform chose (a
+// text or HTML file), or the main menu's Export.
+enum class SaveAsPurpose { kListing, kExport };
+void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing,
+                   SaveAsPurpose purpose);
 // The printer device for listings: "LPT" + the PrinterPort text + ":" when it
 // reads as 1 to 3, else "LPT1:".
 std::string ListingPrinterDevice(const sites::SiteState& state);

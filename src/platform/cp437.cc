@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -165,6 +166,63 @@ std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
     out.push_back(static_cast<char>(*byte));
   }
   return out;
+}
+
+void AppendUtf8AsCp437(std::string_view utf8, std::string& out, size_t* replaced) {
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const size_t at = i;
+    std::optional<char32_t> ch = DecodeUtf8(utf8, i);
+    if (!ch) i = at + 1;  // one stray byte, one '?'
+    const std::optional<uint8_t> byte = ch ? UnicodeToCp437(*ch) : std::nullopt;
+    if (byte) {
+      out.push_back(static_cast<char>(*byte));
+    } else {
+      out.push_back('?');
+      ++*replaced;
+    }
+  }
+}
+
+bool IsMultiByteUtf8(std::string_view text) {
+  bool multi_byte = false;
+  size_t i = 0;
+  while (i < text.size()) {
+    // Runs of ASCII are the common case: eight bytes at a time.
+    while (i + 8 <= text.size()) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if (word & 0x8080808080808080u) break;
+      i += 8;
+    }
+    if (i >= text.size()) break;
+    if (static_cast<uint8_t>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    if (!DecodeUtf8(text, i)) return false;
+    multi_byte = true;
+  }
+  return multi_byte;
+}
+
+void AppendUtf8(char32_t ch, std::string& out) {
+  if (ch < 0x80) {
+    out.push_back(static_cast<char>(ch));
+  } else if (ch < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else if (ch < 0x10000) {
+    if (ch >= 0xD800 && ch <= 0xDFFF) return;
+    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else if (ch <= 0x10FFFF) {
+    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  }
 }
 
 uint8_t UpperCp437(uint8_t byte) { return kUpper[byte]; }

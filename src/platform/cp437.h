@@ -21,6 +21,18 @@ std::optional<uint8_t> UnicodeToCp437(char32_t ch);
 std::string Cp437ToUtf8(std::string_view cp437);
 std::optional<std::string> Utf8ToCp437(std::string_view utf8);
 
+// UTF-8 text for a file that may hold characters CP437 lacks: each of them,
+// and each byte that is no part of a valid UTF-8 sequence, becomes '?'.
+// Adds to *replaced the number of '?' put in.
+void AppendUtf8AsCp437(std::string_view utf8, std::string& out, size_t* replaced);
+// True when the text is valid UTF-8 and holds at least one character beyond
+// ASCII: then it cannot be meant as CP437 (whose bytes above 127 almost never
+// form valid UTF-8), while a pure ASCII text is the same in both.
+bool IsMultiByteUtf8(std::string_view text);
+// The UTF-8 of one character (a code point up to 0x10FFFF, surrogates
+// excepted; anything else gives nothing).
+void AppendUtf8(char32_t ch, std::string& out);
+
 // Upper-casing as the search and the status line use it: a-z plus seven
 // CP437 letters (0x84->0x8E, 0x94->0x99, 0x81->0x9A, 0x82->0x90, 0xA4->0xA5,
 // 0x86->0x8F, 0x87->0x80); every other byte stays.

@@ -19,10 +19,12 @@ bool IsPrinterDevice(std::string_view name) {
   return name == "LPT1:" || name == "LPT2:" || name == "LPT3:";
 }
 
-PrinterOutput::~PrinterOutput() { Close(); }
+PrinterOutput::~PrinterOutput() {
+  IgnoreError(Close(), "a destructor cannot report; callers that care close first");
+}
 
 Status PrinterOutput::Open(std::string_view device, const PrinterRoutes& routes) {
-  Close();
+  IgnoreError(Close(), "a previous output the caller did not close was given up");
   device_ = std::string(device);
   if (!IsPrinterDevice(device)) return Status::FromErrno(ENODEV, device_);
   const std::string port = routes.device_prefix + static_cast<char>(device[3] - 1);

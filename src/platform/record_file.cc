@@ -17,10 +17,12 @@ namespace platform {
 
 RecordFile::RecordFile(size_t record_size) : record_size_(record_size) {}
 
-RecordFile::~RecordFile() { Close(); }
+RecordFile::~RecordFile() {
+  IgnoreError(Close(), "a destructor cannot report; every write was flushed or replaced whole");
+}
 
 Status RecordFile::Open(const std::string& path) {
-  Close();
+  IgnoreError(Close(), "opening another file: the old one has nothing unwritten");
   path_ = path;
   return OpenHeldFile(path, true, &fd_, &length_);
 }
@@ -72,7 +74,7 @@ Status RecordFile::WriteRecord(uint64_t n, std::span<const char> buffer) {
   const uint64_t offset = (n - 1) * record_size_;
   if (const int error = sys::WriteAll(fd_, buffer.data(), record_size_, offset, true)) {
     // A partial write may have lengthened the file.
-    RefreshLength();
+    IgnoreError(RefreshLength(), "the write's own failure is the one reported");
     return Status::FromErrno(error, path_);
   }
   length_ = std::max(length_, offset + record_size_);
@@ -96,7 +98,7 @@ Status RecordFile::CopyFileTo(OutputSink& sink) {
 }
 
 void RecordFile::AdoptReplacement(int fd, uint64_t length) {
-  Close();
+  IgnoreError(Close(), "the old file is already replaced under its name");
   fd_ = fd;
   length_ = length;
 }

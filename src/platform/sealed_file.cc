@@ -74,10 +74,10 @@ bool WriteImage(OutputSink& sink, const std::vector<uint8_t>& image) {
 
 SealedFile::SealedFile(const SealPolicy& policy) : policy_(policy) {}
 
-SealedFile::~SealedFile() { Close(); }
+SealedFile::~SealedFile() { IgnoreError(Close(), "nothing of the file is left to write"); }
 
 Status SealedFile::Open(const std::string& path) {
-  Close();
+  IgnoreError(Close(), "nothing of the file is left to write");
   path_ = path;
   KeepSecretsOutOfCoreDumps();
   int fd = -1;

@@ -20,7 +20,7 @@ enum class ErrorKind {
   kRefused,           // a sealed file's header is damaged, too new or asks too much
 };
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;  // success
 
@@ -39,6 +39,14 @@ class Status {
   int code_ = 0;
   std::string message_;
 };
+
+// Drops a result on purpose. Every Status must be looked at; a call whose
+// failure cannot matter, or cannot be reported where it happens, says so
+// here, and `why` tells the reader which.
+inline void IgnoreError(const Status& status, std::string_view why) {
+  (void)status;
+  (void)why;
+}
 
 // The English text of an errno value ("No space left on device") as CP437.
 std::string ErrnoText(int code);

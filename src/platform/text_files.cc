@@ -55,10 +55,12 @@ bool SameFile(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-OutputFile::~OutputFile() { Close(); }
+OutputFile::~OutputFile() {
+  IgnoreError(Close(), "a destructor cannot report; callers that care close first");
+}
 
 Status OutputFile::Open(const std::string& path, OutputMode mode) {
-  Close();
+  IgnoreError(Close(), "a previous output the caller did not close was given up");
   const std::string native = sys::NativePath(path);
   const int flags = O_CREAT | O_NOCTTY | (mode == OutputMode::kCreate ? O_TRUNC : 0);
   // Looking for the Ctrl-Z needs read access; a write-only file is appended to.

@@ -15,7 +15,8 @@ namespace {
 // The backup of an encrypted file is the encrypted file itself, byte for
 // byte: a plain copy would put every password on disk in clear.
 platform::Status CopySealedFile(SiteState& state, const std::string& target) {
-  platform::DeleteFile(target);
+  platform::IgnoreError(platform::DeleteFile(target),
+                        "usually there is none; one that stays is emptied by the create");
   platform::OutputFile out;
   if (platform::Status opened = out.Open(target, platform::OutputMode::kCreate); !opened.ok()) {
     return opened;
@@ -30,7 +31,8 @@ platform::Status CopySealedFile(SiteState& state, const std::string& target) {
 void BackupDataFile(SiteState& state) {
   const std::string target = settings::ReadSetting(state.settings_files, "General", "Backups");
   if (target.empty() || target == state.data_file_name) return;
-  CopyDataFile(state, target);
+  platform::IgnoreError(CopyDataFile(state, target),
+                        "a failed backup does not stop the operation that asked for it");
 }
 
 platform::Status CopyDataFile(SiteState& state, const std::string& target) {
@@ -51,7 +53,8 @@ platform::Status CopyDataFile(SiteState& state, const std::string& target) {
 
   // Deleting first makes the copy a new file: mode 0600 whatever the old one
   // had, and nothing of a longer old backup survives.
-  platform::DeleteFile(target);
+  platform::IgnoreError(platform::DeleteFile(target),
+                        "usually there is none; one that stays is emptied by the create");
   platform::OutputFile out;
   if (platform::Status opened = out.Open(target, platform::OutputMode::kCreate); !opened.ok()) {
     return opened;

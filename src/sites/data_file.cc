@@ -26,25 +26,14 @@ int64_t RecordCountForLength(uint64_t length) {
   return settings::RoundHalfEven(static_cast<double>(length) / kRecordSize);
 }
 
-platform::Status ReopenDataFile(SiteState& state) {
-  if (!state.data_file->is_open()) {
-    auto plain = std::make_unique<platform::RecordFile>();
-    platform::Status opened = plain->Open(state.data_file_name);
-    if (!opened.ok()) return opened;
-    // Read as records, a sealed file would be taken for sites and written
-    // over; it opens only with its passphrase, through OpenSealedDataFile.
-    if (StartsSealed(*plain)) {
-      plain->Close();
-      return platform::Status::Failure(platform::ErrorKind::kSealed, EACCES,
-                                       state.data_file_name + ": is encrypted");
-    }
-    state.data_file = std::move(plain);
-  } else {
-    state.data_file->RefreshLength();
-  }
+namespace {
+
+// The count and marks from the length the open file knows: as of its open,
+// last write, refresh or replacement.
+platform::Status CountRecords(SiteState& state) {
   const int64_t count = RecordCountForLength(state.data_file->Length());
   if (count > kMaxRecords) {
-    state.data_file->Close();
+    platform::IgnoreError(state.data_file->Close(), "the file is refused; nothing was written to it");
     state.record_count = 0;
     state.marks.Resize(0);
     return platform::Status::Failure(
@@ -56,6 +45,29 @@ platform::Status ReopenDataFile(SiteState& state) {
   return {};
 }
 
+}  // namespace
+
+platform::Status ReopenDataFile(SiteState& state) {
+  if (!state.data_file->is_open()) {
+    auto plain = std::make_unique<platform::RecordFile>();
+    platform::Status opened = plain->Open(state.data_file_name);
+    if (!opened.ok()) return opened;
+    // Read as records, a sealed file would be taken for sites and written
+    // over; it opens only with its passphrase, through OpenSealedDataFile.
+    if (StartsSealed(*plain)) {
+      platform::IgnoreError(plain->Close(), "the file was only read");
+      return platform::Status::Failure(platform::ErrorKind::kSealed, EACCES,
+                                       state.data_file_name + ": is encrypted");
+    }
+    state.data_file = std::move(plain);
+  } else if (platform::Status refreshed = state.data_file->RefreshLength(); !refreshed.ok()) {
+    // Counting from the length of the last look could drop records that a
+    // following rewrite of the table would then lose for good.
+    return refreshed;
+  }
+  return CountRecords(state);
+}
+
 platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::SealedFile> file) {
   state.data_file = std::move(file);
   return ReopenDataFile(state);
@@ -64,7 +76,8 @@ platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::
 bool DataFileIsSealed(const std::string& name) { return platform::FileLooksSealed(name); }
 
 void CloseDataFile(SiteState& state) {
-  state.data_file->Close();
+  platform::IgnoreError(state.data_file->Close(),
+                        "every change was flushed or replaced whole before this close");
   // Back to a plain store, so that a sealed table leaves memory now and the
   // next open finds out afresh what the file is.
   state.data_file = std::make_unique<platform::RecordFile>();
@@ -86,8 +99,11 @@ platform::Status RewriteDataFile(SiteState& state,
                                  const std::function<bool(platform::OutputSink&)>& write,
                                  uint64_t expected_length) {
   platform::Status replaced = state.data_file->Replace(write, expected_length);
-  // The file is open on the old or the new table either way; recount it.
-  platform::Status reopened = ReopenDataFile(state);
+  // The file is open on the old table or the new one either way, and knows
+  // its length: the replacement's own, or that of the old file, which a
+  // failed replacement leaves untouched.
+  platform::Status reopened =
+      state.data_file->is_open() ? CountRecords(state) : ReopenDataFile(state);
   if (replaced.kind() == platform::ErrorKind::kNotDurable) return reopened;
   return replaced.ok() ? reopened : replaced;
 }

@@ -21,9 +21,10 @@ int64_t RecordCountForLength(uint64_t length);
 
 // Opens the data file (created empty, mode 0600, when missing; locked) unless
 // it is open already, then recounts and resizes the mark table. Fails when the
-// file cannot be opened or locked, or holds more than 32,767 records (then it
-// is left closed). An encrypted file is not opened here: it fails with
-// ErrorKind::kSealed, and the shell opens it with its passphrase.
+// file cannot be opened or locked, when its length cannot be read (the count
+// and marks then stay as they were), or when it holds more than 32,767
+// records (then it is left closed). An encrypted file is not opened here: it
+// fails with ErrorKind::kSealed, and the shell opens it with its passphrase.
 platform::Status ReopenDataFile(SiteState& state);
 // An encrypted data file, open and unsealed, becomes the data file; then as
 // ReopenDataFile.

@@ -32,13 +32,9 @@ int ProgressCols(const std::string& line) {
 
 }  // namespace
 
-int ConfirmDelete(ui::UiContext& ui, SiteState& state) {
-  state.choice_code = RunChoiceForm(ui, {ui::kFormConfirmDelete, "confirmdel", 6, 40, true},
-                                    {{tk::kEvAccept, 0},
-                                     {ui::kCmdDelete, 0},
-                                     {tk::kEvCancel, 1},
-                                     {ui::kCmdKeep, 1}});
-  return state.choice_code;
+int ConfirmDelete(ui::UiContext& ui) {
+  return RunChoiceForm(ui, {ui::kFormConfirmDelete, "confirmdel", 6, 40, true},
+                       {{tk::kEvAccept, 0}, {ui::kCmdDelete, 0}, {tk::kEvCancel, 1}, {ui::kCmdKeep, 1}});
 }
 
 void DeleteRecords(ui::UiContext& ui, SiteState& state, int r) {

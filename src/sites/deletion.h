@@ -12,9 +12,8 @@
 
 namespace sites {
 
-// Runs `confirmdel`; returns the choice code 0 (delete) or 1 (keep), also
-// stored in state.choice_code.
-int ConfirmDelete(ui::UiContext& ui, SiteState& state);
+// Runs `confirmdel`; returns the answer 0 (delete) or 1 (keep).
+int ConfirmDelete(ui::UiContext& ui);
 
 // Deletes record r (r >= 1) and every marked record, or only the marked
 // records (r = 0). Backs the data file up first, rewrites it atomically,

@@ -18,13 +18,13 @@ namespace sites {
 
 namespace {
 
-// Runs the form on the entry buffer; true when the user saved.
-bool RunForm(ui::UiContext& ui, SiteState& state) {
+// Runs the form on `entry`, its data area; true when the user saved.
+bool RunForm(ui::UiContext& ui, SiteRecord& entry) {
   bool saved = false;
   ui::FormRun run;
   run.number = ui::kFormSiteData;
   run.name = "getsitedata";
-  run.data = state.entry_buffer.bytes;
+  run.data = entry.bytes;
   run.max_rows = 20;
   run.max_cols = 75;
   run.on_event = [&saved](int code, tk::Form&) {
@@ -40,10 +40,10 @@ bool RunForm(ui::UiContext& ui, SiteState& state) {
   return saved;
 }
 
-platform::Status SaveEdit(SiteState& state) {
+platform::Status SaveEdit(SiteState& state, int record) {
   // Only an existing record is overwritten; anything else would leave a gap
   // of unwritten bytes in the table.
-  if (state.target_record < 1 || state.target_record > state.record_count) return {};
+  if (record < 1 || record > state.record_count) return {};
   // The record goes back in its place, but through a rewrite of the whole
   // table like every other change: a record written over in the file itself
   // is never flushed (a write-back failure would go unreported and a power
@@ -51,7 +51,7 @@ platform::Status SaveEdit(SiteState& state) {
   // which version the disk holds.
   std::vector<uint8_t> table;
   if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
-  const size_t at = static_cast<size_t>(state.target_record - 1) * kRecordSize;
+  const size_t at = static_cast<size_t>(record - 1) * kRecordSize;
   std::copy(state.record_buffer.bytes.begin(), state.record_buffer.bytes.end(),
             table.begin() + static_cast<std::ptrdiff_t>(at));
   return RewriteTable(state, table);
@@ -74,40 +74,29 @@ platform::Status SaveAdd(SiteState& state) {
 
 }  // namespace
 
-void RunEntryForm(ui::UiContext& ui, SiteState& state) {
-  const bool editing = state.entry_mode == EntryMode::kEdit;
-  if (!editing) {
+void RunEntryForm(ui::UiContext& ui, SiteState& state, const EntryRequest& request) {
+  const bool editing = request.mode == EntryMode::kEdit;
+  SiteRecord entry;  // a new site: six empty fields
+  if (editing) {
+    // Through the record buffer: a record that cannot be read shows the
+    // buffer as it was, the site last read.
+    ReadRecord(state, request.record);
+    entry = state.record_buffer;
+  } else if (state.record_count >= kMaxRecords) {
     // Refused before any typing, which could not be kept.
-    if (state.record_count >= kMaxRecords) {
-      ui::ShowNotice(ui, "The table is full (32,767 sites)");
-      return;
-    }
-    state.entry_buffer = SiteRecord{};
+    ui::ShowNotice(ui, "The table is full (32,767 sites)");
+    return;
   }
-  if (!RunForm(ui, state)) return;
+  if (!RunForm(ui, entry)) return;
 
-  state.record_buffer = state.entry_buffer;
+  state.record_buffer = entry;
   if (state.record_buffer.BothNameAndAddressEmpty()) return;
   if (editing) {
-    ReportWriteFailure(ui, SaveEdit(state));
+    ReportWriteFailure(ui, SaveEdit(state, request.record));
     return;
   }
   ReportWriteFailure(ui, SaveAdd(state));
   state.ShowSiteCount();
-}
-
-void EditRecord(ui::UiContext& ui, SiteState& state, int n) {
-  ReadRecord(state, n);
-  state.entry_buffer = state.record_buffer;
-  state.target_record = static_cast<int16_t>(n);
-  state.entry_mode = EntryMode::kEdit;
-  // The main loop expects add mode whenever it waits, also when the session
-  // ends inside the form.
-  struct BackToAdd {
-    SiteState& state;
-    ~BackToAdd() { state.entry_mode = EntryMode::kAdd; }
-  } back_to_add{state};
-  RunEntryForm(ui, state);
 }
 
 }  // namespace sites

@@ -1,22 +1,31 @@
 // The site entry form `getsitedata`: the one place where site data is typed.
-// In add mode (state.entry_mode kAdd) it starts with six empty fields; a save
-// appends the site and sorts the table. In edit mode the caller has put the
-// record's fields into the entry buffer and its number into
-// state.target_record; a save writes the record back in place. Nothing is
-// saved when SiteName and Address are both empty. An add to a full table
-// (32,767 sites) is refused with a notice. A failed write shows the "Error"
-// window and leaves the data file as it was.
+// Asked to add, it starts with six empty fields; a save appends the site and
+// sorts the table. Asked to edit record n, it starts with the record as
+// stored; a save writes it back in place (a number outside the table saves
+// nothing). Nothing is saved when SiteName and Address are both empty. An
+// add to a full table (32,767 sites) is refused with a notice. A failed
+// write shows the "Error" window and leaves the data file as it was. A saved
+// site stays in the record buffer.
 #pragma once
+
+#include <cstdint>
 
 #include "sites/site_state.h"
 #include "ui/ui_context.h"
 
 namespace sites {
 
-void RunEntryForm(ui::UiContext& ui, SiteState& state);
+enum class EntryMode { kAdd, kEdit };
 
-// Copies record n as stored into the entry buffer and sets the target record
-// and edit mode, runs the form, and sets the mode back to add.
-void EditRecord(ui::UiContext& ui, SiteState& state, int n);
+// What the entry form is asked to do.
+struct EntryRequest {
+  static EntryRequest Add() { return {EntryMode::kAdd, 0}; }
+  static EntryRequest Edit(int record) { return {EntryMode::kEdit, record}; }
+
+  EntryMode mode = EntryMode::kAdd;
+  int record = 0;  // for an edit: the record shown and overwritten
+};
+
+void RunEntryForm(ui::UiContext& ui, SiteState& state, const EntryRequest& request);
 
 }  // namespace sites

@@ -17,6 +17,8 @@ namespace sites {
 namespace {
 
 constexpr size_t kFlushBytes = 64 * 1024;
+constexpr std::string_view kCloseReportsIt =
+    "a failed write fails every later one and the close, which reports it";
 
 platform::Status WriteExport(SiteState& state, const std::string& name,
                              platform::OutputMode mode) {
@@ -38,11 +40,11 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
     state.record_buffer = RecordAt(table, n);
     AppendExportSite(state.record_buffer, form, text);
     if (text.size() >= kFlushBytes) {
-      out.Write(text);
+      platform::IgnoreError(out.Write(text), kCloseReportsIt);
       text.clear();
     }
   }
-  out.Write(text);
+  platform::IgnoreError(out.Write(text), kCloseReportsIt);
   return out.Close();
 }
 
@@ -61,18 +63,17 @@ void ShowExportFailure(ui::UiContext& ui, const platform::Status& status) {
 
 }  // namespace
 
-int RunOverwritePrompt(ui::UiContext& ui, SiteState& state) {
-  state.choice_code = RunChoiceForm(ui, {ui::kFormFileExists, "fileexists", 4, 40, false},
-                                    {{tk::kEvCancel, kOverwriteCancel},
-                                     {ui::kCmdOverwriteReplace, kOverwriteReplace},
-                                     {ui::kCmdOverwriteAppend, kOverwriteAppend}});
-  return state.choice_code;
+int RunOverwritePrompt(ui::UiContext& ui) {
+  return RunChoiceForm(ui, {ui::kFormFileExists, "fileexists", 4, 40, false},
+                       {{tk::kEvCancel, kOverwriteCancel},
+                        {ui::kCmdOverwriteReplace, kOverwriteReplace},
+                        {ui::kCmdOverwriteAppend, kOverwriteAppend}});
 }
 
 void ExportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name) {
   platform::OutputMode mode = platform::OutputMode::kCreate;
   if (platform::IsRegularFile(name)) {
-    switch (RunOverwritePrompt(ui, state)) {
+    switch (RunOverwritePrompt(ui)) {
       case kOverwriteReplace: break;
       case kOverwriteAppend: mode = platform::OutputMode::kAppendBeforeCtrlZ; break;
       default: return;

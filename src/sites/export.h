@@ -15,7 +15,7 @@ inline constexpr int kOverwriteCancel = 1;
 inline constexpr int kOverwriteReplace = 2;
 inline constexpr int kOverwriteAppend = 3;
 
-int RunOverwritePrompt(ui::UiContext& ui, SiteState& state);
+int RunOverwritePrompt(ui::UiContext& ui);
 void ExportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name);
 
 }  // namespace sites

@@ -2,22 +2,11 @@
 
 #include "platform/cp437.h"
 #include "sites/csv_writer.h"
+#include "sites/file_name_kind.h"
 
 namespace sites {
 
 namespace {
-
-bool EndsWithCsv(std::string_view name) {
-  constexpr std::string_view kSuffix = ".csv";
-  if (name.size() < kSuffix.size()) return false;
-  const std::string_view tail = name.substr(name.size() - kSuffix.size());
-  for (size_t i = 0; i < kSuffix.size(); ++i) {
-    const char c = tail[i];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != kSuffix[i]) return false;
-  }
-  return true;
-}
 
 std::string_view LineEnd(const ExportForm& form) {
   return form.text == platform::TextForm::kUtf8 ? "\n" : "\r\n";
@@ -43,7 +32,7 @@ void AppendExportLines(const SiteRecord& record, std::string& out) {
 }
 
 ExportForm ExportFormFor(std::string_view file_name, platform::TextForm text) {
-  return {EndsWithCsv(file_name) ? ExportLayout::kCsv : ExportLayout::kSixLines, text};
+  return {IsCsvName(file_name) ? ExportLayout::kCsv : ExportLayout::kSixLines, text};
 }
 
 std::string ExportHeader(const ExportForm& form, bool starts_file) {

@@ -7,7 +7,7 @@
 #include "platform/text_files.h"
 #include "sites/backup.h"
 #include "sites/choice_form.h"
-#include "sites/import_format.h"
+#include "sites/import_file.h"
 #include "sites/table_block.h"
 #include "sites/write_error.h"
 #include "toolkit/events.h"
@@ -28,11 +28,13 @@ struct ImportResult {
   platform::Status status;
   int imported = 0;
   bool stopped_at_limit = false;  // sites were left in the file
+  ImportTally tally;
 };
 
 // The new table (the old one first when appending) goes in place in one
 // rewrite, so a failure leaves the data file exactly as it was.
-ImportResult ImportSites(SiteState& state, std::string_view text, int mode) {
+ImportResult ImportSites(SiteState& state, ImportFileReader& reader, size_t file_size,
+                         int mode) {
   ImportResult result;
   std::vector<uint8_t> table;
   if (mode == kImportAppend) {
@@ -43,9 +45,8 @@ ImportResult ImportSites(SiteState& state, std::string_view text, int mode) {
   // over 64 bytes in all), so the table is not copied again and again as it
   // grows; a file of shorter sites makes it grow as usual.
   const size_t likely_sites = std::min<size_t>(
-      kMaxRecords, static_cast<size_t>(RecordsIn(table)) + text.size() / 64 + 1);
+      kMaxRecords, static_cast<size_t>(RecordsIn(table)) + file_size / 64 + 1);
   table.reserve(likely_sites * kRecordSize);
-  ImportReader reader(text);
   while (std::optional<SiteRecord> site = reader.NextSite()) {
     if (RecordsIn(table) >= kMaxRecords) {
       result.stopped_at_limit = true;
@@ -55,6 +56,7 @@ ImportResult ImportSites(SiteState& state, std::string_view text, int mode) {
     AppendRecord(*site, table);
     ++result.imported;
   }
+  result.tally = reader.tally();
   // Appending nothing leaves the table as it is; no need to write it again.
   if (mode == kImportAppend && result.imported == 0) return result;
   result.status = RewriteTable(state, table);
@@ -62,22 +64,42 @@ ImportResult ImportSites(SiteState& state, std::string_view text, int mode) {
 }
 
 void ShowImportComplete(ui::UiContext& ui, const ImportResult& result) {
-  ui::MessageWindow window(ui, 5, 30, "Import Complete!");
-  window.WriteCentred(2, "Imported " + ui::SignedNumber(result.imported) + " records.");
-  int row = 3;
-  if (result.stopped_at_limit) window.WriteCentred(row++, "Table full: stopped at 32,767");
+  // The window of old, 5 x 30, holds the count and the key line; what else
+  // there is to say makes it taller (and wider) as needed.
+  std::vector<std::string> lines = {"Imported " + ui::SignedNumber(result.imported) + " records."};
+  if (result.stopped_at_limit) lines.push_back("Table full: stopped at 32,767");
+  if (result.tally.changed_fields > 0) {
+    lines.push_back("Fields with ? for unknown characters:" +
+                    ui::SignedNumber(result.tally.changed_fields));
+  }
+  if (result.tally.cut_sites > 0) {
+    lines.push_back("Sites with a field cut short:" + ui::SignedNumber(result.tally.cut_sites));
+  }
+  int cols = 30;
+  for (const std::string& line : lines) cols = std::max(cols, static_cast<int>(line.size()) + 4);
+  const int rows = std::max(5, static_cast<int>(lines.size()) + 3);
+  ui::MessageWindow window(ui, rows, cols, "Import Complete!");
+  int row = 2;
+  for (const std::string& line : lines) window.WriteCentred(row++, line);
+  window.WriteCentred(row, ui::kPressAnyKey);
+  window.WaitAnyKey();
+}
+
+void ShowRefusal(ui::UiContext& ui, const std::vector<std::string>& lines) {
+  ui::MessageWindow window(ui, 6, 60, "Error");
+  int row = 2;
+  for (const std::string& line : lines) window.WriteCentred(row++, line);
   window.WriteCentred(row, ui::kPressAnyKey);
   window.WaitAnyKey();
 }
 
 }  // namespace
 
-int RunImportForm(ui::UiContext& ui, SiteState& state) {
-  state.choice_code = RunChoiceForm(ui, {ui::kFormImport, "importform", 8, 45, false},
-                                    {{tk::kEvCancel, kImportCancel},
-                                     {ui::kCmdImportAppend, kImportAppend},
-                                     {ui::kCmdImportReplace, kImportReplace}});
-  return state.choice_code;
+int RunImportForm(ui::UiContext& ui) {
+  return RunChoiceForm(ui, {ui::kFormImport, "importform", 8, 45, false},
+                       {{tk::kEvCancel, kImportCancel},
+                        {ui::kCmdImportAppend, kImportAppend},
+                        {ui::kCmdImportReplace, kImportReplace}});
 }
 
 void ImportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name, int mode) {
@@ -88,13 +110,18 @@ void ImportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name
     ui::ShowMessage(ui, 6, 60, "Error", 3, "Error in opening file " + name);
     return;
   }
-  const ImportResult result = ImportSites(state, *text, mode);
+  ImportFileReader reader(name, *text);
+  if (!reader.refusal().empty()) {
+    ShowRefusal(ui, reader.refusal());
+    return;
+  }
+  const ImportResult result = ImportSites(state, reader, text->size(), mode);
   if (!ReportWriteFailure(ui, result.status)) return;
   ShowImportComplete(ui, result);
 }
 
 void RunImportCommand(ui::UiContext& ui, SiteState& state) {
-  const int mode = RunImportForm(ui, state);
+  const int mode = RunImportForm(ui);
   if (mode == kImportCancel) return;
   const std::string name =
       tk::RunFileOpenDialog(ui.tk, "Import Which File", "*.TXT", ui.file_dialog_settings);

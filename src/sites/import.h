@@ -16,7 +16,7 @@ inline constexpr int kImportCancel = 1;
 inline constexpr int kImportAppend = 2;
 inline constexpr int kImportReplace = 3;
 
-int RunImportForm(ui::UiContext& ui, SiteState& state);
+int RunImportForm(ui::UiContext& ui);
 void ImportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name, int mode);
 // The main menu's Import.
 void RunImportCommand(ui::UiContext& ui, SiteState& state);

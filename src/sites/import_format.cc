@@ -1,5 +1,7 @@
 #include "sites/import_format.h"
 
+#include "platform/cp437.h"
+
 namespace sites {
 
 namespace {
@@ -10,7 +12,16 @@ constexpr char kEndOfFile = '\x1A';
 
 }  // namespace
 
-ImportReader::ImportReader(std::string_view file_bytes) : bytes_(file_bytes) {}
+TextShape DetectTextShape(std::string_view file_bytes) {
+  const std::string_view text = file_bytes.substr(0, file_bytes.find(kEndOfFile));
+  return TextShape{text.find(kCarriageReturn) == std::string_view::npos,
+                   platform::IsMultiByteUtf8(text)};
+}
+
+ImportReader::ImportReader(std::string_view file_bytes, TextShape shape)
+    : bytes_(file_bytes),
+      line_end_(shape.lf_lines ? kLineFeed : kCarriageReturn),
+      fields_(shape.utf8) {}
 
 bool ImportReader::AtEnd() const { return pos_ >= bytes_.size() || bytes_[pos_] == kEndOfFile; }
 
@@ -18,16 +29,18 @@ std::string_view ImportReader::ReadLine() {
   if (AtEnd()) return {};
   // A plain scan: find_first_of would look each byte up in the set of
   // stops with a library call of its own.
+  const char line_end = line_end_;
   size_t stop = pos_;
-  while (stop < bytes_.size() && bytes_[stop] != kCarriageReturn && bytes_[stop] != kEndOfFile) {
+  while (stop < bytes_.size() && bytes_[stop] != line_end && bytes_[stop] != kEndOfFile) {
     ++stop;
   }
   const std::string_view line = bytes_.substr(pos_, stop - pos_);
   pos_ = stop;
-  // A Ctrl-Z stays unread so the file keeps reporting its end.
-  if (pos_ < bytes_.size() && bytes_[pos_] == kCarriageReturn) {
+  // A Ctrl-Z stays unread so the file keeps reporting its end. A LF after
+  // the CR belongs to the line end; in a file of LF line ends there is none.
+  if (pos_ < bytes_.size() && bytes_[pos_] == line_end) {
     ++pos_;
-    if (pos_ < bytes_.size() && bytes_[pos_] == kLineFeed) ++pos_;
+    if (line_end == kCarriageReturn && pos_ < bytes_.size() && bytes_[pos_] == kLineFeed) ++pos_;
   }
   return line;
 }
@@ -42,11 +55,12 @@ std::optional<SiteRecord> ImportReader::NextSite() {
     return std::nullopt;
   }
   SiteRecord site;
-  site.StoreField(Field::kSiteName, name);
+  fields_.Store(site, Field::kSiteName, name);
   for (size_t i = 1; i < kAllFields.size(); ++i) {
     if (AtEnd()) break;
-    site.StoreField(kAllFields[i], TrimTrailingSpaces(ReadLine()));
+    fields_.Store(site, kAllFields[i], ReadLine());
   }
+  fields_.EndSite();
   return site;
 }
 

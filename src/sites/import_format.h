@@ -9,20 +9,35 @@
 // The file is "at its end" when no byte is left or the next byte is Ctrl-Z.
 // So "a\r\n" holds one line, "a\r\nb" two, "a\r\r" two (the second empty),
 // and the empty file none.
+//
+// Today's files come in two more shapes, which DetectTextShape tells apart:
+// a file with no CR at all (before any Ctrl-Z) has lines ending at LF, and a
+// file that is valid UTF-8 with a character beyond ASCII holds UTF-8 text.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
+#include "sites/imported_fields.h"
 #include "sites/site_record.h"
 
 namespace sites {
 
+struct TextShape {
+  bool lf_lines = false;  // lines end at LF, not at CR
+  bool utf8 = false;      // the text is UTF-8, not CP437
+};
+
+// The shape of an import text file's bytes (a UTF-8 byte order mark already
+// removed or not: it counts as a character beyond ASCII).
+TextShape DetectTextShape(std::string_view file_bytes);
+
 class ImportReader {
  public:
-  // The reader does not copy the bytes; they must outlive it.
-  explicit ImportReader(std::string_view file_bytes);
+  // The reader does not copy the bytes; they must outlive it. Without a
+  // shape the bytes are DOS text: CP437, lines ending at CR.
+  explicit ImportReader(std::string_view file_bytes, TextShape shape = {});
 
   bool AtEnd() const;
   // The next line without its line end; empty at the end of the file.
@@ -33,16 +48,22 @@ class ImportReader {
   // blank (empty or only spaces): that line and everything after it are
   // ignored, also by later calls. Fields after the first that the file no
   // longer holds are empty, and the short site is still returned. Each line
-  // loses its trailing spaces and is cut to its field's width.
+  // is stored as ImportedFields does (trailing spaces off, UTF-8 converted,
+  // cut to its field's width).
   std::optional<SiteRecord> NextSite();
+
+  // What the fields of the sites so far needed: '?' put in, fields cut.
+  const ImportTally& tally() const { return fields_.tally(); }
 
   // Bytes consumed so far, line ends included.
   size_t position() const { return pos_; }
 
  private:
   std::string_view bytes_;
+  char line_end_;
   size_t pos_ = 0;
   bool stopped_ = false;
+  ImportedFields fields_;
 };
 
 }  // namespace sites

@@ -1,8 +1,8 @@
-// The program's state about the site table: the data file (kept open and
-// locked for the whole run), the record count, the mark table, the list-line
-// table, the record and entry buffers and the small working values the
-// screens hand each other. One object, passed by reference; the data file
-// stays the only store of sites.
+// The program's state about the site table, all of it living for the whole
+// run: the data file (kept open and locked), the record count, the mark
+// table, the list-line table and the record buffer. One object, passed by
+// reference; the data file stays the only store of sites. What one screen
+// hands another travels in parameters and results, not here.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,6 @@ namespace sites {
 // The most records a table can hold: the record count is a 16-bit value.
 inline constexpr int kMaxRecords = 32767;
 
-enum class EntryMode { kAdd = 0, kEdit = 1 };
-
 struct SiteState {
   std::string data_file_name = "LINKVLT.DAT";  // CP437, as typed
   // Read afresh at each use of a setting: the user's own first.
@@ -36,12 +34,10 @@ struct SiteState {
   // Entries 0 .. record count; entry n is the site list's line of record n.
   std::vector<std::string> list_lines;
 
+  // The site last read or saved. It outlives each operation because later
+  // screens can show what it holds: a read that fails leaves it as it was,
+  // and a search or a backup leaves the last site it read.
   SiteRecord record_buffer;
-  SiteRecord entry_buffer;  // the data area of the site entry form
-
-  int16_t target_record = 0;  // the record an edit overwrites
-  int choice_code = 0;        // answer of the last confirmation-style form
-  EntryMode entry_mode = EntryMode::kAdd;
 
   // Writes the status line's site count again; set by the program shell,
   // called whenever an operation changed the number of sites.

@@ -32,6 +32,8 @@ class Backend {
     (void)col;
     (void)visible;
   }
+  // Tells the user once, by sound or a flash, that a key was refused.
+  virtual void Beep() {}
   // Puts the terminal back as it was found; safe to call twice.
   virtual void Restore() {}
 };

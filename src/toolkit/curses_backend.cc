@@ -38,6 +38,14 @@ constexpr int kFailedReadsBeforeQuit = 3;
 constexpr char kTooSmallNotice[] = "Linkvault needs an 80 x 25 terminal";
 constexpr uint8_t kNoticeAttr = 0x07;
 constexpr char32_t kEscChar = 0x1B;
+constexpr char kBracketedPasteOn[] = "\x1b[?2004h";
+constexpr char kBracketedPasteOff[] = "\x1b[?2004l";
+
+// A request the terminal may ignore; nothing can be reported if it fails.
+void WriteToTerminal(const char* sequence) {
+  (void)std::fputs(sequence, stdout);
+  (void)std::fflush(stdout);
+}
 
 SCREEN* AsScreen(void* screen) { return static_cast<SCREEN*>(screen); }
 
@@ -69,10 +77,9 @@ attr_t CursesAttributes(const CellLook& look) {
 
 }  // namespace
 
-std::unique_ptr<CursesBackend> CursesBackend::Create(std::string* error) {
-  auto fail = [error](std::string message) {
-    if (error) *error = std::move(message);
-    return std::unique_ptr<CursesBackend>();
+platform::Status CursesBackend::Create(std::unique_ptr<CursesBackend>* backend) {
+  auto fail = [](std::string message) {
+    return platform::Status::Failure(platform::ErrorKind::kSystem, ENOTTY, std::move(message));
   };
   if (!isatty(STDIN_FILENO)) return fail("standard input is not a terminal");
   if (!isatty(STDOUT_FILENO)) return fail("standard output is not a terminal");
@@ -100,10 +107,11 @@ std::unique_ptr<CursesBackend> CursesBackend::Create(std::string* error) {
 
   SCREEN* screen = newterm(term.c_str(), stdout, stdin);
   if (screen == nullptr) return fail("cannot start terminal type \"" + term + "\"");
-  std::unique_ptr<CursesBackend> backend(new CursesBackend());
-  backend->screen_ = screen;
-  backend->Init();
-  return backend;
+  std::unique_ptr<CursesBackend> made(new CursesBackend());
+  made->screen_ = screen;
+  made->Init();
+  *backend = std::move(made);
+  return {};
 }
 
 CursesBackend::CursesBackend() : start_(std::chrono::steady_clock::now()) {}
@@ -148,6 +156,7 @@ void CursesBackend::Init() {
 
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  byte_input_ = codeset == nullptr || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
   for (int byte = 0; byte < 256; ++byte) {
     const auto b = static_cast<uint8_t>(byte);
     const char32_t glyph = platform::Cp437ToUnicode(b);
@@ -166,6 +175,7 @@ void CursesBackend::Init() {
   werase(stdscr);
   if (TooSmall()) ShowNotice();
   Flush();
+  WriteToTerminal(kBracketedPasteOn);
 }
 
 bool CursesBackend::TooSmall() const { return LINES < kScreenRows || COLS < kScreenCols; }
@@ -264,7 +274,11 @@ void CursesBackend::Restore() {
   mousemask(0, nullptr);
   curs_set(1);
   endwin();
-  (void)std::fflush(stdout);  // the terminal is going away: nowhere to report to
+  WriteToTerminal(kBracketedPasteOff);
+}
+
+void CursesBackend::Beep() {
+  if (active_) beep();
 }
 
 bool CursesBackend::NextRaw(int timeout_ms, RawInput* raw) {
@@ -273,6 +287,7 @@ bool CursesBackend::NextRaw(int timeout_ms, RawInput* raw) {
     read_ahead_.pop_front();
     return true;
   }
+  if (byte_input_) return NextRawByte(timeout_ms, raw);
   wtimeout(stdscr, timeout_ms);
   wint_t ch = 0;
   const int result = wget_wch(stdscr, &ch);
@@ -280,6 +295,26 @@ bool CursesBackend::NextRaw(int timeout_ms, RawInput* raw) {
   raw->is_code = result == KEY_CODE_YES;
   raw->value = static_cast<char32_t>(ch);
   return true;
+}
+
+bool CursesBackend::NextRawByte(int timeout_ms, RawInput* raw) {
+  wtimeout(stdscr, timeout_ms);
+  for (;;) {
+    const int code = wgetch(stdscr);
+    if (code == ERR) return false;
+    if (code >= KEY_MIN) {
+      raw->is_code = true;
+      raw->value = static_cast<char32_t>(code);
+      return true;
+    }
+    char32_t ch = 0;
+    if (decoder_.Feed(static_cast<unsigned char>(code), &ch)) {
+      raw->is_code = false;
+      raw->value = ch;
+      return true;
+    }
+    // A byte inside a character, or one dropped: the rest follows at once.
+  }
 }
 
 bool CursesBackend::InputClosed() {

@@ -6,6 +6,10 @@
 // Ctrl+C and Ctrl+Z are ordinary keys (control codes 3 and 26, which forms
 // ignore) rather than signals.
 //
+// Bracketed paste is asked of the terminal, so that a pasted text arrives
+// between kKeyPasteBegin and kKeyPasteEnd; terminals that do not know the
+// request ignore it, and their pastes are plain keys.
+//
 // Only one may exist at a time: curses has one terminal. Install the
 // program's termination signal handlers before Create, so that curses leaves
 // those signals to them.
@@ -17,18 +21,21 @@
 #include <memory>
 #include <string>
 
+#include "platform/status.h"
 #include "toolkit/backend.h"
 #include "toolkit/colour_map.h"
 #include "toolkit/screen.h"
+#include "toolkit/terminal_keys.h"
 
 namespace tk {
 
 class CursesBackend : public Backend {
  public:
-  // Takes over the terminal on stdin and stdout. Returns null and sets
-  // *error to a one-line reason when either is not a terminal or TERM names
-  // no usable terminal type; the caller reports it and exits with status 2.
-  static std::unique_ptr<CursesBackend> Create(std::string* error);
+  // Takes over the terminal on stdin and stdout into *backend. Fails, with a
+  // one-line reason as the message and *backend untouched, when either is
+  // not a terminal or TERM names no usable terminal type; the caller reports
+  // it and exits with status 2.
+  static platform::Status Create(std::unique_ptr<CursesBackend>* backend);
   ~CursesBackend() override;
 
   CursesBackend(const CursesBackend&) = delete;
@@ -42,8 +49,11 @@ class CursesBackend : public Backend {
   InputEvent ReadInputUntil(uint32_t deadline) override;
   uint32_t Ticks() override;
   void SetCursor(int row, int col, bool visible) override;
-  // endwin with mouse reporting off. Also run by the destructor.
+  // endwin with mouse reporting and bracketed paste off. Also run by the
+  // destructor.
   void Restore() override;
+  // The terminal's bell, or its flash where it has no bell.
+  void Beep() override;
 
  private:
   // What wget_wch gave: a character, or a curses key code.
@@ -68,6 +78,8 @@ class CursesBackend : public Backend {
   // The next character or code, from what was read ahead or the terminal;
   // false on a timeout or error.
   bool NextRaw(int timeout_ms, RawInput* raw);
+  // The same from single bytes, for locales that cannot decode them.
+  bool NextRawByte(int timeout_ms, RawInput* raw);
   // After a failed read: whether the terminal has gone away.
   bool InputClosed();
   // Turns one raw input into an event; false when it gives none.
@@ -81,6 +93,11 @@ class CursesBackend : public Backend {
   void* screen_ = nullptr;  // the curses SCREEN, kept opaque to spare users curses.h
   ColourMode colour_mode_ = ColourMode::kMonochrome;
   bool utf8_ = false;
+  // The locale is plain ASCII (the C locale): curses' own decoding would
+  // stall on the first byte of 0x80 and up, so bytes are read one by one
+  // and decoded here.
+  bool byte_input_ = false;
+  Utf8Decoder decoder_;
   // Per CP437 byte: the character drawn, or 0 when the fallback is drawn.
   char32_t glyphs_[256] = {};
 

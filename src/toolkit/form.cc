@@ -190,6 +190,8 @@ int Form::HandleClick(const InputEvent& event, Toolkit& toolkit) {
   return kEvNone;
 }
 
+bool Form::TakesText() const { return focus_ >= 0 && controls_[focus_]->TakesText(); }
+
 int Form::HelpTopic() const {
   if (focus_ >= 0 && controls_[focus_]->spec().help_topic != 0)
     return controls_[focus_]->spec().help_topic;

@@ -58,6 +58,7 @@ class Form : public Window {
   void Draw(Screen& screen) const override;
   int HandleInput(const InputEvent& event, Toolkit& toolkit) override;
   int HelpTopic() const override;
+  bool TakesText() const override;
   std::optional<std::pair<int, int>> CursorPosition() const override;
 
  private:

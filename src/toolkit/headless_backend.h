@@ -32,6 +32,7 @@ class HeadlessBackend : public Backend {
   int cursor_col() const { return cursor_col_; }
   bool cursor_visible() const { return cursor_visible_; }
   bool restored() const { return restored_; }
+  int beeps() const { return beeps_; }
 
   void Present(const Screen& screen) override { screen_ = screen; }
   InputEvent ReadInput() override;
@@ -41,6 +42,7 @@ class HeadlessBackend : public Backend {
   uint32_t Ticks() override { return ticks_; }
   void SetCursor(int row, int col, bool visible) override;
   void Restore() override { restored_ = true; }
+  void Beep() override { ++beeps_; }
 
  private:
   struct Step {
@@ -55,6 +57,7 @@ class HeadlessBackend : public Backend {
   int cursor_col_ = 0;
   bool cursor_visible_ = false;
   bool restored_ = false;
+  int beeps_ = 0;
 };
 
 }  // namespace tk

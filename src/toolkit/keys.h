@@ -28,6 +28,10 @@ enum Key : int {
   kKeyIns,
   kKeyDel,
   kKeyShiftTab,
+  // The start and end of text the terminal pasted (bracketed paste); the
+  // pasted characters arrive as keys between them.
+  kKeyPasteBegin,
+  kKeyPasteEnd,
   // Alt+letter: kKeyAltBase + the lower-case ASCII letter or digit.
   kKeyAltBase = 0x200,
 };

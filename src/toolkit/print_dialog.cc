@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ constexpr int kAppendAt = kNameAt + static_cast<int>(kNameBytes);
 constexpr int kCopiesAt = kAppendAt + 1;
 constexpr size_t kBufferBytes = kCopiesAt + kCopiesBytes;
 using Buffer = std::array<uint8_t, kBufferBytes>;
+
+constexpr int kCopiesId = 4;
+constexpr int kMostCopies = 255;
 
 constexpr uint8_t kReplaceOption = 1;
 constexpr uint8_t kAppendOption = 2;
@@ -76,6 +80,11 @@ ControlSpec ButtonSpec(int id, int row, int col, const char* caption, int comman
   return c;
 }
 
+ControlSpec DigitsSpec(ControlSpec c) {
+  c.digits_only = true;
+  return c;
+}
+
 FormSpec DialogSpec() {
   FormSpec spec;
   spec.name = "printdialog";
@@ -92,11 +101,17 @@ FormSpec DialogSpec() {
       StaticSpec(6, 2, "Output file (leave it empty to print on the port):"),
       FieldSpec(3, 7, 2, kNameAt, static_cast<int>(kNameBytes)),
       StaticSpec(9, 2, "Copies:"),
-      FieldSpec(4, 9, 10, kCopiesAt, static_cast<int>(kCopiesBytes)),
+      DigitsSpec(FieldSpec(kCopiesId, 9, 10, kCopiesAt, static_cast<int>(kCopiesBytes))),
       ButtonSpec(5, 11, 16, "~O~K", kEvAccept),
       ButtonSpec(6, 11, 36, "~C~ancel", kEvCancel),
   };
   return spec;
+}
+
+void WriteCopies(Buffer& b, int copies) {
+  std::fill(b.begin() + kCopiesAt, b.end(), uint8_t{' '});
+  const std::string digits = std::to_string(copies);
+  std::copy(digits.begin(), digits.end(), b.begin() + kCopiesAt);
 }
 
 Buffer FromRecord(const PrintSettings& s) {
@@ -107,25 +122,44 @@ Buffer FromRecord(const PrintSettings& s) {
     b[kNameAt + i] = ch == 0 ? uint8_t{' '} : ch;
   }
   b[kAppendAt] = s.append == 1 ? kAppendOption : kReplaceOption;
-  const std::string copies = std::to_string(s.copies);
-  std::copy(copies.begin(), copies.end(), b.begin() + kCopiesAt);
+  WriteCopies(b, s.copies);
   return b;
 }
 
-// Leading blanks skipped, then the digits up to the first other byte.
-uint8_t ReadCopies(const Buffer& b) {
+// The digits of the copies field (which takes nothing else), or nothing
+// when it holds none. Blanks come only from the record's own value.
+std::optional<int> ReadCopies(const Buffer& b) {
   size_t i = kCopiesAt;
   while (i < kBufferBytes && b[i] == ' ') ++i;
+  if (i == kBufferBytes || b[i] < '0' || b[i] > '9') return std::nullopt;
   int value = 0;
   for (; i < kBufferBytes && b[i] >= '0' && b[i] <= '9'; ++i) value = value * 10 + (b[i] - '0');
-  return static_cast<uint8_t>(std::min(value, 255));
+  return value;
+}
+
+// OK is taken only on a number the record can hold: no number, or one too
+// large, is said on the status row and the dialog stays, showing the
+// nearest number it can take, so that nothing is printed on a guess.
+bool CopiesAcceptable(Toolkit& toolkit, Form& form, Buffer& b) {
+  const std::optional<int> copies = ReadCopies(b);
+  if (copies && *copies <= kMostCopies) return true;
+  toolkit.Beep();
+  if (copies) {
+    WriteCopies(b, kMostCopies);
+    toolkit.ShowNote("Copies cut to 255, the most there can be");
+  } else {
+    toolkit.ShowNote("Copies: type a number from 0 to 255");
+  }
+  form.Redraw();
+  form.Focus(kCopiesId);
+  return false;
 }
 
 void ToRecord(const Buffer& b, PrintSettings& s) {
   s.port = b[kPortAt];
   for (size_t i = 0; i < kNameBytes; ++i) s.file_name[i] = static_cast<char>(b[kNameAt + i]);
   s.append = b[kAppendAt] == kAppendOption ? 1 : 0;
-  s.copies = ReadCopies(b);
+  s.copies = static_cast<uint8_t>(ReadCopies(b).value_or(0));
 }
 
 }  // namespace
@@ -140,7 +174,10 @@ bool RunPrintDialog(Toolkit& toolkit, PrintSettings& settings) {
   form->BindData(buffer);
   for (;;) {
     switch (toolkit.WaitEvent()) {
-      case kEvAccept: ToRecord(buffer, settings); return true;
+      case kEvAccept:
+        if (!CopiesAcceptable(toolkit, *form, buffer)) break;
+        ToRecord(buffer, settings);
+        return true;
       case kEvCancel: return false;
       default: break;
     }

@@ -6,8 +6,12 @@
 // What the form shows for values the record cannot mean: a port outside 1..3
 // shows as LPT1, NUL bytes in the name as spaces. On OK every field is
 // stored back: the name space-filled, append 1 for "Append to file" and 0
-// for "Replace file", copies as the leading digits of its field (empty: 0,
-// more than 255: 255). On Cancel the record is left as it was, byte for byte.
+// for "Replace file", copies as the number in its field, which takes digits
+// only. OK on an empty copies field or on more than 255 does not close the
+// dialog: a note on the status row says why (the field then shows 255 for a
+// number too large), and the next OK takes what it shows. A typed 0 is kept:
+// the printout then writes no copy. On Cancel the record is left as it was,
+// byte for byte.
 #pragma once
 
 #include <cstddef>

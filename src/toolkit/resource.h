@@ -32,6 +32,7 @@ struct ControlSpec {
   int offset = 0;     // text field / choice: first byte in the data buffer
   int length = 0;     // text field: bytes edited
   bool password = false;             // text field shows '*' per character; F2 reveals
+  bool digits_only = false;          // text field takes the digits 0..9 only
   std::vector<std::string> options;  // choice: captions of values 1, 2, 3 ...
 };
 

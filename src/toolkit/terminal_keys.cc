@@ -84,6 +84,8 @@ int KeyForTilde(int n) {
     case 17: case 18: case 19: case 20: case 21: return kKeyF6 + (n - 17);
     case 23: return kKeyF11;
     case 24: return kKeyF12;
+    case 200: return kKeyPasteBegin;  // bracketed paste
+    case 201: return kKeyPasteEnd;
     default: return kKeyNone;
   }
 }
@@ -222,6 +224,38 @@ EscapeMatch MatchEscapeSequence(std::u32string_view in, bool complete) {
   if (IsAsciiAlnum(second)) return KeyMatch(AltKey(ToLowerAscii(second)), 2);
   // Alt with any other key: the program has no use for it.
   return Ignored(2);
+}
+
+bool Utf8Decoder::Feed(unsigned char byte, char32_t* ch) {
+  if (needed_ > 0) {
+    if ((byte & 0xC0) == 0x80) {
+      partial_ = (partial_ << 6) | (byte & 0x3F);
+      if (--needed_ > 0) return false;
+      const bool valid = partial_ >= least_ && partial_ <= 0x10FFFF &&
+                         !(partial_ >= 0xD800 && partial_ <= 0xDFFF);
+      if (valid) *ch = partial_;
+      return valid;
+    }
+    needed_ = 0;  // the unfinished sequence is dropped; this byte starts anew
+  }
+  if (byte < 0x80) {
+    *ch = byte;
+    return true;
+  }
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    needed_ = 1;
+    partial_ = byte & 0x1F;
+    least_ = 0x80;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    needed_ = 2;
+    partial_ = byte & 0x0F;
+    least_ = 0x800;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    needed_ = 3;
+    partial_ = byte & 0x07;
+    least_ = 0x10000;
+  }
+  return false;
 }
 
 int KeyFromChar(char32_t ch) {

@@ -47,4 +47,21 @@ EscapeMatch MatchEscapeSequence(std::u32string_view input, bool complete);
 // codes (which would read as Ctrl keys), give kKeyNone.
 int KeyFromChar(char32_t ch);
 
+// Characters from the bytes a terminal sends where the locale cannot decode
+// them (the C locale): terminals send UTF-8 today, so UTF-8 is read where
+// the bytes form it. Any other byte of 0x80 and up (a stray continuation,
+// an unfinished or overlong sequence, a byte UTF-8 never uses) is dropped
+// alone, and the bytes after it are read afresh, so one bad byte never
+// costs the rest of the input.
+class Utf8Decoder {
+ public:
+  // Takes one byte; true with *ch set when it completes a character.
+  bool Feed(unsigned char byte, char32_t* ch);
+
+ private:
+  char32_t partial_ = 0;
+  int needed_ = 0;  // continuation bytes still to come
+  char32_t least_ = 0;  // the smallest value the sequence may have
+};
+
 }  // namespace tk

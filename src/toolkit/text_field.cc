@@ -4,6 +4,8 @@
 #include "toolkit/keys.h"
 #include "toolkit/toolkit.h"
 
+#include <string>
+
 namespace tk {
 
 TextField::TextField(const ControlSpec& spec, const FormColours& colours)
@@ -24,6 +26,7 @@ void TextField::Reload() { MoveTo(std::min(pos_, length())); }
 
 void TextField::OnFocus() {
   replace_pending_ = true;
+  refusing_ = false;
   scroll_ = 0;
   MoveTo(0);
 }
@@ -57,14 +60,66 @@ void TextField::Erase(int at) {
   area_[length() - 1] = ' ';
 }
 
-int TextField::HandleKey(int key, Toolkit& /*toolkit*/) {
+bool TextField::Accept(uint8_t ch, Toolkit& toolkit) {
+  const bool digit_refused = spec().digits_only && (ch < '0' || ch > '9');
+  // The replace empties the area first, so only a field without one
+  // pending can be full.
+  const bool full = !(replace_pending_) && pos_ >= length();
+  if (!digit_refused && !full) {
+    refusing_ = false;
+    if (paste_.active) ++paste_.kept;
+    return true;
+  }
+  if (paste_.active) {
+    ++paste_.refused;
+    if (full && !digit_refused) ++paste_.cut;
+  } else if (!refusing_) {
+    toolkit.Beep();
+  }
+  refusing_ = true;
+  return false;
+}
+
+void TextField::EndPaste(Toolkit& toolkit) {
+  if (paste_.active && paste_.refused > 0) {
+    toolkit.Beep();
+    if (paste_.cut > 0) {
+      const int total = paste_.kept + paste_.refused;
+      toolkit.ShowNote("Pasted text cut to " + std::to_string(paste_.kept) + " of " +
+                       std::to_string(total) + " characters");
+    }
+  }
+  paste_ = Paste{};
+  refusing_ = false;
+}
+
+int TextField::HandleKey(int key, Toolkit& toolkit) {
+  if (key == kKeyPasteBegin) {
+    paste_ = Paste{};
+    paste_.active = true;
+    return kEvNone;
+  }
+  if (key == kKeyPasteEnd) {
+    EndPaste(toolkit);
+    return kEvNone;
+  }
   if (key >= 32 && key <= 255) {
+    if (!Accept(static_cast<uint8_t>(key), toolkit)) return kEvNone;
     if (replace_pending_) {
       std::fill(area_.begin(), area_.end(), uint8_t{' '});
       MoveTo(0);
     }
     replace_pending_ = false;
     Insert(static_cast<uint8_t>(key));
+    return kEvNone;
+  }
+  refusing_ = false;
+  if ((key == kKeyBackspace || key == kKeyDel) && replace_pending_) {
+    // What the next character would have replaced is what the user meant
+    // to delete.
+    std::fill(area_.begin(), area_.end(), uint8_t{' '});
+    MoveTo(0);
+    replace_pending_ = false;
     return kEvNone;
   }
   switch (key) {

@@ -110,6 +110,10 @@ void Toolkit::Compose() {
   composed_ = background_;
   for (const auto& w : windows_)
     if (!w->hidden()) w->Draw(composed_);
+  if (!note_.empty()) {
+    composed_.Fill(kScreenRows - 1, 0, 1, kScreenCols, ' ', status_attr_);
+    composed_.Put(kScreenRows - 1, 1, note_, status_attr_);
+  }
 }
 
 void Toolkit::Refresh() {
@@ -146,10 +150,25 @@ void Toolkit::RunIdleHook() {
 
 InputEvent Toolkit::ReadInput() {
   for (;;) {
+    const InputEvent event = ReadAnyInput();
+    // Small loops wait for a key of their own; a paste's markers are none.
+    if (event.type == InputEvent::Type::kKey &&
+        (event.key == kKeyPasteBegin || event.key == kKeyPasteEnd)) {
+      pasting_ = event.key == kKeyPasteBegin;
+      continue;
+    }
+    return event;
+  }
+}
+
+InputEvent Toolkit::ReadAnyInput() {
+  for (;;) {
     Refresh();
     const bool idle_watch = idle_ticks_ > 0 && !in_idle_hook_;
     InputEvent event = idle_watch ? backend_.ReadInputUntil(last_input_tick_ + idle_ticks_)
                                   : backend_.ReadInput();
+    if (event.type == InputEvent::Type::kKey || event.type == InputEvent::Type::kMouseDown)
+      note_.clear();
     switch (event.type) {
       case InputEvent::Type::kQuit:
         throw SessionEnded();
@@ -188,16 +207,35 @@ int Toolkit::WaitEvent() {
     posted_.pop_front();
     return Dispatch(Active(), code);
   }
-  const InputEvent event = ReadInput();
+  const InputEvent event = ReadAnyInput();
   if (event.type == InputEvent::Type::kMouseDown) return HandleMouse(event);
 
   Window* active = Active();
+  if (auto code = HandlePasteKey(active, event)) return *code;
   if (event.key == kKeyF1) help_context_ = active ? active->HelpTopic() : 0;
   if (!modal_ && status_line_) {
     if (auto command = status_line_->CommandForKey(event.key)) return Dispatch(active, *command);
   }
   const int code = active ? active->HandleInput(event, *this) : KeyEventCode(event.key);
   return Dispatch(active, code);
+}
+
+std::optional<int> Toolkit::HandlePasteKey(Window* active, const InputEvent& event) {
+  const bool marker = event.key == kKeyPasteBegin || event.key == kKeyPasteEnd;
+  if (marker) {
+    pasting_ = event.key == kKeyPasteBegin;
+    // The focused field hears of the paste's bounds (to tell what it cut);
+    // no one else has a use for them.
+    if (active && active->TakesText()) active->HandleInput(event, *this);
+    return kEvNone;
+  }
+  if (!pasting_) return std::nullopt;
+  // Pasted text is text, never commands: its line ends and tabs must not
+  // accept a form or move on, and its letters must not act as hot keys
+  // where no field takes them.
+  if (!active || !active->TakesText() || event.key < kKeySpace || !IsCharKey(event.key))
+    return kEvNone;
+  return std::nullopt;
 }
 
 int Toolkit::HandleMouse(const InputEvent& event) {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -104,6 +105,15 @@ class Toolkit {
   // before any input is read.
   void PostEvent(int code);
 
+  // A refused key: the back-end beeps or flashes once.
+  void Beep() { backend_.Beep(); }
+  // A one-line note on the status row, over the status line, until the
+  // next key or mouse press.
+  void ShowNote(std::string text) { note_ = std::move(text); }
+  const std::string& note() const { return note_; }
+  // Between the start and the end of a pasted text.
+  bool pasting() const { return pasting_; }
+
   // Idle hook: when no key or mouse press came for `idle_ticks` while the
   // toolkit waited for input, `hook` runs inside that wait (it may run forms
   // of its own; the hook does not fire again while it runs), then the wait
@@ -122,6 +132,10 @@ class Toolkit {
   int Dispatch(Window* window, int code);
   int HandleMouse(const InputEvent& event);
   void Notify(Window* window, int code);
+  InputEvent ReadAnyInput();
+  // The paste markers and the keys of a paste; kEvNone when the paste used
+  // the key up or dropped it.
+  std::optional<int> HandlePasteKey(Window* active, const InputEvent& event);
   void RunIdleHook();
 
   Backend& backend_;
@@ -138,6 +152,8 @@ class Toolkit {
   int last_click_row_ = -1;
   int last_click_col_ = -1;
   bool desktop_open_ = false;
+  bool pasting_ = false;
+  std::string note_;
   uint32_t idle_ticks_ = 0;
   std::function<void()> idle_hook_;
   uint32_t last_input_tick_ = 0;

@@ -107,6 +107,9 @@ class Window {
   // active. Returns the event code handed on to the callback, or kEvNone
   // when the window used the input up.
   virtual int HandleInput(const InputEvent& event, Toolkit& toolkit);
+  // Whether the focused part takes typed text, so that a pasted text is
+  // handed to it (elsewhere a paste is dropped rather than read as keys).
+  virtual bool TakesText() const { return false; }
   // Help topic of the focused item, for F1.
   virtual int HelpTopic() const { return 0; }
   // Where the terminal cursor should stand (screen cells), if anywhere.

@@ -70,7 +70,9 @@ platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::Sit
   std::unique_ptr<platform::OutputStream> out = OpenTarget(settings, routes, file_form, &status);
   if (!out) return status;
   const std::string copy = RecordPrintout(shown, PrintoutFileName(settings).empty());
-  for (int i = 0; i < settings.copies; ++i) out->Write(copy);
+  for (int i = 0; i < settings.copies; ++i) {
+    platform::IgnoreError(out->Write(copy), "a failed write fails every later one and the close");
+  }
   return out->Close();
 }
 

@@ -78,7 +78,6 @@ class RecordView {
       switch (code) {
         case tk::kEvAccept:
           window_.Close();
-          state_.target_record = n_;
           return kViewReturn;
         case tk::kEvCancel:
           window_.Close();
@@ -174,15 +173,12 @@ class RecordView {
   }
 
   void Add() {
-    state_.entry_mode = sites::EntryMode::kAdd;
-    sites::RunEntryForm(ui_, state_);
+    sites::RunEntryForm(ui_, state_, sites::EntryRequest::Add());
     SetTitle();
   }
 
   void Edit() {
-    state_.target_record = n_;
-    sites::EditRecord(ui_, state_, n_);
-    state_.entry_mode = sites::EntryMode::kAdd;
+    sites::RunEntryForm(ui_, state_, sites::EntryRequest::Edit(n_));
     // Every field is rewritten at its full width and the mark cannot have
     // changed, so the window needs no clearing.
     Display();
@@ -190,7 +186,7 @@ class RecordView {
 
   // True when the last site went and the view has closed.
   bool Delete() {
-    if (sites::ConfirmDelete(ui_, state_) != 0) {
+    if (sites::ConfirmDelete(ui_) != 0) {
       return false;
     }
     const int16_t n_before = n_;
@@ -223,10 +219,10 @@ class RecordView {
     view_.print.copies = 1;
     const bool confirmed = tk::RunPrintDialog(ui_.tk, view_.print);
     if (!confirmed) return;
-    // A printer that is not ready or a file that cannot be written prints
-    // nothing; the view has no message of its own for that.
-    PrintRecord(view_.print, shown_, platform::PrinterRoutes(),
-                settings::TextFilesForm(state_.settings_files));
+    platform::IgnoreError(PrintRecord(view_.print, shown_, platform::PrinterRoutes(),
+                                      settings::TextFilesForm(state_.settings_files)),
+                          "a printer that is not ready or a file that cannot be written prints "
+                          "nothing; the view has no message of its own for that");
   }
 
   ui::UiContext& ui_;

@@ -179,8 +179,8 @@ void ShowSummary(ui::UiContext& ui, const ViewState& view, int matches) {
 
 }  // namespace
 
-void RunFindForm(ui::UiContext& ui, sites::SiteState& state, ViewState& view) {
-  state.choice_code = 0;
+int RunFindForm(ui::UiContext& ui, ViewState& view) {
+  int answer = kFindGo;
   ui::FormRun run;
   run.number = ui::kFormFind;
   run.name = "findform";
@@ -191,17 +191,18 @@ void RunFindForm(ui::UiContext& ui, sites::SiteState& state, ViewState& view) {
     switch (code) {
       case tk::kEvAccept:
       case ui::kCmdFindGo:
-        state.choice_code = 0;
+        answer = kFindGo;
         return ui::FormStep::kClose;
       case tk::kEvCancel:
       case ui::kCmdFindCancel:
-        state.choice_code = 1;
+        answer = kFindCancel;
         return ui::FormStep::kClose;
       default:
         return ui::FormStep::kContinue;
     }
   };
   ui::RunModalForm(ui, run);
+  return answer;
 }
 
 void SearchSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view, int mode) {

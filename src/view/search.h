@@ -12,8 +12,12 @@
 
 namespace view {
 
-// Runs `findform`; leaves state.choice_code 0 when accepted, 1 when cancelled.
-void RunFindForm(ui::UiContext& ui, sites::SiteState& state, ViewState& view);
+inline constexpr int kFindGo = 0;      // the form's answers
+inline constexpr int kFindCancel = 1;
+
+// Runs `findform` on view.search_string; returns kFindGo when accepted,
+// kFindCancel when cancelled.
+int RunFindForm(ui::UiContext& ui, ViewState& view);
 // Mode 1..6: one field in record order; 7: all six, the first match counts.
 void SearchSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view, int mode);
 // 0: no match; 1: shown and left with Return (go on); 2: left otherwise (stop).

@@ -48,8 +48,10 @@ const std::string kProgram = "lib/linkvlt/linkvlt";
 const std::string kHelp = "lib/linkvlt/LINKVLT.HLP";
 const std::string kLink = "bin/linkvlt";
 const std::string kLinkTarget = "../lib/linkvlt/linkvlt";
-const std::string kManual = "share/man/man1/linkvlt.1";
+const std::string kManual = "share/man/man1/linkvlt.1.gz";
 const std::string kExampleSettings = "share/doc/linkvlt/LINKVLT.INI.example";
+const std::string kCopyright = "share/doc/linkvlt/copyright";
+const std::string kChangelog = "share/doc/linkvlt/changelog.gz";
 
 struct CommandResult {
   int status = -1;  // the exit status; -1 when it could not run or a signal ended it
@@ -158,6 +160,12 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text.replace(at, from.size(), to);
 }
 
+// The bytes of a gzip file, decompressed; "" when gzip fails on it.
+std::string Gunzipped(const std::string& path) {
+  const CommandResult r = RunCommand({"gzip", "-dc", path});
+  return r.status == 0 ? r.out : std::string();
+}
+
 TEST(InstallTest, PutsTheProgramAndItsFilesInPlaceWithAndWithoutDestdir) {
   TempDir dir;
   // A prefix no one has: with DESTDIR nothing may appear there.
@@ -173,11 +181,14 @@ TEST(InstallTest, PutsTheProgramAndItsFilesInPlaceWithAndWithoutDestdir) {
   const struct {
     std::string installed;
     std::string source;  // the file it must be a copy of
+    bool compressed;     // installed as its gzip
   } copies[] = {
-      {kProgram, LV_EXE},
-      {kHelp, SourcePath("resources/LINKVLT.HLP")},
-      {kManual, SourcePath("docs/linkvlt.1")},
-      {kExampleSettings, SourcePath("resources/LINKVLT.INI.example")},
+      {kProgram, LV_EXE, false},
+      {kHelp, SourcePath("resources/LINKVLT.HLP"), false},
+      {kManual, SourcePath("docs/linkvlt.1"), true},
+      {kExampleSettings, SourcePath("resources/LINKVLT.INI.example"), false},
+      {kCopyright, SourcePath("packaging/copyright"), false},
+      {kChangelog, SourcePath("packaging/changelog"), true},
   };
   for (const auto& layout : layouts) {
     SCOPED_TRACE(layout.what);
@@ -188,7 +199,8 @@ TEST(InstallTest, PutsTheProgramAndItsFilesInPlaceWithAndWithoutDestdir) {
       const std::string path = root + "/" + copy.installed;
       ASSERT_TRUE(Exists(path));
       EXPECT_FALSE(IsSymlink(path));
-      EXPECT_TRUE(ReadBytes(path) == ReadBytes(copy.source)) << "differs from " << copy.source;
+      const std::string installed = copy.compressed ? Gunzipped(path) : ReadBytes(path);
+      EXPECT_TRUE(installed == ReadBytes(copy.source)) << "differs from " << copy.source;
     }
     EXPECT_EQ(FileMode(root + "/" + kProgram) & 0111, 0111);
     EXPECT_EQ(FileMode(root + "/" + kHelp) & 0444, 0444);
@@ -341,10 +353,12 @@ bool HasEntry(const std::string& text, const std::string& tag, const std::string
 TEST(InstallTest, ManualPageRendersWithoutWarningsAndDescribesTheRealMenu) {
   TempDir dir;
   ASSERT_EQ(Install(dir.path()), "");
+  const std::string manual = dir.File("linkvlt.1");
+  WriteBytes(manual, Gunzipped(dir.File(kManual)));
   // As man would, with every warning on; a long line length keeps each
   // paragraph on one line, so nothing is hyphenated; plain text, no bold.
   const CommandResult page =
-      RunCommand({"groff", "-man", "-Tutf8", "-ww", "-rLL=2000n", "-P-cbou", dir.File(kManual)});
+      RunCommand({"groff", "-man", "-Tutf8", "-ww", "-rLL=2000n", "-P-cbou", manual});
   ASSERT_EQ(page.status, 0) << Describe(page)
                             << "\n(groff comes with groff-base: scripts/install-deps.sh)";
   EXPECT_EQ(page.err, "");
@@ -369,20 +383,35 @@ TEST(InstallTest, ManualPageRendersWithoutWarningsAndDescribesTheRealMenu) {
   EXPECT_NE(text.find("PREFIX/lib/linkvlt/"), std::string::npos);
 }
 
-TEST(InstallTest, DebianPackageHoldsTheInstalledLayout) {
+// Makes the Debian package of the build in `dir`; its path, or "" with the
+// reason in *error ("" too when this is no Debian system).
+std::string BuildDebianPackage(const TempDir& dir, std::string* error) {
   const CommandResult arch = RunCommand({"dpkg", "--print-architecture"});
-  if (arch.status != 0) GTEST_SKIP() << "not a Debian system: " << Describe(arch);
+  if (arch.status != 0) return "";
   const std::string architecture = arch.out.substr(0, arch.out.find('\n'));
-
-  TempDir dir;
   const std::string cpack = CacheValue("CMAKE_CPACK_COMMAND", "cpack");
   const CommandResult built = RunCommand({cpack, "-G", "DEB", "-B", dir.path(), "--config",
                                           std::string(LV_BINARY_DIR) + "/CPackConfig.cmake"});
-  ASSERT_EQ(built.status, 0) << Describe(built);
+  if (built.status != 0) {
+    *error = Describe(built);
+    return "";
+  }
   const std::string version = CacheValue("CMAKE_PROJECT_VERSION", "");
-  ASSERT_FALSE(version.empty());
   const std::string deb = dir.File("linkvlt_" + version + "_" + architecture + ".deb");
-  ASSERT_TRUE(Exists(deb)) << built.out;
+  if (version.empty() || !Exists(deb)) {
+    *error = "no " + deb + "\n" + built.out;
+    return "";
+  }
+  return deb;
+}
+
+TEST(InstallTest, DebianPackageHoldsTheInstalledLayout) {
+  TempDir dir;
+  std::string error;
+  const std::string deb = BuildDebianPackage(dir, &error);
+  if (deb.empty() && error.empty()) GTEST_SKIP() << "not a Debian system";
+  ASSERT_FALSE(deb.empty()) << error;
+  const std::string version = CacheValue("CMAKE_PROJECT_VERSION", "");
 
   const CommandResult fields = RunCommand({"dpkg-deb", "-f", deb, "Package", "Version", "Depends"});
   ASSERT_EQ(fields.status, 0) << Describe(fields);
@@ -410,6 +439,8 @@ TEST(InstallTest, DebianPackageHoldsTheInstalledLayout) {
       {"-rw-r--r--", "/usr/" + kHelp},
       {"-rw-r--r--", "/usr/" + kManual},
       {"-rw-r--r--", "/usr/" + kExampleSettings},
+      {"-rw-r--r--", "/usr/" + kCopyright},
+      {"-rw-r--r--", "/usr/" + kChangelog},
   };
   for (const auto& entry : entries) {
     bool listed = false;
@@ -417,6 +448,22 @@ TEST(InstallTest, DebianPackageHoldsTheInstalledLayout) {
       listed = listed || (line.rfind(entry.mode, 0) == 0 && EndsWith(line, " ." + entry.path));
     EXPECT_TRUE(listed) << entry.mode << " " << entry.path << "\n" << contents.out;
   }
+}
+
+// Debian's package checker finds nothing to complain of: no error and no
+// warning (its information and pedantic notes are not asked for).
+TEST(InstallTest, DebianPackagePassesLintian) {
+  if (RunCommand({"lintian", "--version"}).status != 0)
+    GTEST_SKIP() << "lintian is not installed (./test.sh installs it)";
+  TempDir dir;
+  std::string error;
+  const std::string deb = BuildDebianPackage(dir, &error);
+  if (deb.empty() && error.empty()) GTEST_SKIP() << "not a Debian system";
+  ASSERT_FALSE(deb.empty()) << error;
+  const CommandResult checked = RunCommand({"lintian", "--fail-on", "error,warning", deb});
+  EXPECT_EQ(checked.status, 0) << Describe(checked);
+  for (const std::string& line : Lines(checked.out))
+    EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/signals.h"
@@ -119,10 +120,9 @@ int Finish(const char* path, const std::string& how, int status) {
 int main(int argc, char** argv) {
   const char* exit_file = argc > 1 ? argv[1] : nullptr;
   platform::InstallTerminationHandlers();
-  std::string error;
-  auto backend = tk::CursesBackend::Create(&error);
-  if (!backend) {
-    std::fprintf(stderr, "terminal_demo: %s\n", error.c_str());
+  std::unique_ptr<tk::CursesBackend> backend;
+  if (const platform::Status made = tk::CursesBackend::Create(&backend); !made.ok()) {
+    std::fprintf(stderr, "terminal_demo: %s\n", made.message().c_str());
     return 2;
   }
   if (exit_file != nullptr) std::ofstream(exit_file) << "running " << getpid() << "\n";

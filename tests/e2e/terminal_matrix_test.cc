@@ -147,13 +147,19 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalMatrixTest,
                          ParamName);
 
 // Letters typed as UTF-8 are stored as their code page 437 bytes; a
-// character code page 437 lacks (the euro sign) is not taken at all.
-TEST(TypedTextTest, AccentedLettersAreStoredAsCp437Bytes) {
+// character code page 437 lacks (the euro sign) is not taken at all, and
+// nothing after it is lost. In the C locale the terminal still sends UTF-8,
+// which the program decodes itself. A pasted text is taken as text: its
+// line end does not save the form.
+class TypedTextTest : public ::testing::TestWithParam<Locale> {};
+
+TEST_P(TypedTextTest, AccentedLettersAreStoredAsCp437Bytes) {
+  const bool utf8 = GetParam() == Locale::kUtf8;
   TempDir dir;
   TmuxSession tmux;
   WriteBytes(dir.File("lsan.supp"), kLeakSuppressions);
   const std::string status_file = dir.File("status");
-  ASSERT_TRUE(tmux.Start({CommandReportingStatus(ProgramArgv("xterm-256color", Locale::kUtf8,
+  ASSERT_TRUE(tmux.Start({CommandReportingStatus(ProgramArgv("xterm-256color", GetParam(),
                                                              "NEW.DAT", dir.File("lsan.supp")),
                                                  status_file)},
                          dir.path()))
@@ -162,14 +168,21 @@ TEST(TypedTextTest, AccentedLettersAreStoredAsCp437Bytes) {
   tmux.SendKeys({"Enter", "a"});
   ASSERT_TRUE(tmux.WaitFor("Site Details")) << tmux.Capture();
   tmux.SendText("Café ñü€x");
-  ASSERT_TRUE(tmux.WaitFor("Name Of Site:  Café ñüx")) << tmux.Capture();
+  ASSERT_TRUE(tmux.WaitFor(utf8 ? "Name Of Site:  Café ñüx" : "Name Of Site:  Caf? ??x"))
+      << tmux.Capture();
   tmux.SendKey("Tab");
-  tmux.SendText("http://é.example");
+  tmux.Paste("http://é.example\n");
+  ASSERT_TRUE(tmux.WaitFor(utf8 ? "http://é.example" : "http://?.example")) << tmux.Capture();
   tmux.SendKey("Enter");
   ASSERT_TRUE(tmux.WaitFor("Number of sites: 1")) << tmux.Capture();
   EXPECT_EQ(ReadBytes(dir.File("NEW.DAT")), SiteRecordBytes("Caf\x82 \xA4\x81x", "http://\x82.example"));
   tmux.SendKey("x");
   EXPECT_EQ(WaitForExitStatus(status_file), 0) << tmux.Capture();
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, TypedTextTest, ::testing::Values(Locale::kUtf8, Locale::kC),
+                         [](const ::testing::TestParamInfo<Locale>& locale) {
+                           return std::string(locale.param == Locale::kUtf8 ? "Utf8" : "CLocale");
+                         });
 
 }  // namespace

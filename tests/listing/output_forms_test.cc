@@ -59,7 +59,9 @@ class OutputFormsTest : public listing_testing::ListingScreenTest {
   }
 
   bool PrintForm() { return Run([&] { RunPrintForm(ui, state, listing); }); }
-  bool SaveAsForm() { return Run([&] { RunSaveAsForm(ui, state, listing); }); }
+  bool SaveAsForm(SaveAsPurpose purpose = SaveAsPurpose::kListing) {
+    return Run([&] { RunSaveAsForm(ui, state, listing, purpose); });
+  }
   // Files that appeared since the test began.
   std::set<std::string> NewFiles() const {
     std::set<std::string> added;
@@ -195,12 +197,10 @@ TEST_F(OutputFormsTest, CancelledSaveAsReturnsThroughPrintForm) {
 }
 
 TEST_F(OutputFormsTest, ExportModeExportsInsteadOfListing) {
-  state.entry_mode = sites::EntryMode::kEdit;
   listing.target_choice[0] = kTargetHtml;
   backend.PushText("export.txt");
   backend.PushKey(tk::kKeyEnter);
-  ASSERT_TRUE(SaveAsForm());
-  state.entry_mode = sites::EntryMode::kAdd;
+  ASSERT_TRUE(SaveAsForm(SaveAsPurpose::kExport));
   EXPECT_EQ(NewFiles(), (std::set<std::string>{"export.txt"}));
   std::string expected;
   for (const auto& site : FixtureSites())

@@ -57,6 +57,25 @@ TEST_F(WriteListingTest, TextFileGoldenBytes) {
             "\r\n\r\n");
 }
 
+TEST_F(WriteListingTest, TextFilesUtf8ChangesOnlyTheTextFile) {
+  WriteSites({{"Caf\x82 \xB0", "http://c.example/"}});
+  const std::string html = ListTo("html", "dos.html");
+  ConnectPrinter(1);
+  (void)ListTo("prn", "LPT1:");
+  const std::string printed = Printed(1);
+
+  WriteSettings("[General]\nTextFiles=UTF-8\n");
+  EXPECT_EQ(ListTo("textfile", "utf8.txt"),
+            "\n\nList Of Internet Sites\n\n"
+            "Name Of Site                      Address\n" +
+                std::string(92, '-') + "\n" + "Caf\xC3\xA9 \xE2\x96\x91" + std::string(26, ' ') +
+                "http://c.example/" + std::string(43, ' ') + "\n\n\n");
+  EXPECT_EQ(ListTo("html", "utf8.html"), html) << "already plain ASCII";
+  ConnectPrinter(1);
+  (void)ListTo("prn", "LPT1:");
+  EXPECT_EQ(Printed(1), printed) << "a printer takes the DOS form";
+}
+
 TEST_F(WriteListingTest, HtmlPageGoldenBytes) {
   EXPECT_EQ(ListTo("html", "list.htm"),
             "<HTML>\r\n"

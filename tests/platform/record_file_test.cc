@@ -251,7 +251,7 @@ TEST(RecordFileTest, EveryFailingStepOfOpenLeavesItClosedAndUnlocked) {
     FaultPlan plan;
     RecordFile file;
     ASSERT_TRUE(file.Open(path).ok());
-    file.Close();
+    IgnoreError(file.Close(), "counting the steps of the open only");
     steps = plan.count();
   }
   for (uint64_t k = 1; k <= steps; ++k) {
@@ -266,7 +266,7 @@ TEST(RecordFileTest, EveryFailingStepOfOpenLeavesItClosedAndUnlocked) {
       EXPECT_FALSE(file.is_open()) << k;
       EXPECT_EQ(OpenFromOtherProcess(path), 0) << k;
     }
-    file.Close();
+    IgnoreError(file.Close(), "only the open is under test");
   }
   EXPECT_EQ(ReadBytes(path), Record('a'));
 }

@@ -142,7 +142,7 @@ TEST_F(SealedFileTest, EveryWayAFileCanBeWrongIsRefusedAndTheFileLeftAlone) {
       EXPECT_NE(status.message().find(c.message), std::string::npos) << status.message();
       EXPECT_NE(status.message().find("SITES.DAT"), std::string::npos) << status.message();
     }
-    file.Close();
+    EXPECT_TRUE(file.Close().ok());
     EXPECT_EQ(ReadBytes(Path()), c.bytes);
   }
 }

@@ -41,11 +41,9 @@ TEST_F(DeletionTest, ConfirmationAnswersByKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (int key : c.keys) backend.PushKey(key);
-    state.choice_code = -1;
     int answer = -1;
-    ASSERT_TRUE(Run([&] { answer = ConfirmDelete(ui, state); }));
+    ASSERT_TRUE(Run([&] { answer = ConfirmDelete(ui); }));
     EXPECT_EQ(answer, c.answer);
-    EXPECT_EQ(state.choice_code, c.answer);
     EXPECT_TRUE(backend.script_done());
   }
 }
@@ -55,7 +53,7 @@ TEST_F(DeletionTest, ConfirmationWaitsForAnAnswer) {
   backend.PushKey('x');
   backend.PushAction([&] { shot = backend.screen().ToString(); });
   // No answer follows: the form is still waiting when the keys run out.
-  EXPECT_FALSE(Run([&] { ConfirmDelete(ui, state); }));
+  EXPECT_FALSE(Run([&] { ConfirmDelete(ui); }));
   EXPECT_TRUE(Has(shot, "Confirm Delete"));
 }
 

@@ -62,7 +62,7 @@ TEST_F(EntryFormTest, AddsBySavingAndSorts) {
     WriteSites(before);
     const int shown_before = site_count_shown;
     TypeFields(c.typed, c.last_key);
-    ASSERT_TRUE(Run([&] { RunEntryForm(ui, state); }));
+    ASSERT_TRUE(Run([&] { RunEntryForm(ui, state, EntryRequest::Add()); }));
     EXPECT_EQ(DataBytes(), TableBytes(c.after));
     EXPECT_EQ(state.record_count, static_cast<int>(c.after.size()));
     const bool added = c.after.size() > before.size();
@@ -73,10 +73,10 @@ TEST_F(EntryFormTest, AddsBySavingAndSorts) {
 
 TEST_F(EntryFormTest, AddStartsFromEmptyFieldsAndLeavesTheSavedSiteInTheRecordBuffer) {
   WriteSites({{"m"}});
-  state.entry_buffer = testing_support::MakeSite({"left over", "from before"});
+  state.record_buffer = testing_support::MakeSite({"left over", "from before"});
   backend.PushText("new");
   backend.PushKey(tk::kKeyEnter);
-  ASSERT_TRUE(Run([&] { RunEntryForm(ui, state); }));
+  ASSERT_TRUE(Run([&] { RunEntryForm(ui, state, EntryRequest::Add()); }));
   EXPECT_EQ(DataBytes(), TableBytes({{"m"}, {"new"}}));
   EXPECT_EQ(state.record_buffer, testing_support::MakeSite({"new"}));
 }
@@ -91,7 +91,7 @@ TEST_F(EntryFormTest, FullWidthValuesAreStoredWithoutATrailingSpace) {
   for (int i = 0; i < 4; ++i) backend.PushKey(tk::kKeyTab);
   backend.PushText(comment);
   backend.PushKey(tk::kKeyEnter);
-  ASSERT_TRUE(Run([&] { RunEntryForm(ui, state); }));
+  ASSERT_TRUE(Run([&] { RunEntryForm(ui, state, EntryRequest::Add()); }));
   const std::string bytes = DataBytes();
   ASSERT_EQ(bytes.size(), 192u);
   EXPECT_EQ(bytes.substr(0, 32), name);
@@ -104,7 +104,7 @@ TEST_F(EntryFormTest, AddToAFullTableIsRefusedWithANotice) {
   const std::string before = DataBytes();
   std::string shot;
   SnapThenPress(&shot);
-  ASSERT_TRUE(Run([&] { RunEntryForm(ui, state); }));
+  ASSERT_TRUE(Run([&] { RunEntryForm(ui, state, EntryRequest::Add()); }));
   EXPECT_TRUE(Has(shot, "Notice"));
   EXPECT_TRUE(Has(shot, "The table is full (32,767 sites)"));
   EXPECT_FALSE(Has(shot, "Site Details")) << "the form is not opened";
@@ -116,7 +116,7 @@ TEST_F(EntryFormTest, AddOneBelowTheLimitStillWorks) {
   WriteSites(testing::ScrambledSites(kMaxRecords - 1));
   backend.PushText("\xff last");
   backend.PushKey(tk::kKeyEnter);
-  ASSERT_TRUE(Run([&] { RunEntryForm(ui, state); }));
+  ASSERT_TRUE(Run([&] { RunEntryForm(ui, state, EntryRequest::Add()); }));
   EXPECT_EQ(state.record_count, kMaxRecords);
   EXPECT_EQ(StoredNames().back(), "\xff last");
   EXPECT_TRUE(testing::TableInOrder(DataBytes()));
@@ -150,14 +150,12 @@ TEST_F(EntryFormTest, EditShowsTheRecordAndWritesItInPlace) {
     backend.PushAction([&] { shot = backend.screen().ToString(); });
     for (int key : c.keys) backend.PushKey(key);
     const int shown_before = site_count_shown;
-    ASSERT_TRUE(Run([&] { EditRecord(ui, state, c.record); }));
+    ASSERT_TRUE(Run([&] { RunEntryForm(ui, state, EntryRequest::Edit(c.record)); }));
     // The form opens on the stored values.
     const SiteFields& shown = before[static_cast<size_t>(c.record - 1)];
     EXPECT_TRUE(Has(shot, shown[1])) << shot;
     EXPECT_EQ(DataBytes(), TableBytes(c.after));
     EXPECT_EQ(state.record_count, 3);
-    EXPECT_EQ(state.entry_mode, EntryMode::kAdd);
-    EXPECT_EQ(state.target_record, c.record);
     EXPECT_EQ(site_count_shown, shown_before) << "an edit does not change the count";
   }
 }
@@ -167,16 +165,15 @@ TEST_F(EntryFormTest, EditKeepsAnyMarks) {
   state.marks.Toggle(2);
   backend.PushText("q");
   backend.PushKey(tk::kKeyEnter);
-  ASSERT_TRUE(Run([&] { EditRecord(ui, state, 2); }));
+  ASSERT_TRUE(Run([&] { RunEntryForm(ui, state, EntryRequest::Edit(2)); }));
   EXPECT_EQ(StoredNames(), (std::vector<std::string>{"a", "q"}));
   EXPECT_TRUE(state.marks.IsMarked(2));
 }
 
-TEST_F(EntryFormTest, ModeReturnsToAddWhenTheSessionEndsInsideAnEdit) {
+TEST_F(EntryFormTest, ASessionEndingInsideAnEditClosesTheFormAndWritesNothing) {
   WriteSites({{"a"}});
   backend.PushText("typed");  // then the keys run out
-  EXPECT_FALSE(Run([&] { EditRecord(ui, state, 1); }));
-  EXPECT_EQ(state.entry_mode, EntryMode::kAdd);
+  EXPECT_FALSE(Run([&] { RunEntryForm(ui, state, EntryRequest::Edit(1)); }));
   EXPECT_EQ(DataBytes(), TableBytes({{"a"}}));
   EXPECT_TRUE(toolkit.Windows().empty()) << "the form is closed on the way out";
 }
@@ -190,7 +187,7 @@ TEST_F(EntryFormTest, OtherKeysAndHelpDoNotCloseTheForm) {
   backend.PushKeys({tk::kKeyUp, tk::kKeyF5, tk::kKeyPgDn});
   backend.PushText("kept");
   backend.PushKey(tk::kKeyEnter);
-  ASSERT_TRUE(Run([&] { RunEntryForm(ui, state); }));
+  ASSERT_TRUE(Run([&] { RunEntryForm(ui, state, EntryRequest::Add()); }));
   EXPECT_TRUE(Has(during, "Help On Linkvault")) << during;
   EXPECT_EQ(StoredNames(), (std::vector<std::string>{"kept"}));
 }

@@ -50,9 +50,10 @@ std::vector<FileCase> SmallFiles() {
       {"blank line elsewhere is an empty field", "n\r\n\r\nt\r\n", {{"n", "", "t"}}},
       {"40-character line keeps its first 32", std::string(32, 'x') + "12345678\r\n",
        {{std::string(32, 'x')}}},
-      {"line-feed-only file is one long line",
-       "alpha\nhttp://a\nbeta\nhttp://b\n",
-       {{std::string("alpha\nhttp://a\nbeta\nhttp://b\n").substr(0, 32)}}},
+      {"a file without CR takes LF as its line end",
+       "alpha\nhttp://a\nbeta\nhttp://b\n", {{"alpha", "http://a", "beta", "http://b"}}},
+      {"one CR anywhere keeps the DOS rules", "alpha\nhttp://a\r\nb\r\n",
+       {{std::string("alpha\nhttp://a"), "b"}}},
       {"Ctrl-Z ends the file", "n1\r\na1\r\n\x1an2\r\n", {{"n1", "a1"}}},
       {"bare CR ends lines too", "n1\ra1\rt1", {{"n1", "a1", "t1"}}},
       {"last line without a line end", "n1\r\na1", {{"n1", "a1"}}},
@@ -190,9 +191,8 @@ TEST_F(ImportTest, FormAnswersByKey) {
     SCOPED_TRACE(c.what);
     for (int key : c.keys) backend.PushKey(key);
     int answer = 0;
-    ASSERT_TRUE(Run([&] { answer = RunImportForm(ui, state); }));
+    ASSERT_TRUE(Run([&] { answer = RunImportForm(ui); }));
     EXPECT_EQ(answer, c.answer);
-    EXPECT_EQ(state.choice_code, c.answer);
     EXPECT_TRUE(backend.script_done());
   }
 }
@@ -205,7 +205,7 @@ TEST_F(ImportTest, FormTakesAClickAfterEnter) {
   // screen row 10, column 19 (1-based); Append is on interior row 5, col 3.
   backend.PushClick(13, 22);
   int answer = 0;
-  ASSERT_TRUE(Run([&] { answer = RunImportForm(ui, state); }));
+  ASSERT_TRUE(Run([&] { answer = RunImportForm(ui); }));
   EXPECT_NE(shot.find("Append"), std::string::npos) << shot;
   EXPECT_EQ(answer, kImportAppend);
   EXPECT_TRUE(backend.script_done()) << "the click, not the Enter, answered";

@@ -231,7 +231,7 @@ TEST_F(RewriteFaultsTest, EveryFailureLeavesTheOldTableOrTheNewOne) {
          backend.PushAction([this] { StartPlan(); });  // the form is loaded by now
          backend.PushKey(tk::kKeyEnter);
          PushWatchers();
-         RunEntryForm(ui, state);
+         RunEntryForm(ui, state, EntryRequest::Add());
        },
        six_bytes, SortedBytes(TableBytes({{"f"}, {"b"}, {"e"}, {"a"}, {"d"}, {"c"}, {"new"}})),
        nullptr},
@@ -241,7 +241,7 @@ TEST_F(RewriteFaultsTest, EveryFailureLeavesTheOldTableOrTheNewOne) {
          backend.PushAction([this] { StartPlan(); });
          backend.PushKey(tk::kKeyEnter);
          PushWatchers();
-         EditRecord(ui, state, 2);
+         RunEntryForm(ui, state, EntryRequest::Edit(2));
        },
        six_bytes, TableBytes(six_with_edit), nullptr},
   };

@@ -34,11 +34,13 @@ int ProgramTest::RunProgram(const std::vector<std::string>& arguments) {
   app::StartOptions options;
   options.arguments = arguments;
   options.program_path = program_path;
+  options.user_settings_file = user_settings_file;
   options.errors = &errors;
   options.output = &output;
   options.seal_policy = seal_policy;
-  options.make_backend = [this](std::string*) -> std::unique_ptr<tk::Backend> {
-    return std::make_unique<BorrowedBackend>(backend);
+  options.make_backend = [this](std::unique_ptr<tk::Backend>* made) {
+    *made = std::make_unique<BorrowedBackend>(backend);
+    return platform::Status();
   };
   return app::StartUp(options);
 }

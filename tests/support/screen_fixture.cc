@@ -46,7 +46,7 @@ ScreenTest::ScreenTest() {
   state.data_file_name = dir.File("SITES.DAT");
   state.settings_files.beside_program = dir.File("LINKVLT.INI");
   toolkit.OpenDesktop(tk::DesktopSettings{});
-  sites::ReopenDataFile(state);
+  EXPECT_TRUE(sites::ReopenDataFile(state).ok()) << "the fixture's data file";
 }
 
 ScreenTest::~ScreenTest() { sites::CloseDataFile(state); }
@@ -54,7 +54,7 @@ ScreenTest::~ScreenTest() { sites::CloseDataFile(state); }
 void ScreenTest::WriteSites(const std::vector<SiteFields>& table) {
   sites::CloseDataFile(state);
   WriteBytes(state.data_file_name, TableBytes(table));
-  sites::ReopenDataFile(state);
+  EXPECT_TRUE(sites::ReopenDataFile(state).ok()) << "the sites just written";
 }
 
 void ScreenTest::WriteSettings(const std::string& text) { WriteBytes(state.settings_files.beside_program, text); }

@@ -67,6 +67,8 @@ const std::vector<KeyCase>& KeySequences() {
       {"keypad 9", U"\x1bOy", '9', 3},
       {"keypad +", U"\x1bOk", '+', 3},
       {"Esc twice: the first is Esc", U"\x1b\x1b", kKeyEsc, 1},
+      {"start of a bracketed paste", U"\x1b[200~", kKeyPasteBegin, 6},
+      {"end of a bracketed paste", U"\x1b[201~", kKeyPasteEnd, 6},
   };
   return cases;
 }
@@ -268,6 +270,37 @@ TEST(KeyFromCharTest, MapsTypedCharacters) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(KeyFromChar(c.ch), c.key);
+  }
+}
+
+// Bytes a terminal sends in the C locale: each bad byte goes alone, and
+// what follows it still arrives.
+TEST(Utf8DecoderTest, DecodesUtf8AndDropsEachBadByteAlone) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::u32string chars;
+  } cases[] = {
+      {"ASCII", "ab z", U"ab z"},
+      {"two-byte letter among ASCII", "ab\xC3\xA9 xyz", U"ab\u00e9 xyz"},
+      {"three and four bytes", "\xE2\x82\xAC\xF0\x9F\x98\x80!", U"\u20ac\U0001F600!"},
+      {"Latin-1 byte alone", "ab\xE9 xyz", U"ab xyz"},
+      {"stray continuation", "a\xA9" "b", U"ab"},
+      {"unfinished sequence then ASCII", "\xE2\x82x", U"x"},
+      {"overlong form", "\xC0\xAF" "a\xE0\x80\xAF" "b", U"ab"},
+      {"surrogate", "\xED\xA0\x80" "c", U"c"},
+      {"beyond Unicode", "\xF5\x80" "d\xF4\x90\x80\x80" "e", U"de"},
+      {"lead byte ends an unfinished one", "\xC3\xC3\xA9", U"\u00e9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Utf8Decoder decoder;
+    std::u32string out;
+    for (char b : c.bytes) {
+      char32_t ch = 0;
+      if (decoder.Feed(static_cast<unsigned char>(b), &ch)) out.push_back(ch);
+    }
+    EXPECT_TRUE(out == c.chars);
   }
 }
 

@@ -117,7 +117,7 @@ TEST_F(PrintDialogTest, OkStoresExactlyTheChosenValues) {
   }
 }
 
-TEST_F(PrintDialogTest, CopiesAreReadFromTheLeadingDigits) {
+TEST_F(PrintDialogTest, CopiesTakeDigitsOnly) {
   struct Case {
     const char* what;
     std::vector<int> keys;  // in the copies field, which holds "1"
@@ -126,12 +126,12 @@ TEST_F(PrintDialogTest, CopiesAreReadFromTheLeadingDigits) {
   const std::vector<Case> cases = {
       {"one digit", {'2'}, 2},
       {"two digits", {'4', '2'}, 42},
-      {"digits, then a letter", {'1', '2', 'x'}, 12},
-      {"a leading blank", {' ', '7'}, 7},
-      {"a letter first", {'x', '5'}, 0},
-      {"emptied", {kKeyDel}, 0},
+      {"letters are refused", {'r', 'e', 'c'}, 1},
+      {"digits among letters", {'1', 'x', '2'}, 12},
+      {"a blank is refused", {' ', '7'}, 7},
+      {"a typed zero", {'0'}, 0},
+      {"Backspace then a digit replaces", {kKeyBackspace, '2'}, 2},
       {"the largest value", {'2', '5', '5'}, 255},
-      {"too large", {'9', '9', '9'}, 255},
       {"untouched", {}, 1},
   };
   for (const Case& c : cases) {
@@ -140,6 +140,36 @@ TEST_F(PrintDialogTest, CopiesAreReadFromTheLeadingDigits) {
     backend_.PushKeys({kKeyTab, kKeyTab, kKeyTab});
     for (int key : c.keys) backend_.PushKey(key);
     EXPECT_TRUE(Run(s, {kKeyEnter}));
+    EXPECT_EQ(s.copies, c.copies);
+  }
+}
+
+// OK on a number the record cannot hold, or on no number at all, keeps the
+// dialog open with a word on the status row; a second OK takes what it shows.
+TEST_F(PrintDialogTest, CopiesOutOfRangeOrMissingAreSaidAndNotPrinted) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    const char* note;
+    std::vector<int> then;
+    uint8_t copies;
+  };
+  const std::vector<Case> cases = {
+      {"too large", {'3', '0', '0'}, "Copies cut to 255", {kKeyEnter}, 255},
+      {"emptied", {kKeyDel}, "Copies: type a number from 0 to 255", {'3', kKeyEnter}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shots_.clear();
+    PrintSettings s = Record(1, "", 0, 1);
+    backend_.PushKeys({kKeyTab, kKeyTab, kKeyTab});
+    for (int key : c.keys) backend_.PushKey(key);
+    backend_.PushKey(kKeyEnter);
+    Snap();
+    EXPECT_TRUE(Run(s, c.then));
+    ASSERT_EQ(shots_.size(), 1u);
+    EXPECT_NE(shots_[0].RowText(kScreenRows - 1).find(c.note), std::string::npos)
+        << shots_[0].RowText(kScreenRows - 1);
     EXPECT_EQ(s.copies, c.copies);
   }
 }

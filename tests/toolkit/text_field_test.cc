@@ -104,11 +104,16 @@ TEST_F(TextFieldTest, KeysEditTheAreaInPlace) {
        "1234567890", 10},
       {"Backspace closes the gap", "abcdef    ", {kKeyEnd, kKeyBackspace, kKeyBackspace},
        "abcd      ", 4},
-      {"Backspace at the start does nothing", "abc       ", {kKeyBackspace, 'x'},
+      {"Backspace at the start does nothing", "abc       ", {kKeyHome, kKeyBackspace, 'x'},
        "xabc      ", 1},
-      {"Del removes under the cursor", "abcdef    ", {kKeyRight, kKeyDel, kKeyDel},
+      {"Backspace before typing deletes what typing would replace", "1         ",
+       {kKeyBackspace, '3'}, "3         ", 1},
+      {"Del before typing deletes what typing would replace", "hello     ",
+       {kKeyDel, 'x'}, "x         ", 1},
+            {"Del removes under the cursor", "abcdef    ", {kKeyRight, kKeyDel, kKeyDel},
        "adef      ", 1},
-      {"Del on a full field pads with a space", "abcdefghij", {kKeyDel}, "bcdefghij ", 0},
+      {"Del on a full field pads with a space", "abcdefghij", {kKeyHome, kKeyDel},
+       "bcdefghij ", 0},
       {"Left stops at 0", "abc       ", {kKeyLeft, kKeyLeft, 'z'}, "zabc      ", 1},
       {"Right runs to the length", "abc       ",
        {kKeyEnd, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight,
@@ -138,6 +143,62 @@ TEST_F(TextFieldTest, TypedKeysAreUsedUpAndControlBytesIgnored) {
   Open(TwoFields(), "");
   EXPECT_EQ(Type("ab"), (std::vector<int>{kEvNone, kEvNone}));
   EXPECT_EQ(Press(1), kEvIgnored);
+}
+
+// --- A full field ---------------------------------------------------------------
+
+TEST_F(TextFieldTest, TypingPastTheLengthBeepsOncePerRun) {
+  Open(TwoFields(), "");
+  Type("1234567890");
+  EXPECT_EQ(backend_.beeps(), 0);
+  Type("xyz");
+  EXPECT_EQ(backend_.beeps(), 1) << "one beep for the run of refused keys";
+  Press(kKeyBackspace);
+  Type("ab");
+  EXPECT_EQ(Bytes(0, 10), "123456789a");
+  EXPECT_EQ(backend_.beeps(), 2) << "a new run after an edit beeps again";
+}
+
+TEST_F(TextFieldTest, APasteLongerThanTheFieldSaysWhereItWasCut) {
+  Open(TwoFields(), "old       ");
+  backend_.PushKey(kKeyPasteBegin);
+  backend_.PushText("0123456789abcde");
+  backend_.PushKey(kKeyPasteEnd);
+  while (!backend_.script_done()) toolkit_.WaitEvent();
+  EXPECT_EQ(Bytes(0, 10), "0123456789");
+  EXPECT_EQ(backend_.beeps(), 1);
+  toolkit_.Refresh();
+  EXPECT_NE(backend_.screen().RowText(kScreenRows - 1).find(
+                "Pasted text cut to 10 of 15 characters"),
+            std::string::npos)
+      << backend_.screen().RowText(kScreenRows - 1);
+  Press(kKeyEnd);
+  toolkit_.Refresh();
+  EXPECT_EQ(backend_.screen().RowText(kScreenRows - 1).find("Pasted"), std::string::npos)
+      << "the note goes with the next key";
+}
+
+TEST_F(TextFieldTest, APasteThatFitsIsQuietAndItsLineEndsDoNotAcceptTheForm) {
+  Open(TwoFields(), "");
+  backend_.PushKey(kKeyPasteBegin);
+  backend_.PushText("pass\r\n");
+  backend_.PushKey(kKeyPasteEnd);
+  std::vector<int> codes;
+  while (!backend_.script_done()) codes.push_back(toolkit_.WaitEvent());
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), kEvAccept), 0);
+  EXPECT_EQ(Bytes(0, 10), "pass      ");
+  EXPECT_EQ(backend_.beeps(), 0);
+  toolkit_.Refresh();
+  EXPECT_EQ(backend_.screen().RowText(kScreenRows - 1).find("Pasted"), std::string::npos);
+}
+
+TEST_F(TextFieldTest, ADigitsOnlyFieldRefusesEverythingElse) {
+  FormSpec spec = TwoFields();
+  spec.controls[0].digits_only = true;
+  Open(spec, "");
+  Type("r1e2c");
+  EXPECT_EQ(Bytes(0, 10), "12        ");
+  EXPECT_GE(backend_.beeps(), 1);
 }
 
 // --- Replace-on-type and focus ----------------------------------------------

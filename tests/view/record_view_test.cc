@@ -82,22 +82,20 @@ TEST_F(RecordViewTest, LeavingKeysGiveTheirResults) {
   struct Case {
     int key;
     int result;
-    bool sets_target;
   };
   const Case cases[] = {
-      {tk::kKeyEnter, view::kViewReturn, true},
-      {tk::kKeyEsc, view::kViewCancel, false},
-      {'G', view::kViewMenu, false},
-      {'g', view::kViewMenu, false},
+      {tk::kKeyEnter, view::kViewReturn},
+      {tk::kKeyEsc, view::kViewCancel},
+      {'G', view::kViewMenu},
+      {'g', view::kViewMenu},
   };
   WriteSites(Numbered(3));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    state.target_record = 0;
     int16_t n = 2;
     backend.PushKey(c.key);
     EXPECT_EQ(View(n), c.result);
-    EXPECT_EQ(state.target_record, c.sets_target ? 2 : 0);
+    EXPECT_EQ(n, 2) << "the caller reads the record left on from n";
     EXPECT_TRUE(toolkit.Windows().empty());
     EXPECT_EQ(toolkit.Modal(), nullptr);
   }
@@ -154,7 +152,7 @@ TEST_F(RecordViewTest, HomeAndEndRedrawInPlace) {
     int16_t n = c.start;
     backend.PushAction([&] {
       state.record_buffer = testing_support::MakeSite({"Changed behind"});
-      sites::WriteRecord(state, c.start);
+      EXPECT_TRUE(sites::WriteRecord(state, c.start).ok());
     });
     backend.PushKey(c.key);
     EXPECT_EQ(View(n), -1);
@@ -231,14 +229,12 @@ TEST_F(RecordViewTest, DeletePaths) {
     WriteSites(Numbered(c.count));
     state.marks.Clear();
     for (int r : c.marked) state.marks.Toggle(r);
-    state.target_record = 77;
     int16_t n = c.start;
     backend.PushKeys({c.delete_key, c.confirm_key});
     EXPECT_EQ(View(n), c.result);
     EXPECT_EQ(StoredNames(), c.left);
     EXPECT_EQ(state.record_count, static_cast<int16_t>(c.left.size()));
     EXPECT_FALSE(state.marks.AnyMarked());
-    EXPECT_EQ(state.target_record, 77);
     if (c.result == -1) {
       EXPECT_EQ(n, c.shown);
       EXPECT_EQ(ShownName(), c.left[c.shown - 1]);
@@ -263,12 +259,11 @@ TEST_F(RecordViewTest, AddUpdatesTheTitleButKeepsTheShownSite) {
   });
   // The edit starts from record 2 as now stored, which the sort made Bravo.
   backend.PushKey('e');
-  backend.PushAction([&] { EXPECT_EQ(state.entry_buffer.TrimmedField(sites::Field::kSiteName), "Bravo"); });
+  backend.PushAction([&] { EXPECT_TRUE(ScreenHas("Bravo")) << "the form shows the stored record 2"; });
   backend.PushKey(tk::kKeyEsc);
   EXPECT_EQ(View(n), -1);
   EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Alpha", "Bravo", "Delta"}));
   EXPECT_EQ(ShownName(), "Bravo");
-  EXPECT_EQ(state.entry_mode, sites::EntryMode::kAdd);
 }
 
 TEST_F(RecordViewTest, InsertAddsLikeA) {
@@ -293,8 +288,6 @@ TEST_F(RecordViewTest, EditRedisplaysWithoutClearing) {
   EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Renamed", "Delta"}));
   EXPECT_EQ(ShownName(), "Renamed");
   EXPECT_EQ(Inner(2, 70, 6), "MARKED");
-  EXPECT_EQ(state.target_record, 1);
-  EXPECT_EQ(state.entry_mode, sites::EntryMode::kAdd);
 }
 
 TEST_F(RecordViewTest, HelpKeyComesBackToTheSameScreen) {
@@ -368,6 +361,19 @@ TEST_F(RecordPrintTest, ReplacingWritesOneCopyByDefaultInAPrivateFile) {
   backend.PushKeys({'P', tk::kKeyEnter});
   EXPECT_EQ(View(n), -1);
   EXPECT_EQ(testing_support::FileMode(dir.File("FRESH.TXT")), 0600);
+}
+
+TEST_F(RecordPrintTest, TextFilesUtf8GivesAFileLfLineEnds) {
+  WriteSettings("[General]\r\nTextFiles=UTF-8\r\n");
+  Preset("UTF8.TXT", 0);
+  int16_t n = 1;
+  backend.PushKeys({'P', tk::kKeyEnter});
+  EXPECT_EQ(View(n), -1);
+  std::string expected;
+  for (const char c : FileCopy("Printed", "hunter2")) {
+    if (c != '\r') expected.push_back(c);
+  }
+  EXPECT_EQ(ReadBytes(dir.File("UTF8.TXT")), expected);
 }
 
 TEST_F(RecordPrintTest, ZeroCopiesEmptiesAReplacedFile) {

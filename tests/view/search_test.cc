@@ -170,11 +170,11 @@ TEST_F(SearchTest, FindFormSetsTheChoiceCodeAndKeepsTheString) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     view.search_string = platform::BlankBytes<35>();
-    state.choice_code = 7;
+    int answer = 7;
     backend.PushText(c.typed);
     backend.PushKey(c.key);
-    EXPECT_TRUE(Run([&] { view::RunFindForm(ui, state, view); }));
-    EXPECT_EQ(state.choice_code, c.choice);
+    EXPECT_TRUE(Run([&] { answer = view::RunFindForm(ui, view); }));
+    EXPECT_EQ(answer, c.choice);
     EXPECT_EQ(std::string(view.search_string.begin(), view.search_string.end()),
               Padded(c.typed, 35));
   }
@@ -182,9 +182,10 @@ TEST_F(SearchTest, FindFormSetsTheChoiceCodeAndKeepsTheString) {
   bool offered = false;
   backend.PushAction([&] { offered = ScreenHas("gone"); });
   backend.PushKey(tk::kKeyEnter);
-  EXPECT_TRUE(Run([&] { view::RunFindForm(ui, state, view); }));
+  int answer = 7;
+  EXPECT_TRUE(Run([&] { answer = view::RunFindForm(ui, view); }));
   EXPECT_TRUE(offered);
-  EXPECT_EQ(state.choice_code, 0);
+  EXPECT_EQ(answer, 0);
 }
 
 }  // namespace

@@ -148,6 +148,11 @@ void TmuxSession::SendText(const std::string& text) {
   Tmux({"send-keys", "-t", kSession, "-l", "--", text});
 }
 
+void TmuxSession::Paste(const std::string& text) {
+  Tmux({"set-buffer", "-b", "lv-paste", "--", text});
+  Tmux({"paste-buffer", "-p", "-d", "-b", "lv-paste", "-t", kSession});
+}
+
 std::vector<std::string> TmuxSession::CaptureLines() const {
   std::string text;
   Tmux({"capture-pane", "-p", "-t", kSession}, &text);

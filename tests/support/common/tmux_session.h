@@ -64,6 +64,9 @@ class TmuxSession {
   // Characters as typed, UTF-8 (no key-name lookup); may include Esc to
   // send raw sequences.
   void SendText(const std::string& text);
+  // Text as the terminal pastes it: bracketed (ESC[200~ ... ESC[201~) when
+  // the program asked for bracketed paste, as plain keys otherwise.
+  void Paste(const std::string& text);
 
   // The pane's rows as UTF-8 text, trailing blanks removed.
   std::vector<std::string> CaptureLines() const;

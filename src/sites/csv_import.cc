@@ -1,0 +1,128 @@
+#include "sites/csv_import.h"
+
+#include <initializer_list>
+
+#include "platform/cp437.h"
+
+namespace sites {
+
+namespace {
+
+// Per field in record order, its column names, the one to prefer first.
+const std::array<std::initializer_list<std::string_view>, kFieldCount> kColumnNames = {{
+    {"name", "title"},
+    {"url", "login_uri", "website", "uri"},
+    {"group", "folder", "grouping", "type", "category"},
+    {"username", "login_username", "user name", "login", "login name"},
+    {"password", "login_password"},
+    {"notes", "note", "extra", "comments", "comment"},
+}};
+
+constexpr char kSeparators[] = {',', ';', '\t'};
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view TrimSpaces(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+bool SameColumnName(std::string_view header, std::string_view name) {
+  header = TrimSpaces(header);
+  if (header.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (LowerAscii(header[i]) != name[i]) return false;
+  }
+  return true;
+}
+
+int FindColumn(const std::vector<std::string>& header, std::string_view name) {
+  for (size_t i = 0; i < header.size(); ++i) {
+    if (SameColumnName(header[i], name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The field as one line: each CR LF, CR or LF becomes one space.
+void AsOneLine(std::string_view field, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < field.size(); ++i) {
+    const char c = field[i];
+    if (c == '\r' && i + 1 < field.size() && field[i + 1] == '\n') continue;
+    out.push_back(c == '\r' || c == '\n' ? ' ' : c);
+  }
+}
+
+}  // namespace
+
+std::optional<CsvColumns> MapCsvHeader(const std::vector<std::string>& header) {
+  CsvColumns columns;
+  for (size_t f = 0; f < kColumnNames.size(); ++f) {
+    columns[f] = -1;
+    for (const std::string_view name : kColumnNames[f]) {
+      columns[f] = FindColumn(header, name);
+      if (columns[f] >= 0) break;
+    }
+  }
+  if (columns[static_cast<int>(Field::kSiteName)] < 0 &&
+      columns[static_cast<int>(Field::kAddress)] < 0) {
+    return std::nullopt;
+  }
+  return columns;
+}
+
+std::string_view HostOfAddress(std::string_view address) {
+  std::string_view rest = address;
+  if (const size_t scheme = rest.find("://"); scheme != std::string_view::npos) {
+    rest.remove_prefix(scheme + 3);
+  }
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+  // A bracketed IPv6 host keeps its colons.
+  if (!rest.empty() && rest.front() == '[') {
+    rest = rest.substr(0, rest.find(']') + 1);
+  } else {
+    rest = rest.substr(0, rest.find(':'));
+  }
+  return rest.empty() ? address : rest;
+}
+
+CsvSiteReader::CsvSiteReader(std::string_view bytes)
+    : reader_(bytes, ','), fields_(platform::IsMultiByteUtf8(bytes)) {
+  for (const char separator : kSeparators) {
+    reader_ = CsvReader(bytes, separator);
+    if (reader_.NextRow(row_)) columns_ = MapCsvHeader(row_);
+    if (columns_) return;
+  }
+}
+
+std::optional<SiteRecord> CsvSiteReader::NextSite() {
+  if (!columns_) return std::nullopt;
+  while (reader_.NextRow(row_)) {
+    std::array<std::string_view, kFieldCount> texts{};
+    bool any = false;
+    for (size_t f = 0; f < texts.size(); ++f) {
+      const int column = (*columns_)[f];
+      if (column < 0 || static_cast<size_t>(column) >= row_.size()) continue;
+      texts[f] = row_[static_cast<size_t>(column)];
+      if (!TrimSpaces(texts[f]).empty()) any = true;
+    }
+    if (!any) continue;
+    std::string_view& site_name = texts[static_cast<int>(Field::kSiteName)];
+    if (TrimSpaces(site_name).empty()) {
+      host_name_ = HostOfAddress(TrimSpaces(texts[static_cast<int>(Field::kAddress)]));
+      site_name = host_name_;
+    }
+    SiteRecord site;
+    for (const Field field : kAllFields) {
+      AsOneLine(texts[static_cast<int>(field)], text_);
+      fields_.Store(site, field, text_);
+    }
+    fields_.EndSite();
+    return site;
+  }
+  return std::nullopt;
+}
+
+}  // namespace sites

@@ -1,0 +1,70 @@
+// Sites out of a CSV file as browsers and password keepers export it. The
+// first row names the columns; they are found by name, in any order, the
+// case of A-Z not counting:
+//
+//   SiteName  name, title
+//   Address   url, login_uri, website, uri
+//   SiteType  group, folder, grouping, type, category (the first present)
+//   Username  username, login_username, user name, login, login name
+//   Password  password, login_password
+//   Comment   notes, note, extra, comments, comment
+//
+// which covers the exports of Firefox, Chrome and Chromium, KeePassXC,
+// Bitwarden, 1Password, Safari and LastPass. The separator is a comma, or a
+// semicolon or tab when the header only reads with that. Other columns are
+// ignored; a short row has empty fields. A header without a name or title
+// column and without an address column is not known: the file is refused.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sites/csv_reader.h"
+#include "sites/imported_fields.h"
+#include "sites/site_record.h"
+
+namespace sites {
+
+// The column of each field in record order; -1 where the file has none.
+using CsvColumns = std::array<int, kFieldCount>;
+
+// The columns of a header row, or nothing when it is not known.
+std::optional<CsvColumns> MapCsvHeader(const std::vector<std::string>& header);
+
+// The name the refusal of an unknown header tells the user to give.
+inline constexpr char kCsvColumnsNeeded[] = "a column name or title, or url";
+inline constexpr char kCsvColumnsAlsoRead[] = "also read: username, password, notes, group";
+
+// The host of an address ("https://user@www.example.com:8080/x" gives
+// "www.example.com"), or the address itself when it has none.
+std::string_view HostOfAddress(std::string_view address);
+
+class CsvSiteReader {
+ public:
+  // The bytes without a byte order mark; they must outlive the reader.
+  explicit CsvSiteReader(std::string_view bytes);
+
+  bool header_known() const { return columns_.has_value(); }
+
+  // The next site, or nothing at the end (and always for an unknown
+  // header). Rows whose fields are all empty are skipped. Line ends inside
+  // a field become one space each, since a field is a single line. A site
+  // without a name is named after the host of its address, as a browser's
+  // list shows it (Firefox exports no names).
+  std::optional<SiteRecord> NextSite();
+
+  const ImportTally& tally() const { return fields_.tally(); }
+
+ private:
+  CsvReader reader_;
+  std::optional<CsvColumns> columns_;
+  ImportedFields fields_;
+  std::vector<std::string> row_;
+  std::string host_name_;
+  std::string text_;
+};
+
+}  // namespace sites

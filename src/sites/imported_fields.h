@@ -1,0 +1,39 @@
+// Storing the texts an import file gives into site records, the same way for
+// every kind of import file: trailing spaces removed, UTF-8 converted to
+// CP437 ('?' for a character CP437 lacks), then cut to the field's width.
+// Counts what the import summary reports besides the number of sites.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "sites/site_record.h"
+
+namespace sites {
+
+struct ImportTally {
+  int changed_fields = 0;  // fields in which a character became '?'
+  int cut_sites = 0;       // sites with a field longer than its width
+};
+
+class ImportedFields {
+ public:
+  // `utf8`: the texts are UTF-8; otherwise CP437 bytes, stored as they are.
+  explicit ImportedFields(bool utf8) : utf8_(utf8) {}
+
+  bool utf8() const { return utf8_; }
+
+  void Store(SiteRecord& site, Field field, std::string_view text);
+  // Ends the site whose fields were stored since the last call.
+  void EndSite();
+
+  const ImportTally& tally() const { return tally_; }
+
+ private:
+  bool utf8_;
+  bool site_cut_ = false;
+  std::string converted_;
+  ImportTally tally_;
+};
+
+}  // namespace sites

@@ -1,0 +1,104 @@
+// Exports in today's forms: CSV for a name ending in ".csv", and the
+// TextFiles=UTF-8 setting; both read back by the import to the same table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sites/export.h"
+#include "sites/import.h"
+#include "sites/site_ops_fixture.h"
+#include "toolkit/keys.h"
+
+namespace sites {
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::SiteFields;
+using testing_support::TableBytes;
+using testing_support::WriteBytes;
+
+// Sites whose fields hold what CSV and UTF-8 must carry: separators,
+// quotes, spaces at either end, CP437 letters, control bytes and line-end
+// bytes (shown as their pictures), the last byte of the code page.
+std::vector<SiteFields> AwkwardSites() {
+  std::vector<SiteFields> sites = {
+      {"Caf\x82, \"Le Bon\"", "https://caf\x82.example/?a=1;b=2", "food", "m\x81ller", "p\"w,1",
+       " lead and trail "},
+      {"Ctl \x01\x02\x7f", "a\rb\nc", "\xff\xfe\xb0", "\t", ";", "#"},
+      {"Plain", "", "", "", "", ""},
+  };
+  for (const SiteFields& more : testing::ScrambledSites(40)) sites.push_back(more);
+  return sites;
+}
+
+class ExportFormTest : public testing::SiteOpsTest {
+ protected:
+  void Export(const std::string& name, std::vector<int> keys = {}) {
+    for (const int key : keys) backend.PushKey(key);
+    EXPECT_TRUE(Run([&] { ExportTextFile(ui, state, name); }));
+    EXPECT_TRUE(backend.script_done());
+  }
+  void Import(const std::string& name) {
+    backend.PushKey(tk::kKeyEnter);  // the summary
+    EXPECT_TRUE(Run([&] { ImportTextFile(ui, state, name, kImportReplace); }));
+    EXPECT_TRUE(backend.script_done());
+  }
+};
+
+TEST_F(ExportFormTest, CsvHasTheHeaderKeepersImportAndUtf8Fields) {
+  WriteSites({{"Caf\x82, \"Le Bon\"", "https://c.example", "food", "me", "p\"w", " x "},
+              {"Two", "https://two.example"}});
+  Export("sites.csv");
+  EXPECT_EQ(ReadBytes("sites.csv"),
+            "Title,URL,Username,Password,Notes,Group\r\n"
+            "\"Caf\xC3\xA9, \"\"Le Bon\"\"\",https://c.example,me,\"p\"\"w\",\" x\",food\r\n"
+            "Two,https://two.example,,,,\r\n");
+}
+
+TEST_F(ExportFormTest, AppendingToACsvAddsRowsWithoutASecondHeader) {
+  WriteSites({{"One"}});
+  Export("SITES.CSV");
+  Export("SITES.CSV", {'a'});  // the overwrite prompt: Append
+  EXPECT_EQ(ReadBytes("SITES.CSV"), "Title,URL,Username,Password,Notes,Group\r\n"
+                                    "One,,,,,\r\nOne,,,,,\r\n");
+  WriteBytes("EMPTY.CSV", "");
+  Export("EMPTY.CSV", {'a'});
+  EXPECT_EQ(ReadBytes("EMPTY.CSV"), "Title,URL,Username,Password,Notes,Group\r\nOne,,,,,\r\n");
+}
+
+TEST_F(ExportFormTest, TextFilesUtf8GivesUtf8AndLfLineEnds) {
+  WriteSites({{"Caf\x82", "https://c.example", "", "m\x81", "", "\x01"}});
+  WriteSettings("[General]\nTextFiles=UTF-8\n");
+  Export("sites.txt");
+  EXPECT_EQ(ReadBytes("sites.txt"), "Caf\xC3\xA9\nhttps://c.example\n\nm\xC3\xBC\n\n\xE2\x98\xBA\n");
+  Export("sites.csv");
+  EXPECT_EQ(ReadBytes("sites.csv"), "Title,URL,Username,Password,Notes,Group\n"
+                                    "Caf\xC3\xA9,https://c.example,m\xC3\xBC,,\xE2\x98\xBA,\n");
+}
+
+TEST_F(ExportFormTest, EveryFormReadsBackToTheSameTable) {
+  const struct {
+    const char* what;
+    const char* name;
+    const char* settings;
+  } forms[] = {
+      {"CSV", "round.csv", ""},
+      {"CSV with LF", "round.csv", "[General]\r\nTextFiles=UTF-8\r\n"},
+      {"six UTF-8 lines", "round.txt", "[General]\r\nTextFiles=UTF-8\r\n"},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.what);
+    WriteSettings(form.settings);
+    WriteSites(AwkwardSites());
+    const std::string table = DataBytes();
+    std::remove(form.name);
+    Export(form.name);
+    WriteSites({{"something else"}});
+    Import(form.name);
+    EXPECT_EQ(DataBytes(), table);
+  }
+}
+
+}  // namespace
+}  // namespace sites

@@ -1,0 +1,198 @@
+// Importing what today's systems hand over: UTF-8 and LF text, CSV exports
+// of browsers and password keepers, bookmarks files, driven as the user
+// does it (file in the folder, import, the summary's key) and checked in the
+// data file and on the summary.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sites/import.h"
+#include "sites/site_ops_fixture.h"
+
+namespace sites {
+namespace {
+
+using testing_support::SiteFields;
+using testing_support::TableBytes;
+using testing_support::WriteBytes;
+
+struct ImportCase {
+  const char* what;
+  const char* file_name;
+  std::string bytes;
+  std::vector<SiteFields> sites;  // {name, address, type, username, password, comment}
+  int changed_fields = 0;
+  int cut_sites = 0;
+};
+
+const std::string kLongName = "A name of forty characters, cut at 32..";
+
+std::vector<ImportCase> Cases() {
+  return {
+      {"UTF-8 with LF line ends", "NEW.TXT",
+       "Caf\xC3\xA9\nhttps://caf\xC3\xA9.example\nfood\nm\xC3\xBC\npw\nnice\n",
+       {{"Caf\x82", "https://caf\x82.example", "food", "m\x81", "pw", "nice"}}},
+      {"UTF-8 with CR LF line ends", "NEW.TXT", "Caf\xC3\xA9\r\nhttps://x\r\n\r\n\r\n\r\n\r\n",
+       {{"Caf\x82", "https://x"}}},
+      {"CP437 with LF line ends", "NEW.TXT", "Caf\x82\nhttps://x\n", {{"Caf\x82", "https://x"}}},
+      {"UTF-8 byte order mark", "NEW.TXT", "\xEF\xBB\xBFSite\r\nhttps://x\r\n",
+       {{"Site", "https://x"}}},
+      {"characters CP437 lacks become ?", "NEW.TXT",
+       "Euro \xE2\x82\xAC\n\xCE\xA9 ohm\n\xE6\x97\xA5\xE6\x9C\xAC\n",
+       {{"Euro ?", "\xEA ohm", "??"}}, 2, 0},
+      {"a field longer than its width", "NEW.TXT", kLongName + "\nhttps://x\nbank type too long\n",
+       {{kLongName.substr(0, 32), "https://x", "bank type too l"}}, 0, 1},
+
+      {"Firefox: no name, so the host", "logins.csv",
+       "\"url\",\"username\",\"password\",\"httpRealm\",\"formActionOrigin\",\"guid\","
+       "\"timeCreated\",\"timeLastUsed\",\"timePasswordChanged\"\r\n"
+       "\"https://www.example.com\",\"me\",\"p,w\",,\"https://www.example.com\","
+       "\"{1}\",\"1\",\"1\",\"1\"\r\n",
+       {{"www.example.com", "https://www.example.com", "", "me", "p,w"}}},
+      {"Chrome: quotes doubled, a note over two lines", "Chrome Passwords.csv",
+       "name,url,username,password,note\n"
+       "Mail,https://mail.example.org/,jo,\"say \"\"hi\"\"\",\"line one\nline two\"\n",
+       {{"Mail", "https://mail.example.org/", "", "jo", "say \"hi\"", "line one line two"}}},
+      {"KeePassXC", "export.CSV",
+       "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\","
+       "\"Last Modified\",\"Created\"\n"
+       "\"Root/Bank\",\"Bank\",\"acct\",\"s3cret\",\"https://bank.example\",\"PIN \xC3\xA9\","
+       "\"\",\"0\",\"2024\",\"2024\"\n",
+       {{"Bank", "https://bank.example", "Root/Bank", "acct", "s3cret", "PIN \x82"}}},
+      {"Bitwarden: folder before type, empty rows skipped", "bitwarden.csv",
+       "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,"
+       "login_password,login_totp\r\n"
+       "Social,1,login,Chat,,,0,chat.example,me@example.com,pw1,\r\n"
+       ",,,,,,,,,,\r\n"
+       ",,note,My Note,\"A secure note.\",,,,,,\r\n",
+       {{"Chat", "chat.example", "Social", "me@example.com", "pw1"},
+        {"My Note", "", "", "", "", "A secure note."}}},
+      {"1Password", "1PasswordExport.csv",
+       "Title,Url,Username,Password,OTPAuth,Favorite,Archived,Tags,Notes\n"
+       "Shop,https://shop.example,buyer,pa;ss,,false,false,,\n",
+       {{"Shop", "https://shop.example", "", "buyer", "pa;ss"}}},
+      {"semicolons with a byte order mark", "excel.csv",
+       "\xEF\xBB\xBFTitle;URL;Username;Password\r\n\"A;1\";https://a;u;\"p,1\"\r\n",
+       {{"A;1", "https://a", "", "u", "p,1"}}},
+      {"a short row has empty fields", "short.csv",
+       "name,url,username,password,note\nOnly a name\nWith url,https://x\n",
+       {{"Only a name"}, {"With url", "https://x"}}},
+      {"a quoted field never closed runs to the end", "open.csv",
+       "title,notes\nT,\"open\nto the end", {{"T", "", "", "", "", "open to the end"}}},
+
+      {"bookmarks with folders", "bookmarks.html",
+       "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+       "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+       "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n"
+       "    <DT><A HREF=\"https://top.example/\" ADD_DATE=\"1\">Top &amp; first</A>\n"
+       "    <DT><H3 ADD_DATE=\"1\">Banking</H3>\n    <DL><p>\n"
+       "        <DT><A HREF=\"https://bank.example/?a=1&amp;b=2\">My   bank</A>\n"
+       "        <DD>Savings &#x26; loans\n"
+       "        <DT><H3>Caf&#233;s</H3>\n        <DL><p>\n"
+       "            <DT><A HREF='https://cafe.example'>Caf\xC3\xA9 &lt;Paris&gt;</A>\n"
+       "            <DT><A HREF=\"place:sort=8\">Most Visited</A>\n"
+       "        </DL><p>\n"
+       "        <DT><A HREF=\"https://loan.example\">Loans &#9731;</A>\n"
+       "    </DL><p>\n"
+       "    <DT><A HREF=\"https://last.example\">Last</A>\n"
+       "</DL><p>\n",
+       {{"Top & first", "https://top.example/"},
+        {"My bank", "https://bank.example/?a=1&b=2", "Banking", "", "", "Savings & loans"},
+        {"Caf\x82 <Paris>", "https://cafe.example", "Caf\x82s"},
+        {"Loans ?", "https://loan.example", "Banking"},
+        {"Last", "https://last.example"}},
+       1, 0},
+  };
+}
+
+class ImportFileTest : public testing::SiteOpsTest {
+ protected:
+  std::string Import(const std::string& name, int mode = kImportReplace) {
+    std::string shot;
+    SnapThenPress(&shot);
+    EXPECT_TRUE(Run([&] { ImportTextFile(ui, state, name, mode); }));
+    EXPECT_TRUE(backend.script_done());
+    return shot;
+  }
+};
+
+TEST_F(ImportFileTest, EachKindOfFile) {
+  for (const ImportCase& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    WriteSites({{"old"}});
+    WriteBytes(c.file_name, c.bytes);
+    const std::string shot = Import(c.file_name);
+    EXPECT_EQ(DataBytes(), TableBytes(c.sites));
+    EXPECT_TRUE(Has(shot, "Imported  " + std::to_string(c.sites.size()) + " records."));
+    EXPECT_EQ(Has(shot, "Fields with ? for unknown characters: " +
+                            std::to_string(c.changed_fields)),
+              c.changed_fields > 0);
+    EXPECT_EQ(Has(shot, "Sites with a field cut short: " + std::to_string(c.cut_sites)),
+              c.cut_sites > 0);
+    EXPECT_FALSE(Has(shot, "characters: 0"));
+  }
+}
+
+// The DOS text of old goes in byte for byte: every byte above 127 is the
+// CP437 character it always was, CR LF and lone CR end lines, LF is a byte.
+TEST_F(ImportFileTest, DosTextIsReadByteForByteAsEver) {
+  std::string dos;
+  std::vector<SiteFields> sites;
+  for (int b = 128; b < 256; b += 8) {
+    std::string name = "n";
+    for (int k = 0; k < 8; ++k) name.push_back(static_cast<char>(b + k));
+    sites.push_back({name, "a\nb", "\xC3\xA9", "u", "p", "c"});
+    dos += name + "\r\na\nb\r\n\xC3\xA9\r\nu\rp\r\nc\r\n";
+  }
+  WriteBytes("DOS.TXT", dos);
+  const std::string shot = Import("DOS.TXT");
+  EXPECT_EQ(DataBytes(), TableBytes(sites));
+  EXPECT_FALSE(Has(shot, "Fields with ?"));
+}
+
+TEST_F(ImportFileTest, RefusedFilesSayWhyAndChangeNothing) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"other.csv", "site,address,login\nA,b,c\n",
+       {"Unknown CSV header in other.csv", "Needed: a column name or title, or url;",
+        "also read: username, password, notes, group"}},
+      {"page.html", "<html><body><a href=\"https://x\">x</a></body></html>",
+       {"page.html is not a bookmarks file"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSites({{"kept"}});
+    WriteBytes(c.name, c.bytes);
+    const std::string shot = Import(c.name);
+    EXPECT_TRUE(Has(shot, "Error"));
+    for (const std::string& line : c.lines) EXPECT_TRUE(Has(shot, line)) << line;
+    EXPECT_FALSE(Has(shot, "Import Complete!"));
+    EXPECT_EQ(DataBytes(), TableBytes({{"kept"}}));
+  }
+}
+
+TEST_F(ImportFileTest, SummaryGrowsOnlyForWhatItHasToSay) {
+  WriteBytes("BOTH.TXT", "\xE2\x82\xAC " + kLongName + "\nx\n");
+  std::vector<std::string> rows;
+  backend.PushAction([&] {
+    for (int r = 1; r <= 25; ++r) rows.push_back(Row(r));
+  });
+  backend.PushKey(tk::kKeyEnter);
+  ASSERT_TRUE(Run([&] { ImportTextFile(ui, state, "BOTH.TXT", kImportReplace); }));
+  std::string all;
+  for (const std::string& row : rows) all += row + "\n";
+  // Three lines and the key line: 6 rows inside the frame (title on screen
+  // row 9, key line on row 14), as wide as the longest line needs.
+  EXPECT_TRUE(Has(all, "Imported  1 records.")) << all;
+  EXPECT_TRUE(Has(all, "Fields with ? for unknown characters: 1")) << all;
+  EXPECT_TRUE(Has(all, "Sites with a field cut short: 1")) << all;
+  EXPECT_NE(rows[8].find("Import Complete!"), std::string::npos) << all;
+  EXPECT_NE(rows[13].find("Press any key to continue"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace sites
