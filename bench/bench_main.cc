@@ -6,6 +6,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "bench/screen_bench.h"
+#include "bench/sealed_bench.h"
 #include "bench/whole_table_bench.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RegisterScreenBenchmarks();
   bench::RegisterWholeTableBenchmarks();
+  bench::RegisterSealedBenchmarks();
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -40,6 +40,8 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     row.heap_x_file = Counter(run, "heap_x_file", -1);
     row.key_micros = Counter(run, "cpu_us_per_key", -1);
     row.first_screen_millis = Counter(run, "first_screen_ms", -1);
+    row.sealed_change = Counter(run, "sealed_change", 0) != 0;
+    row.sealed_open = Counter(run, "sealed_open", 0) != 0;
     rows_.push_back(row);
   }
 }
@@ -60,7 +62,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
   char line[256];
   out << "\nOperation against its floor (time per run; floor: read the input once with read(),\n"
          "write the output once, plus one fsync where the operation flushes; start-up: the\n"
-         "same start-up on 340 sites; keys: CPU per key)\n\n";
+         "same start-up on 340 sites; keys: CPU per key; Sealed changes: the same change on\n"
+         "the plain file)\n\n";
   std::snprintf(line, sizeof line, "%-28s %7s %11s %11s %8s %8s %9s  %s\n", "operation", "sites",
                 "time ms", "floor ms", "x floor", "growth", "heap/file", "target");
   out << line;
@@ -87,7 +90,13 @@ void RatioReporter::PrintTable(std::ostream& out) const {
     }
     std::string target;
     bool holds = true;
-    if (key) {
+    if (row.sealed_open) {
+      holds = row.millis < kMaxSealedOpenMillis;
+      target = holds ? "< 1 s with the key" : ">= 1 s MISS";
+    } else if (row.sealed_change) {
+      holds = !largest || row.x_floor <= kMaxSealedChangeRatio;
+      if (largest) target = holds ? "<= 1.5x plain" : "> 1.5x plain MISS";
+    } else if (key) {
       holds = row.key_micros < kMaxKeyMicros;
       target = Format("%.1f us/key", row.key_micros) + (holds ? " < 50" : " >= 50 MISS");
     } else if (start_up) {
@@ -103,15 +112,18 @@ void RatioReporter::PrintTable(std::ostream& out) const {
     if (!holds) misses.push_back(row.operation + " at " + std::to_string(row.records) + ": " + target);
     std::snprintf(line, sizeof line, "%-28s %7d %11.3f %11s %8s %8s %9s  %s\n",
                   row.operation.c_str(), row.records, row.millis,
-                  key ? "-" : Format("%.3f", row.floor_millis).c_str(),
-                  key ? "-" : Format("%.2f", row.x_floor).c_str(), growth.c_str(),
+                  key || row.sealed_open ? "-" : Format("%.3f", row.floor_millis).c_str(),
+                  key || row.sealed_open ? "-" : Format("%.2f", row.x_floor).c_str(),
+                  growth.c_str(),
                   row.heap_x_file >= 0 ? Format("%.2f", row.heap_x_file).c_str() : "-",
                   target.c_str());
     out << line;
   }
   out << "\nTargets: whole-table operations at 32,767 sites within 3x of their floor, cost per\n"
          "site growing at most 1.5x from 4,096 to 32,767 sites, heap peak under 4x the data\n"
-         "file; a key under 50 us of CPU; start-up within 1.5x of start-up on 340 sites.\n";
+         "file; a key under 50 us of CPU; start-up within 1.5x of start-up on 340 sites; an\n"
+         "encrypted file opens in under a second and a change on it costs at most 1.5x the\n"
+         "same change on the plain file.\n";
   if (misses.empty()) {
     out << "All targets hold.\n";
   } else {

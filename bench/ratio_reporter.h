@@ -17,6 +17,8 @@ inline constexpr double kMaxGrowth = 1.5;           // cost per site, 32,767 vs 
 inline constexpr double kMaxHeapPerFileByte = 4.0;  // peak heap / data file size
 inline constexpr double kMaxKeyMicros = 50.0;       // CPU per key
 inline constexpr double kMaxStartUpRatio = 1.5;     // start-up vs the smallest table
+inline constexpr double kMaxSealedChangeRatio = 1.5;  // a change, encrypted vs plain
+inline constexpr double kMaxSealedOpenMillis = 1000;  // opening, the key derivation included
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -33,6 +35,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double heap_x_file = 0;
     double key_micros = -1;  // key benchmarks only
     double first_screen_millis = -1;  // start-up only
+    bool sealed_change = false;  // the floor is the same change on the plain file
+    bool sealed_open = false;
     std::string error;
   };
   const Row* Find(const std::string& operation, int records) const;

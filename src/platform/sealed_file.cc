@@ -21,7 +21,10 @@ namespace {
 // The new table as a writer produces it, kept in secure memory.
 class SecureSink : public OutputSink {
  public:
-  explicit SecureSink(uint64_t expected) : expected_(expected), bytes_(expected + 1) {}
+  // Writes into `spare` when it has room (it is written over, never read).
+  SecureSink(uint64_t expected, SecureBytes spare) : expected_(expected), bytes_(std::move(spare)) {
+    if (!bytes_.Resize(expected + 1)) bytes_.Wipe();
+  }
 
   Status Write(std::string_view piece) override {
     if (bytes_.size() != expected_ + 1) {
@@ -119,6 +122,7 @@ Status SealedFile::Unseal(const SecureBytes& passphrase) {
 void SealedFile::Forget() {
   key_.Wipe();
   table_.Wipe();
+  spare_.Wipe();
   unsealed_ = false;
 }
 
@@ -160,8 +164,8 @@ Status SealedFile::WriteRecord(uint64_t n, std::span<const char> buffer) {
   if (n < 1 || buffer.size() < kRecordSize) return Status::FromErrno(EINVAL, path_);
   const uint64_t offset = (n - 1) * kRecordSize;
   const uint64_t length = std::max(record_bytes_, offset + kRecordSize);
-  SecureBytes table(length + 1);
-  if (table.size() != length + 1) return Status::FromErrno(ENOMEM, path_);
+  SecureBytes table = std::move(spare_);
+  if (!table.Resize(length + 1)) return Status::FromErrno(ENOMEM, path_);
   if (record_bytes_ > 0) std::memcpy(table.data(), table_.data(), record_bytes_);
   std::memcpy(table.data() + offset, buffer.data(), kRecordSize);
   table.Resize(length);
@@ -174,7 +178,7 @@ Status SealedFile::Replace(const std::function<bool(OutputSink&)>& write,
                            uint64_t expected_length) {
   if (Status s = CheckUnsealed(); !s.ok()) return s;
   if (expected_length % kRecordSize != 0) return Status::FromErrno(EINVAL, path_);
-  SecureSink sink(expected_length);
+  SecureSink sink(expected_length, std::move(spare_));
   const bool completed = write(sink);
   // Too many bytes make the writer stop too; that is a wrong length.
   if (sink.overflowed()) {
@@ -205,7 +209,9 @@ Status SealedFile::ChangePassphrase(const SecureBytes& new_passphrase) {
 
 Status SealedFile::Commit(SecureBytes table, const SealHeader& header, SecureBytes key) {
   SealHeader sealed_header = header;
-  std::vector<uint8_t> image;
+  // The sealed bytes are no secret; the buffer is kept from write to write,
+  // so that a change does not pay for fresh pages of a whole table.
+  std::vector<uint8_t>& image = image_;
   if (Status s = SealRecords(table.span(), key, &sealed_header, &image); !s.ok()) return s;
   int new_fd = -1;
   Status status = ReplaceFileKeepingOpen(
@@ -218,7 +224,9 @@ Status SealedFile::Commit(SecureBytes table, const SealHeader& header, SecureByt
   record_bytes_ = table.size();
   header_ = sealed_header;
   key_ = std::move(key);
-  table_ = std::move(table);
+  // The old table's locked memory takes the next change, which saves a
+  // whole table's fresh pages and wiping at every write.
+  spare_ = std::exchange(table_, std::move(table));
   return status;
 }
 

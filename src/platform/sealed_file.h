@@ -69,6 +69,8 @@ class SealedFile : public RecordStore {
   SealHeader header_;
   SecureBytes key_;
   SecureBytes table_;
+  SecureBytes spare_;           // the table before the last write, for the next
+  std::vector<uint8_t> image_;  // the last file written, sealed
   bool unsealed_ = false;
 };
 

@@ -17,13 +17,16 @@ SecureBytes::SecureBytes(size_t size) { Resize(size); }
 SecureBytes::~SecureBytes() { Wipe(); }
 
 SecureBytes::SecureBytes(SecureBytes&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
 
 SecureBytes& SecureBytes::operator=(SecureBytes&& other) noexcept {
   if (this != &other) {
     Wipe();
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
   }
   return *this;
 }
@@ -32,6 +35,13 @@ bool SecureBytes::Resize(size_t size) {
   if (size == size_) return true;
   if (size == 0) {
     Wipe();
+    return true;
+  }
+  if (size <= capacity_) {
+    // Shrinking, or growing back within the allocation, stays in place: a
+    // whole table is not copied to drop the spare byte it was written with.
+    if (size < size_) sodium_memzero(data_ + size, size_ - size);
+    size_ = size;
     return true;
   }
   if (!CryptoReady()) return false;
@@ -44,6 +54,7 @@ bool SecureBytes::Resize(size_t size) {
   Wipe();
   data_ = fresh;
   size_ = size;
+  capacity_ = size;
   return true;
 }
 
@@ -51,6 +62,7 @@ void SecureBytes::Wipe() {
   if (data_ != nullptr) sodium_free(data_);  // wipes before it frees
   data_ = nullptr;
   size_ = 0;
+  capacity_ = 0;
 }
 
 bool SameSecret(const SecureBytes& a, const SecureBytes& b) {

@@ -25,8 +25,10 @@ class SecureBytes {
   SecureBytes(const SecureBytes&) = delete;
   SecureBytes& operator=(const SecureBytes&) = delete;
 
-  // Keeps the first min(size, new size) bytes; the old memory is wiped.
-  // New bytes are zero. False when no memory could be had (unchanged then).
+  // Keeps the first min(size, new size) bytes; bytes given up are wiped.
+  // New bytes are zero. Within the allocation the bytes stay in place;
+  // beyond it they move and the old memory is wiped. False when no memory
+  // could be had (unchanged then).
   bool Resize(size_t size);
   // Wipes and frees; size() is 0 afterwards.
   void Wipe();
@@ -42,6 +44,7 @@ class SecureBytes {
  private:
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
+  size_t capacity_ = 0;  // the allocation's size
 };
 
 // Equal contents, compared in time that does not depend on where they differ.
