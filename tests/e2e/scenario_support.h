@@ -299,6 +299,8 @@ class ScenarioTest : public ::testing::Test {
   }
 
   std::string File(const std::string& name) const { return dir.File(name); }
+  // The installed program, as a shell word.
+  static std::string Program() { return ShellQuote(installation_->program()); }
 
   TempDir dir;
   TmuxSession tmux;

@@ -162,6 +162,13 @@ std::vector<std::string> TmuxSession::CaptureLines() const {
   return lines;
 }
 
+std::string TmuxSession::CaptureHistory() const {
+  std::string text;
+  // -J: a line the terminal wrapped comes back whole.
+  Tmux({"capture-pane", "-p", "-J", "-S", "-", "-E", "-", "-t", kSession}, &text);
+  return text;
+}
+
 std::string TmuxSession::Capture() const {
   std::string joined;
   for (const auto& line : CaptureLines()) {

@@ -72,6 +72,8 @@ class TmuxSession {
   std::vector<std::string> CaptureLines() const;
   // The rows joined by '\n'.
   std::string Capture() const;
+  // Everything the pane holds, its scrollback included, as one text.
+  std::string CaptureHistory() const;
 
   // Polls the capture every 20 ms until it contains (or no longer
   // contains) text, or the timeout passes.
