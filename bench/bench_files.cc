@@ -104,6 +104,22 @@ double MeasureFloor(const IoFloor& floor, const std::string& scratch) {
   return seconds;
 }
 
+double MeasureSafeFloor(const IoFloor& floor, const std::string& scratch) {
+  const std::string renamed = scratch + ".NEW";
+  const std::string folder = scratch.substr(0, scratch.rfind('/'));
+  const double start = WallSeconds();
+  for (const std::string& path : floor.reads) ReadAll(path);
+  WriteAll(scratch, floor.write_bytes, true);
+  ReadAll(scratch);
+  if (::rename(scratch.c_str(), renamed.c_str()) != 0) Fail("rename " + scratch);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) Fail("fsync " + folder);
+  ::close(fd);
+  const double seconds = WallSeconds() - start;
+  ::unlink(renamed.c_str());
+  return seconds;
+}
+
 double WallSeconds() {
   timespec ts;
   ::clock_gettime(CLOCK_MONOTONIC, &ts);

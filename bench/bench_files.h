@@ -43,6 +43,13 @@ struct IoFloor {
 // folder as the operation's output); returns the seconds it took.
 double MeasureFloor(const IoFloor& floor, const std::string& scratch);
 
+// The floor of a rewrite that keeps its safety rules, for the operations
+// that flush: the floor, then the written file read back once (the check of
+// what reached the disk), renamed within its folder and the folder flushed,
+// the second flush that makes the rename survive a crash. Only shown beside
+// the floor, to tell what of a rewrite's time the disk itself takes.
+double MeasureSafeFloor(const IoFloor& floor, const std::string& scratch);
+
 // Seconds on the monotonic clock, and CPU seconds of the calling thread.
 double WallSeconds();
 double ThreadCpuSeconds();

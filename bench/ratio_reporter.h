@@ -1,7 +1,7 @@
 // The console report followed by the ratio table: each operation's time at
-// each size beside its floor, the ratio, how the cost per site grows from
-// 4,096 to 32,767 sites, and the heap peak against the data file's size;
-// then which targets hold.
+// each size beside its floor, the ratio, how the cost per site (and the
+// floor's) grows from 4,096 to 32,767 sites, and the heap peak against the
+// data file's size; then which targets hold.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,10 +11,10 @@
 
 namespace bench {
 
-// Targets, checked on the largest table.
-inline constexpr double kMaxFloorRatio = 3.0;       // whole-table operations
-inline constexpr double kMaxGrowth = 1.5;           // cost per site, 32,767 vs 4,096
-inline constexpr double kMaxHeapPerFileByte = 4.0;  // peak heap / data file size
+// Targets.
+inline constexpr double kMaxFloorRatio = 2.0;       // whole-table operations, every size
+inline constexpr double kMaxGrowth = 1.3;           // cost per site, 32,767 vs 4,096
+inline constexpr double kMaxHeapPerFileByte = 1.5;  // peak heap / data file, 32,767 sites
 inline constexpr double kMaxKeyMicros = 50.0;       // CPU per key
 inline constexpr double kMaxStartUpRatio = 1.5;     // start-up vs the smallest table
 inline constexpr double kMaxSealedChangeRatio = 1.5;  // a change, encrypted vs plain
@@ -33,8 +33,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double floor_millis = 0;
     double x_floor = 0;
     double heap_x_file = 0;
-    double key_micros = -1;  // key benchmarks only
+    double key_micros = -1;           // key benchmarks only
     double first_screen_millis = -1;  // start-up only
+    double safe_floor_millis = -1;    // rewrites that flush only
+    double screen_micros = -1;        // operations with screens taken off
     bool sealed_change = false;  // the floor is the same change on the plain file
     bool sealed_open = false;
     std::string error;

@@ -18,7 +18,15 @@ const Table& TableOf(int count) {
     slot->sorted = SortedCopy(std::move(generated.records));
     slot->sorted_bytes = TableBytes(slot->sorted);
     slot->sorted_text = ExportText(slot->sorted);
-    slot->rare_token_records = generated.rare_token_records;
+    for (int n = 1; n <= count; ++n) {
+      const sites::SiteRecord& site = slot->sorted[static_cast<size_t>(n - 1)];
+      for (const sites::Field field : sites::kAllFields) {
+        if (sites::FieldContains(site.FieldView(field), kRareToken)) {
+          slot->rare_token_numbers.push_back(n);
+          break;
+        }
+      }
+    }
   }
   return *slot;
 }

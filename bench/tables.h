@@ -19,7 +19,7 @@ struct Table {
   std::string random_bytes;  // data file in the order the sites were made
   std::string sorted_bytes;  // data file as the program keeps it
   std::string sorted_text;   // the same sites as an import/export file
-  int rare_token_records = 0;
+  std::vector<int> rare_token_numbers;  // their record numbers in the sorted table
 };
 
 const Table& TableOf(int count);

@@ -13,6 +13,8 @@ void MeasureWholeTable(benchmark::State& state, const WholeTableCase& c) {
   // so the least time is the truest of each.
   double op_seconds = 1e30;
   double floor_seconds = 1e30;
+  double safe_floor_seconds = 1e30;
+  double screen_seconds = 1e30;
   int64_t heap_peak = 0;
   int64_t runs = 0;
   state.counters["records"] = c.records;
@@ -42,11 +44,32 @@ void MeasureWholeTable(benchmark::State& state, const WholeTableCase& c) {
     }
     session.reset();
     op_seconds = std::min(op_seconds, seconds);
-    floor_seconds = std::min(floor_seconds, MeasureFloor(c.floor(files), files.scratch));
+    const IoFloor floor = c.floor(files);
+    floor_seconds = std::min(floor_seconds, MeasureFloor(floor, files.scratch));
+    if (floor.flush) {
+      safe_floor_seconds = std::min(safe_floor_seconds, MeasureSafeFloor(floor, files.scratch));
+    }
+    if (c.screens) {
+      Session alone(files.folder.path(), files.data);
+      const double screens_start = WallSeconds();
+      const bool ended = alone.Run([&] { c.screens(alone); });
+      screen_seconds = std::min(screen_seconds, WallSeconds() - screens_start);
+      if (!ended || !alone.KeysUsed()) {
+        state.SkipWithError("the screens alone did not use their keys");
+        break;
+      }
+    }
     ++runs;
   }
   if (runs == 0) return;
   const double file_bytes = static_cast<double>(c.records) * sites::kRecordSize;
+  if (c.screens) {
+    // Best against best: the least time of each is the truest of each.
+    state.counters["whole_ms"] = op_seconds * 1e3;
+    state.counters["screen_us_each"] = screen_seconds * 1e6 / std::max(c.screen_count, 1);
+    op_seconds = std::max(op_seconds - screen_seconds, 0.0);
+  }
+  if (safe_floor_seconds < 1e30) state.counters["safe_floor_ms"] = safe_floor_seconds * 1e3;
   state.counters["op_ms"] = op_seconds * 1e3;
   state.counters["floor_ms"] = floor_seconds * 1e3;
   state.counters["x_floor"] = op_seconds / floor_seconds;

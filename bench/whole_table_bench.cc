@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "sites/export.h"
 #include "sites/import.h"
 #include "sites/sort_command.h"
+#include "view/record_view.h"
 #include "view/search.h"
 
 namespace bench {
@@ -57,21 +59,38 @@ std::string ReadBack(const std::string& path) {
 
 IoFloor ReadOnly(const BenchFiles& f) { return {{f.data}, 0, false}; }
 
-// First: the list opened on a new session. Again: the lines built anew over
-// lines already there, as after every return from the record view.
+// The lines of the list's first page, as drawing it asks for them.
+void MakeFirstPage(Session& s) {
+  constexpr int kPage = 20;
+  sites::ListLines& lines = s.sites.list_lines;
+  for (int n = 1; n <= std::min(kPage, lines.LineCount()); ++n) benchmark::DoNotOptimize(lines.Line(n));
+}
+
+// First: the list-line table built on a new session (the list opened) and
+// its first page made. Again: built anew over a table already drawn, as
+// after every return from the record view. Lines are made as they are
+// drawn, so the check asks for the last one too (untimed): it must be the
+// last site's.
 WholeTableCase ListLines(int n, bool again) {
   const Table& t = TableOf(n);
   WholeTableCase c;
   c.records = n;
   c.lay_down = [&t](const BenchFiles& f) { Ensure(f.data, t.sorted_bytes); };
-  if (again) c.prepare = [](Session& s) { app::BuildListLines(s.program); };
-  c.run = [](Session& s, const BenchFiles&) { app::BuildListLines(s.program); };
-  c.check = [n](Session& s, const BenchFiles&) {
-    const auto& lines = s.sites.list_lines;
-    std::string number(1, ' ');  // the sign column, then the number
-    number += std::to_string(n);
-    number += ' ';
-    return Expect(lines.size() == static_cast<size_t>(n) + 1 && lines.back().starts_with(number),
+  if (again) {
+    c.prepare = [](Session& s) {
+      app::BuildListLines(s.program);
+      MakeFirstPage(s);
+    };
+  }
+  c.run = [](Session& s, const BenchFiles&) {
+    app::BuildListLines(s.program);
+    MakeFirstPage(s);
+  };
+  c.check = [n, &t](Session& s, const BenchFiles&) {
+    sites::ListLines& lines = s.sites.list_lines;
+    const std::string name(t.sorted.back().FieldView(sites::Field::kSiteName).substr(0, 26));
+    const std::string last = " " + std::to_string(n) + " " + name;
+    return Expect(lines.LineCount() == n && lines.Line(n).starts_with(last),
                   "the list lines do not cover the table");
   };
   c.floor = ReadOnly;
@@ -112,12 +131,25 @@ WholeTableCase Search(int n, bool with_matches) {
   c.lay_down = [&t](const BenchFiles& f) { Ensure(f.data, t.sorted_bytes); };
   c.prepare = [&t, with_matches](Session& s) {
     s.SetSearchString(with_matches ? kRareToken : kAbsentText);
-    s.PushEnters((with_matches ? t.rare_token_records : 0) + 1);
+    s.PushEnters((with_matches ? static_cast<int>(t.rare_token_numbers.size()) : 0) + 1);
   };
   c.run = [](Session& s, const BenchFiles&) {
     view::SearchSites(s.ui, s.sites, s.program.view, kAllFieldsMode);
   };
   c.floor = ReadOnly;
+  // Each match shows its record and Return leaves it: the same screens
+  // without the pass, to take off its time.
+  if (with_matches) {
+    c.screens = [&t](Session& s) {
+      s.SetSearchString(kRareToken);  // the view may show what was searched for
+      s.PushEnters(static_cast<int>(t.rare_token_numbers.size()));
+      for (const int number : t.rare_token_numbers) {
+        int16_t current = static_cast<int16_t>(number);
+        view::ViewRecord(s.ui, s.sites, s.program.view, current);
+      }
+    };
+    c.screen_count = static_cast<int>(t.rare_token_numbers.size());
+  }
   return c;
 }
 
@@ -218,15 +250,26 @@ WholeTableCase Copy(int n) {
   return c;
 }
 
-WholeTableCase Listing(int n, const std::string& format) {
+// Exports and text listings in UTF-8 with LF line ends, as the settings file
+// beside the program asks for.
+void AskForUtf8(const BenchFiles& f) {
+  WriteWholeFile(f.settings, "[General]\r\nTextFiles=UTF-8\r\n");
+}
+
+size_t LinesIn(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+WholeTableCase Listing(int n, const std::string& format, bool utf8 = false) {
   const Table& t = TableOf(n);
   auto listed_bytes = std::make_shared<uint64_t>(0);
   WholeTableCase c;
   c.records = n;
   // A new file, as the floor writes: emptying an old listing first is the
   // file system's work, not the listing's.
-  c.lay_down = [&t](const BenchFiles& f) {
+  c.lay_down = [&t, utf8](const BenchFiles& f) {
     Ensure(f.data, t.sorted_bytes);
+    if (utf8) AskForUtf8(f);
     RemoveFile(f.output);
   };
   c.run = [format](Session& s, const BenchFiles& f) {
@@ -245,6 +288,38 @@ WholeTableCase Listing(int n, const std::string& format) {
   return c;
 }
 
+// The outputs added beside the six-line DOS export: the same export in
+// UTF-8, and the CSV export (a header row, then one row per site). The check
+// counts the lines and finds the last site's address, the floor writes what
+// the export wrote.
+WholeTableCase NewExport(int n, bool csv) {
+  const Table& t = TableOf(n);
+  auto written = std::make_shared<uint64_t>(0);
+  WholeTableCase c;
+  c.records = n;
+  c.lay_down = [&t, csv](const BenchFiles& f) {
+    Ensure(f.data, t.sorted_bytes);
+    if (!csv) AskForUtf8(f);
+    RemoveFile(csv ? f.csv : f.output);
+  };
+  c.run = [csv](Session& s, const BenchFiles& f) {
+    sites::ExportTextFile(s.ui, s.sites, csv ? f.csv : f.output);
+  };
+  c.check = [n, csv, written, &t](Session&, const BenchFiles& f) {
+    const std::string out = ReadBack(csv ? f.csv : f.output);
+    *written = out.size();
+    const size_t lines = csv ? static_cast<size_t>(n) + 1 : static_cast<size_t>(n) * 6;
+    const std::string address(t.sorted.back().TrimmedField(sites::Field::kAddress));
+    // The CSV keeps the DOS form's CR LF; the UTF-8 export ends lines in LF.
+    const size_t carriage_returns = static_cast<size_t>(std::count(out.begin(), out.end(), '\r'));
+    return Expect(LinesIn(out) == lines && carriage_returns == (csv ? lines : 0) &&
+                      out.find(address) != std::string::npos,
+                  "the export does not hold every site in its form");
+  };
+  c.floor = [written](const BenchFiles& f) { return IoFloor{{f.data}, *written, false}; };
+  return c;
+}
+
 template <typename Make>
 void Register(const std::string& name, Make make) {
   for (const int n : kSizes) {
@@ -255,7 +330,11 @@ void Register(const std::string& name, Make make) {
         ->Arg(n)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.5);
+        // A fixed number of runs: each lays its files down and opens a
+        // session, which for the quickest operations costs far more than
+        // the operation, so a count set by the timed part would run for
+        // minutes. The best of them is taken.
+        ->Iterations(n < kSizes[2] ? 60 : 30);
   }
 }
 
@@ -269,12 +348,15 @@ void RegisterWholeTableBenchmarks() {
   Register("SearchSites/no_match", [](int n) { return Search(n, false); });
   Register("SearchSites/1pct_match", [](int n) { return Search(n, true); });
   Register("ExportTextFile", Export);
+  Register("ExportTextFile/utf8", [](int n) { return NewExport(n, false); });
+  Register("ExportTextFile/csv", [](int n) { return NewExport(n, true); });
   Register("ImportTextFile/append", [](int n) { return Import(n, sites::kImportAppend); });
   Register("ImportTextFile/replace", [](int n) { return Import(n, sites::kImportReplace); });
   Register("DeleteRecords/single", [](int n) { return Delete(n, false); });
   Register("DeleteRecords/half_marked", [](int n) { return Delete(n, true); });
   Register("CopyDataFile", Copy);
   Register("WriteListing/textfile", [](int n) { return Listing(n, "textfile"); });
+  Register("WriteListing/textfile_utf8", [](int n) { return Listing(n, "textfile", true); });
   Register("WriteListing/prn", [](int n) { return Listing(n, "prn"); });
   Register("WriteListing/html", [](int n) { return Listing(n, "html"); });
 }

@@ -20,7 +20,7 @@ void ShowAbout(Program& program) {
   box->WriteCentred(4, "Version 1.0");
   box->WriteCentred(18, "Press ESC or CR to continue.");
   for (;;) {
-    const int code = toolkit.WaitEvent();
+    const int code = toolkit.WaitEvent().code;
     if (code == tk::kEvAccept || code == tk::kEvCancel) break;
     if (code == tk::kEvHelp) ui::ShowContextHelp(program.ui);
   }

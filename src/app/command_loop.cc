@@ -19,7 +19,7 @@ void CommandLoop(Program& program) {
   ui::UiContext& ui = program.ui;
   sites::SiteState& s = program.sites;
   for (;;) {
-    const int code = program.toolkit.WaitEvent();
+    const int code = program.toolkit.WaitEvent().code;
     switch (code) {
       case tk::kEvHelp:
         ui::ShowContextHelp(ui);

@@ -15,8 +15,8 @@ namespace app {
 tk::Menu* OpenFindMenu(Program& program) {
   tk::Menu* menu = program.toolkit.Open(
       std::make_unique<tk::Menu>(ui::LoadMenuSpec(program.ui, ui::kMenuFind, "findmenu")));
-  menu->SetCallback([&program](tk::Window& w, int code, int, int) {
-    return FindMenuCallback(program, w, code);
+  menu->SetCallback([&program](tk::Window& w, const tk::Event& event) {
+    return FindMenuCallback(program, w, event.code);
   });
   menu->Centre();
   return menu;

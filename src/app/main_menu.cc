@@ -11,8 +11,8 @@ namespace app {
 tk::Menu* MainMenuInit(Program& program) {
   tk::Menu* menu = program.toolkit.Open(
       std::make_unique<tk::Menu>(ui::LoadMenuSpec(program.ui, ui::kMenuMain, "mainmenu")));
-  menu->SetCallback([&program](tk::Window& w, int code, int, int) {
-    return MainMenuCallback(program, w, code);
+  menu->SetCallback([&program](tk::Window& w, const tk::Event& event) {
+    return MainMenuCallback(program, w, event.code);
   });
   menu->Centre();
   return menu;

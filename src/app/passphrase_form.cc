@@ -39,8 +39,8 @@ bool AskOnce(Program& program, platform::SecureBytes& field, const std::string& 
   run.name = "passphrase";
   run.data = field.span();
   run.setup = [&title](tk::Form& form) { form.SetTitle(title); };
-  run.on_event = [&accepted](int code, tk::Form&) {
-    switch (code) {
+  run.on_event = [&accepted](const tk::Event& event, tk::Form&) {
+    switch (event.code) {
       case tk::kEvAccept:
       case ui::kCmdSave:
         accepted = true;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <span>
-#include <vector>
 
 #include "listing/output_forms.h"
 #include "sites/data_file.h"
@@ -21,14 +19,10 @@ namespace app {
 namespace {
 
 constexpr int kList = 1;  // the list control of the form
-// A whole-table pass reads this many records a system call: one read per
-// site would cost more than building the lines themselves.
-constexpr int kBlockRecords = 512;
-
 void RebuildLine(Program& program, int n) {
   sites::SiteState& s = program.sites;
   sites::ReadRecord(s, n);
-  s.list_lines[n] = sites::ListLine(s.record_buffer, n, s.marks.IsMarked(n));
+  s.list_lines.Set(n, sites::ListLine(s.record_buffer, n, s.marks.IsMarked(n)));
 }
 
 // Closing the window, whichever way, gives the status line's keys back.
@@ -50,7 +44,7 @@ void ToggleMark(Program& program, tk::Form& w) {
   if (r < 1 || r > s.record_count) return;
   s.marks.Toggle(r);
   if (s.marks.IsMarked(r)) {
-    s.list_lines[r] = sites::MarkedListLine(s.list_lines[r]);
+    s.list_lines.Set(r, sites::MarkedListLine(s.list_lines.Line(r)));
   } else {
     RebuildLine(program, r);
   }
@@ -124,32 +118,11 @@ bool Delete(Program& program, tk::Form& w) {
 
 void BuildListLines(Program& program) {
   sites::SiteState& s = program.sites;
-  const int count = s.record_count;
-  // The lines already there are overwritten rather than freed first: freeing
-  // thousands of lines at once hands their memory back to the system, and
-  // the new lines would then fault it all in again.
-  s.list_lines.resize(static_cast<size_t>(count) + 1);
-  s.list_lines[0].clear();
-  std::vector<char> block;
-  for (int first = 1; first <= count; first += kBlockRecords) {
-    const int last = std::min(count, first + kBlockRecords - 1);
-    const int in_block = last - first + 1;
-    block.resize(static_cast<size_t>(in_block) * sites::kRecordSize);
-    if (!s.data_file
-             ->ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block),
-                          std::span<char>(block))
-             .ok()) {
-      // Record by record, so that a failed read leaves the record buffer
-      // as it was, as it does everywhere else.
-      for (int n = first; n <= last; ++n) RebuildLine(program, n);
-      continue;
-    }
-    for (int n = first; n <= last; ++n) {
-      const auto at = block.begin() + static_cast<std::ptrdiff_t>(n - first) * sites::kRecordSize;
-      std::copy_n(at, sites::kRecordSize, s.record_buffer.bytes.begin());
-      sites::SetListLine(s.record_buffer, n, s.marks.IsMarked(n), s.list_lines[n]);
-    }
-  }
+  // Lines are made as the list draws them (sites::ListLines), so a table of
+  // any size opens at once. Building them all used to leave the last site in
+  // the record buffer, and it still does.
+  s.list_lines.Forget(s.record_count);
+  if (s.record_count > 0) sites::ReadRecord(s, s.record_count);
 }
 
 tk::Form* OpenSiteList(Program& program) {
@@ -158,15 +131,14 @@ tk::Form* OpenSiteList(Program& program) {
     ui::ShowMessage(program.ui, 4, 40, "Notice", 2, "There are no sites in the database");
     return nullptr;
   }
-  s.list_lines.assign(static_cast<size_t>(s.record_count) + 1, std::string());
   tk::FormSpec spec = ui::LoadFormSpec(program.ui, ui::kFormRecordView, "recordview");
   spec.rows = std::min(spec.rows, 22);
   spec.cols = std::min(spec.cols, 80);
   tk::Form* form = program.toolkit.Open(std::make_unique<tk::Form>(spec));
   BuildListLines(program);
   form->BindList(kList, &s.list_lines, &program.selection);
-  form->SetCallback([&program](tk::Window& w, int code, int, int) {
-    return SiteListCallback(program, static_cast<tk::Form&>(w), code);
+  form->SetCallback([&program](tk::Window& w, const tk::Event& event) {
+    return SiteListCallback(program, static_cast<tk::Form&>(w), event);
   });
   form->Centre();
   form->Redraw();
@@ -175,7 +147,8 @@ tk::Form* OpenSiteList(Program& program) {
   return form;
 }
 
-int SiteListCallback(Program& program, tk::Form& w, int code) {
+int SiteListCallback(Program& program, tk::Form& w, const tk::Event& event) {
+  const int code = event.code;
   switch (code) {
     case tk::kEvAccept:
     case tk::kEvCancel:
@@ -188,9 +161,9 @@ int SiteListCallback(Program& program, tk::Form& w, int code) {
       program.toolkit.BringToFront(&w);
       return code;
     case tk::kEvListChoose:
-      if (program.toolkit.last_key() == tk::kKeySpace) {
+      if (event.key == tk::kKeySpace) {
         ToggleMark(program, w);
-      } else if (program.toolkit.last_key() == tk::kKeyEnter) {
+      } else if (event.key == tk::kKeyEnter || event.clicks == 2) {
         return View(program, w) ? tk::kEvNone : code;
       }
       return code;

@@ -5,14 +5,16 @@
 #pragma once
 
 #include "app/program.h"
+#include "toolkit/events.h"
 #include "toolkit/form.h"
 
 namespace app {
 
 // Shows the "Notice" and returns null when there are no sites.
 tk::Form* OpenSiteList(Program& program);
-int SiteListCallback(Program& program, tk::Form& window, int code);
-// The list-line table anew: entries 0 .. record count from the data file.
+int SiteListCallback(Program& program, tk::Form& window, const tk::Event& event);
+// The list-line table anew: lines 1 .. record count, each made from the
+// data file when the list first draws it.
 void BuildListLines(Program& program);
 
 }  // namespace app

@@ -79,10 +79,7 @@ platform::Status OpenSealedAtStart(Program& program, const std::optional<int>& p
   return sites::OpenSealedDataFile(s, std::move(file));
 }
 
-void SetUpTables(sites::SiteState& s) {
-  s.list_lines.assign(static_cast<size_t>(s.record_count) + 1, std::string());
-  s.marks.Resize(s.record_count);
-}
+void SetUpTables(sites::SiteState& s) { s.marks.Resize(s.record_count); }
 
 int RunProgram(const CommandLine& line, const StartOptions& options, std::ostream& errors) {
   DeferredBackend backend(options.make_backend);

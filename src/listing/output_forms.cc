@@ -52,12 +52,12 @@ void RunPrintForm(ui::UiContext& ui, sites::SiteState& state, ListingState& list
   run.data = listing.target_choice;
   run.max_rows = kPrintFormRows;
   run.max_cols = kPrintFormCols;
-  run.on_event = [&](int code, tk::Form&) {
-    if (code == tk::kEvAccept || code == ui::kCmdPrintOk) {
+  run.on_event = [&](const tk::Event& event, tk::Form&) {
+    if (event.code == tk::kEvAccept || event.code == ui::kCmdPrintOk) {
       ActOnTargetChoice(ui, state, listing);
       return ui::FormStep::kClose;
     }
-    if (code == tk::kEvCancel || code == ui::kCmdPrintCancel) return ui::FormStep::kClose;
+    if (event.code == tk::kEvCancel || event.code == ui::kCmdPrintCancel) return ui::FormStep::kClose;
     return ui::FormStep::kContinue;
   };
   ui::RunModalForm(ui, run);
@@ -72,12 +72,12 @@ void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& lis
   run.data = listing.output_name;
   run.max_rows = kSaveAsFormRows;
   run.max_cols = kSaveAsFormCols;
-  run.on_event = [&](int code, tk::Form&) {
-    if (code == tk::kEvAccept || code == ui::kCmdSave) {
+  run.on_event = [&](const tk::Event& event, tk::Form&) {
+    if (event.code == tk::kEvAccept || event.code == ui::kCmdSave) {
       accepted = true;
       return ui::FormStep::kClose;
     }
-    if (code == tk::kEvCancel || code == ui::kCmdCancelForm) return ui::FormStep::kClose;
+    if (event.code == tk::kEvCancel || event.code == ui::kCmdCancelForm) return ui::FormStep::kClose;
     return ui::FormStep::kContinue;
   };
   // The form is off the screen before anything is written.

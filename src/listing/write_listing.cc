@@ -5,7 +5,7 @@
 
 #include "listing/listing_format.h"
 #include "listing/listing_sites.h"
-#include "platform/text_files.h"
+#include "platform/output_file.h"
 #include "settings/settings_file.h"
 #include "settings/text_files_setting.h"
 #include "ui/message_window.h"
@@ -18,19 +18,7 @@ constexpr int kProgressRows = 7;
 constexpr int kProgressCols = 50;
 constexpr int kProgressTextRow = 4;
 constexpr size_t kWriteBytes = 64 * 1024;
-
-// Null when the target cannot be opened: the listing then goes nowhere.
-std::unique_ptr<platform::OutputStream> OpenTarget(const std::string& target,
-                                                   const platform::PrinterRoutes& routes) {
-  if (platform::IsPrinterDevice(target)) {
-    auto printer = std::make_unique<platform::PrinterOutput>();
-    if (!printer->Open(target, routes).ok()) return nullptr;
-    return printer;
-  }
-  auto file = std::make_unique<platform::OutputFile>();
-  if (!file->Open(target, platform::OutputMode::kCreate).ok()) return nullptr;
-  return file;
-}
+constexpr char kFailureHeadline[] = "The listing could not be written:";
 
 // Read at every printer listing, so an edit of the settings file counts at
 // the next one.
@@ -44,7 +32,15 @@ PrintWidths PrintWidthsFromSettings(const sites::SiteState& state) {
 
 void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view format,
                   const std::string& target, const platform::PrinterRoutes& routes) {
-  std::unique_ptr<platform::OutputStream> out = OpenTarget(target, routes);
+  platform::OutputOptions options;
+  options.data_file = state.data_file.get();
+  options.printer_routes = routes;
+  platform::Status status;
+  std::unique_ptr<platform::OutputStream> out = platform::OpenOutput(target, options, &status);
+  if (!out) {
+    ui::ShowFailure(ui, kFailureHeadline, status.message());
+    return;
+  }
   out = platform::InTextForm(std::move(out),
                              ListingFileForm(format, platform::IsPrinterDevice(target),
                                              settings::TextFilesForm(state.settings_files)));
@@ -54,11 +50,11 @@ void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view f
   progress.Show();
 
   const std::optional<ListingFormat> parsed = ParseListingFormat(format);
-  if (out && parsed) {
+  if (parsed) {
     const PrintWidths widths =
         *parsed == ListingFormat::kPrinter ? PrintWidthsFromSettings(state) : PrintWidths{};
-    // A failed write makes every later one fail too (OutputSink), and the
-    // listing reports nothing, so the statuses are not looked at.
+    // A failed write makes every later one fail too (OutputSink), and Close
+    // reports it, so the statuses are looked at once, there.
     // Lines are gathered and written in large pieces, not one call per site.
     std::string text = ListingHeader(*parsed, widths);
     ForEachListedSite(state, [&](const sites::SiteRecord& site) {
@@ -72,8 +68,9 @@ void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view f
     text += ListingFooter(*parsed);
     (void)out->Write(text);
   }
-  if (out) (void)out->Close();
+  status = out->Close();
   progress.Close();
+  if (!status.ok()) ui::ShowFailure(ui, kFailureHeadline, status.message());
 }
 
 }  // namespace listing

@@ -1,9 +1,11 @@
 // Writes a listing of the sites (the marked ones when any is marked) as
 // "textfile", "prn" or "html" to a file or printer device, with the progress
-// window "Now Printing to <target>" shown meanwhile. An existing file is
-// replaced. Files it creates are mode 0600. The exact names "LPT1:" to
-// "LPT3:" are printers, reached by `routes`; any other target is a file.
-// A target that cannot be opened gets nothing, without a message.
+// window "Now Printing to <target>" shown meanwhile. The target goes through
+// the program's output path (platform/output_file.h): an existing file is
+// replaced only once the listing is complete, the result is mode 0600 and
+// the open data file is never a target. The exact names "LPT1:" to "LPT3:"
+// are printers, reached by `routes`; other printer port names fail; any
+// other target is a file. Any failure is shown in the "Error" window.
 #pragma once
 
 #include <string>

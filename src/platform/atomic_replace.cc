@@ -1,7 +1,6 @@
 #include "platform/atomic_replace.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,7 +9,9 @@
 #include <string_view>
 
 #include "platform/fd_writer.h"
+#include "platform/link_path.h"
 #include "platform/sys_io.h"
+#include "platform/work_file.h"
 
 namespace platform {
 namespace {
@@ -86,71 +87,11 @@ class WorkFileSink : public OutputSink {
   Checksum checksum_;
 };
 
-std::string FolderOf(const std::string& native) {
-  const size_t slash = native.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return native.substr(0, slash);
-}
-
 // The file the name finally leads to, so that a link is not replaced by a file.
 std::string ResolveTarget(const std::string& native) {
   struct stat st;
   if (sys::Lstat(native, &st) != 0 || !S_ISLNK(st.st_mode)) return native;
   return sys::RealPath(native).value_or(native);
-}
-
-Status WorkFileInUse() {
-  return Status::Failure(ErrorKind::kInUse, EWOULDBLOCK,
-                         std::string("The work file ") + kWorkFileName +
-                             " is in use by another copy of Linkvault");
-}
-
-// Opens and locks the work file, creating it or taking over a stale one.
-// *created tells whether this call created it.
-Status OpenWorkFile(const std::string& work, const std::string& subject, sys::UniqueFd* out,
-                    bool* created) {
-  // A stale work file may be renamed away by its owner between our open and
-  // our lock; then the name is looked up afresh.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    *created = true;
-    sys::UniqueFd fd(sys::Open(work, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600));
-    if (!fd.valid() && errno == EEXIST) {
-      *created = false;
-      fd = sys::UniqueFd(sys::Open(work, O_RDWR | O_NOFOLLOW | O_NOCTTY));
-      if (!fd.valid() && errno == ENOENT) continue;
-    }
-    if (!fd.valid()) return Status::FromErrno(errno, subject);
-    if (sys::Flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-      const int error = errno;
-      // Locked by another copy that opened our new file in the meantime: theirs now.
-      if (error == EWOULDBLOCK) return WorkFileInUse();
-      if (*created) sys::Unlink(work);
-      if (error != ENOLCK && error != EOPNOTSUPP && error != ENOSYS) {
-        return Status::FromErrno(error, subject);
-      }
-    }
-    if (*created) {
-      *out = std::move(fd);
-      return Status();
-    }
-    struct stat by_fd, by_name;
-    if (sys::Fstat(fd.get(), &by_fd) != 0) return Status::FromErrno(errno, subject);
-    if (!S_ISREG(by_fd.st_mode)) return Status::FromErrno(EINVAL, subject);
-    if (sys::Lstat(work, &by_name) != 0 || by_name.st_dev != by_fd.st_dev ||
-        by_name.st_ino != by_fd.st_ino) {
-      continue;
-    }
-    if ((by_fd.st_mode & 07777) != 0600 && sys::Fchmod(fd.get(), 0600) != 0) {
-      return Status::FromErrno(errno, subject);
-    }
-    if (by_fd.st_size != 0 && sys::Ftruncate(fd.get(), 0) != 0) {
-      return Status::FromErrno(errno, subject);
-    }
-    *out = std::move(fd);
-    return Status();
-  }
-  return WorkFileInUse();
 }
 
 Status Mismatch(const std::string& subject, std::string_view what) {
@@ -183,37 +124,20 @@ Status VerifyWorkFile(int fd, const std::string& subject, uint64_t expected_leng
   return Status();
 }
 
-Status FlushFolder(const std::string& folder, const std::string& subject) {
-  sys::UniqueFd fd(sys::Open(folder, O_RDONLY | O_DIRECTORY));
-  int error = 0;
-  if (!fd.valid()) {
-    error = errno;
-  } else if (sys::Fsync(fd.get()) != 0 && errno != EINVAL) {
-    // EINVAL: this file system cannot flush folders; the rename stands.
-    error = errno;
-  }
-  if (error == 0) return Status();
-  return Status::Failure(ErrorKind::kNotDurable, error,
-                         subject + ": the replaced file may not survive a crash (" +
-                             ErrnoText(error) + ")");
-}
-
 // Everything up to and including the rename and the folder flush. On success
 // (and with kNotDurable) *new_file holds the new file, open and locked.
 Status Replace(const std::string& target, const ContentsWriter& write_contents,
                uint64_t expected_length, sys::UniqueFd* new_file) {
   const std::string native_target = ResolveTarget(sys::NativePath(target));
   const std::string folder = FolderOf(native_target);
-  const std::string work = folder + "/" + kWorkFileName;
   const std::string subject = kWorkFileName;
 
-  sys::UniqueFd fd;
-  bool created = false;
-  if (Status s = OpenWorkFile(work, subject, &fd, &created); !s.ok()) return s;
+  WorkFile work;
+  if (Status s = work.Create(folder, subject); !s.ok()) return s;
 
   Status status;
   {
-    WorkFileSink sink(fd.get(), subject);
+    WorkFileSink sink(work.fd(), subject);
     const bool completed = write_contents(sink);
     status = sink.writer().Flush();
     if (status.ok() && !completed) {
@@ -222,17 +146,12 @@ Status Replace(const std::string& target, const ContentsWriter& write_contents,
     if (status.ok() && sink.writer().written() != expected_length) {
       status = Mismatch(subject, "the contents have the wrong length");
     }
-    if (status.ok() && sys::Fsync(fd.get()) != 0) status = Status::FromErrno(errno, subject);
-    if (status.ok()) status = VerifyWorkFile(fd.get(), subject, expected_length, sink.checksum());
+    if (status.ok() && sys::Fsync(work.fd()) != 0) status = Status::FromErrno(errno, subject);
+    if (status.ok()) status = VerifyWorkFile(work.fd(), subject, expected_length, sink.checksum());
   }
-  if (status.ok() && sys::Rename(work, native_target) != 0) {
-    status = Status::FromErrno(errno, target);
-  }
-  if (!status.ok()) {
-    sys::Unlink(work);  // still locked by us, so certainly ours
-    return status;
-  }
-  *new_file = std::move(fd);
+  if (status.ok()) status = work.RenameOver(native_target, target);
+  if (!status.ok()) return status;  // the work file is gone with `work`
+  *new_file = sys::UniqueFd(work.Release());
   return FlushFolder(folder, target);
 }
 

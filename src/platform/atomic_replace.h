@@ -1,13 +1,13 @@
 // Rewriting a whole file so that at every instant its name holds either the
 // old contents or the new ones, never a mix and never nothing.
 //
-// The new contents go into the work file "linkvlt.$$$" in the target's own
-// folder (mode 0600, locked while in use). It is flushed to the disk, checked
-// (length and a read-back checksum), renamed over the target and the folder is
-// flushed. On any failure before the rename the work file is removed and the
-// target is untouched. A work file left behind by a crash is simply written
-// over; it never takes the target's place unless it was written in full. A
-// target that is a symbolic link is replaced at the link's destination.
+// The new contents go into a work file in the target's own folder
+// (work_file.h). It is flushed to the disk, checked (length and a read-back
+// checksum), renamed over the target and the folder is flushed. On any failure
+// before the rename the work file is removed and the target is untouched. A
+// work file left behind by a crash is removed and never takes the target's
+// place. A target that is a symbolic link is replaced at the link's
+// destination.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +17,9 @@
 #include "platform/output_sink.h"
 #include "platform/record_file.h"
 #include "platform/status.h"
+#include "platform/work_file.h"
 
 namespace platform {
-
-inline constexpr char kWorkFileName[] = "linkvlt.$$$";
 
 // Writes the new contents into the sink it is given; false gives up (the
 // replacement then fails with ErrorKind::kCancelled, or with the sink's own

@@ -84,6 +84,16 @@ constexpr std::array<Utf8Glyph, 256> kUtf8 = [] {
   return table;
 }();
 
+// The bytes whose UTF-8 is the byte itself (the printable ASCII ones; the
+// control bytes are written as their pictures).
+constexpr std::array<bool, 256> kSameInUtf8 = [] {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    table[b] = kUtf8[b].size == 1 && static_cast<uint8_t>(kUtf8[b].bytes[0]) == b;
+  }
+  return table;
+}();
+
 constexpr std::array<uint8_t, 256> kUpper = [] {
   std::array<uint8_t, 256> table{};
   for (int b = 0; b < 256; ++b) table[b] = static_cast<uint8_t>(b);
@@ -147,11 +157,24 @@ std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (const char c : cp437) {
-    const Utf8Glyph& g = kUtf8[static_cast<uint8_t>(c)];
-    out.append(g.bytes, g.size);
-  }
+  AppendCp437AsUtf8(cp437, out);
   return out;
+}
+
+void AppendCp437AsUtf8(std::string_view cp437, std::string& out) {
+  // Runs of bytes that are the same in both are copied whole: most site
+  // text is plain ASCII, and a byte at a time is most of an export's time.
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p != end) {
+    const char* run = p;
+    while (run != end && kSameInUtf8[static_cast<uint8_t>(*run)]) ++run;
+    out.append(p, static_cast<size_t>(run - p));
+    if (run == end) break;
+    const Utf8Glyph& g = kUtf8[static_cast<uint8_t>(*run)];
+    out.append(g.bytes, g.size);
+    p = run + 1;
+  }
 }
 
 std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
@@ -168,13 +191,17 @@ std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
-void AppendUtf8AsCp437(std::string_view utf8, std::string& out, size_t* replaced) {
+void AppendUtf8AsCp437(std::string_view utf8, std::string& out, size_t* replaced,
+                       std::string_view unwanted) {
   size_t i = 0;
   while (i < utf8.size()) {
     const size_t at = i;
     std::optional<char32_t> ch = DecodeUtf8(utf8, i);
     if (!ch) i = at + 1;  // one stray byte, one '?'
-    const std::optional<uint8_t> byte = ch ? UnicodeToCp437(*ch) : std::nullopt;
+    std::optional<uint8_t> byte = ch ? UnicodeToCp437(*ch) : std::nullopt;
+    if (byte && *ch >= 0x80 && unwanted.find(static_cast<char>(*byte)) != std::string_view::npos) {
+      byte.reset();
+    }
     if (byte) {
       out.push_back(static_cast<char>(*byte));
     } else {

@@ -19,12 +19,17 @@ std::optional<uint8_t> UnicodeToCp437(char32_t ch);
 // Whole texts. Utf8ToCp437 fails when a character has no CP437 form or the
 // input is not valid UTF-8.
 std::string Cp437ToUtf8(std::string_view cp437);
+// The same added to the end of out.
+void AppendCp437AsUtf8(std::string_view cp437, std::string& out);
 std::optional<std::string> Utf8ToCp437(std::string_view utf8);
 
 // UTF-8 text for a file that may hold characters CP437 lacks: each of them,
 // and each byte that is no part of a valid UTF-8 sequence, becomes '?'.
-// Adds to *replaced the number of '?' put in.
-void AppendUtf8AsCp437(std::string_view utf8, std::string& out, size_t* replaced);
+// Adds to *replaced the number of '?' put in. A character beyond ASCII
+// whose CP437 byte is one of `unwanted` (a picture of a control byte that
+// the text must not hold) becomes '?' too.
+void AppendUtf8AsCp437(std::string_view utf8, std::string& out, size_t* replaced,
+                       std::string_view unwanted = {});
 // True when the text is valid UTF-8 and holds at least one character beyond
 // ASCII: then it cannot be meant as CP437 (whose bytes above 127 almost never
 // form valid UTF-8), while a pure ASCII text is the same in both.

@@ -30,17 +30,21 @@ Status PrinterOutput::Open(std::string_view device, const PrinterRoutes& routes)
   const std::string port = routes.device_prefix + static_cast<char>(device[3] - 1);
   fd_ = sys::Open(port, O_WRONLY | O_NOCTTY);
   if (fd_ < 0) {
-    if (Status s = StartSpooler(routes); !s.ok()) return s;
+    const std::string device_error = port + ": " + ErrnoText(errno);
+    if (Status s = StartSpooler(routes); !s.ok()) {
+      return Status::Failure(ErrorKind::kSystem, s.code(),
+                             device_ + " is not ready: " + device_error + "; " + s.message());
+    }
   }
   writer_.emplace(fd_, 0, false, device_);
   return Status();
 }
 
 Status PrinterOutput::StartSpooler(const PrinterRoutes& routes) {
-  Status not_ready = Status::Failure(ErrorKind::kSystem, ENODEV, device_ + " is not ready");
-  if (const int error = CheckFault(FileOp::kOpen)) return Status::FromErrno(error, device_);
+  const std::string subject = "the print spooler " + routes.spooler + " could not be started";
+  if (const int error = CheckFault(FileOp::kOpen)) return Status::FromErrno(error, subject);
   int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return Status::FromErrno(errno, device_);
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return Status::FromErrno(errno, subject);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -58,6 +62,7 @@ Status PrinterOutput::StartSpooler(const PrinterRoutes& routes) {
   posix_spawnattr_setsigdefault(&attr, &signals);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+  spooler_ = routes.spooler;
   std::string program = routes.spooler;
   char* argv[] = {program.data(), nullptr};
   pid_t pid = -1;
@@ -67,7 +72,7 @@ Status PrinterOutput::StartSpooler(const PrinterRoutes& routes) {
   ::close(pipe_fds[0]);
   if (error != 0) {
     ::close(pipe_fds[1]);
-    return not_ready;
+    return Status::FromErrno(error, subject);
   }
   fd_ = pipe_fds[1];
   spooler_pid_ = pid;
@@ -93,27 +98,23 @@ Status PrinterOutput::Close() {
       waited = waitpid(spooler_pid_, &wait_status, 0);
     } while (waited < 0 && errno == EINTR);
     spooler_pid_ = -1;
-    const bool spooled = waited > 0 && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
-    if (!spooled && status.ok()) {
+    std::string failure;
+    if (waited < 0) {
+      failure = ErrnoText(errno);
+    } else if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) != 0) {
+      failure = "exit status " + std::to_string(WEXITSTATUS(wait_status));
+    } else if (WIFSIGNALED(wait_status)) {
+      failure = "ended by signal " + std::to_string(WTERMSIG(wait_status));
+    }
+    // The spooler's own verdict counts first: a write it did not read
+    // (EPIPE) follows from its failure.
+    if (!failure.empty()) {
       status = Status::Failure(ErrorKind::kSystem, EIO,
-                               device_ + ": the print spooler did not take the text");
+                               device_ + " the print spooler " + spooler_ +
+                                   " did not take the text (" + failure + ")");
     }
   }
   return status;
-}
-
-std::unique_ptr<OutputStream> OpenOutput(const std::string& name, OutputMode mode,
-                                         Status* status) {
-  if (IsPrinterDevice(name)) {
-    auto printer = std::make_unique<PrinterOutput>();
-    *status = printer->Open(name);
-    if (!status->ok()) return nullptr;
-    return printer;
-  }
-  auto file = std::make_unique<OutputFile>();
-  *status = file->Open(name, mode);
-  if (!status->ok()) return nullptr;
-  return file;
 }
 
 }  // namespace platform

@@ -1,13 +1,13 @@
 // The printer devices "LPT1:" to "LPT3:". LPTn: writes to /dev/lp(n-1) when
 // that device can be opened for writing; otherwise the text is piped to the
 // system print spooler (lp, started without a shell, its messages discarded).
-// When neither works the open fails and nothing is printed, as with a printer
-// that is not ready.
+// When neither works the open fails, naming both reasons, and nothing is
+// printed, as with a printer that is not ready; a spooler that fails (exits
+// non-zero or is killed) makes Close fail.
 #pragma once
 
 #include <sys/types.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +15,6 @@
 #include "platform/fd_writer.h"
 #include "platform/output_sink.h"
 #include "platform/status.h"
-#include "platform/text_files.h"
 
 namespace platform {
 
@@ -49,13 +48,10 @@ class PrinterOutput : public OutputStream {
   Status StartSpooler(const PrinterRoutes& routes);
 
   std::string device_;
+  std::string spooler_;
   int fd_ = -1;
   pid_t spooler_pid_ = -1;
   std::optional<FdWriter> writer_;
 };
-
-// A printer device opened as above, or else the file of that name opened in
-// `mode`. Null (with *status set) when it cannot be opened.
-std::unique_ptr<OutputStream> OpenOutput(const std::string& name, OutputMode mode, Status* status);
 
 }  // namespace platform

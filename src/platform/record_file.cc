@@ -24,7 +24,9 @@ RecordFile::~RecordFile() {
 Status RecordFile::Open(const std::string& path) {
   IgnoreError(Close(), "opening another file: the old one has nothing unwritten");
   path_ = path;
-  return OpenHeldFile(path, true, &fd_, &length_);
+  Status opened = OpenHeldFile(path, true, &fd_, &length_);
+  if (opened.ok()) ++version_;
+  return opened;
 }
 
 Status RecordFile::Reopen() {
@@ -38,6 +40,7 @@ Status RecordFile::Close() {
   const int fd = fd_;
   fd_ = -1;
   length_ = 0;
+  ++version_;
   if (sys::Close(fd) != 0) return Status::FromErrno(errno, path_);
   return Status();
 }
@@ -45,6 +48,12 @@ Status RecordFile::Close() {
 Status RecordFile::CheckOpen() const {
   if (fd_ < 0) return Status::FromErrno(EBADF, path_);
   return Status();
+}
+
+std::optional<FileId> RecordFile::Id() const {
+  struct stat st;
+  if (fd_ < 0 || sys::Fstat(fd_, &st) != 0) return std::nullopt;
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 Status RecordFile::RefreshLength() {
@@ -72,6 +81,7 @@ Status RecordFile::WriteRecord(uint64_t n, std::span<const char> buffer) {
   if (Status s = CheckOpen(); !s.ok()) return s;
   if (n < 1 || buffer.size() < record_size_) return Status::FromErrno(EINVAL, path_);
   const uint64_t offset = (n - 1) * record_size_;
+  ++version_;  // a failed write may still have changed bytes
   if (const int error = sys::WriteAll(fd_, buffer.data(), record_size_, offset, true)) {
     // A partial write may have lengthened the file.
     IgnoreError(RefreshLength(), "the write's own failure is the one reported");
@@ -101,6 +111,7 @@ void RecordFile::AdoptReplacement(int fd, uint64_t length) {
   IgnoreError(Close(), "the old file is already replaced under its name");
   fd_ = fd;
   length_ = length;
+  ++version_;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -42,6 +43,8 @@ class RecordFile : public RecordStore {
   bool sealed() const override { return false; }
   size_t record_size() const { return record_size_; }
 
+  std::optional<FileId> Id() const override;
+
   // Length in bytes, as of the open, the last write or the last RefreshLength.
   uint64_t Length() const override { return length_; }
   Status RefreshLength() override;
@@ -62,6 +65,8 @@ class RecordFile : public RecordStore {
   // Forces written records to the disk (fsync).
   Status Flush();
 
+  uint64_t version() const override { return version_; }
+
  private:
   // The file replacement (atomic_replace.h) hands over the new file, already
   // locked, in place of the old one.
@@ -75,6 +80,7 @@ class RecordFile : public RecordStore {
   std::string path_;
   int fd_ = -1;
   uint64_t length_ = 0;
+  uint64_t version_ = 0;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -15,6 +16,13 @@
 #include "platform/status.h"
 
 namespace platform {
+
+// Which file an open descriptor or a name leads to.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
 
 class RecordStore {
  public:
@@ -26,6 +34,13 @@ class RecordStore {
   // its work file is sealed too.
   virtual bool sealed() const = 0;
   virtual Status Close() = 0;
+  // The open file's device and inode, so that other names of it can be
+  // told; nullopt when the file is closed or cannot be looked at.
+  virtual std::optional<FileId> Id() const = 0;
+  // Advances whenever this store writes a record, opens, closes or takes
+  // over a replacement file: bytes read earlier still hold while it stays
+  // the same (the lock keeps other copies of the program out).
+  virtual uint64_t version() const = 0;
 
   // Bytes of records, as of the open, the last write or the last refresh.
   virtual uint64_t Length() const = 0;

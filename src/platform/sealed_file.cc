@@ -99,6 +99,7 @@ Status SealedFile::Open(const std::string& path) {
   file_length_ = length;
   record_bytes_ = length - kSealHeaderSize - kSealTagSize;
   fd_ = held.Release();
+  ++version_;
   return Status();
 }
 
@@ -116,6 +117,7 @@ Status SealedFile::Unseal(const SecureBytes& passphrase) {
   key_ = std::move(key);
   table_ = std::move(table);
   unsealed_ = true;
+  ++version_;
   return Status();
 }
 
@@ -124,16 +126,24 @@ void SealedFile::Forget() {
   table_.Wipe();
   spare_.Wipe();
   unsealed_ = false;
+  ++version_;
 }
 
 Status SealedFile::Close() {
   Forget();
   if (fd_ < 0) return Status();
   const int fd = std::exchange(fd_, -1);
+  ++version_;
   file_length_ = 0;
   record_bytes_ = 0;
   if (sys::Close(fd) != 0) return Status::FromErrno(errno, path_);
   return Status();
+}
+
+std::optional<FileId> SealedFile::Id() const {
+  struct stat st;
+  if (fd_ < 0 || sys::Fstat(fd_, &st) != 0) return std::nullopt;
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 Status SealedFile::CheckUnsealed() const {
@@ -220,6 +230,7 @@ Status SealedFile::Commit(SecureBytes table, const SealHeader& header, SecureByt
   if (new_fd < 0) return status;
   // The new file holds the name now (kNotDurable included): it is the table.
   sys::Close(std::exchange(fd_, new_fd));
+  ++version_;
   file_length_ = image.size();
   record_bytes_ = table.size();
   header_ = sealed_header;

@@ -45,6 +45,8 @@ class SealedFile : public RecordStore {
   const std::string& path() const override { return path_; }
   bool sealed() const override { return true; }
   Status Close() override;
+  std::optional<FileId> Id() const override;
+  uint64_t version() const override { return version_; }
   uint64_t Length() const override { return record_bytes_; }
   // The lock keeps other copies out, so the length only changes by our writes.
   Status RefreshLength() override { return Status(); }
@@ -72,6 +74,7 @@ class SealedFile : public RecordStore {
   SecureBytes spare_;           // the table before the last write, for the next
   std::vector<uint8_t> image_;  // the last file written, sealed
   bool unsealed_ = false;
+  uint64_t version_ = 0;
 };
 
 // Whether the file of that name (CP437) exists and starts with the magic of

@@ -110,6 +110,13 @@ int Fchmod(int fd, mode_t mode) {
   return ::fchmod(fd, mode);
 }
 
+int SetBlocking(int fd) {
+  if (!Allowed(FileOp::kOpen)) return -1;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return -1;
+  return ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
 std::optional<std::string> RealPath(const std::string& path) {
   if (!Allowed(FileOp::kStat)) return std::nullopt;
   char* real = ::realpath(path.c_str(), nullptr);

@@ -34,6 +34,8 @@ int Fstat(int fd, struct stat* st);
 int Stat(const std::string& path, struct stat* st);
 int Lstat(const std::string& path, struct stat* st);
 int Fchmod(int fd, mode_t mode);
+// Clears O_NONBLOCK, once an open that must not wait is done.
+int SetBlocking(int fd);
 // The canonical form of a path, the target of a symbolic link and the current
 // folder; nullopt (errno set) on failure.
 std::optional<std::string> RealPath(const std::string& path);

@@ -55,11 +55,11 @@ void AppendInTextForm(std::string_view dos_text, TextForm form, std::string& out
   size_t from = 0;
   for (size_t cr = dos_text.find("\r\n"); cr != std::string_view::npos;
        cr = dos_text.find("\r\n", from)) {
-    out += Cp437ToUtf8(dos_text.substr(from, cr - from));
+    AppendCp437AsUtf8(dos_text.substr(from, cr - from), out);
     out += '\n';
     from = cr + 2;
   }
-  out += Cp437ToUtf8(dos_text.substr(from));
+  AppendCp437AsUtf8(dos_text.substr(from), out);
 }
 
 std::string InTextForm(std::string_view dos_text, TextForm form) {

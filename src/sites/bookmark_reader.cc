@@ -73,12 +73,14 @@ std::string FieldText(std::string_view html) {
       i = gt;
       continue;
     }
-    without_tags.push_back(IsWhiteSpace(html[i]) ? ' ' : html[i]);
+    without_tags.push_back(html[i]);
   }
   std::string decoded;
   AppendHtmlDecoded(without_tags, decoded);
+  // After decoding, so a reference to a line feed is white space too.
   std::string out;
-  for (const char c : decoded) {
+  for (char c : decoded) {
+    if (IsWhiteSpace(c)) c = ' ';
     if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
     out.push_back(c);
   }
@@ -98,9 +100,21 @@ BookmarkReader::BookmarkReader(std::string_view bytes) {
   if (platform::IsMultiByteUtf8(bytes)) {
     Parse(bytes);
   } else {
-    // CP437 (or plain ASCII): every byte as its character, so the decoded
-    // references and the text are one UTF-8 text.
-    Parse(platform::Cp437ToUtf8(bytes));
+    // CP437 (or plain ASCII): every byte above 127 as its character, so
+    // the decoded references and the text are one UTF-8 text. ASCII stays
+    // as it is: a tab or line end is white space, not its picture.
+    std::string utf8;
+    utf8.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+      size_t high = i;
+      while (high < bytes.size() && static_cast<uint8_t>(bytes[high]) < 0x80) ++high;
+      utf8.append(bytes.substr(i, high - i));
+      size_t end = high;
+      while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) >= 0x80) ++end;
+      utf8 += platform::Cp437ToUtf8(bytes.substr(high, end - high));
+      i = end;
+    }
+    Parse(utf8);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "toolkit/events.h"
 #include "toolkit/keys.h"
 #include "ui/modal_form.h"
 
@@ -16,16 +17,10 @@ int RunChoiceForm(ui::UiContext& ui, const ChoiceForm& form,
   run.name = form.name;
   run.max_rows = form.max_rows;
   run.max_cols = form.max_cols;
-  // The toolkit's last key is the key behind the event; a mouse click leaves
-  // it alone, so it is cleared before the form starts and after each event,
-  // and a click is never taken for Enter.
-  run.setup = [&ui](tk::Form&) { ui.tk.set_last_key(tk::kKeyNone); };
-  run.on_event = [&](int code, tk::Form&) {
-    const bool by_enter = ui.tk.last_key() == tk::kKeyEnter;
-    ui.tk.set_last_key(tk::kKeyNone);
-    if (by_enter && !form.enter_chooses) return ui::FormStep::kContinue;
-    for (const auto& [event, value] : table) {
-      if (event == code) {
+  run.on_event = [&](const tk::Event& event, tk::Form&) {
+    if (event.key == tk::kKeyEnter && !form.enter_chooses) return ui::FormStep::kContinue;
+    for (const auto& [code, value] : table) {
+      if (code == event.code) {
         answer = value;
         return ui::FormStep::kClose;
       }

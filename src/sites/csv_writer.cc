@@ -1,11 +1,16 @@
 #include "sites/csv_writer.h"
 
+#include "platform/cp437.h"
+
 namespace sites {
 
 namespace {
 
+// A plain scan: find_first_of makes a library call per byte.
 bool NeedsQuotes(std::string_view field) {
-  if (field.find_first_of(",\"\r\n") != std::string_view::npos) return true;
+  for (const char c : field) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
   return !field.empty() && (field.front() == ' ' || field.back() == ' ');
 }
 
@@ -21,6 +26,32 @@ void AppendCsvField(std::string_view field, std::string& out) {
     if (c == '"') out += '"';
     out += c;
   }
+  out += '"';
+}
+
+void AppendCsvFieldFromCp437(std::string_view cp437_field, std::string& out) {
+  // CP437 CR and LF become pictures in UTF-8, and the comma, the quote and
+  // the space stay themselves, so the CP437 bytes tell whether the UTF-8
+  // text needs quotes: everything but CR and LF that NeedsQuotes looks for.
+  bool quoted = !cp437_field.empty() && (cp437_field.front() == ' ' || cp437_field.back() == ' ');
+  size_t quotes = 0;
+  for (const char c : cp437_field) {
+    quoted = quoted || c == ',';
+    quotes += c == '"' ? 1 : 0;
+  }
+  if (!quoted && quotes == 0) {
+    platform::AppendCp437AsUtf8(cp437_field, out);
+    return;
+  }
+  out += '"';
+  size_t from = 0;
+  for (size_t q = cp437_field.find('"'); q != std::string_view::npos;
+       q = cp437_field.find('"', from)) {
+    platform::AppendCp437AsUtf8(cp437_field.substr(from, q + 1 - from), out);
+    out += '"';
+    from = q + 1;
+  }
+  platform::AppendCp437AsUtf8(cp437_field.substr(from), out);
   out += '"';
 }
 

@@ -10,6 +10,9 @@
 namespace sites {
 
 void AppendCsvField(std::string_view field, std::string& out);
+// A CP437 field written as the UTF-8 field AppendCsvField writes for its
+// text, without making that text first.
+void AppendCsvFieldFromCp437(std::string_view cp437_field, std::string& out);
 // The fields separated by commas, then `line_end`.
 void AppendCsvRow(std::initializer_list<std::string_view> fields, std::string_view line_end,
                   std::string& out);

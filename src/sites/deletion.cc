@@ -1,6 +1,7 @@
 #include "sites/deletion.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <vector>
 
@@ -38,20 +39,24 @@ int ConfirmDelete(ui::UiContext& ui) {
 }
 
 void DeleteRecords(ui::UiContext& ui, SiteState& state, int r) {
-  BackupDataFile(state);
+  if (!ReportBackupFailure(ui, BackupDataFile(state), "deleted")) return;
 
   std::vector<uint8_t> table;
   platform::Status status = ReadTable(state, table);
   if (status.ok()) {
-    std::vector<uint8_t> kept;
-    kept.reserve(table.size());
     const int count = RecordsIn(table);
+    if (count > 0) state.record_buffer = RecordAt(table, count);
+    // The kept records close up within the table itself: a second table
+    // would double the memory the deletion needs.
+    size_t kept = 0;
     for (int i = 1; i <= count; ++i) {
       if (state.marks.Entry(i) == i || i == r) continue;
-      AppendRecord(RecordAt(table, i), kept);
+      const size_t from = static_cast<size_t>(i - 1) * kRecordSize;
+      if (kept != from) std::memmove(table.data() + kept, table.data() + from, kRecordSize);
+      kept += kRecordSize;
     }
-    if (count > 0) state.record_buffer = RecordAt(table, count);
-    status = RewriteTable(state, kept);
+    table.resize(kept);
+    status = RewriteTable(state, table);
   }
   // The marks named the records just deleted; after a failure they still
   // name the records that are all still there.

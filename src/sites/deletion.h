@@ -19,7 +19,8 @@ int ConfirmDelete(ui::UiContext& ui);
 // records (r = 0). Backs the data file up first, rewrites it atomically,
 // reopens it, clears the marks when r = 0 and refreshes the status line's
 // count. A failed rewrite shows the "Error" window; the data file then keeps
-// every record.
+// every record. A backup that cannot be made is shown the same way and
+// nothing is deleted.
 void DeleteRecords(ui::UiContext& ui, SiteState& state, int r);
 
 // The "Progress" window (4 x 25) both views show during a deletion: "Deleting

@@ -27,8 +27,8 @@ bool RunForm(ui::UiContext& ui, SiteRecord& entry) {
   run.data = entry.bytes;
   run.max_rows = 20;
   run.max_cols = 75;
-  run.on_event = [&saved](int code, tk::Form&) {
-    switch (code) {
+  run.on_event = [&saved](const tk::Event& event, tk::Form&) {
+    switch (event.code) {
       case tk::kEvAccept:
       case ui::kCmdSave: saved = true; return ui::FormStep::kClose;
       case tk::kEvCancel:

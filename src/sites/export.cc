@@ -1,8 +1,10 @@
 #include "sites/export.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "platform/text_files.h"
 #include "settings/text_files_setting.h"
 #include "sites/choice_form.h"
@@ -19,6 +21,7 @@ namespace {
 constexpr size_t kFlushBytes = 64 * 1024;
 constexpr std::string_view kCloseReportsIt =
     "a failed write fails every later one and the close, which reports it";
+constexpr char kFailureHeadline[] = "The sites could not be exported:";
 
 platform::Status WriteExport(SiteState& state, const std::string& name,
                              platform::OutputMode mode) {
@@ -29,9 +32,13 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
 
   const ExportForm form = ExportFormFor(name, settings::TextFilesForm(state.settings_files));
   const bool starts_file =
-      mode == platform::OutputMode::kCreate || platform::FileLength(name).value_or(0) == 0;
-  platform::OutputFile out;
-  if (platform::Status opened = out.Open(name, mode); !opened.ok()) return opened;
+      mode == platform::OutputMode::kReplace || platform::FileLength(name).value_or(0) == 0;
+  platform::OutputOptions options;
+  options.mode = mode;
+  options.data_file = state.data_file.get();
+  platform::Status opened;
+  std::unique_ptr<platform::OutputStream> out = platform::OpenOutput(name, options, &opened);
+  if (!out) return opened;
   const bool selected = state.marks.AnyMarked();
   std::string text = ExportHeader(form, starts_file);
   const int count = RecordsIn(table);
@@ -40,25 +47,12 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
     state.record_buffer = RecordAt(table, n);
     AppendExportSite(state.record_buffer, form, text);
     if (text.size() >= kFlushBytes) {
-      platform::IgnoreError(out.Write(text), kCloseReportsIt);
+      platform::IgnoreError(out->Write(text), kCloseReportsIt);
       text.clear();
     }
   }
-  platform::IgnoreError(out.Write(text), kCloseReportsIt);
-  return out.Close();
-}
-
-// The "Error" window with the reason on a line of its own; a reason wider
-// than the window keeps its start.
-void ShowExportFailure(ui::UiContext& ui, const platform::Status& status) {
-  constexpr int kCols = 60;
-  std::string reason = status.message();
-  if (reason.size() > kCols) reason.resize(kCols);
-  ui::MessageWindow window(ui, 6, kCols, "Error");
-  window.WriteCentred(2, "The sites could not be exported:");
-  window.WriteCentred(3, reason);
-  window.WriteCentred(4, ui::kPressAnyKey);
-  window.WaitAnyKey();
+  platform::IgnoreError(out->Write(text), kCloseReportsIt);
+  return out->Close();
 }
 
 }  // namespace
@@ -71,8 +65,13 @@ int RunOverwritePrompt(ui::UiContext& ui) {
 }
 
 void ExportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name) {
-  platform::OutputMode mode = platform::OutputMode::kCreate;
-  if (platform::IsRegularFile(name)) {
+  platform::OutputMode mode = platform::OutputMode::kReplace;
+  bool exists = false;
+  if (const platform::Status checked = platform::CheckRegularFile(name, &exists); !checked.ok()) {
+    ui::ShowFailure(ui, kFailureHeadline, checked.message());
+    return;
+  }
+  if (exists) {
     switch (RunOverwritePrompt(ui)) {
       case kOverwriteReplace: break;
       case kOverwriteAppend: mode = platform::OutputMode::kAppendBeforeCtrlZ; break;
@@ -82,7 +81,7 @@ void ExportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name
   // An export the user believes made but which is missing or cut short
   // would lose sites once they are deleted here, so a failure is shown.
   const platform::Status written = WriteExport(state, name, mode);
-  if (!written.ok()) ShowExportFailure(ui, written);
+  if (!written.ok()) ui::ShowFailure(ui, kFailureHeadline, written.message());
 }
 
 }  // namespace sites

@@ -1,7 +1,10 @@
 // Export to a text file of six lines per site: the marked sites when any is
 // marked, else all. An existing file is replaced, appended to (before a
 // final Ctrl-Z) or left alone, as the overwrite prompt `fileexists` is
-// answered. Exported files are created with mode 0600: they hold passwords.
+// answered. The file goes through the program's output path
+// (platform/output_file.h): the old file stays whole until the export is
+// complete, the result is mode 0600 (it holds passwords), and the open data
+// file is never written. A failure is shown in the "Error" window.
 #pragma once
 
 #include <string>

@@ -12,9 +12,6 @@ std::string_view LineEnd(const ExportForm& form) {
   return form.text == platform::TextForm::kUtf8 ? "\n" : "\r\n";
 }
 
-std::string Utf8Field(const SiteRecord& record, Field field) {
-  return platform::Cp437ToUtf8(TrimTrailingSpaces(record.FieldView(field)));
-}
 
 }  // namespace
 
@@ -45,17 +42,29 @@ std::string ExportHeader(const ExportForm& form, bool starts_file) {
 
 void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::string& out) {
   if (form.layout == ExportLayout::kCsv) {
-    AppendCsvRow({Utf8Field(record, Field::kSiteName), Utf8Field(record, Field::kAddress),
-                  Utf8Field(record, Field::kUsername), Utf8Field(record, Field::kPassword),
-                  Utf8Field(record, Field::kComment), Utf8Field(record, Field::kSiteType)},
-                 LineEnd(form), out);
+    // The columns in the order the header row names them.
+    constexpr Field kColumns[] = {Field::kSiteName, Field::kAddress, Field::kUsername,
+                                  Field::kPassword, Field::kComment, Field::kSiteType};
+    bool first = true;
+    for (const Field field : kColumns) {
+      if (!first) out += ',';
+      first = false;
+      AppendCsvFieldFromCp437(TrimTrailingSpaces(record.FieldView(field)), out);
+    }
+    out += LineEnd(form);
     return;
   }
   if (form.text == platform::TextForm::kDos) {
     AppendExportLines(record, out);
     return;
   }
-  platform::AppendInTextForm(ExportLines(record), form.text, out);
+  // Field by field gives the same text as turning the six DOS lines into
+  // UTF-8 at once, without making them first: the CR LF after a field never
+  // pairs up differently with the field's own bytes.
+  for (Field field : kAllFields) {
+    platform::AppendInTextForm(TrimTrailingSpaces(record.FieldView(field)), form.text, out);
+    out += '\n';
+  }
 }
 
 }  // namespace sites

@@ -104,7 +104,7 @@ int RunImportForm(ui::UiContext& ui) {
 
 void ImportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name, int mode) {
   if (mode != kImportAppend && mode != kImportReplace) return;
-  BackupDataFile(state);
+  if (!ReportBackupFailure(ui, BackupDataFile(state), "imported")) return;
   const std::optional<std::string> text = platform::ReadWholeFile(name, kMaxImportFileBytes);
   if (!text) {
     ui::ShowMessage(ui, 6, 60, "Error", 3, "Error in opening file " + name);

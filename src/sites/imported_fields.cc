@@ -9,7 +9,9 @@ void ImportedFields::Store(SiteRecord& site, Field field, std::string_view text)
   if (utf8_) {
     converted_.clear();
     size_t replaced = 0;
-    platform::AppendUtf8AsCp437(text, converted_, &replaced);
+    // The pictures of CR, LF and Ctrl-Z (the note, the box, the arrow) would
+    // become line ends and an end of file in every DOS export of the site.
+    platform::AppendUtf8AsCp437(text, converted_, &replaced, "\r\n\x1A");
     if (replaced != 0) ++tally_.changed_fields;
     text = converted_;
   }

@@ -14,6 +14,7 @@
 #include "platform/record_file.h"
 #include "platform/record_store.h"
 #include "settings/settings_file.h"
+#include "sites/list_lines.h"
 #include "sites/site_record.h"
 
 namespace sites {
@@ -31,8 +32,8 @@ struct SiteState {
   std::unique_ptr<platform::RecordStore> data_file = std::make_unique<platform::RecordFile>();
   int16_t record_count = 0;
   MarkTable marks;
-  // Entries 0 .. record count; entry n is the site list's line of record n.
-  std::vector<std::string> list_lines;
+  // Line n is the site list's line of record n, made when first drawn.
+  ListLines list_lines{data_file, marks};
 
   // The site last read or saved. It outlives each operation because later
   // screens can show what it holds: a read that fails leaves it as it was,

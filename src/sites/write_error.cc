@@ -1,5 +1,7 @@
 #include "sites/write_error.h"
 
+#include <string>
+
 #include "ui/message_window.h"
 
 namespace sites {
@@ -7,6 +9,14 @@ namespace sites {
 bool ReportWriteFailure(ui::UiContext& ui, const platform::Status& status) {
   if (status.ok()) return true;
   ui::ShowError(ui, "Could not save the change: " + status.message());
+  return false;
+}
+
+bool ReportBackupFailure(ui::UiContext& ui, const platform::Status& status,
+                         std::string_view what) {
+  if (status.ok()) return true;
+  ui::ShowFailure(ui, "The backup could not be made, so nothing was " + std::string(what) + ":",
+                  status.message());
   return false;
 }
 

@@ -34,7 +34,7 @@ int Button::HandleKey(int key, Toolkit&) {
   return kNotHandled;
 }
 
-int Button::HandleClick(int, int, bool, Toolkit&) { return spec().command; }
+int Button::HandleClick(const ControlClick&, Toolkit&) { return spec().command; }
 
 int Button::HandleHotLetter(char letter) {
   return letter != 0 && letter == hot_letter() ? spec().command : kNotHandled;

@@ -18,7 +18,7 @@ class Button : public Control {
 
   void Draw(Canvas& canvas, const DrawState& state) const override;
   int HandleKey(int key, Toolkit& toolkit) override;
-  int HandleClick(int row, int col, bool focus_arrived, Toolkit& toolkit) override;
+  int HandleClick(const ControlClick& click, Toolkit& toolkit) override;
   int HandleHotLetter(char letter) override;
 
  private:

@@ -77,8 +77,8 @@ int Choice::HandleKey(int key, Toolkit&) {
   }
 }
 
-int Choice::HandleClick(int row, int, bool, Toolkit&) {
-  Set(row - spec().row + 1);
+int Choice::HandleClick(const ControlClick& click, Toolkit&) {
+  Set(click.row - spec().row + 1);
   return kEvNone;
 }
 

@@ -72,6 +72,16 @@ class Canvas {
   int cols_;
 };
 
+// A mouse press on a control: the cell inside the form's frame (1-based),
+// the toolkit's click count (2 completes a double click), and whether this
+// press gave the control the focus.
+struct ControlClick {
+  int row = 0;
+  int col = 0;
+  int clicks = 1;
+  bool focus_arrived = false;
+};
+
 struct DrawState {
   bool focused = false;
   bool reveal = false;  // password fields show their text (F2)
@@ -115,12 +125,9 @@ class Control {
     (void)toolkit;
     return kNotHandled;
   }
-  // A press on (row, col) inside Hit(); the control has the focus already,
-  // and `focus_arrived` tells whether this press gave it.
-  virtual int HandleClick(int row, int col, bool focus_arrived, Toolkit& toolkit) {
-    (void)row;
-    (void)col;
-    (void)focus_arrived;
+  // A press inside Hit(); the control has the focus already.
+  virtual int HandleClick(const ControlClick& click, Toolkit& toolkit) {
+    (void)click;
     (void)toolkit;
     return 0;
   }

@@ -118,7 +118,7 @@ class FileDialog {
 
     for (;;) {
       std::optional<std::string> answer;
-      switch (toolkit_.WaitEvent()) {
+      switch (toolkit_.WaitEvent().code) {
         case kEvCancel: return std::string();
         case kEvAccept: answer = ActOnName(Trimmed(NameText())); break;
         case kEvListChoose: answer = ActOnEntry(); break;

@@ -92,6 +92,10 @@ void Form::BindList(int control_id, const std::vector<std::string>* lines, int16
   if (auto* list = dynamic_cast<ListBox*>(Find(control_id))) list->Bind(lines, selection);
 }
 
+void Form::BindList(int control_id, LineSource* source, int16_t* selection) {
+  if (auto* list = dynamic_cast<ListBox*>(Find(control_id))) list->Bind(source, selection);
+}
+
 void Form::SelectLine(int control_id, int line) {
   if (auto* list = dynamic_cast<ListBox*>(Find(control_id))) list->SelectLine(line);
 }
@@ -185,7 +189,7 @@ int Form::HandleClick(const InputEvent& event, Toolkit& toolkit) {
     if (!c.Focusable() || !c.Hit(row, col)) continue;
     const bool arrived = focus_ != static_cast<int>(i);
     SetFocus(static_cast<int>(i));
-    return c.HandleClick(row, col, arrived, toolkit);
+    return c.HandleClick(ControlClick{row, col, event.clicks, arrived}, toolkit);
   }
   return kEvNone;
 }

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/line_source.h"
 #include "toolkit/resource.h"
 #include "toolkit/window.h"
 
@@ -47,6 +48,8 @@ class Form : public Window {
   // shown; entry 0 is not) with the selected line number kept in
   // *selection. Both must outlive the form (or be re-bound).
   void BindList(int control_id, const std::vector<std::string>* lines, int16_t* selection);
+  // The same from a source that makes lines as they are drawn.
+  void BindList(int control_id, LineSource* source, int16_t* selection);
   // Selects a line of a list and scrolls so that its page is shown.
   void SelectLine(int control_id, int line);
   // Re-reads everything from the bound data (after the program changed it).

@@ -62,6 +62,9 @@ struct InputEvent {
   int key = kKeyNone;
   int row = 0;
   int col = 0;
+  // kMouseDown: 2 when the press completes a double click, else 1. The
+  // toolkit counts them (kDoubleClickTicks); back-ends leave it 0.
+  int clicks = 0;
 };
 
 }  // namespace tk

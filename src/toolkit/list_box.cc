@@ -8,14 +8,16 @@ namespace tk {
 
 ListBox::ListBox(const ControlSpec& spec, const FormColours& colours) : Control(spec, colours) {}
 
-int ListBox::line_count() const {
-  return lines_ && !lines_->empty() ? static_cast<int>(lines_->size()) - 1 : 0;
-}
+int ListBox::line_count() const { return source_ ? source_->LineCount() : 0; }
 
 void ListBox::Bind(const std::vector<std::string>* lines, int16_t* selection) {
-  lines_ = lines;
+  table_.lines = lines;
+  Bind(lines ? &table_ : nullptr, selection);
+}
+
+void ListBox::Bind(LineSource* source, int16_t* selection) {
+  source_ = source;
   selection_ = selection;
-  click_line_ = 0;
   // A selection from outside the table starts the list at line 1.
   const int line = selection_ ? *selection_ : selected_;
   Move(line >= 1 && line <= line_count() ? line : 1);
@@ -62,8 +64,8 @@ void ListBox::Draw(Canvas& canvas, const DrawState& state) const {
     if (line == selected_ && line >= 1) attr = state.focused ? c.focus : inverse;
     canvas.Fill(row, spec().col, width, ' ', attr);
     if (line > n) continue;
-    const std::string& text = (*lines_)[static_cast<size_t>(line)];
-    canvas.Put(row, spec().col, std::string_view(text).substr(0, static_cast<size_t>(width)), attr);
+    const std::string_view text = source_->Line(line);
+    canvas.Put(row, spec().col, text.substr(0, static_cast<size_t>(width)), attr);
   }
 }
 
@@ -89,17 +91,12 @@ int ListBox::HandleKey(int key, Toolkit&) {
   }
 }
 
-int ListBox::HandleClick(int row, int, bool, Toolkit& toolkit) {
-  const int line = top_ + row - spec().row;
+int ListBox::HandleClick(const ControlClick& click, Toolkit&) {
+  const int line = top_ + click.row - spec().row;
   if (line < 1 || line > line_count()) return kEvNone;
-  const uint32_t now = toolkit.Ticks();
-  if (line == click_line_ && line == selected_ && now - click_tick_ <= kDoubleClickTicks) {
-    click_line_ = 0;
-    toolkit.set_last_key(kKeyEnter);
-    return kEvListChoose;
-  }
-  click_line_ = line;
-  click_tick_ = now;
+  // The first press of the pair selected the line; the list does not
+  // scroll between the two.
+  if (click.clicks == 2 && line == selected_) return kEvListChoose;
   Move(line);
   return kEvListMove;
 }

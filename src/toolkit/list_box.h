@@ -1,25 +1,25 @@
 // A scrolling list of text lines from a table the caller owns: entries
-// 1 .. size()-1 are the lines (entry 0 is never shown), `height` of them at a
-// time, each cut at the control's width. The selected line number (1-based;
+// 1 .. size()-1 are the lines (entry 0 is never shown), or from a line
+// source that makes them when asked, `height` of them at a time, each cut at
+// the control's width. The selected line number (1-based;
 // 0 while the table is empty) is kept in a 16-bit variable the caller binds,
 // and always matches what is highlighted.
 //
 // Up, Down, PgUp, PgDn, Home and End move the selection (kEvListMove);
-// Enter and Space choose the selected line (kEvListChoose, the key stays in
-// Toolkit::last_key()); Ins and Del give kEvIns and kEvDel. A click selects
-// a line (kEvListMove); a second press on the same line within 8 ticks of
-// the first chooses it and is reported as Enter. Only the visible page is
-// ever drawn, and no key costs time proportional to the table's size.
+// Enter and Space choose the selected line (kEvListChoose; the event's key
+// tells which); Ins and Del give kEvIns and kEvDel. A click selects a line
+// (kEvListMove); a double click on a line chooses it (kEvListChoose, with a
+// click count of 2). Only the visible page is ever drawn, and no key costs
+// time proportional to the table's size.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "toolkit/control.h"
+#include "toolkit/line_source.h"
 
 namespace tk {
-
-inline constexpr uint32_t kDoubleClickTicks = 8;
 
 class ListBox : public Control {
  public:
@@ -27,6 +27,8 @@ class ListBox : public Control {
 
   // Both must outlive the list or be re-bound; either may be null.
   void Bind(const std::vector<std::string>* lines, int16_t* selection);
+  // Lines from a source: only those drawn are ever asked for.
+  void Bind(LineSource* source, int16_t* selection);
   // Selects `line` (clamped to the table) and, when it is not in view,
   // shows the page that holds it.
   void SelectLine(int line);
@@ -38,7 +40,7 @@ class ListBox : public Control {
   void Reload() override;
   void Draw(Canvas& canvas, const DrawState& state) const override;
   int HandleKey(int key, Toolkit& toolkit) override;
-  int HandleClick(int row, int col, bool focus_arrived, Toolkit& toolkit) override;
+  int HandleClick(const ControlClick& click, Toolkit& toolkit) override;
 
  private:
   int rows() const { return Height(); }
@@ -46,12 +48,21 @@ class ListBox : public Control {
   void Move(int line);
   void Store();
 
-  const std::vector<std::string>* lines_ = nullptr;
+  // A table bound by the caller, seen through the same interface as a source.
+  class TableLines : public LineSource {
+   public:
+    const std::vector<std::string>* lines = nullptr;
+    int LineCount() const override {
+      return lines && !lines->empty() ? static_cast<int>(lines->size()) - 1 : 0;
+    }
+    std::string_view Line(int n) override { return (*lines)[static_cast<size_t>(n)]; }
+  };
+
+  TableLines table_;
+  LineSource* source_ = nullptr;
   int16_t* selection_ = nullptr;
   int selected_ = 0;
   int top_ = 1;
-  int click_line_ = 0;  // line of the last press, 0 after a double click
-  uint32_t click_tick_ = 0;
 };
 
 }  // namespace tk

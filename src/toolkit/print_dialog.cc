@@ -173,7 +173,7 @@ bool RunPrintDialog(Toolkit& toolkit, PrintSettings& settings) {
   form->Centre();
   form->BindData(buffer);
   for (;;) {
-    switch (toolkit.WaitEvent()) {
+    switch (toolkit.WaitEvent().code) {
       case kEvAccept:
         if (!CopiesAcceptable(toolkit, *form, buffer)) break;
         ToRecord(buffer, settings);

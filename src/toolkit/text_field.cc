@@ -140,12 +140,12 @@ int TextField::HandleKey(int key, Toolkit& toolkit) {
   return kEvNone;
 }
 
-int TextField::HandleClick(int, int col, bool focus_arrived, Toolkit&) {
+int TextField::HandleClick(const ControlClick& click, Toolkit&) {
   // The click that gave the field the focus leaves the replace pending; a
   // click in the focused field only moves the edit position, like a
   // movement key.
-  MoveTo(std::min(scroll_ + col - spec().col, TextEnd()));
-  if (!focus_arrived) replace_pending_ = false;
+  MoveTo(std::min(scroll_ + click.col - spec().col, TextEnd()));
+  if (!click.focus_arrived) replace_pending_ = false;
   return kEvNone;
 }
 

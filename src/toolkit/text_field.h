@@ -47,7 +47,7 @@ class TextField : public Control {
   void OnFocus() override;
   void Draw(Canvas& canvas, const DrawState& state) const override;
   int HandleKey(int key, Toolkit& toolkit) override;
-  int HandleClick(int row, int col, bool focus_arrived, Toolkit& toolkit) override;
+  int HandleClick(const ControlClick& click, Toolkit& toolkit) override;
   std::optional<std::pair<int, int>> Cursor() const override;
 
  private:

@@ -70,6 +70,7 @@ void Toolkit::Close(Window* window) {
   closed_.push_back(std::move(*it));
   windows_.erase(it);
   if (modal_ == window) modal_ = nullptr;
+  if (press_window_ == window) press_window_ = nullptr;
   // Windows this one opened fall back to its own opener, so no pointer to a
   // closed window stays behind.
   for (const auto& w : windows_)
@@ -178,46 +179,51 @@ InputEvent Toolkit::ReadAnyInput() {
         if (idle_watch) RunIdleHook();
         continue;
       case InputEvent::Type::kKey:
-        last_key_ = event.key;
-        last_input_tick_ = backend_.Ticks();
-        return event;
       case InputEvent::Type::kMouseDown:
-        last_click_row_ = event.row;
-        last_click_col_ = event.col;
         last_input_tick_ = backend_.Ticks();
         return event;
     }
   }
 }
 
-int Toolkit::Dispatch(Window* window, int code) {
-  if (window && code != kEvNone && window->callback()) return window->callback()(*window, code, 0, 0);
-  return code;
+Event Toolkit::Dispatch(Window* window, Event event) {
+  if (window && event.code != kEvNone && window->callback())
+    event.code = window->callback()(*window, event);
+  return event;
 }
 
 void Toolkit::Notify(Window* window, int code) {
-  if (window && window->callback()) window->callback()(*window, code, 0, 0);
+  if (window && window->callback()) window->callback()(*window, Event{.code = code});
 }
 
-int Toolkit::WaitEvent() {
+Event Toolkit::WaitEvent() {
   help_context_ = 0;
   closed_.clear();
   if (!posted_.empty()) {
     const int code = posted_.front();
     posted_.pop_front();
-    return Dispatch(Active(), code);
+    return Dispatch(Active(), Event{.code = code});
   }
-  const InputEvent event = ReadAnyInput();
-  if (event.type == InputEvent::Type::kMouseDown) return HandleMouse(event);
+  const InputEvent input = ReadAnyInput();
+  if (input.type == InputEvent::Type::kMouseDown) return HandleMouse(input);
 
+  // A key between two presses keeps them from making a double click.
+  press_window_ = nullptr;
   Window* active = Active();
-  if (auto code = HandlePasteKey(active, event)) return *code;
-  if (event.key == kKeyF1) help_context_ = active ? active->HelpTopic() : 0;
-  if (!modal_ && status_line_) {
-    if (auto command = status_line_->CommandForKey(event.key)) return Dispatch(active, *command);
+  Event event{.key = input.key};
+  if (auto code = HandlePasteKey(active, input)) {
+    event.code = *code;
+    return event;
   }
-  const int code = active ? active->HandleInput(event, *this) : KeyEventCode(event.key);
-  return Dispatch(active, code);
+  if (input.key == kKeyF1) help_context_ = active ? active->HelpTopic() : 0;
+  if (!modal_ && status_line_) {
+    if (auto command = status_line_->CommandForKey(input.key)) {
+      event.code = *command;
+      return Dispatch(active, event);
+    }
+  }
+  event.code = active ? active->HandleInput(input, *this) : KeyEventCode(input.key);
+  return Dispatch(active, event);
 }
 
 std::optional<int> Toolkit::HandlePasteKey(Window* active, const InputEvent& event) {
@@ -238,36 +244,56 @@ std::optional<int> Toolkit::HandlePasteKey(Window* active, const InputEvent& eve
   return std::nullopt;
 }
 
-int Toolkit::HandleMouse(const InputEvent& event) {
+int Toolkit::CountClicks(const Window* target, const InputEvent& input) {
+  const uint32_t now = Ticks();
+  const bool second = target != nullptr && target == press_window_ && input.row == press_row_ &&
+                      now - press_tick_ <= kDoubleClickTicks;
+  // A third quick press starts a new pair.
+  press_window_ = second ? nullptr : target;
+  press_row_ = input.row;
+  press_tick_ = now;
+  return second ? 2 : 1;
+}
+
+Event Toolkit::HandleMouse(InputEvent input) {
   // Windows in front are tested first; with a modal window, the windows
   // behind it do not take clicks.
   Window* target = nullptr;
+  bool blocked = false;
   for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
     if ((*it)->hidden()) continue;
-    if ((*it)->Contains(event.row, event.col)) {
+    if ((*it)->Contains(input.row, input.col)) {
       target = it->get();
       break;
     }
-    if (it->get() == modal_) return kEvNone;
+    if (it->get() == modal_) {
+      blocked = true;
+      break;
+    }
   }
+  input.clicks = CountClicks(target, input);
+  Event event{.row = input.row, .col = input.col, .clicks = input.clicks};
+  if (blocked) return event;
   if (!target) {
-    if (event.row == kScreenRows - 1 && !modal_ && status_line_) {
-      if (auto command = status_line_->CommandAt(event.col)) {
+    if (input.row == kScreenRows - 1 && !modal_ && status_line_) {
+      if (auto command = status_line_->CommandAt(input.col)) {
         if (*command == kEvHelp) help_context_ = Active() ? Active()->HelpTopic() : 0;
-        return Dispatch(Active(), *command);
+        event.code = *command;
+        return Dispatch(Active(), event);
       }
     }
-    return kEvNone;
+    return event;
   }
   Window* active = Active();
   if (target != active) {
     Notify(active, kEvDeactivated);
-    if (!IsOpen(target)) return kEvNone;
+    if (!IsOpen(target)) return event;
     BringToFront(target);
     Notify(target, kEvActivated);
-    if (Active() != target) return kEvNone;  // the callback put another window in front
+    if (Active() != target) return event;  // the callback put another window in front
   }
-  return Dispatch(target, target->HandleInput(event, *this));
+  event.code = target->HandleInput(input, *this);
+  return Dispatch(target, event);
 }
 
 }  // namespace tk

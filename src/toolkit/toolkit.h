@@ -87,17 +87,9 @@ class Toolkit {
   // Help topic of the last F1 (0 at each event wait until then).
   int help_context() const { return help_context_; }
   void set_help_context(int topic) { help_context_ = topic; }
-  // The last key the user pressed (13 Enter, 32 Space, ...).
-  int last_key() const { return last_key_; }
-  // A double click chooses like Enter, so the list reports it as Enter.
-  void set_last_key(int key) { last_key_ = key; }
-  // Screen cell of the last mouse press and its tick count.
-  int last_click_row() const { return last_click_row_; }
-  int last_click_col() const { return last_click_col_; }
-
-  // Waits for the next event and returns its code after the active
-  // window's handling and callback. Throws SessionEnded.
-  int WaitEvent();
+  // Waits for the next event and returns it, its code as the active
+  // window's handling and callback left it. Throws SessionEnded.
+  Event WaitEvent();
   // Raw input for message windows and small loops of the toolkit itself:
   // the next key or mouse press, after a redraw. Throws SessionEnded.
   InputEvent ReadInput();
@@ -129,8 +121,10 @@ class Toolkit {
   void AddWindow(std::unique_ptr<Window> window);
   void DrawStatusLine();
   void Compose();
-  int Dispatch(Window* window, int code);
-  int HandleMouse(const InputEvent& event);
+  Event Dispatch(Window* window, Event event);
+  Event HandleMouse(InputEvent input);
+  // Counts the press as the first or second of a double click.
+  int CountClicks(const Window* target, const InputEvent& input);
   void Notify(Window* window, int code);
   InputEvent ReadAnyInput();
   // The paste markers and the keys of a paste; kEvNone when the paste used
@@ -148,9 +142,10 @@ class Toolkit {
   std::deque<int> posted_;
   Window* modal_ = nullptr;
   int help_context_ = 0;
-  int last_key_ = 0;
-  int last_click_row_ = -1;
-  int last_click_col_ = -1;
+  // The last press that may begin a double click (none after a double click).
+  const Window* press_window_ = nullptr;
+  int press_row_ = -1;
+  uint32_t press_tick_ = 0;
   bool desktop_open_ = false;
   bool pasting_ = false;
   std::string note_;

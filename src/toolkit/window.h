@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/events.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
@@ -44,8 +45,8 @@ WindowStyle FramedStyleOf(const Spec& spec) {
 class Window {
  public:
   // The callback sees every event the toolkit did not use up; its result is
-  // what the event wait returns (kEvNone: used up).
-  using Callback = std::function<int(Window&, int code, int p1, int p2)>;
+  // the code the event wait returns (kEvNone: used up).
+  using Callback = std::function<int(Window&, const Event& event)>;
 
   Window(int rows, int cols, std::string title, WindowStyle style);
   virtual ~Window();

@@ -147,7 +147,7 @@ void Apply(Window& w, const Geometry& g) {
 }
 
 void Notify(Toolkit& toolkit, Window* w, int code) {
-  if (w && toolkit.IsOpen(w) && w->callback()) w->callback()(*w, code, 0, 0);
+  if (w && toolkit.IsOpen(w) && w->callback()) w->callback()(*w, Event{.code = code});
 }
 
 // The title says what the arrow keys do while they move or size the window.

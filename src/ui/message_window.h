@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/window.h"
 #include "ui/ui_context.h"
@@ -39,7 +40,17 @@ void ShowMessage(UiContext& ui, int rows, int cols, std::string title, int text_
                  std::string_view text);
 // "Notice", 4 x 40: the text on row 2.
 void ShowNotice(UiContext& ui, std::string_view text);
-// "Error", 6 x 60: the text on row 3.
+// "Error", 6 x 60: the text on row 3. A text wider than the window is
+// wrapped over as many rows as it needs (the window grows with it) rather
+// than cut.
 void ShowError(UiContext& ui, std::string_view text);
+// "Error" with a headline on row 2 and the reason, wrapped likewise, from
+// row 3: for an output or a change that failed ("The sites could not be
+// exported:", "sites.txt: No space left on device").
+void ShowFailure(UiContext& ui, std::string_view headline, std::string_view reason);
+
+// Cuts text into lines of at most `width` columns, at spaces where it can
+// (a word longer than a line, such as a long path, is cut where it must).
+std::vector<std::string> WrapText(std::string_view text, size_t width);
 
 }  // namespace ui

@@ -23,12 +23,12 @@ void RunModalForm(UiContext& ui, const FormRun& run) {
   form->Centre();
   form->Redraw();
   for (;;) {
-    const int code = ui.tk.WaitEvent();
-    if (code == tk::kEvHelp) {
+    const tk::Event event = ui.tk.WaitEvent();
+    if (event.code == tk::kEvHelp) {
       ShowContextHelp(ui);
       continue;
     }
-    if (run.on_event && run.on_event(code, *form) == FormStep::kClose) break;
+    if (run.on_event && run.on_event(event, *form) == FormStep::kClose) break;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "toolkit/events.h"
 #include "toolkit/form.h"
 #include "ui/ui_context.h"
 
@@ -26,9 +27,9 @@ struct FormRun {
   int max_cols = 80;
   // Called once the form is built and before it is shown (bind lists, focus).
   std::function<void(tk::Form&)> setup;
-  // Called for every event code but the help request; the form is still
-  // on the screen while it runs.
-  std::function<FormStep(int code, tk::Form& form)> on_event;
+  // Called for every event but the help request; the form is still on the
+  // screen while it runs.
+  std::function<FormStep(const tk::Event& event, tk::Form& form)> on_event;
 };
 
 void RunModalForm(UiContext& ui, const FormRun& run);

@@ -39,8 +39,8 @@ void GoToRecord(ui::UiContext& ui, sites::SiteState& state, ViewState& view) {
   run.data = std::span<uint8_t>(view.jump_text);
   run.max_rows = kMaxRows;
   run.max_cols = kMaxCols;
-  run.on_event = [&](int code, tk::Form&) {
-    switch (code) {
+  run.on_event = [&](const tk::Event& event, tk::Form&) {
+    switch (event.code) {
       case tk::kEvAccept:
       case ui::kCmdJumpOk:
         if (const auto target = TargetRecord(platform::BytesAsText(view.jump_text), state.record_count)) {

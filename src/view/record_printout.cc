@@ -1,10 +1,9 @@
 #include "view/record_printout.h"
 
-#include <cerrno>
 #include <memory>
 #include <string_view>
 
-#include "platform/text_files.h"
+#include "platform/output_file.h"
 
 namespace view {
 
@@ -13,29 +12,13 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kLabelWidth = 20;
 
-std::unique_ptr<platform::OutputStream> OpenTarget(const tk::PrintSettings& settings,
-                                                   const platform::PrinterRoutes& routes,
-                                                   platform::TextForm file_form,
-                                                   platform::Status* status) {
-  const std::string name = PrintoutFileName(settings);
-  if (!name.empty()) {
-    return platform::InTextForm(
-        platform::OpenOutput(name,
-                             settings.append == 1 ? platform::OutputMode::kAppend
-                                                  : platform::OutputMode::kCreate,
-                             status),
-        file_form);
-  }
-  // Only LPT1: to LPT3: exist; any other number would otherwise be taken
-  // for a file name such as "LPT7:" in the current folder.
-  if (settings.port < 1 || settings.port > 3) {
-    *status = platform::Status::FromErrno(ENODEV, "LPT" + std::to_string(settings.port) + ":");
-    return nullptr;
-  }
-  auto printer = std::make_unique<platform::PrinterOutput>();
-  *status = printer->Open("LPT" + std::to_string(settings.port) + ":", routes);
-  if (!status->ok()) return nullptr;
-  return printer;
+// Only LPT1: to LPT3: are printers; any other port number makes a port name
+// the output path refuses, rather than a file such as "LPT7:" in the
+// current folder.
+std::string TargetName(const tk::PrintSettings& settings) {
+  std::string name = PrintoutFileName(settings);
+  if (!name.empty()) return name;
+  return "LPT" + std::to_string(settings.port) + ":";
 }
 
 }  // namespace
@@ -65,11 +48,21 @@ std::string PrintoutFileName(const tk::PrintSettings& settings) {
 }
 
 platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::SiteRecord& shown,
+                             const platform::RecordStore* data_file,
                              const platform::PrinterRoutes& routes, platform::TextForm file_form) {
+  platform::OutputOptions options;
+  options.mode =
+      settings.append == 1 ? platform::OutputMode::kAppend : platform::OutputMode::kReplace;
+  options.data_file = data_file;
+  options.printer_routes = routes;
+  const std::string file_name = PrintoutFileName(settings);
   platform::Status status;
-  std::unique_ptr<platform::OutputStream> out = OpenTarget(settings, routes, file_form, &status);
+  std::unique_ptr<platform::OutputStream> out =
+      platform::OpenOutput(TargetName(settings), options, &status);
+  // A printer always takes the DOS form.
+  if (!file_name.empty()) out = platform::InTextForm(std::move(out), file_form);
   if (!out) return status;
-  const std::string copy = RecordPrintout(shown, PrintoutFileName(settings).empty());
+  const std::string copy = RecordPrintout(shown, file_name.empty());
   for (int i = 0; i < settings.copies; ++i) {
     platform::IgnoreError(out->Write(copy), "a failed write fails every later one and the close");
   }

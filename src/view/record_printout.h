@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/printer.h"
+#include "platform/record_file.h"
 #include "platform/status.h"
 #include "platform/text_form.h"
 #include "sites/site_record.h"
@@ -25,11 +26,14 @@ std::string PrintoutFileName(const tk::PrintSettings& settings);
 
 // Opens the target of the settings (the port "LPTn:" when the file name is
 // empty, else that file, appended to when the append flag is 1 and replaced
-// otherwise) and writes the copies. Copies 0 still opens it, so a replaced
-// file is emptied. A port outside 1..3 cannot be opened: nothing is printed.
-// A file gets the copies in `file_form` (the TextFiles setting); a printer
-// always the DOS form.
+// otherwise) through the program's output path, which never writes the open
+// `data_file` (may be null), and writes the copies. Copies 0 still opens it,
+// so a replaced file is emptied. A port outside 1..3 cannot be opened:
+// nothing is printed. A file gets the copies in `file_form` (the TextFiles
+// setting); a printer always the DOS form. The status says what failed, for
+// the caller to show.
 platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::SiteRecord& shown,
+                             const platform::RecordStore* data_file,
                              const platform::PrinterRoutes& routes = platform::PrinterRoutes(),
                              platform::TextForm file_form = platform::TextForm::kDos);
 

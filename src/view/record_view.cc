@@ -14,6 +14,7 @@
 #include "toolkit/window.h"
 #include "ui/commands.h"
 #include "ui/format.h"
+#include "ui/message_window.h"
 #include "view/record_printout.h"
 
 namespace view {
@@ -74,8 +75,8 @@ class RecordView {
     SetTitle();
     Display();
     for (;;) {
-      const int code = ui_.tk.WaitEvent();
-      switch (code) {
+      const tk::Event event = ui_.tk.WaitEvent();
+      switch (event.code) {
         case tk::kEvAccept:
           window_.Close();
           return kViewReturn;
@@ -94,7 +95,7 @@ class RecordView {
           if (Delete()) return kViewReturn;
           break;
         case tk::kEvKey:
-          if (const auto result = OnKey(ui_.tk.last_key())) return *result;
+          if (const auto result = OnKey(event.key)) return *result;
           break;
         default:
           break;
@@ -219,10 +220,12 @@ class RecordView {
     view_.print.copies = 1;
     const bool confirmed = tk::RunPrintDialog(ui_.tk, view_.print);
     if (!confirmed) return;
-    platform::IgnoreError(PrintRecord(view_.print, shown_, platform::PrinterRoutes(),
-                                      settings::TextFilesForm(state_.settings_files)),
-                          "a printer that is not ready or a file that cannot be written prints "
-                          "nothing; the view has no message of its own for that");
+    // A printer that is not ready or a file that cannot be written prints
+    // nothing, and the user hears why.
+    const platform::Status printed =
+        PrintRecord(view_.print, shown_, state_.data_file.get(), platform::PrinterRoutes(),
+                    settings::TextFilesForm(state_.settings_files));
+    if (!printed.ok()) ui::ShowFailure(ui_, "The record could not be printed:", printed.message());
   }
 
   ui::UiContext& ui_;

@@ -1,6 +1,7 @@
 #include "view/search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
@@ -109,9 +110,10 @@ class QuickTest {
 
 // The pass reads the data file in blocks, not one system call per site.
 // Whatever the record view may have done to the file (edit, add, delete) is
-// never seen through an old block: the block is dropped each time the view
-// has been shown. The next block then starts small and grows, so a pass with
-// many matches reads little more than the table once.
+// never seen through an old block: a block is used only while the data file
+// is as it was when the block was read (its version). After a change the
+// next block starts small and grows, so a pass whose views keep changing the
+// file still reads little more than the table once.
 class PassReader {
  public:
   PassReader(sites::SiteState& state, QuickTest& quick) : state_(state), quick_(quick) {}
@@ -120,6 +122,10 @@ class PassReader {
   // block cannot be read (the caller then reads the record by itself).
   const uint8_t* Record(int n) {
     if (n < 1 || n > state_.record_count) return nullptr;
+    if (held_ > 0 && state_.data_file->version() != version_) {
+      held_ = 0;
+      want_ = kFirstBlock;
+    }
     if (n < first_ || n >= first_ + held_) {
       if (!Fill(n)) return nullptr;
     }
@@ -131,11 +137,6 @@ class PassReader {
   bool MayMatch(int n) {
     if (n > candidate_) candidate_ = first_ + quick_.FirstCandidate(n - first_);
     return n == candidate_;
-  }
-
-  void Forget() {
-    held_ = 0;
-    want_ = kFirstBlock;
   }
 
  private:
@@ -154,6 +155,7 @@ class PassReader {
     }
     first_ = n;
     held_ = count;
+    version_ = state_.data_file->version();
     candidate_ = n - 1;
     want_ = std::min(want_ * 2, kLargestBlock);
     quick_.Prepare(block_.data(), count);
@@ -167,6 +169,7 @@ class PassReader {
   int held_ = 0;
   int candidate_ = 0;  // the next record of the block that may match
   int want_ = kLargestBlock;
+  uint64_t version_ = 0;  // the data file's, when the block was read
 };
 
 void ShowSummary(ui::UiContext& ui, const ViewState& view, int matches) {
@@ -187,8 +190,8 @@ int RunFindForm(ui::UiContext& ui, ViewState& view) {
   run.data = std::span<uint8_t>(view.search_string);
   run.max_rows = kMaxRows;
   run.max_cols = kMaxCols;
-  run.on_event = [&](int code, tk::Form&) {
-    switch (code) {
+  run.on_event = [&](const tk::Event& event, tk::Form&) {
+    switch (event.code) {
       case tk::kEvAccept:
       case ui::kCmdFindGo:
         answer = kFindGo;
@@ -240,7 +243,6 @@ void SearchSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view, in
       if (result == 2) return;
       if (result == 1) {
         ++matches;
-        reader.Forget();
         last_read = nullptr;
       }
     }

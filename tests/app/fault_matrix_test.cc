@@ -37,6 +37,8 @@ constexpr char kData[] = "SITES.DAT";
 constexpr char kOther[] = "OTHER.DAT";
 constexpr char kImportFile[] = "IN.TXT";
 constexpr char kBackup[] = "OLD.DAT";
+constexpr char kOutput[] = "OUT.TXT";
+constexpr char kOldOutput[] = "the output file as it was\r\n";
 
 const std::vector<SiteFields> kSix = {{"fox", "http://f"},  {"bee", "http://b"},
                                       {"elk", "http://e"},  {"ant", "http://a"},
@@ -134,6 +136,7 @@ class FaultMatrixTest : public ProgramTest {
     WriteBytes(dir.File("LINKVLT.INI"), std::string("[General]\r\nBackups=") + kBackup + "\r\n");
     std::remove(dir.File(kBackup).c_str());
     std::remove(dir.File(platform::kWorkFileName).c_str());
+    WriteBytes(dir.File(kOutput), kOldOutput);
   }
 
   Outcome RunCommand(const Operation& op, Fault fault) {
@@ -279,6 +282,27 @@ class FaultMatrixTest : public ProgramTest {
     };
   }
 
+  // The commands that write OUT.TXT and nothing else.
+  std::vector<Operation> Outputs() {
+    return {
+        {"export, replace",
+         [](Keys& k) { k.Arm().Key('e').Text(kOutput).Key(tk::kKeyEnter).Key('r'); }, kSix, kSix},
+        {"export, append",
+         [](Keys& k) { k.Arm().Key('e').Text(kOutput).Key(tk::kKeyEnter).Key('a'); }, kSix, kSix},
+        {"text listing",
+         [](Keys& k) {
+           k.Arm().Key('p').Key('t').Key(tk::kKeyEnter).Text(kOutput).Key(tk::kKeyEnter);
+         },
+         kSix, kSix},
+        {"record printout",
+         [](Keys& k) {
+           k.Key('l').Key(tk::kKeyEnter).Key('p').Key(tk::kKeyTab).Key(tk::kKeyTab);
+           k.Text(kOutput).Arm().Key(tk::kKeyEnter);
+         },
+         kSix, kSix},
+    };
+  }
+
   std::optional<platform::FaultPlan> plan_;
   bool sealed_ = false;  // the data file is encrypted
   Fault fault_;
@@ -304,6 +328,48 @@ TEST_F(FaultMatrixTest, AnEncryptedFileHoldsTheOldSealedTableOrTheNewOneNeverPla
     std::printf("[ faults   ] encrypted %s: %d faulted runs\n", op.name, runs);
     cases += runs;
   }
+  RecordProperty("faulted_runs", cases);
+}
+
+// The same for the files the program writes besides the data file: the
+// output holds what it held or exactly the new contents, and only the new
+// contents pass without an "Error" window (which may still say that the new
+// file is in place but its folder could not be flushed).
+TEST_F(FaultMatrixTest, EveryFailureOfAnOutputLeavesTheOldFileOrTheNewOneAndIsShown) {
+  int cases = 0;
+  for (const Operation& op : Outputs()) {
+    SCOPED_TRACE(op.name);
+    const Outcome clean = RunCommand(op, {});
+    const std::string made = ReadBytes(dir.File(kOutput));
+    ASSERT_NE(made, kOldOutput) << "the command itself writes the file";
+    ASSERT_FALSE(Showed(clean, "Error"));
+    for (uint64_t k = 1; k <= clean.operations; ++k) {
+      for (const Fault::Kind kind : {Fault::kOnce, Fault::kFrom}) {
+        SCOPED_TRACE((kind == Fault::kOnce ? "FailOnce " : "FailFrom ") + std::to_string(k) +
+                     " of " + std::to_string(clean.operations) + " (" +
+                     platform::FileOpName(clean.log[k - 1]) + ")");
+        const Outcome o = RunCommand(op, {kind, k});
+        ++cases;
+        const std::string now = ReadBytes(dir.File(kOutput));
+        EXPECT_GT(o.injected, 0u);
+        EXPECT_TRUE(now == kOldOutput || now == made) << "a cut or mixed output: " << now.size();
+        if (now != made) {
+          EXPECT_TRUE(Showed(o, "Error")) << "a failure passed over in silence";
+        } else if (Showed(o, "Error")) {
+          EXPECT_TRUE(Showed(o, "may not survive a crash")) << "a success reported as a failure";
+        }
+        EXPECT_EQ(o.data, TableBytes(kSix)) << "an output touched the data file";
+        // Under lasting faults even the removal fails; the next output
+        // clears what is left.
+        if (kind == Fault::kOnce) {
+          EXPECT_FALSE(Exists(dir.File(platform::kWorkFileName)));
+        }
+        EXPECT_EQ(o.exit_status, 0) << errors.str();
+        if (HasFailure()) return;
+      }
+    }
+  }
+  std::printf("[ cases    ] %d\n", cases);
   RecordProperty("faulted_runs", cases);
 }
 

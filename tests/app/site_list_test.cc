@@ -2,6 +2,8 @@
 // and adding from it, and the ways it closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
 #include <string>
 
 #include "app/program.h"
@@ -47,11 +49,13 @@ TEST_F(SiteListTest, LinesCarryStarNumberNameAndAddress) {
   ASSERT_TRUE(sites::ReopenDataFile(program.sites).ok());
   program.sites.marks.Toggle(5);
   app::BuildListLines(program);
-  ASSERT_EQ(program.sites.list_lines.size(), 10u);
-  EXPECT_EQ(program.sites.list_lines[0], "");
-  EXPECT_EQ(program.sites.list_lines[5], "* 5 " + Pad("Example", 26) + std::string(50, 'a'));
-  EXPECT_EQ(program.sites.list_lines[1], " 1 " + Pad("site01", 26) + Pad("http://site01", 50));
-  EXPECT_EQ(program.sites.list_lines[1].size(), 79u);
+  sites::ListLines& lines = program.sites.list_lines;
+  ASSERT_EQ(lines.LineCount(), 9);
+  EXPECT_EQ(lines.Line(5), "* 5 " + Pad("Example", 26) + std::string(50, 'a'));
+  EXPECT_EQ(lines.Line(1), " 1 " + Pad("site01", 26) + Pad("http://site01", 50));
+  EXPECT_EQ(lines.Line(1).size(), 79u);
+  EXPECT_EQ(lines.Line(0), "");
+  EXPECT_EQ(lines.Line(10), "");
   sites::CloseDataFile(program.sites);
 }
 
@@ -92,6 +96,23 @@ TEST_F(SiteListTest, EnterViewsAndReturningSelectsTheLastShownRecord) {
   RunProgram();
   EXPECT_NE(viewing.ToString().find("Viewing Record # 3 of  8"), std::string::npos);
   EXPECT_NE(back.ToString().find("* 6 site06"), std::string::npos);
+}
+
+TEST_F(SiteListTest, AClickSelectsALineAndADoubleClickViewsIt) {
+  WriteSites(Numbered(5));
+  tk::Screen selected, viewing;
+  OpenList();
+  // Screen row 2 holds the list's first line.
+  backend.PushClick(5, 40, 50);
+  backend.PushKey(' ');
+  Snapshot(&selected);
+  backend.PushClick(4, 40, 50);
+  backend.PushClick(4, 40, 2);
+  Snapshot(&viewing);
+  RunProgram();
+  EXPECT_NE(selected.ToString().find("* 4 site04"), std::string::npos);
+  EXPECT_EQ(selected.ToString().find("Viewing Record"), std::string::npos);
+  EXPECT_NE(viewing.ToString().find("Viewing Record # 3 of  5"), std::string::npos);
 }
 
 TEST_F(SiteListTest, MenuKeyInTheRecordViewClosesTheListToo) {
@@ -178,6 +199,40 @@ TEST_F(SiteListTest, AddRebuildsTheListAtTheSortedPlaceAndMarksStayOnNumbers) {
   EXPECT_NE(all.find("* 1 aaa"), std::string::npos);
   EXPECT_NE(all.find(" 2 bbb"), std::string::npos);
   EXPECT_NE(all.find(" 3 ccc"), std::string::npos);
+}
+
+// Lines are made from the data file as pages come into view: a table of
+// several read blocks shows the right site under every number, wherever the
+// keys jump, and a mark set far down stays on its line.
+TEST_F(SiteListTest, PagesFarDownShowTheirOwnSites) {
+  WriteSites(Numbered(150));
+  tk::Screen at_end, paged_up, home;
+  OpenList();
+  backend.PushKeys({tk::kKeyEnd, ' '});
+  Snapshot(&at_end);
+  backend.PushKeys({tk::kKeyPgUp, tk::kKeyPgUp, tk::kKeyPgUp});
+  Snapshot(&paged_up);
+  backend.PushKeys({tk::kKeyHome});
+  Snapshot(&home);
+  RunProgram();
+  EXPECT_NE(at_end.ToString().find("* 150 site150"), std::string::npos);
+  EXPECT_NE(at_end.ToString().find(" 149 site149"), std::string::npos);
+  // Every line in view carries its own number's site, and the page is well
+  // above the end.
+  const std::string up = paged_up.ToString();
+  const std::regex line(" ([0-9]+) site([0-9]+)");
+  int lines = 0;
+  int lowest = 150;
+  for (auto it = std::sregex_iterator(up.begin(), up.end(), line); it != std::sregex_iterator();
+       ++it) {
+    EXPECT_EQ(std::stoi((*it)[1]), std::stoi((*it)[2]));
+    lowest = std::min(lowest, std::stoi((*it)[1]));
+    ++lines;
+  }
+  EXPECT_GE(lines, 10);
+  EXPECT_LT(lowest, 110);
+  EXPECT_NE(home.ToString().find(" 1 site01"), std::string::npos);
+  EXPECT_NE(home.ToString().find(" 2 site02"), std::string::npos);
 }
 
 }  // namespace

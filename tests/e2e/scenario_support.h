@@ -243,11 +243,14 @@ class ScenarioTest : public ::testing::Test {
 
   // Starts the program on `data_file` and dismisses the About box. The
   // program runs under a shell that writes its exit status to a file, since
-  // tmux does not always keep the status of a pane's program.
+  // tmux does not always keep the status of a pane's program. Its per-user
+  // settings folder is UserConfig(), empty unless the test fills it, so the
+  // settings of whoever runs the tests count for nothing.
   ::testing::AssertionResult Start(const std::string& data_file) {
     const std::string command = ShellQuote(installation_->program()) + " " + ShellQuote(data_file) +
                                 "; echo $? > " + ShellQuote(status_file_.File("status"));
-    if (!tmux.Start({command}, dir.path(), {"TERM=xterm-256color"}, 25, 80)) {
+    if (!tmux.Start({command}, dir.path(),
+                    {"TERM=xterm-256color", "XDG_CONFIG_HOME=" + user_config_.path()}, 25, 80)) {
       return ::testing::AssertionFailure() << tmux.error();
     }
     if (!tmux.WaitFor("Press ESC or CR to continue.")) {
@@ -301,6 +304,8 @@ class ScenarioTest : public ::testing::Test {
   std::string File(const std::string& name) const { return dir.File(name); }
   // The installed program, as a shell word.
   static std::string Program() { return ShellQuote(installation_->program()); }
+  // $XDG_CONFIG_HOME of the program.
+  std::string UserConfig(const std::string& name) const { return user_config_.File(name); }
 
   TempDir dir;
   TmuxSession tmux;
@@ -308,6 +313,7 @@ class ScenarioTest : public ::testing::Test {
  private:
   static inline std::unique_ptr<Installation> installation_;
   TempDir status_file_;  // outside the program's folder, which tests compare
+  TempDir user_config_;
 };
 
 }  // namespace scenarios

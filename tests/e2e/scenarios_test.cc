@@ -3,8 +3,10 @@
 // the screen then shows, and the bytes of every file the program writes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/scenario_support.h"
@@ -514,6 +516,49 @@ TEST_F(ScenarioTest, MarkedSitesAloneAreExportedAndListed) {
       CrLf({"", "", "List Of Internet Sites", "", "Name Of Site" + std::string(22, ' ') + "Address",
             std::string(92, '-'), Field(kBravo.name, 32) + Field(kBravo.address, 60), "", ""})));
   EXPECT_EQ(ReadBytes(File("SITES.DAT")), Table({kAlpha, kBravo, kCharlie}));
+}
+
+// A new user's way in and out: settings of their own with LF line ends
+// name the data file and ask for UTF-8, a browser's CSV export comes in,
+// and the sites leave as CSV and as six UTF-8 lines.
+TEST_F(ScenarioTest, SitesComeFromACsvExportAndLeaveAsUtf8UnderTheUsersSettings) {
+  std::filesystem::create_directories(UserConfig("linkvlt"));
+  WriteBytes(UserConfig("linkvlt/LINKVLT.INI"), "[General]\nDataFile=MINE.DAT\nTextFiles=UTF-8\n");
+  WriteBytes(File("logins.csv"),
+             "name,url,username,password,note\n"
+             "Caf\xC3\xA9,https://cafe.example,me,\"p,w\",\"two\nlines\"\n");
+  ASSERT_TRUE(Start(""));
+  ASSERT_TRUE(Shows("Data File: MINE.DAT"));
+  Press("i");
+  ASSERT_TRUE(Shows("replace all your sites?"));
+  Press("a");
+  ASSERT_TRUE(Shows("Import Which File"));
+  Type("logins.csv");
+  Press("Enter");
+  ASSERT_TRUE(Shows("Imported  1 records."));
+  Press("Space");
+  ASSERT_TRUE(Shows("Number of sites: 1"));
+  const Site cafe{"Caf\x82", "https://cafe.example", "", "me", "p,w", "two lines"};
+  EXPECT_TRUE(FileHolds(File("MINE.DAT"), Table({cafe})));
+
+  for (const auto& [name, bytes] :
+       {std::pair<std::string, std::string>{"out.csv",
+                                            "Title,URL,Username,Password,Notes,Group\n"
+                                            "Caf\xC3\xA9,https://cafe.example,me,\"p,w\","
+                                            "two lines,\n"},
+        {"out.txt", "Caf\xC3\xA9\nhttps://cafe.example\n\nme\np,w\ntwo lines\n"}}) {
+    SCOPED_TRACE(name);
+    Press("e");
+    ASSERT_TRUE(Shows("File name:"));
+    Type(name);
+    Press("Enter");
+    ASSERT_TRUE(Hides("File name:"));
+    EXPECT_TRUE(FileHolds(File(name), bytes));
+  }
+  Press("x");
+  ASSERT_EQ(ExitStatus(), 0);
+  EXPECT_EQ(ReadBytes(File("MINE.DAT")), Table({cafe}));
+  EXPECT_FALSE(Exists(File("LINKVLT.DAT")));
 }
 
 TEST_F(ScenarioTest, SortOrdersTheFileByItsBytes) {

@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "listing/listing_fixture.h"
 #include "platform/fault_injection.h"
+#include "toolkit/keys.h"
 
 namespace listing {
 namespace {
@@ -199,7 +201,7 @@ TEST_F(WriteListingTest, PrinterListingWithDefaultWidthsIs79Columns) {
 
 TEST_F(WriteListingTest, ProgressWindowNamesTheTargetAndCloses) {
   ConnectPrinter(3);
-  for (const std::string target : {"LPT3:", "list.txt", "no/such/folder/list.txt"}) {
+  for (const std::string target : {"LPT3:", "list.txt"}) {
     SCOPED_TRACE(target);
     ASSERT_TRUE(Run([&] { WriteListing(ui, state, "prn", target, routes); }));
     // The screen as last shown is the one while the listing was written.
@@ -217,13 +219,30 @@ TEST_F(WriteListingTest, ProgressWindowNamesTheTargetAndCloses) {
   }
 }
 
-TEST_F(WriteListingTest, TargetThatCannotBeOpenedGetsNothing) {
-  ASSERT_TRUE(Run([&] { WriteListing(ui, state, "textfile", "no/such/folder/x.txt", routes); }));
-  EXPECT_FALSE(testing_support::Exists("no/such/folder/x.txt"));
-  // A printer port that is not there, with no spooler either.
-  ASSERT_TRUE(Run([&] { WriteListing(ui, state, "prn", "LPT2:", routes); }));
-  EXPECT_FALSE(testing_support::Exists(dir.File("lp1")));
-  EXPECT_TRUE(toolkit.Windows().empty());
+TEST_F(WriteListingTest, ATargetThatCannotBeOpenedGetsNothingAndIsReported) {
+  struct Case {
+    std::string format, target, reason;  // the reason's first line
+  };
+  const Case cases[] = {
+      {"textfile", "no/such/folder/x.txt", "no/such/folder/x.txt: No such file or directory"},
+      // A printer port that is not there, with no spooler either.
+      {"prn", "LPT2:", "LPT2: is not ready: " + dir.File("lp1") + ": No such file"},
+      // A PrinterPort text that is no plain digit gives a name no port has.
+      {"prn", "LPT 2:", "LPT 2: is not a printer port"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::set<std::string> before = Files();
+    std::string shot;
+    backend.PushAction([&] { shot = backend.screen().ToString(); });
+    backend.PushKey(tk::kKeyEnter);
+    ASSERT_TRUE(Run([&] { WriteListing(ui, state, c.format, c.target, routes); }));
+    EXPECT_NE(shot.find("The listing could not be written:"), std::string::npos) << shot;
+    EXPECT_NE(shot.find(c.reason), std::string::npos) << shot;
+    EXPECT_EQ(shot.find("Now Printing"), std::string::npos) << "nothing is shown as going on";
+    EXPECT_EQ(Files(), before);
+    EXPECT_TRUE(toolkit.Windows().empty());
+  }
 }
 
 TEST_F(WriteListingTest, UnknownFormatEmptiesTheTargetAndWritesNothing) {
@@ -279,28 +298,37 @@ TEST_F(WriteListingTest, FailedBlockReadFallsBackToSingleRecords) {
   EXPECT_EQ(plan.faults_injected(), 1u);
 }
 
-TEST_F(WriteListingTest, FailedFileOperationsLeaveTheProgramRunningAndTheDataIntact) {
+TEST_F(WriteListingTest, FailedFileOperationsAreReportedAndLeaveTheOldListing) {
   const std::string data = DataBytes();
   const std::string whole =
       kTextFileHeader + TextFileLine(0) + TextFileLine(1) + TextFileLine(2) + "\r\n\r\n";
   struct Case {
     platform::FileOp op;
-    bool listing_lands;  // a failed close comes after the bytes went out
+    bool listing_lands;  // a close after the flush and rename loses nothing
   };
   const Case cases[] = {{platform::FileOp::kOpen, false},
                         {platform::FileOp::kWrite, false},
+                        {platform::FileOp::kFlush, false},
+                        {platform::FileOp::kRename, false},
                         {platform::FileOp::kClose, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::FileOpName(c.op));
-    std::remove("failed.txt");
+    WriteBytes("failed.txt", "the listing before");
+    std::string shot;
+    backend.PushAction([&] { shot = backend.screen().ToString(); });
+    backend.PushKey(tk::kKeyEnter);
     {
       platform::FaultPlan plan;
       plan.CountOnly({c.op});
       plan.FailFrom(1, ENOSPC);
-      ASSERT_TRUE(Run([&] { WriteListing(ui, state, "textfile", "failed.txt", routes); }));
+      Run([&] { WriteListing(ui, state, "textfile", "failed.txt", routes); });
       EXPECT_GE(plan.faults_injected(), 1u);
     }
-    EXPECT_EQ(ReadBytes("failed.txt") == whole, c.listing_lands);
+    while (!backend.script_done()) backend.ReadInput();
+    EXPECT_EQ(ReadBytes("failed.txt"), c.listing_lands ? whole : "the listing before");
+    EXPECT_EQ(shot.find("failed.txt: No space left on device") != std::string::npos,
+              !c.listing_lands)
+        << shot;
     EXPECT_TRUE(toolkit.Windows().empty());
     EXPECT_EQ(DataBytes(), data);
   }

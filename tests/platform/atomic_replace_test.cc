@@ -150,36 +150,6 @@ TEST(ReplaceFileTest, AStaleWorkFileNeverTakesThePlaceOfTheTarget) {
   EXPECT_FALSE(Exists(work));
 }
 
-TEST(ReplaceFileTest, AWorkFileInUseIsLeftToItsOwner) {
-  TempDir dir;
-  const std::string target = dir.File("sites.dat");
-  const std::string work = dir.File(kWorkFileName);
-  WriteBytes(target, kOld);
-  WriteBytes(work, "theirs");
-  int ready[2], done[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(done), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(work.c_str(), O_RDWR);
-    flock(fd, LOCK_EX);
-    char c = 0;
-    (void)!write(ready[1], "r", 1);
-    (void)!read(done[0], &c, 1);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  const Status s = ReplaceFile(target, WriteText("abc"), 3);
-  ASSERT_EQ(write(done[1], "d", 1), 1);
-  waitpid(pid, nullptr, 0);
-  for (const int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
-  EXPECT_EQ(s.kind(), ErrorKind::kInUse);
-  EXPECT_EQ(s.message(), "The work file linkvlt.$$$ is in use by another copy of Linkvault");
-  EXPECT_EQ(ReadBytes(target), kOld);
-  EXPECT_EQ(ReadBytes(work), "theirs");
-}
-
 TEST(ReplaceFileTest, ALinkedTargetIsReplacedWhereItLeads) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("real"));

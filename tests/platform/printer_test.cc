@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/output_file.h"
 #include "support/common/temp_dir.h"
 
 namespace platform {
@@ -94,17 +95,24 @@ TEST_F(PrinterTest, NoDeviceAndNoSpoolerMeansNotReady) {
   PrinterOutput printer;
   const Status s = printer.Open("LPT1:", routes_);
   EXPECT_FALSE(s.ok());
-  EXPECT_EQ(s.message(), "LPT1: is not ready");
+  EXPECT_EQ(s.message(), "LPT1: is not ready: " + dir_.File("lp0") +
+                             ": No such file or directory; the print spooler fake-lp could not be "
+                             "started: No such file or directory");
   EXPECT_FALSE(printer.is_open());
   EXPECT_FALSE(printer.Write("x").ok());
 }
 
 TEST_F(PrinterTest, ASpoolerThatFailsMakesCloseFail) {
-  InstallSpooler("cat > /dev/null; exit 1");
+  InstallSpooler("cat > /dev/null; exit 3");
   PrinterOutput printer;
   ASSERT_TRUE(printer.Open("LPT1:", routes_).ok());
   ASSERT_TRUE(printer.Write("text").ok());
-  EXPECT_FALSE(printer.Close().ok());
+  EXPECT_EQ(printer.Close().message(),
+            "LPT1: the print spooler fake-lp did not take the text (exit status 3)");
+  InstallSpooler("kill -9 $$");
+  ASSERT_TRUE(printer.Open("LPT1:", routes_).ok());
+  EXPECT_EQ(printer.Close().message(),
+            "LPT1: the print spooler fake-lp did not take the text (ended by signal 9)");
 }
 
 TEST_F(PrinterTest, ASpoolerThatStopsReadingDoesNotKillTheProgram) {
@@ -124,24 +132,13 @@ TEST_F(PrinterTest, OtherNamesAreNotPrinters) {
   EXPECT_FALSE(printer.is_open());
 }
 
-TEST_F(PrinterTest, OpenOutputOpensFilesByName) {
-  Status s;
-  std::unique_ptr<OutputStream> out = OpenOutput(dir_.File("list.txt"), OutputMode::kCreate, &s);
-  ASSERT_NE(out, nullptr);
-  ASSERT_TRUE(out->Write("line\r\n").ok());
-  ASSERT_TRUE(out->Close().ok());
-  EXPECT_EQ(ReadBytes(dir_.File("list.txt")), "line\r\n");
-  EXPECT_EQ(OpenOutput(dir_.File("missing/list.txt"), OutputMode::kCreate, &s), nullptr);
-  EXPECT_EQ(s.code(), ENOENT);
-}
-
 TEST_F(PrinterTest, OpenOutputOpensPrinters) {
   if (Exists("/dev/lp0")) GTEST_SKIP() << "a real printer port is present";
   const std::string path = dir_.File("bin/lp");
   WriteBytes(path, "#!/bin/sh\ncat > \"$LV_TEST_SPOOLED\"\n");
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   Status s;
-  std::unique_ptr<OutputStream> out = OpenOutput("LPT1:", OutputMode::kCreate, &s);
+  std::unique_ptr<OutputStream> out = OpenOutput("LPT1:", OutputOptions(), &s);
   ASSERT_NE(out, nullptr) << s.message();
   ASSERT_TRUE(out->Write("printed").ok());
   ASSERT_TRUE(out->Close().ok());

@@ -181,6 +181,32 @@ TEST(RecordFileTest, ReopenFollowsAReplacedFileAndLocksIt) {
   EXPECT_EQ(OpenFromOtherProcess(path), 1);
 }
 
+// Readers keep bytes they read only while the version stays the same, so
+// every way the file's contents can change must move it, and reads must not.
+TEST(RecordFileTest, VersionMovesWithEveryChangeAndOnlyThen) {
+  TempDir dir;
+  const std::string path = dir.File("sites.dat");
+  WriteBytes(path, Record('o'));
+  RecordFile file;
+  ASSERT_TRUE(file.Open(path).ok());
+  std::string buffer(kRecordSize, ' ');
+  uint64_t last = file.version();
+  auto moved = [&] {
+    const bool changed = file.version() != last;
+    last = file.version();
+    return changed;
+  };
+  ASSERT_TRUE(file.ReadRecord(1, buffer).ok());
+  ASSERT_TRUE(file.RefreshLength().ok());
+  EXPECT_FALSE(moved()) << "reading";
+  ASSERT_TRUE(file.WriteRecord(2, Record('w')).ok());
+  EXPECT_TRUE(moved()) << "writing";
+  ASSERT_TRUE(file.Reopen().ok());
+  EXPECT_TRUE(moved()) << "reopening";
+  ASSERT_TRUE(file.Close().ok());
+  EXPECT_TRUE(moved()) << "closing";
+}
+
 TEST(RecordFileTest, FailedOpenReportsTheError) {
   TempDir dir;
   RecordFile file;

@@ -1,7 +1,6 @@
 #include "platform/text_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -13,7 +12,6 @@ namespace platform {
 namespace {
 
 using testing_support::Exists;
-using testing_support::FileMode;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
@@ -95,176 +93,6 @@ TEST(SameFileTest, FollowsHardAndSymbolicLinks) {
   EXPECT_FALSE(SameFile(a, dir.File("other.dat")));
   EXPECT_FALSE(SameFile(a, dir.File("missing.dat")));
   EXPECT_FALSE(SameFile(dir.File("missing.dat"), dir.File("missing.dat")));
-}
-
-TEST(OutputFileTest, CreateMakesAPrivateFile) {
-  TempDir dir;
-  const std::string path = dir.File("out.txt");
-  OutputFile out;
-  ASSERT_TRUE(out.Open(path, OutputMode::kCreate).ok());
-  EXPECT_TRUE(out.is_open());
-  ASSERT_TRUE(out.Write("hello\r\n").ok());
-  ASSERT_TRUE(out.Write("").ok());
-  ASSERT_TRUE(out.Write("world\r\n").ok());
-  ASSERT_TRUE(out.Close().ok());
-  EXPECT_FALSE(out.is_open());
-  EXPECT_EQ(ReadBytes(path), "hello\r\nworld\r\n");
-  EXPECT_EQ(FileMode(path), 0600);
-  EXPECT_TRUE(out.Close().ok());  // closing twice does nothing
-}
-
-TEST(OutputFileTest, CreateEmptiesAnExistingFile) {
-  TempDir dir;
-  const std::string path = dir.File("out.txt");
-  WriteBytes(path, "old contents that are longer");
-  OutputFile out;
-  ASSERT_TRUE(out.Open(path, OutputMode::kCreate).ok());
-  ASSERT_TRUE(out.Write("new").ok());
-  ASSERT_TRUE(out.Close().ok());
-  EXPECT_EQ(ReadBytes(path), "new");
-}
-
-TEST(OutputFileTest, AppendWritesAfterTheEnd) {
-  TempDir dir;
-  const std::string path = dir.File("out.txt");
-  WriteBytes(path, "abc\x1A");
-  OutputFile out;
-  ASSERT_TRUE(out.Open(path, OutputMode::kAppend).ok());
-  ASSERT_TRUE(out.Write("de").ok());
-  ASSERT_TRUE(out.Close().ok());
-  EXPECT_EQ(ReadBytes(path), "abc\x1A" "de");
-
-  const std::string fresh = dir.File("fresh.txt");
-  ASSERT_TRUE(out.Open(fresh, OutputMode::kAppend).ok());
-  ASSERT_TRUE(out.Write("x").ok());
-  ASSERT_TRUE(out.Close().ok());
-  EXPECT_EQ(ReadBytes(fresh), "x");
-  EXPECT_EQ(FileMode(fresh), 0600);
-}
-
-TEST(OutputFileTest, AppendBeforeCtrlZWritesOverAFinalCtrlZ) {
-  TempDir dir;
-  const std::string path = dir.File("out.txt");
-  struct Case {
-    std::string before, written, after;
-  };
-  const Case cases[] = {
-      {"abc\x1A", "de", "abcde"},
-      {"abc", "de", "abcde"},
-      {"a\x1A" "b", "c", "a\x1A" "bc"},  // only a last byte counts
-      {"abc\x1A\x1A", "d", "abc\x1A" "d"},
-      {"abc\x1A", "", "abc\x1A"},  // nothing written: the Ctrl-Z stays
-      {"\x1A", "x", "x"},
-      {"", "x", "x"},
-  };
-  for (const Case& c : cases) {
-    WriteBytes(path, c.before);
-    OutputFile out;
-    ASSERT_TRUE(out.Open(path, OutputMode::kAppendBeforeCtrlZ).ok());
-    ASSERT_TRUE(out.Write(c.written).ok());
-    ASSERT_TRUE(out.Close().ok());
-    EXPECT_EQ(ReadBytes(path), c.after) << c.before;
-  }
-  OutputFile out;
-  ASSERT_TRUE(out.Open(dir.File("new.txt"), OutputMode::kAppendBeforeCtrlZ).ok());
-  ASSERT_TRUE(out.Write("n").ok());
-  ASSERT_TRUE(out.Close().ok());
-  EXPECT_EQ(ReadBytes(dir.File("new.txt")), "n");
-}
-
-TEST(OutputFileTest, AppendBeforeCtrlZToAWriteOnlyFileAppends) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  TempDir dir;
-  const std::string path = dir.File("wo.txt");
-  WriteBytes(path, "abc\x1A");
-  std::filesystem::permissions(path, std::filesystem::perms::owner_write);
-  OutputFile out;
-  ASSERT_TRUE(out.Open(path, OutputMode::kAppendBeforeCtrlZ).ok());
-  ASSERT_TRUE(out.Write("d").ok());
-  ASSERT_TRUE(out.Close().ok());
-  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-  EXPECT_EQ(ReadBytes(path), "abc\x1A" "d");
-}
-
-TEST(OutputFileTest, LargeOutputArrivesWhole) {
-  TempDir dir;
-  const std::string path = dir.File("big.txt");
-  std::string expected;
-  OutputFile out;
-  ASSERT_TRUE(out.Open(path, OutputMode::kCreate).ok());
-  for (int i = 0; i < 3000; ++i) {
-    const std::string piece(static_cast<size_t>(i % 97 + (i % 500 == 0 ? 70000 : 0)),
-                            static_cast<char>('a' + i % 26));
-    expected += piece;
-    ASSERT_TRUE(out.Write(piece).ok());
-  }
-  ASSERT_TRUE(out.Close().ok());
-  EXPECT_EQ(ReadBytes(path), expected);
-}
-
-TEST(OutputFileTest, FirstWriteFailureSticksAndIsReportedAtClose) {
-  TempDir dir;
-  const std::string path = dir.File("out.txt");
-  OutputFile out;
-  ASSERT_TRUE(out.Open(path, OutputMode::kCreate).ok());
-  FaultPlan plan;
-  plan.CountOnly({FileOp::kWrite});
-  plan.FailOnce(1, ENOSPC);
-  ASSERT_TRUE(out.Write("buffered").ok());
-  const Status s = out.Close();
-  EXPECT_EQ(s.code(), ENOSPC);
-  EXPECT_EQ(s.message(), path + ": No space left on device");
-}
-
-TEST(OutputFileTest, WritesAfterAFailureAreRefused) {
-  TempDir dir;
-  OutputFile out;
-  ASSERT_TRUE(out.Open(dir.File("out.txt"), OutputMode::kCreate).ok());
-  FaultPlan plan;
-  plan.CountOnly({FileOp::kWrite});
-  plan.FailOnce(1, EIO);
-  EXPECT_EQ(out.Write(std::string(100000, 'x')).code(), EIO);
-  EXPECT_EQ(out.Write("y").code(), EIO);
-  EXPECT_EQ(out.Close().code(), EIO);
-  EXPECT_EQ(plan.count(), 1u);
-}
-
-TEST(OutputFileTest, FailedCloseIsReported) {
-  TempDir dir;
-  OutputFile out;
-  ASSERT_TRUE(out.Open(dir.File("out.txt"), OutputMode::kCreate).ok());
-  FaultPlan plan;
-  plan.CountOnly({FileOp::kClose});
-  plan.FailOnce(1, EIO);
-  EXPECT_EQ(out.Close().code(), EIO);
-  EXPECT_FALSE(out.is_open());
-}
-
-TEST(OutputFileTest, FailedOpenWritesNothing) {
-  TempDir dir;
-  OutputFile out;
-  const Status s = out.Open(dir.File("missing/out.txt"), OutputMode::kCreate);
-  EXPECT_EQ(s.code(), ENOENT);
-  EXPECT_FALSE(out.is_open());
-  EXPECT_FALSE(out.Write("x").ok());
-  EXPECT_TRUE(out.Close().ok());
-  EXPECT_FALSE(out.Open(dir.path(), OutputMode::kCreate).ok());
-}
-
-TEST(OutputFileTest, DevicesTakeTheirBytesInOrder) {
-  OutputFile out;
-  ASSERT_TRUE(out.Open("/dev/null", OutputMode::kAppendBeforeCtrlZ).ok());
-  ASSERT_TRUE(out.Write("discarded").ok());
-  EXPECT_TRUE(out.Close().ok());
-}
-
-TEST(OutputFileTest, NamesAreCp437) {
-  TempDir dir;
-  OutputFile out;
-  ASSERT_TRUE(out.Open(dir.File("caf\x82.txt"), OutputMode::kCreate).ok());
-  ASSERT_TRUE(out.Close().ok());
-  EXPECT_TRUE(Exists(dir.File("café.txt")));
-  EXPECT_TRUE(IsRegularFile(dir.File("caf\x82.txt")));
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/fault_injection.h"
+#include "platform/work_file.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
 #include "sites/deletion.h"
@@ -49,7 +52,7 @@ TEST_F(BackupTest, NamedFileReceivesAnExactCopy) {
     SCOPED_TRACE(c.what);
     WriteSites(table_);
     WriteSettings(c.settings);
-    BackupDataFile(state);
+    EXPECT_TRUE(BackupDataFile(state).ok());
     EXPECT_EQ(ReadBytes(c.backup), TableBytes(table_));
     EXPECT_EQ(FileMode(c.backup), 0600);
   }
@@ -76,7 +79,7 @@ TEST_F(BackupTest, NoBackupWithoutAUsableName) {
     } else {
       WriteSettings(c.settings);
     }
-    BackupDataFile(state);
+    platform::IgnoreError(BackupDataFile(state), "no backup is made: the files show it");
     EXPECT_FALSE(Exists("OLD.DAT"));
     EXPECT_FALSE(Exists("OLD.DAT "));
     EXPECT_EQ(DataBytes(), TableBytes(table_));
@@ -107,7 +110,12 @@ TEST_F(BackupTest, TheDataFileUnderAnyNameIsLeftWhole) {
     SCOPED_TRACE(name);
     WriteSites(table_);
     SetBackups(name);
-    BackupDataFile(state);
+    const platform::Status s = BackupDataFile(state);
+    // The exact text means no backup; any other spelling is refused.
+    EXPECT_EQ(s.ok(), name == state.data_file_name) << s.message();
+    if (!s.ok()) {
+      EXPECT_EQ(s.message(), name + " is the open data file; choose another name");
+    }
     EXPECT_EQ(InodeOf("SITES.DAT"), inode);
     EXPECT_EQ(InodeOf("HARD.DAT"), inode);
     EXPECT_EQ(DataBytes(), TableBytes(table_));
@@ -123,7 +131,7 @@ TEST_F(BackupTest, ReplacesALongerOlderBackupCompletely) {
   ASSERT_EQ(chmod("OLD.DAT", 0644), 0);
   WriteSites(table_);
   SetBackups("OLD.DAT");
-  BackupDataFile(state);
+  EXPECT_TRUE(BackupDataFile(state).ok());
   EXPECT_EQ(ReadBytes("OLD.DAT"), TableBytes(table_));
   EXPECT_EQ(FileMode("OLD.DAT"), 0600);
 }
@@ -131,7 +139,7 @@ TEST_F(BackupTest, ReplacesALongerOlderBackupCompletely) {
 TEST_F(BackupTest, EmptyTableGivesAZeroLengthBackup) {
   WriteBytes("OLD.DAT", TableBytes(table_));
   SetBackups("OLD.DAT");
-  BackupDataFile(state);
+  EXPECT_TRUE(BackupDataFile(state).ok());
   EXPECT_TRUE(Exists("OLD.DAT"));
   EXPECT_EQ(ReadBytes("OLD.DAT"), "");
 }
@@ -142,16 +150,16 @@ TEST_F(BackupTest, DamagedTailIsCopiedAsAWholeRecord) {
   WriteBytes(state.data_file_name, TableBytes({{"a"}}).substr(0, 191));
   ASSERT_TRUE(ReopenDataFile(state).ok());
   SetBackups("OLD.DAT");
-  BackupDataFile(state);
+  EXPECT_TRUE(BackupDataFile(state).ok());
   EXPECT_EQ(ReadBytes("OLD.DAT"), TableBytes({{"a"}}));
 }
 
 TEST_F(BackupTest, SettingsAreReadAtEveryBackup) {
   WriteSites(table_);
   SetBackups("FIRST.DAT");
-  BackupDataFile(state);
+  EXPECT_TRUE(BackupDataFile(state).ok());
   SetBackups("SECOND.DAT");
-  BackupDataFile(state);
+  EXPECT_TRUE(BackupDataFile(state).ok());
   EXPECT_EQ(ReadBytes("FIRST.DAT"), TableBytes(table_));
   EXPECT_EQ(ReadBytes("SECOND.DAT"), TableBytes(table_));
 }
@@ -181,6 +189,61 @@ TEST_F(BackupTest, DeletionAndImportBackUpTheTableAsItWasBefore) {
     EXPECT_TRUE(Run(c.change));
     EXPECT_EQ(ReadBytes("OLD.DAT"), TableBytes(table_));
     EXPECT_EQ(DataBytes() != TableBytes(table_), c.changes_table);
+  }
+}
+
+// No backup, no deletion or import: the failure is shown with the backup's
+// name and the reason, the table and the old backup stay as they were.
+TEST_F(BackupTest, ABackupThatCannotBeMadeStopsTheChangeItProtects) {
+  WriteBytes("IN.TXT", "new\r\n");
+  struct Target {
+    const char* name;
+    int failing_write_errno;  // 0: none injected
+    const char* reason;
+  };
+  const Target targets[] = {
+      {"no/such/folder/OLD.DAT", 0, "no/such/folder/OLD.DAT: No such file or directory"},
+      {"OLD.DAT", ENOSPC, "OLD.DAT: No space left on device"},
+      {"OLD.DAT", EIO, "OLD.DAT: Input/output error"},
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> run;
+    const char* headline;
+  };
+  const std::vector<Change> changes = {
+      {"deletion", [&] { DeleteRecords(ui, state, 2); },
+       "The backup could not be made, so nothing was deleted:"},
+      {"appending import", [&] { ImportTextFile(ui, state, "IN.TXT", kImportAppend); },
+       "The backup could not be made, so nothing was imported:"},
+      {"replacing import", [&] { ImportTextFile(ui, state, "IN.TXT", kImportReplace); },
+       "The backup could not be made, so nothing was imported:"},
+  };
+  for (const Target& target : targets) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(change.what) + " with Backups=" + target.name + ", " +
+                   target.reason);
+      WriteSites(table_);
+      WriteBytes("OLD.DAT", "the old backup");
+      SetBackups(target.name);
+      std::string shot;
+      SnapThenPress(&shot);
+      {
+        std::optional<platform::FaultPlan> plan;
+        if (target.failing_write_errno != 0) {
+          plan.emplace();
+          plan->CountOnly({platform::FileOp::kWrite});
+          plan->FailFrom(1, target.failing_write_errno);
+        }
+        EXPECT_TRUE(Run(change.run));
+      }
+      EXPECT_TRUE(Has(shot, change.headline)) << shot;
+      EXPECT_TRUE(Has(shot, target.reason)) << shot;
+      EXPECT_EQ(DataBytes(), TableBytes(table_));
+      EXPECT_EQ(state.record_count, 3);
+      EXPECT_EQ(ReadBytes("OLD.DAT"), "the old backup");
+      EXPECT_FALSE(Exists(platform::kWorkFileName));
+    }
   }
 }
 

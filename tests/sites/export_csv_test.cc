@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "sites/csv_writer.h"
 #include "sites/export.h"
 #include "sites/import.h"
 #include "sites/site_ops_fixture.h"
@@ -19,13 +21,14 @@ using testing_support::TableBytes;
 using testing_support::WriteBytes;
 
 // Sites whose fields hold what CSV and UTF-8 must carry: separators,
-// quotes, spaces at either end, CP437 letters, control bytes and line-end
-// bytes (shown as their pictures), the last byte of the code page.
+// quotes, spaces at either end, CP437 letters, control bytes (shown as
+// their pictures), the last byte of the code page. CR, LF and Ctrl-Z are no
+// field's bytes: no DOS export could carry them.
 std::vector<SiteFields> AwkwardSites() {
   std::vector<SiteFields> sites = {
       {"Caf\x82, \"Le Bon\"", "https://caf\x82.example/?a=1;b=2", "food", "m\x81ller", "p\"w,1",
        " lead and trail "},
-      {"Ctl \x01\x02\x7f", "a\rb\nc", "\xff\xfe\xb0", "\t", ";", "#"},
+      {"Ctl \x01\x02\x7f", "a\x0b\x1b", "\xff\xfe\xb0", "\t", ";", "#"},
       {"Plain", "", "", "", "", ""},
   };
   for (const SiteFields& more : testing::ScrambledSites(40)) sites.push_back(more);
@@ -97,6 +100,22 @@ TEST_F(ExportFormTest, EveryFormReadsBackToTheSameTable) {
     WriteSites({{"something else"}});
     Import(form.name);
     EXPECT_EQ(DataBytes(), table);
+  }
+}
+
+// The export writes CSV fields straight from CP437; they must be what
+// quoting the UTF-8 text gives, for every byte that quoting looks at.
+TEST(CsvFieldTest, FromCp437IsTheUtf8FieldQuoted) {
+  const std::vector<std::string> fields = {
+      "", "plain", "a,b", "say \"hi\"", "\"", "\"\"", " lead", "trail ", " ",
+      "a\rb", "line\n", "\r\n", "caf\x82, \"x\"", "\x01\x7f\xff", "comma,\"quote\",\x82 "};
+  for (const std::string& field : fields) {
+    SCOPED_TRACE(field);
+    std::string expected;
+    AppendCsvField(platform::Cp437ToUtf8(field), expected);
+    std::string written = "before|";
+    AppendCsvFieldFromCp437(field, written);
+    EXPECT_EQ(written, "before|" + expected);
   }
 }
 

@@ -41,6 +41,9 @@ std::vector<ImportCase> Cases() {
       {"characters CP437 lacks become ?", "NEW.TXT",
        "Euro \xE2\x82\xAC\n\xCE\xA9 ohm\n\xE6\x97\xA5\xE6\x9C\xAC\n",
        {{"Euro ?", "\xEA ohm", "??"}}, 2, 0},
+      {"pictures of line ends and Ctrl-Z become ?, others their byte", "NEW.TXT",
+       "a \xE2\x86\x92 b\n\xE2\x99\xAA\xE2\x97\x99\n\xE2\x98\xBA\n",
+       {{"a ? b", "??", "\x01"}}, 2, 0},
       {"a field longer than its width", "NEW.TXT", kLongName + "\nhttps://x\nbank type too long\n",
        {{kLongName.substr(0, 32), "https://x", "bank type too l"}}, 0, 1},
 

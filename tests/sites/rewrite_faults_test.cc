@@ -12,6 +12,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/record_file.h"
+#include "settings/settings_file.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
 #include "sites/deletion.h"
@@ -280,7 +281,7 @@ TEST_F(RewriteFaultsTest, MarksAreClearedOnlyWhenTheMarkedRecordsWentAway) {
   }
 }
 
-TEST_F(RewriteFaultsTest, BackupFailuresNeverTouchTheDataFile) {
+TEST_F(RewriteFaultsTest, BackupFailuresNeverTouchTheDataFileNorTheOldBackup) {
   const std::vector<SiteFields> table = {{"a"}, {"b"}};
   auto setup = [&] {
     WriteSites(table);
@@ -289,17 +290,35 @@ TEST_F(RewriteFaultsTest, BackupFailuresNeverTouchTheDataFile) {
   };
   auto run = [&] {
     StartPlan();
-    BackupDataFile(state);
+    platform::IgnoreError(BackupDataFile(state), "the files show what the fault left");
   };
   const Outcome clean = RunFaulted(setup, run, {});
   ASSERT_EQ(ReadBytes("OLD.DAT"), TableBytes(table));
   RecordProperty("faulted_runs", static_cast<int>(2 * clean.operations));
+  uint64_t settings_steps = 0;
+  {
+    platform::FaultPlan plan;
+    settings::ReadSetting(state.settings_files, "General", "Backups");
+    settings_steps = plan.count();
+  }
   for (uint64_t k = 1; k <= clean.operations; ++k) {
     for (const bool from : {false, true}) {
       SCOPED_TRACE(std::to_string(k) + (from ? " on" : " once"));
-      const Outcome o = RunFaulted(setup, run, {k, from});
+      platform::Status status;
+      const Outcome o = RunFaulted(setup, [&] {
+        StartPlan();
+        status = BackupDataFile(state);
+      }, {k, from});
       EXPECT_EQ(o.data, TableBytes(table));
-      EXPECT_TRUE(o.screens.empty()) << "a backup shows nothing";
+      EXPECT_TRUE(o.screens.empty()) << "the backup leaves the showing to its caller";
+      // The old backup stays whole until the new one is complete.
+      const std::string backup = ReadBytes("OLD.DAT");
+      EXPECT_TRUE(backup == std::string(1000, 'o') || backup == TableBytes(table));
+      // A settings file that cannot be read names no backup, as when it is
+      // missing; past that every backup not made must say so.
+      if (backup != TableBytes(table) && k > settings_steps) {
+        EXPECT_FALSE(status.ok()) << "a backup that was not made passed as made";
+      }
       ExpectConsistent(o);
     }
   }

@@ -90,12 +90,12 @@ class FormTest : public ::testing::Test {
   }
   int Press(int key) {
     backend_.PushKey(key);
-    return toolkit_.WaitEvent();
+    return toolkit_.WaitEvent().code;
   }
   // A press on interior cell (row, col) of the form.
   int Click(int row, int col) {
     backend_.PushClick(form_->top() + row, form_->left() + col);
-    return toolkit_.WaitEvent();
+    return toolkit_.WaitEvent().code;
   }
   const Screen& Shown() {
     toolkit_.Refresh();
@@ -293,9 +293,9 @@ TEST_F(FormTest, EscCancelsAndF1AsksForTheFocusedTopic) {
 TEST_F(FormTest, CallbackSeesTheFormsCodes) {
   Open();
   std::vector<int> seen;
-  form_->SetCallback([&](Window&, int code, int, int) {
-    seen.push_back(code);
-    return code == 10001 ? kEvNone : code;
+  form_->SetCallback([&](Window&, const Event& event) {
+    seen.push_back(event.code);
+    return event.code == 10001 ? kEvNone : event.code;
   });
   EXPECT_EQ(Press(AltKey('s')), kEvNone);
   EXPECT_EQ(Press(kKeyEsc), kEvCancel);

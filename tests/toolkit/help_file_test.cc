@@ -190,10 +190,11 @@ TEST(RealHelpFileTest, PagesExplainWhatUsersMustKnow) {
         "Enter", "Esc", "G ", "F1", "(R=Reveal)"}},
       {35,
        {"LINKVLT.INI", "[General]", "PrinterPort", "Backups", "SiteNamePrintWidth",
-        "AddressPrintWidth", "CR LF"}},
+        "AddressPrintWidth", "TextFiles", "DataFile", "CR LF", "~/.config/linkvlt/LINKVLT.INI"}},
       {40, {"(R=Reveal)", "F2"}},
       {55, {"F2"}},
-      {36, {"six lines", "32", "60", "15", "55"}},
+      {36, {"six lines", "32", "60", "15", "55", "UTF-8"}},
+      {47, {".csv", ".html", "name or title", "url or login_uri", "Title, URL"}},
       {39, {"Backups="}},
       {41, {"Tab", "Shift-Tab", "Alt", "Esc", "F1"}},
   };

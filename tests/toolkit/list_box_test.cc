@@ -73,12 +73,14 @@ class ListBoxTest : public ::testing::Test {
   }
   int Press(int key) {
     backend_.PushKey(key);
-    return toolkit_.WaitEvent();
+    last_ = toolkit_.WaitEvent();
+    return last_.code;
   }
   // A press on list row `row` (1-based, as on screen).
   int ClickRow(int row, uint32_t ticks_before) {
     backend_.PushClick(form_->top() + row, form_->left() + 2 + 3, ticks_before);
-    return toolkit_.WaitEvent();
+    last_ = toolkit_.WaitEvent();
+    return last_.code;
   }
   std::string RowText(int row) {
     toolkit_.Refresh();
@@ -98,6 +100,7 @@ class ListBoxTest : public ::testing::Test {
   Form* form_ = nullptr;
   std::vector<std::string> lines_;
   int16_t selection_ = 0;
+  Event last_;  // the last event the wait returned
 };
 
 // --- Binding and drawing ------------------------------------------------------
@@ -174,7 +177,7 @@ TEST_F(ListBoxTest, EnterAndSpaceChooseAndLeaveTheirKey) {
     SCOPED_TRACE(key);
     Open(12, 4);
     EXPECT_EQ(Press(key), kEvListChoose);
-    EXPECT_EQ(toolkit_.last_key(), key);
+    EXPECT_EQ(last_.key, key);
     EXPECT_EQ(selection_, 4);
     toolkit_.Close(form_);
   }
@@ -216,24 +219,24 @@ TEST_F(ListBoxTest, SecondPressOnTheSameLineWithinEightTicksChooses) {
     uint32_t ticks_apart;
     int code;
     int selected;
-    int last_key;
+    int clicks;
   } cases[] = {
-      {"same line, 8 ticks", 3, 8, kEvListChoose, 3, kKeyEnter},
-      {"same line, 1 tick", 3, 1, kEvListChoose, 3, kKeyEnter},
-      {"same line, 9 ticks", 3, 9, kEvListMove, 3, 'x'},
-      {"another line", 4, 1, kEvListMove, 4, 'x'},
+      {"same line, 8 ticks", 3, 8, kEvListChoose, 3, 2},
+      {"same line, 1 tick", 3, 1, kEvListChoose, 3, 2},
+      {"same line, 9 ticks", 3, 9, kEvListMove, 3, 1},
+      {"another line", 4, 1, kEvListMove, 4, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Open(12, 1);
     Press(kKeyTab);  // the first click also brings the focus back
-    Press('x');      // ignored, but it is the last key now
     EXPECT_EQ(ClickRow(3, 50), kEvListMove);
     EXPECT_EQ(selection_, 3);
     EXPECT_EQ(form_->focused_control_id(), kList);
     EXPECT_EQ(ClickRow(c.second_row, c.ticks_apart), c.code);
     EXPECT_EQ(selection_, c.selected);
-    EXPECT_EQ(toolkit_.last_key(), c.last_key);
+    EXPECT_EQ(last_.clicks, c.clicks);
+    EXPECT_EQ(last_.key, kKeyNone) << "a click is never taken for a key";
     toolkit_.Close(form_);
   }
 }

@@ -38,11 +38,11 @@ class MenuTest : public ::testing::Test {
   void SetUp() override { menu_ = toolkit_.Open(std::make_unique<Menu>(Sample())); }
   int Press(int key) {
     backend_.PushKey(key);
-    return toolkit_.WaitEvent();
+    return toolkit_.WaitEvent().code;
   }
   int Click(int row, int col) {
     backend_.PushClick(menu_->top() + row, menu_->left() + col);
-    return toolkit_.WaitEvent();
+    return toolkit_.WaitEvent().code;
   }
   const Screen& Shown() {
     toolkit_.Refresh();
@@ -119,13 +119,15 @@ TEST_F(MenuTest, KeysReportCommandsAndMoveTheBar) {
 
 TEST_F(MenuTest, UnknownKeyIsLeftForTheCallback) {
   int seen = 0;
-  menu_->SetCallback([&](Window&, int code, int, int) {
-    seen = code;
+  int seen_key = kKeyNone;
+  menu_->SetCallback([&](Window&, const Event& event) {
+    seen = event.code;
+    seen_key = event.key;
     return kEvNone;
   });
   EXPECT_EQ(Press('q'), kEvNone);
   EXPECT_EQ(seen, kEvKey);
-  EXPECT_EQ(toolkit_.last_key(), 'q');
+  EXPECT_EQ(seen_key, 'q');
 }
 
 TEST_F(MenuTest, ClicksChooseItemsOrOpenTheWindowMenu) {

@@ -61,7 +61,7 @@ class TextFieldTest : public ::testing::Test {
   }
   int Press(int key) {
     backend_.PushKey(key);
-    return toolkit_.WaitEvent();
+    return toolkit_.WaitEvent().code;
   }
   std::vector<int> Type(std::string_view text) {
     std::vector<int> codes;
@@ -184,7 +184,7 @@ TEST_F(TextFieldTest, APasteThatFitsIsQuietAndItsLineEndsDoNotAcceptTheForm) {
   backend_.PushText("pass\r\n");
   backend_.PushKey(kKeyPasteEnd);
   std::vector<int> codes;
-  while (!backend_.script_done()) codes.push_back(toolkit_.WaitEvent());
+  while (!backend_.script_done()) codes.push_back(toolkit_.WaitEvent().code);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), kEvAccept), 0);
   EXPECT_EQ(Bytes(0, 10), "pass      ");
   EXPECT_EQ(backend_.beeps(), 0);

@@ -104,16 +104,17 @@ TEST_F(ToolkitTest, AWindowWiderThanTheScreenLosesItsSideFrame) {
 TEST_F(ToolkitTest, CallbackResultIsWhatTheWaitReturns) {
   Window* w = OpenWindow(3, 10);
   int seen = 0;
-  w->SetCallback([&](Window&, int code, int, int) {
-    seen = code;
-    return code == kEvCancel ? kEvNone : code + 1;
+  w->SetCallback([&](Window&, const Event& event) {
+    seen = event.code;
+    return event.code == kEvCancel ? kEvNone : event.code + 1;
   });
   backend.PushKeys({kKeyEnter, kKeyEsc, 'q'});
-  EXPECT_EQ(toolkit.WaitEvent(), kEvAccept + 1);
+  EXPECT_EQ(toolkit.WaitEvent().code, kEvAccept + 1);
   EXPECT_EQ(seen, kEvAccept);
-  EXPECT_EQ(toolkit.WaitEvent(), kEvNone);
-  EXPECT_EQ(toolkit.WaitEvent(), kEvKey + 1);
-  EXPECT_EQ(toolkit.last_key(), 'q');
+  EXPECT_EQ(toolkit.WaitEvent().code, kEvNone);
+  const Event q = toolkit.WaitEvent();
+  EXPECT_EQ(q.code, kEvKey + 1);
+  EXPECT_EQ(q.key, 'q');
   EXPECT_THROW(toolkit.WaitEvent(), SessionEnded);
 }
 
@@ -121,8 +122,8 @@ TEST_F(ToolkitTest, EventsGoToTheFrontWindowOnly) {
   Window* back = OpenWindow(3, 10);
   Window* front = OpenWindow(3, 10);
   int back_calls = 0, front_calls = 0;
-  back->SetCallback([&](Window&, int code, int, int) { return ++back_calls, code; });
-  front->SetCallback([&](Window&, int code, int, int) { return ++front_calls, code; });
+  back->SetCallback([&](Window&, const Event& event) { return ++back_calls, event.code; });
+  front->SetCallback([&](Window&, const Event& event) { return ++front_calls, event.code; });
   backend.PushKey('a');
   toolkit.WaitEvent();
   EXPECT_EQ(front_calls, 1);
@@ -136,14 +137,14 @@ TEST_F(ToolkitTest, EventsGoToTheFrontWindowOnly) {
 
 TEST_F(ToolkitTest, ACallbackMayCloseItsOwnWindow) {
   Window* w = OpenWindow(3, 10);
-  w->SetCallback([&](Window& self, int code, int, int) {
+  w->SetCallback([&](Window& self, const Event& event) {
     toolkit.Close(&self);
-    return code;
+    return event.code;
   });
   backend.PushKeys({'a', 'b'});
-  EXPECT_EQ(toolkit.WaitEvent(), kEvKey);
+  EXPECT_EQ(toolkit.WaitEvent().code, kEvKey);
   EXPECT_FALSE(toolkit.IsOpen(w));
-  EXPECT_EQ(toolkit.WaitEvent(), kEvKey) << "no window: plain key codes";
+  EXPECT_EQ(toolkit.WaitEvent().code, kEvKey) << "no window: plain key codes";
 }
 
 TEST_F(ToolkitTest, ClosingTheActiveWindowBringsBackTheOneItWasOpenedFrom) {
@@ -167,10 +168,10 @@ TEST_F(ToolkitTest, StatusLineHotKeysWorkOnlyWithoutAModalWindow) {
   toolkit.SetStatusLine(std::make_unique<StatusLine>(Status()));
   Window* w = OpenWindow(3, 10);
   backend.PushKey(AltKey('x'));
-  EXPECT_EQ(toolkit.WaitEvent(), 10009);
+  EXPECT_EQ(toolkit.WaitEvent().code, 10009);
   toolkit.SetModal(w);
   backend.PushKey(AltKey('x'));
-  EXPECT_EQ(toolkit.WaitEvent(), kEvKey);
+  EXPECT_EQ(toolkit.WaitEvent().code, kEvKey);
   toolkit.Close(w);
   EXPECT_EQ(toolkit.Modal(), nullptr) << "closing the modal window clears it";
 }
@@ -182,7 +183,7 @@ TEST_F(ToolkitTest, StatusItemsAreDrawnFromColumnTwoAndAnswerClicks) {
   EXPECT_EQ(backend.screen().At(24, 1).attr, 0x74) << "hot part";
   EXPECT_EQ(backend.screen().At(24, 4).attr, 0x70);
   backend.PushClick(24, 12);
-  EXPECT_EQ(toolkit.WaitEvent(), 10009);
+  EXPECT_EQ(toolkit.WaitEvent().code, 10009);
 }
 
 TEST_F(ToolkitTest, DirectWritesSurviveWindowsAndStatusRedraws) {
@@ -207,7 +208,7 @@ TEST_F(ToolkitTest, HelpContextIsZeroAtEachWaitAndTheFocusedTopicOnF1) {
   backend.PushKeys({'a', kKeyF1});
   toolkit.WaitEvent();
   EXPECT_EQ(toolkit.help_context(), 0);
-  EXPECT_EQ(toolkit.WaitEvent(), kEvHelp);
+  EXPECT_EQ(toolkit.WaitEvent().code, kEvHelp);
   EXPECT_EQ(toolkit.help_context(), 42);
 }
 
@@ -217,9 +218,9 @@ TEST_F(ToolkitTest, ClicksBehindTheModalWindowAreIgnoredAndFrontClicksActivate) 
   Window* right = OpenWindow(3, 10);
   right->MoveTo(2, 40);
   std::vector<int> left_codes;
-  left->SetCallback([&](Window&, int code, int, int) {
-    left_codes.push_back(code);
-    return code;
+  left->SetCallback([&](Window&, const Event& event) {
+    left_codes.push_back(event.code);
+    return event.code;
   });
   backend.PushClick(3, 3);
   toolkit.WaitEvent();
@@ -231,6 +232,36 @@ TEST_F(ToolkitTest, ClicksBehindTheModalWindowAreIgnoredAndFrontClicksActivate) 
   EXPECT_EQ(toolkit.Active(), left) << "the window behind the modal one stays behind";
 }
 
+TEST_F(ToolkitTest, ClicksCarryTheirCellAndPairUpOnOneRowOfOneWindow) {
+  Window* left = OpenWindow(3, 10);
+  left->MoveTo(2, 0);
+  Window* right = OpenWindow(3, 10);
+  right->MoveTo(2, 40);
+  const struct {
+    const char* name;
+    int row, col;
+    uint32_t ticks_before;
+    int clicks;
+  } presses[] = {
+      {"first", 3, 3, 50, 1},
+      {"same row, another column, 8 ticks on", 3, 6, 8, 2},
+      {"a third quick press starts a new pair", 3, 6, 2, 1},
+      {"another row", 4, 6, 2, 1},
+      {"9 ticks on", 4, 6, 9, 1},
+      {"same row of another window", 4, 43, 1, 1},
+      {"outside every window", 4, 30, 1, 1},
+  };
+  for (const auto& p : presses) {
+    SCOPED_TRACE(p.name);
+    backend.PushClick(p.row, p.col, p.ticks_before);
+    const Event event = toolkit.WaitEvent();
+    EXPECT_EQ(event.row, p.row);
+    EXPECT_EQ(event.col, p.col);
+    EXPECT_EQ(event.clicks, p.clicks);
+    EXPECT_EQ(event.key, kKeyNone);
+  }
+}
+
 TEST_F(ToolkitTest, WindowMenuBoxReportsItsCode) {
   WindowStyle style;
   style.window_menu_box = true;
@@ -238,22 +269,23 @@ TEST_F(ToolkitTest, WindowMenuBoxReportsItsCode) {
   toolkit.Refresh();
   EXPECT_EQ(backend.screen().TextAt(w->top(), w->left() + 1, 3), "[\xFE]");
   backend.PushClick(w->top(), w->left() + 2);
-  EXPECT_EQ(toolkit.WaitEvent(), kEvWindowMenu);
+  EXPECT_EQ(toolkit.WaitEvent().code, kEvWindowMenu);
 }
 
 TEST_F(ToolkitTest, PostedEventsComeBeforeInput) {
   OpenWindow(3, 10);
   backend.PushKey('a');
   toolkit.PostEvent(kEvCancel);
-  EXPECT_EQ(toolkit.WaitEvent(), kEvCancel);
-  EXPECT_EQ(toolkit.WaitEvent(), kEvKey);
+  EXPECT_EQ(toolkit.WaitEvent().code, kEvCancel);
+  EXPECT_EQ(toolkit.WaitEvent().code, kEvKey);
 }
 
 TEST_F(ToolkitTest, ResizeRedrawsWithoutReportingAnEvent) {
   backend.PushResize();
   backend.PushKey('z');
-  EXPECT_EQ(toolkit.WaitEvent(), kEvKey);
-  EXPECT_EQ(toolkit.last_key(), 'z');
+  const Event z = toolkit.WaitEvent();
+  EXPECT_EQ(z.code, kEvKey);
+  EXPECT_EQ(z.key, 'z');
 }
 
 }  // namespace

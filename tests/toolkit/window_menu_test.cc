@@ -47,9 +47,9 @@ class WindowMenuTest : public ::testing::Test {
     style.window_menu_box = true;
     Window* w = toolkit_.Open(std::make_unique<Window>(g.rows, g.cols, name, style));
     w->MoveTo(g.top, g.left);
-    w->SetCallback([this, name](Window&, int code, int, int) {
-      codes_[name].push_back(code);
-      return code;
+    w->SetCallback([this, name](Window&, const Event& event) {
+      codes_[name].push_back(event.code);
+      return event.code;
     });
     return w;
   }
@@ -260,7 +260,7 @@ TEST_F(WindowMenuTest, ClosePostsCancelToTheWindowsOwnCallback) {
   Run(*target, {'c'});
   EXPECT_TRUE(toolkit_.IsOpen(target)) << "the callback decides";
   EXPECT_EQ(toolkit_.Active(), target);
-  EXPECT_EQ(toolkit_.WaitEvent(), kEvCancel);  // the posted event, before any input
+  EXPECT_EQ(toolkit_.WaitEvent().code, kEvCancel);  // the posted event, before any input
   EXPECT_TRUE(Got("target", kEvCancel));
   EXPECT_FALSE(Got("front", kEvCancel));
   EXPECT_TRUE(toolkit_.IsOpen(front));

@@ -75,7 +75,7 @@ TEST_F(PrinterPortTest, PortsOneToThreeReachTheirDevices) {
   for (int port = 1; port <= 3; ++port) {
     const std::string device = dir.File("lp" + std::to_string(port - 1));
     testing_support::WriteBytes(device, "");
-    EXPECT_TRUE(view::PrintRecord(Settings(static_cast<uint8_t>(port), "", 0, 2), kSite, routes).ok());
+    EXPECT_TRUE(view::PrintRecord(Settings(static_cast<uint8_t>(port), "", 0, 2), kSite, nullptr, routes).ok());
     const std::string copy = Lines("\r\n\r\n\r\n\r\n\r\n");
     EXPECT_EQ(ReadBytes(device), copy + copy) << port;
   }
@@ -83,14 +83,14 @@ TEST_F(PrinterPortTest, PortsOneToThreeReachTheirDevices) {
 
 TEST_F(PrinterPortTest, PortsOutsideOneToThreePrintNothing) {
   for (const uint8_t port : {uint8_t{0}, uint8_t{4}, uint8_t{255}}) {
-    EXPECT_FALSE(view::PrintRecord(Settings(port, "", 0, 1), kSite, routes).ok());
+    EXPECT_FALSE(view::PrintRecord(Settings(port, "", 0, 1), kSite, nullptr, routes).ok());
     // Nothing lands in a file named after the port either.
     EXPECT_FALSE(testing_support::Exists(dir.File("LPT" + std::to_string(port) + ":")));
   }
 }
 
 TEST_F(PrinterPortTest, MissingDeviceAndSpoolerFail) {
-  EXPECT_FALSE(view::PrintRecord(Settings(2, "", 0, 1), kSite, routes).ok());
+  EXPECT_FALSE(view::PrintRecord(Settings(2, "", 0, 1), kSite, nullptr, routes).ok());
 }
 
 }  // namespace

@@ -409,13 +409,18 @@ TEST_F(RecordPrintTest, PrintsTheShownSite) {
   EXPECT_EQ(ReadBytes(dir.File("OUT.TXT")), FileCopy("Printed", "hunter2"));
 }
 
-TEST_F(RecordPrintTest, AFileThatCannotBeCreatedIsIgnored) {
+TEST_F(RecordPrintTest, AFileThatCannotBeCreatedIsReported) {
   Preset("no/such/folder/OUT.TXT", 0);
   int16_t n = 1;
-  backend.PushKeys({'p', tk::kKeyEnter, 'N'});
+  std::string shot;
+  backend.PushKeys({'p', tk::kKeyEnter});
+  backend.PushAction([&] { shot = backend.screen().ToString(); });
+  backend.PushKeys({tk::kKeyEnter, 'N'});
   EXPECT_EQ(View(n), -1);
   EXPECT_EQ(n, 2);  // the key loop went on
-  EXPECT_FALSE(ScreenHas("Error"));
+  EXPECT_NE(shot.find("The record could not be printed:"), std::string::npos) << shot;
+  EXPECT_NE(shot.find("no/such/folder/OUT.TXT: No such file or directory"), std::string::npos);
+  EXPECT_FALSE(ScreenHas("Error")) << "the view is back once a key is pressed";
 }
 
 }  // namespace

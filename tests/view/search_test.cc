@@ -130,6 +130,26 @@ TEST_F(SearchTest, DeletedSitesBeyondTheEndMatchNothing) {
   EXPECT_EQ(summary, "Found  2 matches containing 'x'");
 }
 
+// A site rewritten in place while another is shown (as an edit in the view
+// does) is searched as it now reads, not as the pass read it before.
+TEST_F(SearchTest, SitesChangedDuringThePassAreSearchedAsTheyNowRead) {
+  WriteSites({{"x one"}, {"x two"}, {"x three"}});
+  SetString("x");
+  std::vector<std::string> names;
+  backend.PushAction([&] {
+    names.push_back(ShownName());
+    std::string changed(sites::kRecordSize, ' ');
+    changed.replace(0, 7, "changed");
+    ASSERT_TRUE(state.data_file->WriteRecord(2, changed).ok());
+  });
+  backend.PushKey(tk::kKeyEnter);
+  backend.PushAction([&] { names.push_back(ShownName()); });
+  backend.PushKey(tk::kKeyEnter);
+  backend.PushKey(' ');
+  EXPECT_TRUE(Run([&] { view::SearchSites(ui, state, view, 1); }));
+  EXPECT_EQ(names, (std::vector<std::string>{"x one", "x three"}));
+}
+
 TEST_F(SearchTest, MatchSiteReportsHowTheViewWasLeft) {
   WriteSites(kTable);
   SetString("EXAMPLE");

@@ -1,0 +1,180 @@
+#include "platform/work_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/sys_io.h"
+
+namespace platform {
+namespace {
+
+// Tries on a name before giving up: each can lose a race with another copy
+// that creates or removes the work file at the same moment.
+constexpr int kAttempts = 8;
+// Unique names tried when the usual one cannot be cleared.
+constexpr int kUniqueNames = 100;
+
+bool NoLocksHere(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS; }
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+Status InUse(const std::string& name) {
+  return Status::Failure(ErrorKind::kInUse, EWOULDBLOCK,
+                         "The work file " + name + " is in use by another copy of Linkvault");
+}
+
+Status CannotCreate(int error, const std::string& subject, const std::string& work) {
+  // A missing folder is the target's problem, not the work file's.
+  if (error == ENOENT || error == ENOTDIR) return Status::FromErrno(error, subject);
+  return Status::Failure(
+      ErrorKind::kSystem, error,
+      subject + ": " + ErrnoText(error) + " (the work file " + work + " could not be created)");
+}
+
+std::string UniqueName(const std::string& folder, int n) {
+  return folder + "/linkvlt." + std::to_string(getpid()) + "-" + std::to_string(n) + ".$$$";
+}
+
+enum class Stale { kGone, kInUse, kStays };
+
+// Clears what lies under the work file's name. A regular file of our own
+// with no other name may be another copy's live work file: only its lock
+// tells, so it is opened read-only (never read) to ask for the lock.
+// Anything else (a link of either kind, a FIFO, a device, another user's
+// file) cannot be a work file of ours and is removed without being opened.
+Stale ClearStale(const std::string& path) {
+  struct stat by_name;
+  if (sys::Lstat(path, &by_name) != 0) return errno == ENOENT ? Stale::kGone : Stale::kStays;
+  sys::UniqueFd probe;
+  if (S_ISREG(by_name.st_mode) && by_name.st_nlink == 1 && by_name.st_uid == geteuid()) {
+    probe = sys::UniqueFd(sys::Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat by_fd;
+    if (probe.valid() && sys::Fstat(probe.get(), &by_fd) == 0 && SameInode(by_fd, by_name) &&
+        sys::Flock(probe.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      return Stale::kInUse;
+    }
+  }
+  // Held locked (when it could be) until it is gone, so that no other copy
+  // takes it for its own meanwhile.
+  if (sys::Unlink(path) == 0 || errno == ENOENT) return Stale::kGone;
+  return Stale::kStays;
+}
+
+// Creates `path` exclusively and locks it. *exists tells that the name was
+// taken; *status holds any other failure.
+sys::UniqueFd CreateAt(const std::string& path, const std::string& subject, bool* exists,
+                       Status* status) {
+  *exists = false;
+  sys::UniqueFd fd(sys::Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600));
+  if (!fd.valid()) {
+    if (errno == EEXIST) {
+      *exists = true;
+    } else {
+      *status = CannotCreate(errno, subject, path);
+    }
+    return sys::UniqueFd();
+  }
+  if (sys::Flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (error == EWOULDBLOCK) {
+      // Another copy probing the name took the lock first and now removes
+      // the file as stale: start again on a fresh one.
+      *exists = true;
+      return sys::UniqueFd();
+    }
+    if (!NoLocksHere(error)) {
+      sys::Unlink(path);
+      *status = Status::FromErrno(error, subject);
+      return sys::UniqueFd();
+    }
+  }
+  // Locked, but perhaps after a probing copy removed the name: then this
+  // file is nobody's work file and is let go.
+  struct stat by_fd, by_name;
+  if (sys::Fstat(fd.get(), &by_fd) != 0) {
+    const int error = errno;
+    sys::Unlink(path);
+    *status = Status::FromErrno(error, subject);
+    return sys::UniqueFd();
+  }
+  if (sys::Lstat(path, &by_name) != 0 || !SameInode(by_name, by_fd)) {
+    *exists = true;
+    return sys::UniqueFd();
+  }
+  return fd;
+}
+
+}  // namespace
+
+WorkFile::~WorkFile() { Discard(); }
+
+Status WorkFile::Create(const std::string& folder, const std::string& subject) {
+  Discard();
+  std::string path = folder + "/" + kWorkFileName;
+  int unique = 0;
+  for (int attempt = 0; attempt < kAttempts;) {
+    bool exists = false;
+    Status status;
+    sys::UniqueFd fd = CreateAt(path, subject, &exists, &status);
+    if (fd.valid()) {
+      fd_ = fd.Release();
+      path_ = path;
+      return Status();
+    }
+    if (!exists) return status;
+    switch (ClearStale(path)) {
+      case Stale::kGone: ++attempt; break;
+      case Stale::kInUse: return InUse(kWorkFileName);
+      case Stale::kStays:
+        if (++unique > kUniqueNames) return CannotCreate(EEXIST, subject, path);
+        path = UniqueName(folder, unique);
+        break;
+    }
+  }
+  return InUse(kWorkFileName);
+}
+
+Status WorkFile::RenameOver(const std::string& target, const std::string& subject) {
+  struct stat by_fd, by_name;
+  Status status;
+  if (sys::Fstat(fd_, &by_fd) != 0 || sys::Lstat(path_, &by_name) != 0) {
+    status = Status::FromErrno(errno, subject);
+  } else if (!SameInode(by_fd, by_name)) {
+    // Another program took the name meanwhile; what it holds is not ours
+    // to put in the target's place.
+    path_.clear();
+    status = Status::Failure(ErrorKind::kSystem, EEXIST,
+                             subject + ": the work file was replaced by another program");
+  } else if (sys::Rename(path_, target) != 0) {
+    status = Status::FromErrno(errno, subject);
+  } else {
+    path_.clear();
+    return Status();
+  }
+  Discard();
+  return status;
+}
+
+int WorkFile::Release() {
+  const int fd = fd_;
+  fd_ = -1;
+  path_.clear();
+  return fd;
+}
+
+void WorkFile::Discard() {
+  if (fd_ < 0) return;
+  // Still locked by us (where locks exist), so the name is still ours.
+  if (!path_.empty()) sys::Unlink(path_);
+  path_.clear();
+  sys::Close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace platform

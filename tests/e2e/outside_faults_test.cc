@@ -1,0 +1,299 @@
+// The real executable in tmux under faults that come from outside it:
+// system calls failed by strace (-e inject=) on the files it writes, stale
+// work files planted as links, and a file system filled to the last block.
+// Whatever fails, the data file and the file being replaced keep their old
+// contents, no work file stays behind, and the "Error" window says what and
+// why; what succeeds is not reported as failed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/common/temp_dir.h"
+#include "support/common/tmux_session.h"
+
+namespace {
+
+using testing_support::CommandReportingStatus;
+using testing_support::Exists;
+using testing_support::PollUntil;
+using testing_support::ReadBytes;
+using testing_support::SiteRecordBytes;
+using testing_support::TempDir;
+using testing_support::TmuxSession;
+using testing_support::WaitForExitStatus;
+using testing_support::WriteBytes;
+
+constexpr char kWorkFile[] = "linkvlt.$$$";
+constexpr char kOldOutput[] = "the output as it was\r\n";
+const std::string kUnsorted =
+    SiteRecordBytes("bravo", "http://b") + SiteRecordBytes("alpha", "http://a");
+const std::string kSorted =
+    SiteRecordBytes("alpha", "http://a") + SiteRecordBytes("bravo", "http://b");
+
+bool Runs(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+ino_t Inode(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+class OutsideFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(dir.File("SITES.DAT"), kUnsorted);
+    WriteBytes(dir.File("OUT.TXT"), kOldOutput);
+  }
+
+  // The program on SITES.DAT, run by `wrapper` (strace, unshare) when given,
+  // up to its About box.
+  bool Start(const std::vector<std::string>& wrapper) {
+    std::remove(dir.File("exit-status").c_str());
+    std::vector<std::string> argv = wrapper;
+    argv.push_back(LV_EXE);
+    argv.push_back("SITES.DAT");
+    if (!tmux.Start({CommandReportingStatus(argv, dir.File("exit-status"))}, dir.path(),
+                    {"TERM=xterm-256color"})) {
+      return false;
+    }
+    if (!tmux.WaitFor("Press ESC or CR to continue.")) return false;
+    tmux.SendKey("Enter");
+    return tmux.WaitFor("Number of sites: 2");
+  }
+
+  // The work file beside SITES.DAT and OUT.TXT as strace -P matches it: by
+  // the name a call gives, or for a descriptor by its absolute name.
+  std::vector<std::string> WorkFile() const {
+    return {dir.File(kWorkFile), std::string("./") + kWorkFile};
+  }
+
+  // strace failing `calls` with `error` wherever they touch one of `paths`.
+  static std::vector<std::string> Strace(const std::string& calls, const std::string& error,
+                                         const std::vector<std::string>& paths) {
+    std::vector<std::string> argv = {"strace", "-qq", "-o", "/dev/null"};
+    for (const std::string& path : paths) {
+      argv.push_back("-P");
+      argv.push_back(path);
+    }
+    argv.push_back("-e");
+    argv.push_back("inject=" + calls + ":error=" + error);
+    return argv;
+  }
+
+  void ExportTo(const std::string& name, bool exists) {
+    tmux.SendKey("e");
+    ASSERT_TRUE(tmux.WaitFor("Save As")) << tmux.Capture();
+    tmux.SendText(name);
+    tmux.SendKey("Enter");
+    if (exists) {
+      ASSERT_TRUE(tmux.WaitFor("Replace or append?")) << tmux.Capture();
+      tmux.SendKey("r");
+    }
+  }
+
+  // The text inside the frames on screen, one line after another joined by
+  // a space, so that a message wrapped over lines reads as one.
+  std::string FramedText() const {
+    const std::string bar = "\u2502";
+    std::string text;
+    for (const std::string& line : tmux.CaptureLines()) {
+      const size_t first = line.find(bar);
+      const size_t last = line.rfind(bar);
+      if (first == std::string::npos || last == first) continue;
+      std::string inner = line.substr(first + bar.size(), last - first - bar.size());
+      inner.erase(0, inner.find_first_not_of(' '));
+      inner.erase(inner.find_last_not_of(' ') + 1);
+      if (!inner.empty()) text += inner + " ";
+    }
+    return text;
+  }
+  bool Says(const std::string& message) const {
+    return PollUntil([&] { return FramedText().find(message) != std::string::npos; });
+  }
+
+  // Sorts and waits for the sort's notice or its failure.
+  void Sort() {
+    tmux.SendKey("s");
+    EXPECT_TRUE(PollUntil([&] {
+      const std::string shown = FramedText();
+      return shown.find("Sort Complete!") != std::string::npos ||
+             shown.find("Error") != std::string::npos ||
+             shown.find("Press any key") != std::string::npos;
+    })) << tmux.Capture();
+  }
+
+  void Dismiss() {
+    tmux.SendKey("Escape");
+    EXPECT_TRUE(tmux.WaitForGone("Press any key to continue")) << tmux.Capture();
+  }
+
+  // Dismisses the message on screen, if any, leaves and returns the exit
+  // status.
+  int Exit() {
+    if (tmux.Capture().find("Press any key to continue") != std::string::npos) Dismiss();
+    tmux.SendKey("x");
+    const int status = WaitForExitStatus(dir.File("exit-status")).value_or(-1);
+    EXPECT_NE(status, -1) << tmux.Capture();
+    return status;
+  }
+
+  TempDir dir;
+  TmuxSession tmux;
+};
+
+struct Injection {
+  const char* calls;
+  const char* error;
+  const char* reason;  // as the Error window says it
+};
+
+const std::vector<Injection> kWorkFileFaults = {
+    {"openat", "EACCES", "Permission denied"},
+    {"write,pwrite64", "ENOSPC", "No space left on device"},
+    {"fsync", "EIO", "Input/output error"},
+    {"rename,renameat,renameat2", "EXDEV", "Invalid cross-device link"},
+};
+
+class StraceTest : public OutsideFaultsTest {
+ protected:
+  void SetUp() override {
+    if (!Runs("strace -qq -o /dev/null true >/dev/null 2>&1")) {
+      GTEST_SKIP() << "strace is not installed or may not trace here";
+    }
+    OutsideFaultsTest::SetUp();
+  }
+};
+
+TEST_F(StraceTest, AnExportWhoseWorkFileFailsLeavesTheOldFileAndSaysWhy) {
+  for (const Injection& fault : kWorkFileFaults) {
+    SCOPED_TRACE(std::string(fault.calls) + " fails with " + fault.error);
+    WriteBytes(dir.File("OUT.TXT"), kOldOutput);
+    ASSERT_TRUE(Start(Strace(fault.calls, fault.error, WorkFile()))) << tmux.Capture();
+    ExportTo("OUT.TXT", true);
+    EXPECT_TRUE(Says("The sites could not be exported:")) << tmux.Capture();
+    EXPECT_TRUE(Says(fault.reason)) << tmux.Capture();
+    EXPECT_EQ(Exit(), 0);
+    EXPECT_EQ(ReadBytes(dir.File("OUT.TXT")), kOldOutput);
+    EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), kUnsorted);
+    EXPECT_FALSE(Exists(dir.File(kWorkFile)));
+    tmux.Kill();
+  }
+}
+
+TEST_F(StraceTest, ASortWhoseWorkFileFailsLeavesTheOldTableAndSaysWhy) {
+  for (const Injection& fault : kWorkFileFaults) {
+    SCOPED_TRACE(std::string(fault.calls) + " fails with " + fault.error);
+    ASSERT_TRUE(Start(Strace(fault.calls, fault.error, WorkFile()))) << tmux.Capture();
+    Sort();
+    EXPECT_TRUE(Says("Could not save the change")) << tmux.Capture();
+    EXPECT_TRUE(Says(fault.reason)) << tmux.Capture();
+    EXPECT_EQ(Exit(), 0);
+    EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), kUnsorted);
+    EXPECT_FALSE(Exists(dir.File(kWorkFile)));
+    tmux.Kill();
+  }
+}
+
+// A file system without locks: the data file and its work file go unlocked,
+// and the rewrite goes ahead.
+TEST_F(StraceTest, NoLocksOnTheFileSystemIsNoFailure) {
+  ASSERT_TRUE(Start(Strace("flock", "ENOLCK", {dir.File("SITES.DAT"), WorkFile()[0]})))
+      << tmux.Capture();
+  Sort();
+  EXPECT_TRUE(Says("Sort Complete!")) << tmux.Capture();
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), kSorted);
+  Dismiss();
+  ExportTo("OUT.TXT", true);
+  EXPECT_TRUE(PollUntil([&] { return ReadBytes(dir.File("OUT.TXT")) != kOldOutput; }));
+  EXPECT_EQ(tmux.Capture().find("Error"), std::string::npos) << tmux.Capture();
+  EXPECT_EQ(Exit(), 0);
+  EXPECT_NE(ReadBytes(dir.File("OUT.TXT")).find("alpha"), std::string::npos);
+}
+
+// What another program left, or planted, under the work file's name is
+// removed unopened: never written through, never made part of the table.
+TEST_F(OutsideFaultsTest, AWorkFileNameTakenByALinkOrAFifoIsClearedNotWrittenThrough) {
+  struct Plant {
+    const char* name;
+    int (*make)(const std::string& victim, const std::string& at);
+  };
+  const std::vector<Plant> plants = {
+      {"hard link",
+       [](const std::string& v, const std::string& at) { return link(v.c_str(), at.c_str()); }},
+      {"symbolic link",
+       [](const std::string& v, const std::string& at) { return symlink(v.c_str(), at.c_str()); }},
+      {"dangling symbolic link",
+       [](const std::string& v, const std::string& at) {
+         return symlink((v + ".none").c_str(), at.c_str());
+       }},
+      {"FIFO", [](const std::string&, const std::string& at) { return mkfifo(at.c_str(), 0600); }},
+  };
+  const std::string victim = dir.File("VICTIM");
+  for (const Plant& plant : plants) {
+    SCOPED_TRACE(plant.name);
+    WriteBytes(dir.File("SITES.DAT"), kUnsorted);
+    WriteBytes(dir.File("OUT.TXT"), kOldOutput);
+    WriteBytes(victim, "another file's contents");
+    ASSERT_TRUE(Start({})) << tmux.Capture();
+    ASSERT_EQ(plant.make(victim, dir.File(kWorkFile)), 0);
+    Sort();
+    EXPECT_TRUE(Says("Sort Complete!")) << tmux.Capture();
+    EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), kSorted);
+    Dismiss();
+    ASSERT_EQ(plant.make(victim, dir.File(kWorkFile)), 0);
+    ExportTo("OUT.TXT", true);
+    EXPECT_TRUE(PollUntil([&] { return ReadBytes(dir.File("OUT.TXT")) != kOldOutput; }));
+    EXPECT_EQ(Exit(), 0);
+    EXPECT_EQ(ReadBytes(victim), "another file's contents");
+    EXPECT_NE(Inode(dir.File("SITES.DAT")), Inode(victim));
+    EXPECT_NE(Inode(dir.File("OUT.TXT")), Inode(victim));
+    EXPECT_FALSE(Exists(victim + ".none"));
+    EXPECT_FALSE(Exists(dir.File(kWorkFile)));
+    tmux.Kill();
+  }
+}
+
+// Pointed at the open data file through a link, the export is refused.
+TEST_F(OutsideFaultsTest, TheDataFileUnderAnotherNameIsNoExportTarget) {
+  ASSERT_EQ(symlink("SITES.DAT", dir.File("LINK.DAT").c_str()), 0);
+  ASSERT_TRUE(Start({})) << tmux.Capture();
+  ExportTo("LINK.DAT", true);
+  EXPECT_TRUE(Says("LINK.DAT is the open data file")) << tmux.Capture();
+  EXPECT_EQ(Exit(), 0);
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), kUnsorted);
+}
+
+// A real full disk: a small file system filled to the last byte, mounted in
+// a user and mount namespace of the program's own, where the shell that
+// runs it copies out what is left there once it ends.
+TEST_F(OutsideFaultsTest, AnExportOntoAFullDiskSaysSoAndLeavesTheOldFile) {
+  if (!Runs("unshare -rm true >/dev/null 2>&1")) {
+    GTEST_SKIP() << "no user and mount namespace of its own (unshare -rm) here";
+  }
+  ASSERT_EQ(mkdir(dir.File("full").c_str(), 0700), 0);
+  const std::string script =
+      "mount -t tmpfs -o size=64k,mode=0700 tmpfs full || exit 97\n"
+      "printf 'the old file' > full/OUT.TXT\n"
+      "cat /dev/zero > full/filler 2>/dev/null\n"
+      "\"$0\" SITES.DAT; status=$?\n"
+      "cp full/OUT.TXT OUT.AFTER; ls -A full > FULL.LS\n"
+      "exit $status\n";
+  std::vector<std::string> argv = {"unshare", "-rm", "sh", "-c", script, LV_EXE};
+  ASSERT_TRUE(tmux.Start({CommandReportingStatus(argv, dir.File("exit-status"))}, dir.path(),
+                         {"TERM=xterm-256color"}));
+  ASSERT_TRUE(tmux.WaitFor("Press ESC or CR to continue.")) << tmux.Capture();
+  tmux.SendKey("Enter");
+  ExportTo("full/OUT.TXT", true);
+  EXPECT_TRUE(Says("The sites could not be exported:")) << tmux.Capture();
+  EXPECT_TRUE(Says("full/OUT.TXT: No space left on device")) << tmux.Capture();
+  EXPECT_EQ(Exit(), 0);
+  EXPECT_EQ(ReadBytes(dir.File("OUT.AFTER")), "the old file");
+  EXPECT_EQ(ReadBytes(dir.File("FULL.LS")), "OUT.TXT\nfiller\n");
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), kUnsorted);
+}
+
+}  // namespace
