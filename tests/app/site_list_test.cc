@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "app/program.h"
@@ -220,13 +220,20 @@ TEST_F(SiteListTest, PagesFarDownShowTheirOwnSites) {
   // Every line in view carries its own number's site, and the page is well
   // above the end.
   const std::string up = paged_up.ToString();
-  const std::regex line(" ([0-9]+) site([0-9]+)");
+  // Each "<number> site<number>" in view; std::regex is avoided because
+  // GCC's optimiser warns inside it.
   int lines = 0;
   int lowest = 150;
-  for (auto it = std::sregex_iterator(up.begin(), up.end(), line); it != std::sregex_iterator();
-       ++it) {
-    EXPECT_EQ(std::stoi((*it)[1]), std::stoi((*it)[2]));
-    lowest = std::min(lowest, std::stoi((*it)[1]));
+  auto is_digit = [&](size_t at) { return std::isdigit(static_cast<unsigned char>(up[at])) != 0; };
+  for (size_t at = up.find(" site"); at != std::string::npos; at = up.find(" site", at + 1)) {
+    size_t first = at;
+    while (first > 0 && is_digit(first - 1)) --first;
+    size_t last = at + 5;
+    while (last < up.size() && is_digit(last)) ++last;
+    if (first == at || last == at + 5) continue;
+    const int number = std::stoi(up.substr(first, at - first));
+    EXPECT_EQ(number, std::stoi(up.substr(at + 5, last - at - 5)));
+    lowest = std::min(lowest, number);
     ++lines;
   }
   EXPECT_GE(lines, 10);
