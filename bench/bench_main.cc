@@ -4,6 +4,7 @@
 // table.
 #include <benchmark/benchmark.h>
 
+#include "bench/filter_bench.h"
 #include "bench/ratio_reporter.h"
 #include "bench/screen_bench.h"
 #include "bench/sealed_bench.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RegisterScreenBenchmarks();
+  bench::RegisterFilterBenchmarks();
   bench::RegisterWholeTableBenchmarks();
   bench::RegisterSealedBenchmarks();
   bench::RatioReporter reporter;

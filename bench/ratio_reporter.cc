@@ -39,6 +39,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     row.x_floor = Counter(run, "x_floor", 0);
     row.heap_x_file = Counter(run, "heap_x_file", -1);
     row.key_micros = Counter(run, "cpu_us_per_key", -1);
+    row.worst_key_millis = Counter(run, "worst_key_ms", -1);
     row.first_screen_millis = Counter(run, "first_screen_ms", -1);
     row.safe_floor_millis = Counter(run, "safe_floor_ms", -1);
     row.screen_micros = Counter(run, "screen_us_each", -1);
@@ -83,7 +84,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
       miss(row, "failed");
       continue;
     }
-    const bool key = row.key_micros >= 0;
+    const bool filter_key = row.worst_key_millis >= 0;
+    const bool key = row.key_micros >= 0 || filter_key;
     const bool start_up = row.first_screen_millis >= 0;
     const bool largest = row.records == 32767;
     // Cost per site at 32,767 against 4,096: 1.0 is exactly linear. The
@@ -107,6 +109,9 @@ void RatioReporter::PrintTable(std::ostream& out) const {
       if (largest && row.x_floor > kMaxSealedChangeRatio) {
         miss(row, Format("%.2fx the same change on the plain file", row.x_floor));
       }
+    } else if (filter_key) {
+      notes = Format("slowest key %.2f ms", row.worst_key_millis);
+      if (row.worst_key_millis >= kMaxFilterKeyMillis) miss(row, notes + ", not under 5");
     } else if (key) {
       notes = Format("%.1f us/key", row.key_micros);
       if (row.key_micros >= kMaxKeyMicros) miss(row, notes + ", not under 50");
@@ -148,9 +153,10 @@ void RatioReporter::PrintTable(std::ostream& out) const {
   }
   out << "\nTargets: every whole-table operation within 2x its floor at every size, cost per\n"
          "site growing at most 1.3x from 4,096 to 32,767 sites, heap peak at most 1.5x the\n"
-         "data file at 32,767 sites; a key under 50 us of CPU; start-up within 1.5x of\n"
-         "start-up on 340 sites; an encrypted file opening in under a second, and a change\n"
-         "on it at 32,767 sites within 1.5x the same change on the plain file.\n";
+         "data file at 32,767 sites; a key under 50 us of CPU (in the filter line, every key\n"
+         "under 5 ms); start-up within 1.5x of start-up on 340 sites; an encrypted file\n"
+         "opening in under a second, and a change on it at 32,767 sites within 1.5x the\n"
+         "same change on the plain file.\n";
   if (!held_by_safety.empty()) {
     out << "Within 2x only of the safe floor (the same writes, then the flush of the new\n"
            "file, its read-back check, the rename and the flush of the folder, as every\n"

@@ -16,6 +16,7 @@ inline constexpr double kMaxFloorRatio = 2.0;       // whole-table operations, e
 inline constexpr double kMaxGrowth = 1.3;           // cost per site, 32,767 vs 4,096
 inline constexpr double kMaxHeapPerFileByte = 1.5;  // peak heap / data file, 32,767 sites
 inline constexpr double kMaxKeyMicros = 50.0;       // CPU per key
+inline constexpr double kMaxFilterKeyMillis = 5.0;  // the slowest key of the filter line
 inline constexpr double kMaxStartUpRatio = 1.5;     // start-up vs the smallest table
 inline constexpr double kMaxSealedChangeRatio = 1.5;  // a change, encrypted vs plain
 inline constexpr double kMaxSealedOpenMillis = 1000;  // opening, the key derivation included
@@ -34,6 +35,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double x_floor = 0;
     double heap_x_file = 0;
     double key_micros = -1;           // key benchmarks only
+    double worst_key_millis = -1;     // the filter line only
     double first_screen_millis = -1;  // start-up only
     double safe_floor_millis = -1;    // rewrites that flush only
     double screen_micros = -1;        // operations with screens taken off

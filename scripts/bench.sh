@@ -18,7 +18,8 @@ ninja -C build-bench linkvlt_bench
 machine() {
   local cpu
   cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
-  echo "$cpu, $(nproc) CPUs, Linux $(uname -r)"
+  # nproc alone counts only the CPUs this run may use (taskset).
+  echo "$cpu, $(nproc --all) CPUs of which the run could use $(nproc), Linux $(uname -r)"
 }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/start_up.h"
-#include "platform/cp437.h"
 #include "platform/program_path.h"
 #include "platform/signals.h"
 #include "platform/user_config.h"
@@ -14,9 +13,9 @@
 int main(int argc, char** argv) {
   platform::InstallTerminationHandlers();
   app::StartOptions options;
-  // File names are program text (CP437) inside the program.
-  for (int i = 1; i < argc; ++i)
-    options.arguments.push_back(platform::Utf8ToCp437(argv[i]).value_or(argv[i]));
+  // File names stay in the system's own bytes, so that each opens the file
+  // it names whatever its script; only the screen shows them as CP437.
+  for (int i = 1; i < argc; ++i) options.arguments.emplace_back(argv[i]);
   options.program_path = platform::ProgramPath();
   options.user_settings_file = platform::UserSettingsFileName();
 #ifdef LV_DEV_BUILD

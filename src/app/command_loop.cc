@@ -6,6 +6,7 @@
 #include "app/status_items.h"
 #include "listing/output_forms.h"
 #include "sites/entry_form.h"
+#include "sites/follow_data_file.h"
 #include "sites/import.h"
 #include "sites/marking.h"
 #include "sites/sort_command.h"
@@ -15,11 +16,35 @@
 
 namespace app {
 
+namespace {
+
+// The commands that read the whole table or change it: each works on the
+// data file as it stands, even when another program replaced it meanwhile.
+bool UsesTheTable(int code) {
+  switch (code) {
+    case ui::kCmdAddSite:
+    case ui::kCmdListSites:
+    case ui::kCmdGoToRecord:
+    case ui::kCmdPrint:
+    case ui::kCmdImport:
+    case ui::kCmdSort:
+    case ui::kCmdExport:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void CommandLoop(Program& program) {
   ui::UiContext& ui = program.ui;
   sites::SiteState& s = program.sites;
   for (;;) {
     const int code = program.toolkit.WaitEvent().code;
+    if (UsesTheTable(code) && sites::FollowDataFile(ui, s) == sites::TableState::kUnusable) {
+      continue;
+    }
     switch (code) {
       case tk::kEvHelp:
         ui::ShowContextHelp(ui);

@@ -16,11 +16,6 @@ tk::InputEvent DeferredBackend::ReadInput() {
   return real_->ReadInput();
 }
 
-tk::InputEvent DeferredBackend::ReadInputUntil(uint32_t deadline) {
-  if (!real_) return tk::InputEvent{tk::InputEvent::Type::kQuit, tk::kKeyNone, 0, 0};
-  return real_->ReadInputUntil(deadline);
-}
-
 uint32_t DeferredBackend::Ticks() { return real_ ? real_->Ticks() : 0; }
 
 void DeferredBackend::SetCursor(int row, int col, bool visible) {
@@ -29,6 +24,23 @@ void DeferredBackend::SetCursor(int row, int col, bool visible) {
 
 void DeferredBackend::Restore() {
   if (real_) real_->Restore();
+}
+
+std::optional<tk::InputEvent> DeferredBackend::ReadInputUntil(uint32_t deadline_ticks) {
+  if (!real_) return tk::InputEvent{tk::InputEvent::Type::kQuit, tk::kKeyNone, 0, 0};
+  return real_->ReadInputUntil(deadline_ticks);
+}
+
+void DeferredBackend::SendClipboard(std::string_view utf8_text) {
+  if (real_) real_->SendClipboard(utf8_text);
+}
+
+void DeferredBackend::RepaintAll() {
+  if (real_) real_->RepaintAll();
+}
+
+void DeferredBackend::Beep() {
+  if (real_) real_->Beep();
 }
 
 }  // namespace app

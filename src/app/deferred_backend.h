@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/status.h"
 #include "toolkit/backend.h"
@@ -22,10 +24,13 @@ class DeferredBackend : public tk::Backend {
 
   void Present(const tk::Screen& screen) override;
   tk::InputEvent ReadInput() override;
-  tk::InputEvent ReadInputUntil(uint32_t deadline) override;
   uint32_t Ticks() override;
   void SetCursor(int row, int col, bool visible) override;
   void Restore() override;
+  std::optional<tk::InputEvent> ReadInputUntil(uint32_t deadline_ticks) override;
+  void SendClipboard(std::string_view utf8_text) override;
+  void RepaintAll() override;
+  void Beep() override;
 
  private:
   Factory factory_;

@@ -5,6 +5,7 @@
 #include "app/idle_lock.h"
 #include "app/passphrase_form.h"
 #include "app/status_items.h"
+#include "platform/cp437.h"
 #include "platform/sealed_file.h"
 #include "platform/text_files.h"
 #include "sites/data_file.h"
@@ -73,7 +74,7 @@ bool OpenOtherDataFile(Program& program) {
   const platform::Status opened = sites::ReopenDataFile(s);
   if (!opened.ok()) {
     s.record_count = 0;
-    ui::ShowError(program.ui, "Error in opening file " + name);
+    ui::ShowError(program.ui, "Error in opening file " + platform::FileNameForDisplay(name));
     return false;
   }
   ShowOpenedFile(program);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/filtered_list.h"
 #include "listing/listing_state.h"
 #include "platform/sealed_format.h"
 #include "sites/site_state.h"
@@ -34,6 +35,8 @@ struct Program {
   // record the record view was last opened on from the list.
   int16_t selection = 1;
   int16_t current_record = 1;
+  // The list window's filter; none when the window opens.
+  FilteredList filtered{sites.list_lines};
 };
 
 // Thrown by the Exit command; the entry point catches it and shuts down.

@@ -7,40 +7,69 @@
 #include "sites/data_file.h"
 #include "sites/deletion.h"
 #include "sites/entry_form.h"
+#include "sites/follow_data_file.h"
 #include "toolkit/events.h"
 #include "toolkit/keys.h"
 #include "ui/commands.h"
 #include "ui/message_window.h"
 #include "ui/resources.h"
 #include "view/record_view.h"
+#include "view/site_actions.h"
 
 namespace app {
 
 namespace {
 
-constexpr int kList = 1;  // the list control of the form
+constexpr int kList = kSiteListControl;
+
 void RebuildLine(Program& program, int n) {
   sites::SiteState& s = program.sites;
   sites::ReadRecord(s, n);
   s.list_lines.Set(n, sites::ListLine(s.record_buffer, n, s.marks.IsMarked(n)));
+  FoldIntoFilter(program, n, s.record_buffer.bytes);
 }
 
 // Closing the window, whichever way, gives the status line's keys back.
 int CloseList(Program& program, tk::Form& w) {
+  program.ui.clipboard.on_cleared = nullptr;
   program.toolkit.SetModal(nullptr);
   program.toolkit.Close(&w);
   return tk::kEvNone;
 }
 
+enum class ListCheck { kGoOn, kStop, kClosed };
+
+// Before an operation from the list, the data file as it stands. After
+// another program's table was taken up the list shows that table; an
+// operation on the site at the bar then stops, since the bar may now be on
+// another site, and a whole-table one goes on.
+ListCheck CheckTable(Program& program, tk::Form& w, bool on_site_at_bar) {
+  sites::SiteState& s = program.sites;
+  switch (sites::FollowDataFile(program.ui, s)) {
+    case sites::TableState::kCurrent: return ListCheck::kGoOn;
+    case sites::TableState::kUnusable: w.Focus(kList); return ListCheck::kStop;
+    case sites::TableState::kTakenUp: break;
+  }
+  if (s.record_count == 0) {
+    CloseList(program, w);
+    return ListCheck::kClosed;
+  }
+  w.BindList(kList, &s.list_lines, &program.selection);
+  if (program.selection > s.record_count) w.SelectLine(kList, s.record_count);
+  w.Redraw();
+  w.Focus(kList);
+  return on_site_at_bar ? ListCheck::kStop : ListCheck::kGoOn;
+}
+
 void Finish(Program& program, tk::Form& w) {
-  w.BindList(kList, &program.sites.list_lines, &program.selection);
+  BindSiteLines(program, w);
   w.Redraw();
   w.Focus(kList);
 }
 
 void ToggleMark(Program& program, tk::Form& w) {
   sites::SiteState& s = program.sites;
-  const int r = program.selection;
+  const int r = SelectedSite(program);
   if (r < 1 || r > s.record_count) return;
   s.marks.Toggle(r);
   if (s.marks.IsMarked(r)) {
@@ -54,8 +83,9 @@ void ToggleMark(Program& program, tk::Form& w) {
 // True when the list window was closed.
 bool View(Program& program, tk::Form& w) {
   sites::SiteState& s = program.sites;
-  if (program.selection < 1 || program.selection > s.record_count) return false;
-  program.current_record = program.selection;
+  const int r = SelectedSite(program);
+  if (r < 1 || r > s.record_count) return false;
+  program.current_record = static_cast<int16_t>(r);
   const int count_before = s.record_count;
   const int result = view::ViewRecord(program.ui, s, program.view, program.current_record);
   if (result == view::kViewMenu || s.record_count == 0) {
@@ -63,39 +93,67 @@ bool View(Program& program, tk::Form& w) {
     return true;
   }
   BuildListLines(program);
-  w.BindList(kList, &s.list_lines, &program.selection);
-  w.SelectLine(kList, s.record_count != count_before ? 1 : program.current_record);
+  RefilterAfterChange(program);
+  BindSiteLines(program, w);
+  if (s.record_count != count_before) {
+    w.SelectLine(kList, 1);
+  } else {
+    SelectSite(program, w, program.current_record);
+  }
   w.Redraw();
+  ShowFilterState(program, w);
   w.Focus(kList);
   return false;
 }
 
 void Edit(Program& program, tk::Form& w) {
   sites::SiteState& s = program.sites;
-  if (program.selection < 1 || program.selection > s.record_count) return;
-  program.current_record = program.selection;
+  const int r = SelectedSite(program);
+  if (r < 1 || r > s.record_count) return;
+  program.current_record = static_cast<int16_t>(r);
   sites::RunEntryForm(program.ui, s, sites::EntryRequest::Edit(program.current_record));
-  w.BindList(kList, &s.list_lines, &program.selection);
   RebuildLine(program, program.current_record);
+  // The edited site may no longer hold the filter's text, or now hold it.
+  RefilterAfterChange(program);
+  BindSiteLines(program, w);
+  SelectSite(program, w, program.current_record);
   w.Redraw();
+  ShowFilterState(program, w);
   w.Focus(kList);
 }
 
 void Add(Program& program, tk::Form& w) {
   sites::RunEntryForm(program.ui, program.sites, sites::EntryRequest::Add());
-  w.BindList(kList, &program.sites.list_lines, &program.selection);
+  BindSiteLines(program, w);
   BuildListLines(program);
+  RefilterAfterChange(program);
+  BindSiteLines(program, w);
   w.Redraw();
+  ShowFilterState(program, w);
   w.Focus(kList);
+}
+
+// Marked sites the filter hides go too; the confirmation says so.
+std::string DeleteSubjectInList(Program& program, int r) {
+  sites::SiteState& s = program.sites;
+  std::string subject = sites::DeleteSubject(s, r);
+  if (!ListFiltered(program) || !s.marks.AnyMarked()) return subject;
+  int hidden = 0;
+  for (int n = 1; n <= s.record_count; ++n)
+    if (s.marks.IsMarked(n) && program.filtered.filter.LineOfRecord(n) == 0) ++hidden;
+  if (hidden > 0) subject += ", " + std::to_string(hidden) + " not in the list";
+  return subject;
 }
 
 bool Delete(Program& program, tk::Form& w) {
   sites::SiteState& s = program.sites;
-  if (sites::ConfirmDelete(program.ui) != 0) {
+  const int r = SelectedSite(program);
+  // An empty filtered list has no site to delete; marks may still decide.
+  if (r < 1 && !s.marks.AnyMarked()) return false;
+  if (sites::ConfirmDelete(program.ui, DeleteSubjectInList(program, r)) != 0) {
     w.Focus(kList);
     return false;
   }
-  const int r = program.selection;
   const bool marked = s.marks.AnyMarked();
   sites::DeleteProgress progress(program.ui, s, r);
   sites::DeleteRecords(program.ui, s, marked ? 0 : r);
@@ -106,12 +164,42 @@ bool Delete(Program& program, tk::Form& w) {
   }
   w.BindList(kList, &s.list_lines, &program.selection);
   BuildListLines(program);
-  if (s.record_count < r) w.SelectLine(kList, r - 1);
+  RefilterAfterChange(program);
+  BindSiteLines(program, w);
+  if (ListFiltered(program)) {
+    // The site that moved into the deleted one's number, if it is shown.
+    SelectSite(program, w, r);
+  } else if (s.record_count < r) {
+    w.SelectLine(kList, r - 1);
+  }
   if (marked) w.SelectLine(kList, 1);
   w.Redraw();
+  ShowFilterState(program, w);
   progress.Close();
   w.Focus(kList);
   return false;
+}
+
+// The keys of the list that are no button: copy, open and filter.
+void OnLetterKey(Program& program, tk::Form& w, int key) {
+  if (key == '/') {
+    RunFilterLine(program, w);
+    return;
+  }
+  const int r = SelectedSite(program);
+  if (r < 1 || r > program.sites.record_count) return;
+  const auto field = view::CopiedFieldOfKey(key);
+  if (!field && key != 'O' && key != 'o') return;
+  sites::ReadRecord(program.sites, r);
+  if (field) {
+    const std::string notice =
+        view::CopySiteField(program.ui, program.sites, program.sites.record_buffer, *field);
+    w.Write(kListNoticeRow, 1, std::string(static_cast<size_t>(w.cols()), ' '));
+    w.WriteCentred(kListNoticeRow, notice);
+    return;
+  }
+  view::OpenSiteAddress(program.ui, program.sites.record_buffer);
+  w.Focus(kList);
 }
 
 }  // namespace
@@ -123,6 +211,9 @@ void BuildListLines(Program& program) {
   // the record buffer, and it still does.
   s.list_lines.Forget(s.record_count);
   if (s.record_count > 0) sites::ReadRecord(s, s.record_count);
+  // The table may have changed under the filter too; it reads it again
+  // when it is next used.
+  program.filtered.loaded = false;
 }
 
 tk::Form* OpenSiteList(Program& program) {
@@ -135,6 +226,7 @@ tk::Form* OpenSiteList(Program& program) {
   spec.rows = std::min(spec.rows, 22);
   spec.cols = std::min(spec.cols, 80);
   tk::Form* form = program.toolkit.Open(std::make_unique<tk::Form>(spec));
+  ResetFilter(program);
   BuildListLines(program);
   form->BindList(kList, &s.list_lines, &program.selection);
   form->SetCallback([&program](tk::Window& w, const tk::Event& event) {
@@ -143,12 +235,32 @@ tk::Form* OpenSiteList(Program& program) {
   form->Centre();
   form->Redraw();
   form->Focus(kList);
+  // A copy from the list says when it will be cleared; the list then says
+  // that it was.
+  program.ui.clipboard.on_cleared = [&program, form] {
+    if (!program.toolkit.IsOpen(form)) return;
+    form->Write(kListNoticeRow, 1, std::string(static_cast<size_t>(form->cols()), ' '));
+    form->WriteCentred(kListNoticeRow, view::kClipboardCleared);
+  };
   program.toolkit.SetModal(form);
   return form;
 }
 
 int SiteListCallback(Program& program, tk::Form& w, const tk::Event& event) {
   const int code = event.code;
+  const bool chosen = code == tk::kEvListChoose && (event.key == tk::kKeySpace ||
+                                                    event.key == tk::kKeyEnter || event.clicks == 2);
+  const bool on_site_at_bar = chosen || code == ui::kCmdListMark || code == ui::kCmdListView ||
+                              code == ui::kCmdListEdit || code == tk::kEvDel ||
+                              code == ui::kCmdListDelete;
+  const bool on_table = code == tk::kEvIns || code == ui::kCmdListAdd || code == ui::kCmdListPrint;
+  if (on_site_at_bar || on_table) {
+    switch (CheckTable(program, w, on_site_at_bar)) {
+      case ListCheck::kGoOn: break;
+      case ListCheck::kStop: return code;
+      case ListCheck::kClosed: return tk::kEvNone;
+    }
+  }
   switch (code) {
     case tk::kEvAccept:
     case tk::kEvCancel:
@@ -182,6 +294,9 @@ int SiteListCallback(Program& program, tk::Form& w, const tk::Event& event) {
     case tk::kEvDel:
     case ui::kCmdListDelete:
       return Delete(program, w) ? tk::kEvNone : code;
+    case tk::kEvIgnored:
+      OnLetterKey(program, w, event.key);
+      return code;
     case ui::kCmdListPrint:
       listing::RunPrintForm(program.ui, program.sites, program.listing);
       w.Focus(kList);

@@ -20,7 +20,6 @@
 #include "platform/program_path.h"
 #include "platform/sealed_file.h"
 #include "platform/signals.h"
-#include "platform/text_files.h"
 #include "settings/file_name_setting.h"
 #include "sites/data_file.h"
 #include "toolkit/toolkit.h"
@@ -39,11 +38,10 @@ void SetUpSettingsRecords(ui::UiContext& ui) {
 // After a start-up failure: nothing may be left behind that the user did not
 // have before, so an empty data file made by this start goes again.
 void DropEmptyDataFile(sites::SiteState& s) {
-  const bool empty = s.record_count == 0;
-  sites::CloseDataFile(s);
-  if (empty) {
-    platform::IgnoreError(platform::DeleteFile(s.data_file_name),
-                          "an empty file left behind loses nothing");
+  if (s.record_count == 0) {
+    sites::CloseAndRemoveDataFile(s);
+  } else {
+    sites::CloseDataFile(s);
   }
 }
 
@@ -100,8 +98,13 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
                                       ? OpenSealedAtStart(program, line.passphrase_fd, &pending)
                                       : sites::ReopenDataFile(s);
   if (!opened.ok()) {
-    errors << "linkvlt: cannot open data file " << platform::Cp437ToUtf8(s.data_file_name) << ": "
-           << platform::Cp437ToUtf8(opened.message()) << "\n";
+    // The terminal has not been taken yet: the name goes out in its own
+    // bytes, once, and the reason after it.
+    std::string reason = opened.message();
+    const std::string shown = platform::FileNameForDisplay(s.data_file_name) + ": ";
+    if (reason.starts_with(shown)) reason.erase(0, shown.size());
+    errors << "linkvlt: cannot open data file " << s.data_file_name << ": "
+           << platform::Cp437ToUtf8(reason) << "\n";
     return 1;
   }
   SetUpTables(s);
@@ -159,6 +162,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
   } catch (const ui::LoadError& error) {
     // The line stays on the cleared screen for the user, and goes to the
     // error stream too, since the terminal's own screen comes back.
+    program.ui.clipboard.ClearNow();
     program.toolkit.ShowBareText(error.Line());
     backend.Restore();
     errors << error.Line() << "\n";

@@ -16,7 +16,7 @@ constexpr int kStatusRow = 25;
 
 std::string FileNamePart(std::string_view data_file_name) {
   std::string name;
-  for (char c : platform::UpperCp437(data_file_name))
+  for (char c : platform::UpperCp437(platform::FileNameForDisplay(data_file_name)))
     if (c != ' ') name.push_back(c);
   if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
   const size_t slash = name.find_last_of("\\/");

@@ -11,8 +11,9 @@
 
 namespace app {
 
-// The data-file name as the status line shows it: upper-cased, spaces
-// removed, a drive ("C:") taken off, cut after the last '\' or '/'.
+// The data-file name as the status line shows it: in CP437 (a character it
+// lacks as '?'), upper-cased, spaces removed, a drive ("C:") taken off, cut
+// after the last '\' or '/'.
 std::string FileNamePart(std::string_view data_file_name);
 
 void ShowDataFileItem(Program& program);

@@ -5,6 +5,7 @@
 
 #include "listing/write_listing.h"
 #include "platform/byte_field.h"
+#include "platform/cp437.h"
 #include "settings/number_text.h"
 #include "settings/settings_file.h"
 #include "sites/export.h"
@@ -84,7 +85,9 @@ void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& lis
   ui::RunModalForm(ui, run);
   if (!accepted) return;
 
-  const std::string name(sites::TrimTrailingSpaces(platform::BytesAsText(listing.output_name)));
+  // Typed in CP437; the file system spells it in UTF-8.
+  const std::string name = platform::FileNameFromForm(
+      sites::TrimTrailingSpaces(platform::BytesAsText(listing.output_name)));
   if (name.empty()) return;
   if (purpose == SaveAsPurpose::kExport) {
     sites::ExportTextFile(ui, state, name);

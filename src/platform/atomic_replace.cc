@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/fd_writer.h"
 #include "platform/link_path.h"
 #include "platform/sys_io.h"
@@ -95,7 +96,7 @@ std::string ResolveTarget(const std::string& native) {
 }
 
 Status Mismatch(const std::string& subject, std::string_view what) {
-  return Status::Failure(ErrorKind::kMismatch, EIO, subject + ": " + std::string(what));
+  return Status::Failure(ErrorKind::kMismatch, EIO, FileNameForDisplay(subject) + ": " + std::string(what));
 }
 
 // Checks the flushed work file against what was written.
@@ -128,7 +129,7 @@ Status VerifyWorkFile(int fd, const std::string& subject, uint64_t expected_leng
 // (and with kNotDurable) *new_file holds the new file, open and locked.
 Status Replace(const std::string& target, const ContentsWriter& write_contents,
                uint64_t expected_length, sys::UniqueFd* new_file) {
-  const std::string native_target = ResolveTarget(sys::NativePath(target));
+  const std::string native_target = ResolveTarget(target);
   const std::string folder = FolderOf(native_target);
   const std::string subject = kWorkFileName;
 
@@ -141,7 +142,7 @@ Status Replace(const std::string& target, const ContentsWriter& write_contents,
     const bool completed = write_contents(sink);
     status = sink.writer().Flush();
     if (status.ok() && !completed) {
-      status = Status::Failure(ErrorKind::kCancelled, ECANCELED, "Writing " + subject + " stopped");
+      status = Status::Failure(ErrorKind::kCancelled, ECANCELED, "Writing " + FileNameForDisplay(subject) + " stopped");
     }
     if (status.ok() && sink.writer().written() != expected_length) {
       status = Mismatch(subject, "the contents have the wrong length");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -161,13 +162,32 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   return out;
 }
 
+namespace {
+
+// Whether all eight bytes of a word are printable ASCII (0x20 to 0x7E): no
+// byte has its top bit set, none lies below 0x20, none is 0x7F. The usual
+// word-at-a-time tests, exact for every byte.
+bool AllPrintableAscii(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
+  const uint64_t del = word ^ (kOnes * 0x7F);
+  const uint64_t is_del = (del - kOnes) & ~del & kHigh;
+  return ((word & kHigh) | below_space | is_del) == 0;
+}
+
+}  // namespace
+
 void AppendCp437AsUtf8(std::string_view cp437, std::string& out) {
-  // Runs of bytes that are the same in both are copied whole: most site
-  // text is plain ASCII, and a byte at a time is most of an export's time.
+  // Runs of bytes that are the same in both are copied whole, found eight
+  // bytes at a time: most site text is plain ASCII, and a byte at a time was
+  // most of an export's time.
   const char* p = cp437.data();
   const char* const end = p + cp437.size();
   while (p != end) {
     const char* run = p;
+    uint64_t word;
+    while (end - run >= 8 && (std::memcpy(&word, run, 8), AllPrintableAscii(word))) run += 8;
     while (run != end && kSameInUtf8[static_cast<uint8_t>(*run)]) ++run;
     out.append(p, static_cast<size_t>(run - p));
     if (run == end) break;
@@ -190,6 +210,16 @@ std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
   }
   return out;
 }
+
+std::string FileNameForDisplay(std::string_view native_name) {
+  std::string out;
+  out.reserve(native_name.size());
+  size_t replaced = 0;
+  AppendUtf8AsCp437(native_name, out, &replaced);
+  return out;
+}
+
+std::string FileNameFromForm(std::string_view typed) { return Cp437ToUtf8(typed); }
 
 void AppendUtf8AsCp437(std::string_view utf8, std::string& out, size_t* replaced,
                        std::string_view unwanted) {

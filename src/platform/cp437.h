@@ -23,6 +23,15 @@ std::string Cp437ToUtf8(std::string_view cp437);
 void AppendCp437AsUtf8(std::string_view cp437, std::string& out);
 std::optional<std::string> Utf8ToCp437(std::string_view utf8);
 
+// File names are kept as the system's own bytes from wherever they come; these
+// two are the only crossings between such a name and program text.
+// A name as the screen shows it: each UTF-8 character with a CP437 form as that
+// byte, every other character and every byte that is not UTF-8 as '?'. For
+// showing only: the result may name another file, or none.
+std::string FileNameForDisplay(std::string_view native_name);
+// A name typed into a form (CP437) as the system spells it (UTF-8).
+std::string FileNameFromForm(std::string_view typed);
+
 // UTF-8 text for a file that may hold characters CP437 lacks: each of them,
 // and each byte that is no part of a valid UTF-8 sequence, becomes '?'.
 // Adds to *replaced the number of '?' put in. A character beyond ASCII

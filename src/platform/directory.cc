@@ -19,8 +19,8 @@ bool EntryLess(const DirEntry& a, const DirEntry& b) {
   if (a.name == "..") return b.name != "..";
   if (b.name == "..") return false;
   if (a.is_directory != b.is_directory) return a.is_directory;
-  const std::string ua = UpperCp437(a.name);
-  const std::string ub = UpperCp437(b.name);
+  const std::string ua = UpperCp437(a.shown);
+  const std::string ub = UpperCp437(b.shown);
   if (ua != ub) return ua < ub;
   return a.name < b.name;
 }
@@ -52,8 +52,7 @@ bool Glob(std::string_view name, std::string_view mask) {
 
 Status ListDirectory(const std::string& path, std::vector<DirEntry>* entries) {
   entries->clear();
-  const std::string native = sys::NativePath(path.empty() ? std::string(".") : path);
-  sys::UniqueFd fd(sys::Open(native, O_RDONLY | O_DIRECTORY));
+  sys::UniqueFd fd(sys::Open(path.empty() ? std::string(".") : path, O_RDONLY | O_DIRECTORY));
   if (!fd.valid()) return Status::FromErrno(errno, path);
   struct stat self;
   if (sys::Fstat(fd.get(), &self) != 0) return Status::FromErrno(errno, path);
@@ -65,19 +64,17 @@ Status ListDirectory(const std::string& path, std::vector<DirEntry>* entries) {
   if (dir == nullptr) return Status::FromErrno(errno, path);
   const int dir_fd = fd.Release();  // owned by dir from here on
 
-  if (!at_root) entries->push_back({"..", true});
+  if (!at_root) entries->push_back({"..", "..", true});
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view raw = entry->d_name;
     if (raw == "." || raw == "..") continue;
-    std::optional<std::string> name = Utf8ToCp437(raw);
-    if (!name) continue;
     bool is_directory = entry->d_type == DT_DIR;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat st;
       is_directory = fstatat(dir_fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
-    entries->push_back({std::move(*name), is_directory});
+    entries->push_back({std::string(raw), FileNameForDisplay(raw), is_directory});
   }
   const int read_error = errno;
   closedir(dir);
@@ -95,9 +92,7 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 }
 
 std::string CurrentDirectory() {
-  const std::optional<std::string> native = sys::CurrentFolder();
-  if (!native) return std::string();
-  return Utf8ToCp437(*native).value_or(std::string());
+  return sys::CurrentFolder().value_or(std::string());
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {

@@ -6,20 +6,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/sys_io.h"
 
 namespace platform {
 
 Status OpenHeldFile(const std::string& path, bool create, int* out_fd, uint64_t* length) {
   const int flags = O_RDWR | O_NOCTTY | (create ? O_CREAT : 0);
-  sys::UniqueFd fd(sys::Open(sys::NativePath(path), flags, 0600));
+  sys::UniqueFd fd(sys::Open(path, flags, 0600));
   if (!fd.valid()) return Status::FromErrno(errno, path);
   if (sys::Flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
       return Status::Failure(ErrorKind::kInUse, errno,
-                             path + " is in use by another copy of Linkvault");
+                             FileNameForDisplay(path) + " is in use by another copy of Linkvault");
     }
     // A file system without locks still lets the file be used.
     if (errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
@@ -45,6 +47,43 @@ Status CopyDescriptorTo(int fd, uint64_t length, OutputSink& sink, const std::st
       return s;
     }
     offset += static_cast<uint64_t>(n);
+  }
+  return Status();
+}
+
+HeldFileSeen SeeHeldFile(int fd) {
+  struct stat st;
+  if (fd < 0 || sys::Fstat(fd, &st) != 0) return HeldFileSeen{};
+  return HeldFileSeen{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                      static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                      static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
+bool NameLeadsTo(const std::string& path, const HeldFileSeen& seen) {
+  struct stat by_name;
+  return sys::Stat(path, &by_name) == 0 && static_cast<uint64_t>(by_name.st_dev) == seen.device &&
+         static_cast<uint64_t>(by_name.st_ino) == seen.inode;
+}
+
+Status CheckHeldFile(int fd, const std::string& path, const HeldFileSeen& seen, bool* replaced) {
+  *replaced = false;
+  if (fd < 0) return Status::FromErrno(EBADF, path);
+  struct stat held, by_name;
+  if (sys::Fstat(fd, &held) != 0) return Status::FromErrno(errno, path);
+  if (sys::Stat(path, &by_name) != 0) return Status::FromErrno(errno, path);
+  *replaced = static_cast<uint64_t>(by_name.st_dev) != seen.device ||
+              static_cast<uint64_t>(by_name.st_ino) != seen.inode || held.st_size != seen.size ||
+              held.st_mtim.tv_sec != seen.mtime_seconds ||
+              held.st_mtim.tv_nsec != seen.mtime_nanoseconds;
+  return Status();
+}
+
+Status RemoveHeldFile(int fd, const std::string& path) {
+  struct stat held, target;
+  const std::optional<std::string> real = sys::RealPath(path);
+  if (real && sys::Fstat(fd, &held) == 0 && sys::Lstat(*real, &target) == 0 &&
+      held.st_dev == target.st_dev && held.st_ino == target.st_ino) {
+    if (sys::Unlink(*real) != 0) return Status::FromErrno(errno, path);
   }
   return Status();
 }

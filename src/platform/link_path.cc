@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/cp437.h"
 #include "platform/sys_io.h"
 
 namespace platform {
@@ -60,7 +61,7 @@ Status FlushFolder(const std::string& folder, const std::string& subject) {
   if (error == 0) return Status();
   return Status::Failure(
       ErrorKind::kNotDurable, error,
-      subject + ": the replaced file may not survive a crash (" + ErrnoText(error) + ")");
+      FileNameForDisplay(subject) + ": the replaced file may not survive a crash (" + ErrnoText(error) + ")");
 }
 
 }  // namespace platform

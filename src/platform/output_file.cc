@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/cp437.h"
 #include "platform/link_path.h"
 #include "platform/sys_io.h"
 
@@ -16,7 +17,7 @@ constexpr size_t kCopyBlock = 256 * 1024;
 
 Status IsTheDataFile(const std::string& name) {
   return Status::Failure(ErrorKind::kSystem, EINVAL,
-                         name + " is the open data file; choose another name");
+                         FileNameForDisplay(name) + " is the open data file; choose another name");
 }
 
 // Whether the name (links followed) leads to the open data file: the same
@@ -30,7 +31,7 @@ Status CheckNotDataFile(const std::string& name, const std::string& target, bool
   if (exists && FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} == *id) {
     return IsTheDataFile(name);
   }
-  const std::optional<std::string> data_name = FollowLinks(sys::NativePath(data_file.path()));
+  const std::optional<std::string> data_name = FollowLinks(data_file.path());
   if (data_name && CanonicalName(*data_name) == CanonicalName(target)) return IsTheDataFile(name);
   return Status();
 }
@@ -49,7 +50,7 @@ void OutputFile::Abandon() {
 Status OutputFile::Open(const std::string& name, const OutputOptions& options) {
   Abandon();
   name_ = name;
-  const std::optional<std::string> followed = FollowLinks(sys::NativePath(name));
+  const std::optional<std::string> followed = FollowLinks(name);
   if (!followed) return Status::FromErrno(errno, name);
   target_ = *followed;
   struct stat st {};
@@ -80,7 +81,7 @@ Status OutputFile::OpenDirect(const std::string& native, bool fifo) {
   sys::UniqueFd fd(sys::Open(native, flags));
   if (!fd.valid()) {
     if (fifo && errno == ENXIO) {
-      return Status::Failure(ErrorKind::kSystem, ENXIO, name_ + ": no program reads this FIFO");
+      return Status::Failure(ErrorKind::kSystem, ENXIO, FileNameForDisplay(name_) + ": no program reads this FIFO");
     }
     return Status::FromErrno(errno, name_);
   }
@@ -163,7 +164,7 @@ std::unique_ptr<OutputStream> OpenOutput(const std::string& name, const OutputOp
   if (IsPrinterPortName(name)) {
     *status =
         Status::Failure(ErrorKind::kSystem, ENODEV,
-                        name + " is not a printer port (the ports are LPT1:, LPT2: and LPT3:)");
+                        FileNameForDisplay(name) + " is not a printer port (the ports are LPT1:, LPT2: and LPT3:)");
     return nullptr;
   }
   auto file = std::make_unique<OutputFile>();

@@ -53,7 +53,7 @@ class OutputFile : public OutputStream {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // `name` is CP437 program text. Options other than the mode and the data
+  // `name` is the system's own bytes. Options other than the mode and the data
   // file do not apply to files.
   Status Open(const std::string& name, const OutputOptions& options);
   bool is_open() const { return writer_.has_value(); }

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "platform/cp437.h"
 #include "platform/sys_io.h"
 
 namespace platform {
@@ -11,7 +10,9 @@ std::string DosProgramPath(std::string_view real_path) {
   const size_t slash = real_path.rfind('/');
   const size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
   std::string path(real_path.substr(0, name_start));
-  path += UpperCp437(real_path.substr(name_start));
+  for (const char c : real_path.substr(name_start)) {
+    path.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
   path += ".EXE";
   return path;
 }
@@ -19,9 +20,7 @@ std::string DosProgramPath(std::string_view real_path) {
 std::string ProgramPath() {
   const std::optional<std::string> native = sys::ReadLink("/proc/self/exe");
   if (!native) return std::string();
-  const std::optional<std::string> cp437 = Utf8ToCp437(*native);
-  if (!cp437) return std::string();
-  return DosProgramPath(*cp437);
+  return DosProgramPath(*native);
 }
 
 std::string ProgramDirectory() {

@@ -25,14 +25,35 @@ Status RecordFile::Open(const std::string& path) {
   IgnoreError(Close(), "opening another file: the old one has nothing unwritten");
   path_ = path;
   Status opened = OpenHeldFile(path, true, &fd_, &length_);
-  if (opened.ok()) ++version_;
+  if (opened.ok()) NoteSeen();
   return opened;
 }
 
 Status RecordFile::Reopen() {
-  const std::string path = path_;
-  if (Status s = Close(); !s.ok()) return s;
-  return Open(path);
+  if (fd_ < 0) return Open(path_);
+  if (NameLeadsTo(path_, seen_)) {
+    NoteSeen();
+    return RefreshLength();
+  }
+  int fd = -1;
+  uint64_t length = 0;
+  if (Status s = OpenHeldFile(path_, true, &fd, &length); !s.ok()) return s;
+  IgnoreError(Close(), "the old file may already be gone; only the new one matters now");
+  fd_ = fd;
+  length_ = length;
+  NoteSeen();
+  return Status();
+}
+
+Status RecordFile::CheckCurrent(bool* replaced) {
+  *replaced = false;
+  if (Status s = CheckOpen(); !s.ok()) return s;
+  return CheckHeldFile(fd_, path_, seen_, replaced);
+}
+
+void RecordFile::NoteSeen() {
+  ++version_;  // whatever was read before may no longer hold
+  seen_ = SeeHeldFile(fd_);
 }
 
 Status RecordFile::Close() {
@@ -40,9 +61,18 @@ Status RecordFile::Close() {
   const int fd = fd_;
   fd_ = -1;
   length_ = 0;
+  seen_ = HeldFileSeen{};
   ++version_;
   if (sys::Close(fd) != 0) return Status::FromErrno(errno, path_);
   return Status();
+}
+
+Status RecordFile::CloseAndRemove() {
+  if (fd_ < 0) return Status();
+  // Removed while still locked, so that no other copy can have opened it.
+  Status removed = RemoveHeldFile(fd_, path_);
+  Status closed = Close();
+  return removed.ok() ? closed : removed;
 }
 
 Status RecordFile::CheckOpen() const {
@@ -81,8 +111,9 @@ Status RecordFile::WriteRecord(uint64_t n, std::span<const char> buffer) {
   if (Status s = CheckOpen(); !s.ok()) return s;
   if (n < 1 || buffer.size() < record_size_) return Status::FromErrno(EINVAL, path_);
   const uint64_t offset = (n - 1) * record_size_;
-  ++version_;  // a failed write may still have changed bytes
-  if (const int error = sys::WriteAll(fd_, buffer.data(), record_size_, offset, true)) {
+  const int error = sys::WriteAll(fd_, buffer.data(), record_size_, offset, true);
+  NoteSeen();  // our own write, whole or partial
+  if (error != 0) {
     // A partial write may have lengthened the file.
     IgnoreError(RefreshLength(), "the write's own failure is the one reported");
     return Status::FromErrno(error, path_);
@@ -111,7 +142,7 @@ void RecordFile::AdoptReplacement(int fd, uint64_t length) {
   IgnoreError(Close(), "the old file is already replaced under its name");
   fd_ = fd;
   length_ = length;
-  ++version_;
+  NoteSeen();
 }
 
 }  // namespace platform

@@ -1,6 +1,15 @@
 // A file of fixed-size records with no header, opened for reading and writing
 // and locked against other processes for as long as it is open: the data file.
 // Records are numbered from 1; record n lies at bytes (n - 1) * size onwards.
+//
+// Other programs may replace the file under its name while it is held (a sync
+// tool, a version-control checkout, an editor that saves by renaming a new
+// file over the old one), or write into it without heeding the lock. The
+// object remembers the file it holds as it last saw it (device, inode, length
+// and modification time, taken at the open, after each of its own writes and
+// after each replacement) so that CheckCurrent can tell whether what it holds
+// is still what the name stands for. The path is kept in the system's own
+// bytes; a path that is a symbolic link stands for the file it leads to.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +19,7 @@
 #include <span>
 #include <string>
 
+#include "platform/held_file.h"
 #include "platform/record_store.h"
 #include "platform/status.h"
 
@@ -32,11 +42,29 @@ class RecordFile : public RecordStore {
   // and is left as it was; on a file system without locks the file opens
   // unlocked. An open file is closed first.
   Status Open(const std::string& path);
-  // Closes and opens the same name again: the way to pick up a file that was
-  // replaced under that name, and to take the lock on the new file.
-  Status Reopen();
+  // Takes up the file now under the name: opens it (created when missing)
+  // and locks it before letting the held one go, so that on any failure the
+  // held file stays open and locked as before and no other copy can slip in
+  // between. When the name still leads to the held file, only what was seen
+  // of it is taken afresh. A closed object simply opens the name.
+  Status Reopen() override;
+  // Whether the name still stands for the file held, as this object last saw
+  // it. Sets *replaced (never left unset) to true when the name now leads to
+  // another file, or the held file's length or modification time differ from
+  // what this object saw at its open, its last own write or its last
+  // replacement: another program changed the file, and what is held must not
+  // be written over it. Fails, with *replaced false, when the file is not
+  // open or the name leads to no file (ENOENT: removed or renamed away) or
+  // cannot be examined. Reads nothing and changes nothing; the caller decides
+  // (Reopen takes the new file up).
+  Status CheckCurrent(bool* replaced) override;
   // Closes (releasing the lock). Closing a closed file does nothing.
   Status Close() override;
+  // Removes the held file and closes it. A path that is a symbolic link keeps
+  // the link: what goes is the file it leads to. Nothing is removed when the
+  // name no longer leads to the held file (another program's file now stands
+  // there). Used for a table left empty at the end of a run.
+  Status CloseAndRemove() override;
 
   bool is_open() const override { return fd_ >= 0; }
   const std::string& path() const override { return path_; }
@@ -75,11 +103,15 @@ class RecordFile : public RecordStore {
                                   uint64_t expected_length);
   void AdoptReplacement(int fd, uint64_t length);
   Status CheckOpen() const;
+  // Takes what the held file is now as what this object last saw of it, and
+  // advances the version.
+  void NoteSeen();
 
   size_t record_size_;
   std::string path_;
   int fd_ = -1;
   uint64_t length_ = 0;
+  HeldFileSeen seen_;  // the held file as this object last saw it
   uint64_t version_ = 0;
 };
 

@@ -34,12 +34,28 @@ class RecordStore {
   // its work file is sealed too.
   virtual bool sealed() const = 0;
   virtual Status Close() = 0;
+  // Takes up the file now under the name (after another program replaced
+  // or changed it): the new file is opened and locked before the held one
+  // goes, so that on any failure the held file stays open and locked as
+  // before. A closed store simply opens the name.
+  virtual Status Reopen() = 0;
+  // Whether the name still stands for the file held as this store last saw
+  // it (device, inode, length, modification time as of its open, its own
+  // last write or replacement). Sets *replaced (never left unset); fails,
+  // with *replaced false, when the store is closed or the name leads to no
+  // file (ENOENT) or cannot be examined. Reads and changes nothing.
+  virtual Status CheckCurrent(bool* replaced) = 0;
+  // Removes the held file (through a symbolic link, the file it leads to)
+  // and closes it; nothing is removed when the name no longer leads to the
+  // held file.
+  virtual Status CloseAndRemove() = 0;
   // The open file's device and inode, so that other names of it can be
   // told; nullopt when the file is closed or cannot be looked at.
   virtual std::optional<FileId> Id() const = 0;
-  // Advances whenever this store writes a record, opens, closes or takes
-  // over a replacement file: bytes read earlier still hold while it stays
-  // the same (the lock keeps other copies of the program out).
+  // Advances whenever this store writes a record, opens, closes, takes over
+  // a replacement file or takes up another program's change (Reopen): bytes
+  // read earlier still hold while it stays the same (the lock keeps other
+  // copies of the program out, and CheckCurrent finds the rest).
   virtual uint64_t version() const = 0;
 
   // Bytes of records, as of the open, the last write or the last refresh.

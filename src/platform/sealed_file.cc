@@ -11,6 +11,7 @@
 
 #include "platform/atomic_replace.h"
 #include "platform/core_dumps.h"
+#include "platform/cp437.h"
 #include "platform/held_file.h"
 #include "platform/record_file.h"
 #include "platform/sys_io.h"
@@ -99,8 +100,69 @@ Status SealedFile::Open(const std::string& path) {
   file_length_ = length;
   record_bytes_ = length - kSealHeaderSize - kSealTagSize;
   fd_ = held.Release();
-  ++version_;
+  NoteSeen();
   return Status();
+}
+
+void SealedFile::NoteSeen() {
+  ++version_;
+  seen_ = SeeHeldFile(fd_);
+}
+
+Status SealedFile::Reopen() {
+  if (fd_ < 0) return Open(path_);
+  // The name may still lead to the held file, which another program wrote
+  // into past the lock: a second descriptor would not get the lock.
+  const bool same_file = NameLeadsTo(path_, seen_);
+  sys::UniqueFd opened;
+  int fd = fd_;
+  uint64_t length = 0;
+  if (same_file) {
+    struct stat st;
+    if (sys::Fstat(fd_, &st) != 0) return Status::FromErrno(errno, path_);
+    length = static_cast<uint64_t>(st.st_size);
+  } else {
+    if (Status s = OpenHeldFile(path_, false, &fd, &length); !s.ok()) return s;
+    opened = sys::UniqueFd(fd);
+  }
+  std::vector<uint8_t> file;
+  if (Status s = ReadWholeFile(fd, length, path_, &file); !s.ok()) return s;
+  SealHeader header;
+  if (Status s = ParseSealHeader(file, file.size(), policy_, path_, &header); !s.ok()) return s;
+  SecureBytes table;
+  if (unsealed_) {
+    if (header.salt != header_.salt || header.kdf.opslimit != header_.kdf.opslimit ||
+        header.kdf.memlimit != header_.kdf.memlimit) {
+      return Status::Failure(ErrorKind::kRefused, EACCES,
+                             FileNameForDisplay(path_) +
+                                 " was replaced by a file under another passphrase");
+    }
+    if (Status s = UnsealRecords(file, header, key_, path_, &table); !s.ok()) return s;
+  }
+  if (!same_file) sys::Close(std::exchange(fd_, opened.Release()));
+  header_ = header;
+  file_length_ = file.size();
+  record_bytes_ = file_length_ - kSealHeaderSize - kSealTagSize;
+  if (unsealed_) {
+    table_ = std::move(table);
+    spare_.Wipe();
+  }
+  NoteSeen();
+  return Status();
+}
+
+Status SealedFile::CheckCurrent(bool* replaced) {
+  *replaced = false;
+  if (fd_ < 0) return Status::FromErrno(EBADF, path_);
+  return CheckHeldFile(fd_, path_, seen_, replaced);
+}
+
+Status SealedFile::CloseAndRemove() {
+  if (fd_ < 0) return Status();
+  // Removed while still locked, so that no other copy can have opened it.
+  Status removed = RemoveHeldFile(fd_, path_);
+  Status closed = Close();
+  return removed.ok() ? closed : removed;
 }
 
 Status SealedFile::Unseal(const SecureBytes& passphrase) {
@@ -108,7 +170,7 @@ Status SealedFile::Unseal(const SecureBytes& passphrase) {
   std::vector<uint8_t> file;
   if (Status s = ReadWholeFile(fd_, file_length_, path_, &file); !s.ok()) return s;
   if (file.size() != file_length_) {
-    return Status::Failure(ErrorKind::kRefused, EIO, path_ + ": the file changed while it was read");
+    return Status::Failure(ErrorKind::kRefused, EIO, FileNameForDisplay(path_) + ": the file changed while it was read");
   }
   SecureBytes key;
   if (Status s = DeriveSealKey(passphrase, header_, &key); !s.ok()) return s;
@@ -134,6 +196,7 @@ Status SealedFile::Close() {
   if (fd_ < 0) return Status();
   const int fd = std::exchange(fd_, -1);
   ++version_;
+  seen_ = HeldFileSeen{};
   file_length_ = 0;
   record_bytes_ = 0;
   if (sys::Close(fd) != 0) return Status::FromErrno(errno, path_);
@@ -149,7 +212,8 @@ std::optional<FileId> SealedFile::Id() const {
 Status SealedFile::CheckUnsealed() const {
   if (fd_ < 0) return Status::FromErrno(EBADF, path_);
   if (!unsealed_) {
-    return Status::Failure(ErrorKind::kSealed, EACCES, path_ + ": the data file is locked");
+    return Status::Failure(ErrorKind::kSealed, EACCES,
+                           FileNameForDisplay(path_) + ": the data file is locked");
   }
   return Status();
 }
@@ -230,7 +294,7 @@ Status SealedFile::Commit(SecureBytes table, const SealHeader& header, SecureByt
   if (new_fd < 0) return status;
   // The new file holds the name now (kNotDurable included): it is the table.
   sys::Close(std::exchange(fd_, new_fd));
-  ++version_;
+  NoteSeen();
   file_length_ = image.size();
   record_bytes_ = table.size();
   header_ = sealed_header;
@@ -247,7 +311,7 @@ Status SealedFile::CopyFileTo(OutputSink& sink) {
 }
 
 bool FileLooksSealed(const std::string& path) {
-  sys::UniqueFd fd(sys::Open(sys::NativePath(path), O_RDONLY | O_NOCTTY | O_NONBLOCK));
+  sys::UniqueFd fd(sys::Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK));
   if (!fd.valid()) return false;
   struct stat st;
   if (sys::Fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;

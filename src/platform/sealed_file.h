@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/held_file.h"
 #include "platform/record_store.h"
 #include "platform/sealed_format.h"
 #include "platform/secure_memory.h"
@@ -45,6 +46,14 @@ class SealedFile : public RecordStore {
   const std::string& path() const override { return path_; }
   bool sealed() const override { return true; }
   Status Close() override;
+  // Takes up a sealed file another program put under the name or changed.
+  // While unsealed, the new file must be sealed under the same key settings
+  // (another passphrase fails with kRefused) and is decrypted with the key
+  // held; a locked file takes the new one up sealed, for Unseal. On any
+  // failure the held file and table stay as they were.
+  Status Reopen() override;
+  Status CheckCurrent(bool* replaced) override;
+  Status CloseAndRemove() override;
   std::optional<FileId> Id() const override;
   uint64_t version() const override { return version_; }
   uint64_t Length() const override { return record_bytes_; }
@@ -59,6 +68,7 @@ class SealedFile : public RecordStore {
 
  private:
   Status CheckUnsealed() const;
+  void NoteSeen();
   // Seals `table` under the current key into the work file and, once it has
   // taken the file's name, makes it the open table.
   Status Commit(SecureBytes table, const SealHeader& header, SecureBytes key);
@@ -74,10 +84,11 @@ class SealedFile : public RecordStore {
   SecureBytes spare_;           // the table before the last write, for the next
   std::vector<uint8_t> image_;  // the last file written, sealed
   bool unsealed_ = false;
+  HeldFileSeen seen_;  // the held file as this object last saw it
   uint64_t version_ = 0;
 };
 
-// Whether the file of that name (CP437) exists and starts with the magic of
+// Whether the file of that name (the system's own bytes) exists and starts with the magic of
 // a sealed file. Changes nothing and creates nothing.
 bool FileLooksSealed(const std::string& path);
 

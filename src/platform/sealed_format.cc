@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/record_file.h"
 
 namespace platform {
@@ -32,7 +33,7 @@ void Put(uint8_t* p, uint64_t v, int bytes) {
 }
 
 Status Refused(const std::string& subject, const std::string& why) {
-  return Status::Failure(ErrorKind::kRefused, EINVAL, subject + ": " + why);
+  return Status::Failure(ErrorKind::kRefused, EINVAL, FileNameForDisplay(subject) + ": " + why);
 }
 
 }  // namespace
@@ -160,7 +161,7 @@ Status UnsealRecords(std::span<const uint8_t> file, const SealHeader& header,
   // One extra byte keeps the allocation non-empty for a table of no sites.
   SecureBytes plain(record_bytes + 1);
   if (plain.size() != record_bytes + 1) {
-    return Status::Failure(ErrorKind::kSystem, ENOMEM, subject + ": no memory for the sites");
+    return Status::Failure(ErrorKind::kSystem, ENOMEM, FileNameForDisplay(subject) + ": no memory for the sites");
   }
   // The header as it lies in the file is the associated data: any changed
   // byte of it fails the tag.
@@ -171,7 +172,7 @@ Status UnsealRecords(std::span<const uint8_t> file, const SealHeader& header,
           file.size() - kSealHeaderSize, file.data(), kSealHeaderSize, header.nonce.data(),
           key.data()) != 0) {
     return Status::Failure(ErrorKind::kWrongPassphrase, EACCES,
-                           subject + ": wrong passphrase (or the file was changed)");
+                           FileNameForDisplay(subject) + ": wrong passphrase (or the file was changed)");
   }
   plain.Resize(record_bytes);
   *records = std::move(plain);

@@ -8,7 +8,7 @@
 namespace platform {
 
 Status Status::FromErrno(int code, std::string_view subject) {
-  std::string message(subject);
+  std::string message = FileNameForDisplay(subject);
   if (!message.empty()) message += ": ";
   message += ErrnoText(code);
   return Failure(ErrorKind::kSystem, code, std::move(message));

@@ -18,15 +18,19 @@ enum class ErrorKind {
   kSealed,            // the data file is encrypted: it needs its passphrase
   kWrongPassphrase,   // the passphrase does not open the file (or it was changed)
   kRefused,           // a sealed file's header is damaged, too new or asks too much
+  kReplaced,    // another program changed the file; nothing was written over it
 };
 
 class [[nodiscard]] Status {
  public:
   Status() = default;  // success
 
-  // A failed system call on `subject` (a CP437 file name or a short phrase).
+  // A failed system call on `subject`: a file name as the system spells it
+  // (shown through FileNameForDisplay, so any name makes a message that can
+  // be shown) or a short ASCII phrase.
   static Status FromErrno(int code, std::string_view subject);
-  // Any other failure: the kind, an errno-like code and the full message.
+  // Any other failure: the kind, an errno-like code and the full message
+  // (CP437; a file name in it goes through FileNameForDisplay first).
   static Status Failure(ErrorKind kind, int code, std::string message);
 
   bool ok() const { return kind_ == ErrorKind::kNone; }

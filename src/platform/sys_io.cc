@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/fault_injection.h"
 
 namespace platform::sys {
@@ -31,8 +30,6 @@ auto RetryOnEintr(Call call) {
 }
 
 }  // namespace
-
-std::string NativePath(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
 int Open(const std::string& path, int flags, mode_t mode) {
   if (!Allowed(FileOp::kOpen)) return -1;

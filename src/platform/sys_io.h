@@ -1,8 +1,8 @@
 // The system calls of the platform layer, each behind the fault seam
 // (fault_injection.h). Internal to src/platform: nothing above this layer
-// includes it. Paths here are native (UTF-8); the public headers take CP437
-// names and convert them with NativePath. Each call returns what the system
-// call returns and leaves errno set on failure; EINTR is retried.
+// includes it. Paths are the system's own bytes, here as in the public
+// headers. Each call returns what the system call returns and leaves errno
+// set on failure; EINTR is retried.
 #pragma once
 
 #include <sys/stat.h>
@@ -15,9 +15,6 @@
 #include <string_view>
 
 namespace platform::sys {
-
-// A CP437 file name as the file system spells it.
-std::string NativePath(std::string_view cp437);
 
 int Open(const std::string& path, int flags, mode_t mode = 0);
 ssize_t PRead(int fd, void* data, size_t size, uint64_t offset);

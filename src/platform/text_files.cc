@@ -11,7 +11,7 @@ namespace platform {
 
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_bytes) {
   // O_NONBLOCK: a FIFO must not hang the program; it is refused below anyway.
-  sys::UniqueFd fd(sys::Open(sys::NativePath(path), O_RDONLY | O_NOCTTY | O_NONBLOCK));
+  sys::UniqueFd fd(sys::Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK));
   if (!fd.valid()) return std::nullopt;
   struct stat st;
   if (sys::Fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -26,13 +26,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_byt
 
 bool IsRegularFile(const std::string& path) {
   struct stat st;
-  return sys::Stat(sys::NativePath(path), &st) == 0 && S_ISREG(st.st_mode);
+  return sys::Stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 Status CheckRegularFile(const std::string& path, bool* regular) {
   struct stat st;
   *regular = false;
-  if (sys::Stat(sys::NativePath(path), &st) != 0) {
+  if (sys::Stat(path, &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return Status();
     return Status::FromErrno(errno, path);
   }
@@ -42,17 +42,17 @@ Status CheckRegularFile(const std::string& path, bool* regular) {
 
 std::optional<uint64_t> FileLength(const std::string& path) {
   struct stat st;
-  if (sys::Stat(sys::NativePath(path), &st) != 0) return std::nullopt;
+  if (sys::Stat(path, &st) != 0) return std::nullopt;
   return static_cast<uint64_t>(st.st_size);
 }
 
 Status DeleteFile(const std::string& path) {
-  if (sys::Unlink(sys::NativePath(path)) != 0) return Status::FromErrno(errno, path);
+  if (sys::Unlink(path) != 0) return Status::FromErrno(errno, path);
   return Status();
 }
 
 Status RenameFile(const std::string& from, const std::string& to) {
-  if (sys::Rename(sys::NativePath(from), sys::NativePath(to)) != 0) {
+  if (sys::Rename(from, to) != 0) {
     return Status::FromErrno(errno, from);
   }
   return Status();
@@ -60,7 +60,7 @@ Status RenameFile(const std::string& from, const std::string& to) {
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
-  if (sys::Stat(sys::NativePath(a), &sa) != 0 || sys::Stat(sys::NativePath(b), &sb) != 0) {
+  if (sys::Stat(a, &sa) != 0 || sys::Stat(b, &sb) != 0) {
     return false;
   }
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

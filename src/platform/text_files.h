@@ -1,6 +1,6 @@
 // Whole files read at once (settings, resource and help files, import files)
-// and small queries on names. Names are CP437 program text. The program's
-// output files go through output_file.h.
+// and small queries on names. Names are the system's own bytes. The
+// program's output files go through output_file.h.
 #pragma once
 
 #include <cstddef>

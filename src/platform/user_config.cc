@@ -1,9 +1,6 @@
 #include "platform/user_config.h"
 
 #include <cstdlib>
-#include <optional>
-
-#include "platform/cp437.h"
 
 namespace platform {
 
@@ -16,17 +13,15 @@ bool IsAbsoluteFolder(const char* path) { return path != nullptr && path[0] == '
 }  // namespace
 
 std::string UserSettingsFileName(const char* xdg_config_home, const char* home) {
-  std::string native;
+  std::string path;
   // A relative XDG_CONFIG_HOME is to be ignored: it would name a different
   // file in every folder the program is started from.
   if (IsAbsoluteFolder(xdg_config_home)) {
-    native = std::string(xdg_config_home) + kRelativePath;
+    path = std::string(xdg_config_home) + kRelativePath;
   } else if (IsAbsoluteFolder(home)) {
-    native = std::string(home) + "/.config" + kRelativePath;
-  } else {
-    return std::string();
+    path = std::string(home) + "/.config" + kRelativePath;
   }
-  return Utf8ToCp437(native).value_or(std::string());
+  return path;
 }
 
 std::string UserSettingsFileName() {

@@ -7,9 +7,9 @@
 
 namespace platform {
 
-// The per-user settings file, $XDG_CONFIG_HOME/linkvlt/LINKVLT.INI, as CP437
-// program text, for the two environment values given (null when unset).
-// Empty when neither names a folder, or the path has no CP437 form.
+// The per-user settings file, $XDG_CONFIG_HOME/linkvlt/LINKVLT.INI, in the
+// system's own bytes, for the two environment values given (null when
+// unset). Empty when neither names a folder.
 std::string UserSettingsFileName(const char* xdg_config_home, const char* home);
 // The same from this process's environment.
 std::string UserSettingsFileName();

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/cp437.h"
 #include "platform/sys_io.h"
 
 namespace platform {
@@ -26,7 +27,7 @@ bool SameInode(const struct stat& a, const struct stat& b) {
 
 Status InUse(const std::string& name) {
   return Status::Failure(ErrorKind::kInUse, EWOULDBLOCK,
-                         "The work file " + name + " is in use by another copy of Linkvault");
+                         "The work file " + FileNameForDisplay(name) + " is in use by another copy of Linkvault");
 }
 
 Status CannotCreate(int error, const std::string& subject, const std::string& work) {
@@ -34,7 +35,8 @@ Status CannotCreate(int error, const std::string& subject, const std::string& wo
   if (error == ENOENT || error == ENOTDIR) return Status::FromErrno(error, subject);
   return Status::Failure(
       ErrorKind::kSystem, error,
-      subject + ": " + ErrnoText(error) + " (the work file " + work + " could not be created)");
+      FileNameForDisplay(subject) + ": " + ErrnoText(error) + " (the work file " +
+          FileNameForDisplay(work) + " could not be created)");
 }
 
 std::string UniqueName(const std::string& folder, int n) {
@@ -150,7 +152,7 @@ Status WorkFile::RenameOver(const std::string& target, const std::string& subjec
     // to put in the target's place.
     path_.clear();
     status = Status::Failure(ErrorKind::kSystem, EEXIST,
-                             subject + ": the work file was replaced by another program");
+                             FileNameForDisplay(subject) + ": the work file was replaced by another program");
   } else if (sys::Rename(path_, target) != 0) {
     status = Status::FromErrno(errno, subject);
   } else {

@@ -1,15 +1,6 @@
 #include "settings/file_name_setting.h"
 
-#include <optional>
-
-#include "platform/cp437.h"
-
 namespace settings {
-
-std::string FileNameFromSetting(std::string_view value) {
-  if (std::optional<std::string> text = platform::Utf8ToCp437(value)) return *text;
-  return std::string(value);
-}
 
 std::string DefaultDataFileName(const SettingsFiles& files) {
   // Spaces around the name go, as they do on the command line: a space
@@ -18,7 +9,7 @@ std::string DefaultDataFileName(const SettingsFiles& files) {
   const size_t first = value.find_first_not_of(' ');
   if (first == std::string::npos) return kDefaultDataFileName;
   const size_t last = value.find_last_not_of(' ');
-  return FileNameFromSetting(std::string_view(value).substr(first, last - first + 1));
+  return value.substr(first, last - first + 1);
 }
 
 }  // namespace settings

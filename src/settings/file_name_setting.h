@@ -10,15 +10,11 @@ namespace settings {
 
 inline constexpr char kDefaultDataFileName[] = "LINKVLT.DAT";
 
-// A settings value that names a file, as CP437 program text. Editors here
-// write UTF-8, and a name must open the file whose bytes the user typed, so
-// a value that is valid UTF-8 is read as UTF-8; any other value (a DOS
-// editor's CP437) is taken byte for byte.
-std::string FileNameFromSetting(std::string_view value);
-
 // The data file used when the command line names none: the DataFile
 // setting of section General without spaces around it, else LINKVLT.DAT in
-// the current folder.
+// the current folder. The name is the setting's own bytes, as the system
+// spells file names (an editor here writes UTF-8): it opens the file whose
+// bytes the user typed.
 std::string DefaultDataFileName(const SettingsFiles& files);
 
 }  // namespace settings

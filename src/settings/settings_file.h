@@ -51,7 +51,7 @@ std::string ReadSetting(const std::string& settings_file_name, std::string_view 
 std::optional<std::string> FindSetting(const std::string& settings_file_name,
                                        std::string_view section, std::string_view key);
 
-// The two settings files the program reads, as CP437 paths; an empty name
+// The two settings files the program reads, in the system's own bytes; an empty name
 // is a file that does not exist.
 struct SettingsFiles {
   std::string user;            // $XDG_CONFIG_HOME/linkvlt/LINKVLT.INI

@@ -17,6 +17,9 @@ int RunChoiceForm(ui::UiContext& ui, const ChoiceForm& form,
   run.name = form.name;
   run.max_rows = form.max_rows;
   run.max_cols = form.max_cols;
+  run.setup = [&form](tk::Form& w) {
+    if (!form.detail.empty()) w.WriteCentred(form.detail_row, form.detail);
+  };
   run.on_event = [&](const tk::Event& event, tk::Form&) {
     if (event.key == tk::kKeyEnter && !form.enter_chooses) return ui::FormStep::kContinue;
     for (const auto& [code, value] : table) {

@@ -19,6 +19,9 @@ struct ChoiceForm {
   // False for the forms without a default answer: Enter then chooses
   // nothing, not even the button that has the focus.
   bool enter_chooses;
+  // A line written centred on `detail_row` of the form, when not empty.
+  std::string_view detail = {};
+  int detail_row = 0;
 };
 
 // Runs the form until an event listed in `answers` ({event code, answer})

@@ -1,5 +1,8 @@
 #include "sites/csv_writer.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/cp437.h"
 
 namespace sites {
@@ -12,6 +15,24 @@ bool NeedsQuotes(std::string_view field) {
     if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
   }
   return !field.empty() && (field.front() == ' ' || field.back() == ' ');
+}
+
+// Eight bytes at a time, the usual test for a zero byte in a word: exact
+// as a yes or no.
+bool HoldsCommaOrQuote(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  auto has_zero_byte = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (has_zero_byte(word ^ (kOnes * ',')) || has_zero_byte(word ^ (kOnes * '"'))) return true;
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] == ',' || text[i] == '"') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -33,13 +54,10 @@ void AppendCsvFieldFromCp437(std::string_view cp437_field, std::string& out) {
   // CP437 CR and LF become pictures in UTF-8, and the comma, the quote and
   // the space stay themselves, so the CP437 bytes tell whether the UTF-8
   // text needs quotes: everything but CR and LF that NeedsQuotes looks for.
-  bool quoted = !cp437_field.empty() && (cp437_field.front() == ' ' || cp437_field.back() == ' ');
-  size_t quotes = 0;
-  for (const char c : cp437_field) {
-    quoted = quoted || c == ',';
-    quotes += c == '"' ? 1 : 0;
-  }
-  if (!quoted && quotes == 0) {
+  const bool quoted = (!cp437_field.empty() &&
+                       (cp437_field.front() == ' ' || cp437_field.back() == ' ')) ||
+                      HoldsCommaOrQuote(cp437_field);
+  if (!quoted) {
     platform::AppendCp437AsUtf8(cp437_field, out);
     return;
   }

@@ -2,9 +2,10 @@
 
 #include <array>
 #include <cerrno>
-#include <span>
 #include <memory>
+#include <span>
 
+#include "platform/cp437.h"
 #include "platform/sealed_format.h"
 #include "settings/number_text.h"
 
@@ -38,7 +39,7 @@ platform::Status CountRecords(SiteState& state) {
     state.marks.Resize(0);
     return platform::Status::Failure(
         platform::ErrorKind::kSystem, EFBIG,
-        state.data_file_name + ": holds more than 32,767 sites");
+        platform::FileNameForDisplay(state.data_file_name) + ": holds more than 32,767 sites");
   }
   state.record_count = static_cast<int16_t>(count);
   state.marks.Resize(state.record_count);
@@ -57,7 +58,8 @@ platform::Status ReopenDataFile(SiteState& state) {
     if (StartsSealed(*plain)) {
       platform::IgnoreError(plain->Close(), "the file was only read");
       return platform::Status::Failure(platform::ErrorKind::kSealed, EACCES,
-                                       state.data_file_name + ": is encrypted");
+                                       platform::FileNameForDisplay(state.data_file_name) +
+                                           ": is encrypted");
     }
     state.data_file = std::move(plain);
   } else if (platform::Status refreshed = state.data_file->RefreshLength(); !refreshed.ok()) {
@@ -83,10 +85,45 @@ void CloseDataFile(SiteState& state) {
   state.data_file = std::make_unique<platform::RecordFile>();
 }
 
-void ReadRecord(SiteState& state, int n) {
-  SiteRecord record;
-  auto bytes = std::span<char>(reinterpret_cast<char*>(record.bytes.data()), kRecordSize);
-  if (state.data_file->ReadRecord(static_cast<uint64_t>(n), bytes).ok()) state.record_buffer = record;
+void CloseAndRemoveDataFile(SiteState& state) {
+  platform::IgnoreError(state.data_file->CloseAndRemove(),
+                        "an empty table left behind loses nothing");
+  state.data_file = std::make_unique<platform::RecordFile>();
+}
+
+platform::Status CheckDataFile(SiteState& state, bool* replaced) {
+  platform::Status checked = state.data_file->CheckCurrent(replaced);
+  if (checked.ok() || checked.code() != ENOENT) return checked;
+  return platform::Status::Failure(
+      platform::ErrorKind::kReplaced, ENOENT,
+      platform::FileNameForDisplay(state.data_file_name) + " was removed by another program");
+}
+
+platform::Status TakeUpDataFile(SiteState& state) {
+  if (platform::Status reopened = state.data_file->Reopen(); !reopened.ok()) return reopened;
+  // An encrypted file put in place of a plain one must not be read as sites
+  // and written over; it opens only with its passphrase.
+  auto* plain = dynamic_cast<platform::RecordFile*>(state.data_file.get());
+  if (plain != nullptr && StartsSealed(*plain)) {
+    CloseDataFile(state);
+    state.record_count = 0;
+    state.marks.Resize(0);
+    return platform::Status::Failure(
+        platform::ErrorKind::kReplaced, EACCES,
+        platform::FileNameForDisplay(state.data_file_name) +
+            " was replaced by an encrypted file; start again to open it");
+  }
+  return ReopenDataFile(state);
+}
+
+void ReadRecord(SiteState& state, int n) { ReadRecordInto(state, n, state.record_buffer); }
+
+bool ReadRecordInto(SiteState& state, int n, SiteRecord& record) {
+  SiteRecord read;
+  auto bytes = std::span<char>(reinterpret_cast<char*>(read.bytes.data()), kRecordSize);
+  if (!state.data_file->ReadRecord(static_cast<uint64_t>(n), bytes).ok()) return false;
+  record = read;
+  return true;
 }
 
 platform::Status WriteRecord(SiteState& state, int n) {
@@ -98,6 +135,14 @@ platform::Status WriteRecord(SiteState& state, int n) {
 platform::Status RewriteDataFile(SiteState& state,
                                  const std::function<bool(platform::OutputSink&)>& write,
                                  uint64_t expected_length) {
+  bool changed = false;
+  if (platform::Status checked = CheckDataFile(state, &changed); !checked.ok()) return checked;
+  if (changed) {
+    return platform::Status::Failure(
+        platform::ErrorKind::kReplaced, ESTALE,
+        "another program changed " + platform::FileNameForDisplay(state.data_file_name) +
+            " meanwhile; nothing was written");
+  }
   platform::Status replaced = state.data_file->Replace(write, expected_length);
   // The file is open on the old table or the new one either way, and knows
   // its length: the replacement's own, or that of the old file, which a

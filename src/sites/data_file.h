@@ -33,11 +33,30 @@ platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::
 bool DataFileIsSealed(const std::string& name);
 // Closes the data file; a sealed table is wiped from memory.
 void CloseDataFile(SiteState& state);
+// Closes the data file and removes it (the file a symbolic link leads to, not
+// the link; nothing when the name now leads to another program's file).
+void CloseAndRemoveDataFile(SiteState& state);
+
+// Whether another program replaced the data file under its name, or changed
+// it behind the lock, since this program last opened, wrote or took it up
+// (platform::RecordFile::CheckCurrent); sets *replaced. A name that leads to
+// no file any more fails with ErrorKind::kReplaced ("... was removed by
+// another program"); a check that cannot be made fails with the system's
+// reason. Changes nothing.
+platform::Status CheckDataFile(SiteState& state, bool* replaced);
+// Takes up the file now under the data file's name in place of the held one
+// (platform::RecordFile::Reopen: opened and locked before the held one is let
+// go), then recounts and resizes the mark table without clearing it. On
+// failure the held file stays open as it was. See follow_data_file.h for the
+// program's reaction.
+platform::Status TakeUpDataFile(SiteState& state);
 
 // Record n into the record buffer. A record lying partly beyond the end of a
 // damaged file reads as its real bytes followed by spaces; a failed read
 // leaves the buffer as it was.
 void ReadRecord(SiteState& state, int n);
+// Record n into `record`; false (record unchanged) when it cannot be read.
+bool ReadRecordInto(SiteState& state, int n, SiteRecord& record);
 // The record buffer as record n (count + 1 appends). The count changes only
 // at the next reopen.
 platform::Status WriteRecord(SiteState& state, int n);
@@ -46,7 +65,9 @@ platform::Status WriteRecord(SiteState& state, int n);
 // file in the data file's folder, which is flushed, checked against
 // `expected_length` and renamed over the data file; then the data file is
 // reopened. On failure the data file keeps its old contents, stays open, and
-// the status says why.
+// the status says why. A data file that another program changed since this
+// program last read it is never written over: that fails with
+// ErrorKind::kReplaced before anything is written.
 // The writer returns false to give up.
 platform::Status RewriteDataFile(SiteState& state,
                                  const std::function<bool(platform::OutputSink&)>& write,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <span>
+#include <string>
 #include <vector>
 
 #include "sites/backup.h"
@@ -18,6 +20,9 @@ namespace sites {
 namespace {
 
 constexpr int kProgressCols = 25;
+// The form's visible size, frame included, and the row of its subject line.
+constexpr int kConfirmRows = 7;
+constexpr int kSubjectRow = 2;
 
 std::string ProgressLine(const SiteState& state, int r) {
   return state.marks.AnyMarked() ? std::string("Deleting marked entries")
@@ -33,9 +38,24 @@ int ProgressCols(const std::string& line) {
 
 }  // namespace
 
-int ConfirmDelete(ui::UiContext& ui) {
-  return RunChoiceForm(ui, {ui::kFormConfirmDelete, "confirmdel", 6, 40, true},
-                       {{tk::kEvAccept, 0}, {ui::kCmdDelete, 0}, {tk::kEvCancel, 1}, {ui::kCmdKeep, 1}});
+std::string DeleteSubject(SiteState& state, int r) {
+  if (state.marks.AnyMarked()) {
+    int marked = 0;
+    for (int n = 1; n <= state.record_count; ++n)
+      if (state.marks.IsMarked(n)) ++marked;
+    return std::to_string(marked) + (marked == 1 ? " marked site" : " marked sites");
+  }
+  SiteRecord record;
+  auto bytes = std::span<char>(reinterpret_cast<char*>(record.bytes.data()), kRecordSize);
+  // The record buffer is left alone: the screens keep using it.
+  if (r < 1 || !state.data_file->ReadRecord(static_cast<uint64_t>(r), bytes).ok()) return "";
+  return "\"" + record.TrimmedField(Field::kSiteName) + "\"";
+}
+
+int ConfirmDelete(ui::UiContext& ui, std::string_view subject) {
+  return RunChoiceForm(
+      ui, {ui::kFormConfirmDelete, "confirmdel", kConfirmRows, 40, true, subject, kSubjectRow},
+      {{tk::kEvAccept, 0}, {ui::kCmdDelete, 0}, {tk::kEvCancel, 1}, {ui::kCmdKeep, 1}});
 }
 
 void DeleteRecords(ui::UiContext& ui, SiteState& state, int r) {

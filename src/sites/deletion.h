@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/status.h"
 #include "sites/site_state.h"
@@ -12,8 +13,13 @@
 
 namespace sites {
 
-// Runs `confirmdel`; returns the answer 0 (delete) or 1 (keep).
-int ConfirmDelete(ui::UiContext& ui);
+// Runs `confirmdel`; returns the answer 0 (delete) or 1 (keep). `subject`
+// (see DeleteSubject) stands on the line under the question.
+int ConfirmDelete(ui::UiContext& ui, std::string_view subject = {});
+
+// What a deletion from record r would take, for the confirmation: "3 marked
+// sites" when marks decide it, otherwise the name of site r in quotes.
+std::string DeleteSubject(SiteState& state, int r);
 
 // Deletes record r (r >= 1) and every marked record, or only the marked
 // records (r = 0). Backs the data file up first, rewrites it atomically,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sites/data_file.h"
+#include "sites/follow_data_file.h"
 #include "sites/sort_order.h"
 #include "sites/table_block.h"
 #include "sites/write_error.h"
@@ -87,10 +88,29 @@ void RunEntryForm(ui::UiContext& ui, SiteState& state, const EntryRequest& reque
     ui::ShowNotice(ui, "The table is full (32,767 sites)");
     return;
   }
+  const SiteRecord before = entry;
   if (!RunForm(ui, entry)) return;
 
   state.record_buffer = entry;
   if (state.record_buffer.BothNameAndAddressEmpty()) return;
+
+  // The form may have stood open for long: the change goes into the data
+  // file as it is now. A new site joins another program's table; an edit
+  // goes back only where that table still holds the site as it was read.
+  const TableState table = FollowDataFile(ui, state);
+  if (table == TableState::kUnusable) return;
+  if (editing && table == TableState::kTakenUp) {
+    SiteRecord now;
+    const bool same_site = request.record >= 1 && request.record <= state.record_count &&
+                           ReadRecordInto(state, request.record, now) &&
+                           now.bytes == before.bytes;
+    if (!same_site) {
+      ui::ShowNotice(ui, "The edited site was not saved");
+      return;
+    }
+  }
+  // Taking up a table reads its sites through the record buffer.
+  state.record_buffer = entry;
   if (editing) {
     ReportWriteFailure(ui, SaveEdit(state, request.record));
     return;

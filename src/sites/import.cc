@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/text_files.h"
 #include "sites/backup.h"
 #include "sites/choice_form.h"
@@ -36,17 +37,19 @@ struct ImportResult {
 ImportResult ImportSites(SiteState& state, ImportFileReader& reader, size_t file_size,
                          int mode) {
   ImportResult result;
+  // Room for the old sites and those a file of this size usually holds (six
+  // lines of well over 64 bytes in all), taken before the old table is read
+  // into it: the table is not copied again and again as it grows, nor once
+  // more, with the old one still held, at the start.
+  const size_t kept =
+      mode == kImportAppend ? static_cast<size_t>(std::max<int16_t>(state.record_count, 0)) : 0;
+  const size_t likely_sites = std::min<size_t>(kMaxRecords, kept + file_size / 64 + 1);
   std::vector<uint8_t> table;
+  table.reserve(likely_sites * kRecordSize);
   if (mode == kImportAppend) {
     result.status = ReadTable(state, table);
     if (!result.status.ok()) return result;
   }
-  // Room for the sites a file of this size usually holds (six lines of well
-  // over 64 bytes in all), so the table is not copied again and again as it
-  // grows; a file of shorter sites makes it grow as usual.
-  const size_t likely_sites = std::min<size_t>(
-      kMaxRecords, static_cast<size_t>(RecordsIn(table)) + file_size / 64 + 1);
-  table.reserve(likely_sites * kRecordSize);
   while (std::optional<SiteRecord> site = reader.NextSite()) {
     if (RecordsIn(table) >= kMaxRecords) {
       result.stopped_at_limit = true;
@@ -107,7 +110,8 @@ void ImportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name
   if (!ReportBackupFailure(ui, BackupDataFile(state), "imported")) return;
   const std::optional<std::string> text = platform::ReadWholeFile(name, kMaxImportFileBytes);
   if (!text) {
-    ui::ShowMessage(ui, 6, 60, "Error", 3, "Error in opening file " + name);
+    ui::ShowMessage(ui, 6, 60, "Error", 3,
+                    "Error in opening file " + platform::FileNameForDisplay(name));
     return;
   }
   ImportFileReader reader(name, *text);

@@ -1,6 +1,7 @@
 #include "sites/site_record.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -134,9 +135,23 @@ std::string MarkedListLine(std::string_view previous_line) {
 }
 
 bool FieldContains(std::string_view field_full_width, std::string_view search_string) {
-  const std::string haystack = platform::UpperCp437(TrimTrailingSpaces(field_full_width));
-  const std::string needle = platform::UpperCp437(TrimTrailingSpaces(search_string));
-  return haystack.find(needle) != std::string::npos;
+  // Fields and search strings are short: folded on the stack, since a
+  // search tests every field of every site that may match.
+  constexpr size_t kOnStack = 256;
+  const std::string_view field = TrimTrailingSpaces(field_full_width);
+  const std::string_view search = TrimTrailingSpaces(search_string);
+  if (field.size() > kOnStack || search.size() > kOnStack) {
+    return platform::UpperCp437(field).find(platform::UpperCp437(search)) != std::string::npos;
+  }
+  std::array<char, kOnStack> haystack;
+  std::array<char, kOnStack> needle;
+  auto fold = [](std::string_view text, std::array<char, kOnStack>& out) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      out[i] = static_cast<char>(platform::UpperCp437(static_cast<uint8_t>(text[i])));
+    }
+    return std::string_view(out.data(), text.size());
+  };
+  return fold(field, haystack).find(fold(search, needle)) != std::string_view::npos;
 }
 
 }  // namespace sites

@@ -23,7 +23,9 @@ namespace sites {
 inline constexpr int kMaxRecords = 32767;
 
 struct SiteState {
-  std::string data_file_name = "LINKVLT.DAT";  // CP437, as typed
+  // As the system spells it (from the command line, the settings or the file
+  // dialog): shown through platform::FileNameForDisplay, opened as it is.
+  std::string data_file_name = "LINKVLT.DAT";
   // Read afresh at each use of a setting: the user's own first.
   settings::SettingsFiles settings_files;
 
@@ -46,6 +48,9 @@ struct SiteState {
   void ShowSiteCount() const {
     if (show_site_count) show_site_count();
   }
+  // The list-line table anew, for a table taken up from another program:
+  // each line is made again from the data file when the list draws it.
+  void RebuildListLines() { list_lines.Forget(record_count); }
 };
 
 }  // namespace sites

@@ -1,5 +1,7 @@
 #include "toolkit/colour_map.h"
 
+#include "toolkit/screen.h"
+
 namespace tk {
 
 namespace {
@@ -55,7 +57,7 @@ CellLook LookForAttribute(uint8_t attr, ColourMode mode) {
   CellLook look;
   switch (mode) {
     case ColourMode::kMonochrome:
-      look.reverse = IsLightBackground(bg);
+      look.reverse = IsLightBackground(bg) || (attr & kSelectedMark) != 0;
       look.bold = bright;
       break;
     case ColourMode::kEight:

@@ -12,7 +12,8 @@
 namespace tk {
 
 enum class ColourMode {
-  kMonochrome,  // no colours: reverse video for light backgrounds, bold for bright
+  kMonochrome,  // no colours: reverse video for light backgrounds and the
+                // selected line (kSelectedMark), bold for bright
   kEight,       // 8 colours: bright foregrounds drawn bold
   kSixteen,     // 16 or more colours: bright foregrounds are colours 8..15
 };

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "platform/signals.h"
 #include "toolkit/curses_keys.h"
 #include "toolkit/glyph_fallback.h"
+#include "toolkit/osc52.h"
 #include "toolkit/terminal_keys.h"
 
 namespace tk {
@@ -66,6 +68,13 @@ bool LocaleCanEncode(char32_t ch) {
   char buffer[MB_LEN_MAX];
   std::mbstate_t state{};
   return std::wcrtomb(buffer, static_cast<wchar_t>(ch), &state) != static_cast<size_t>(-1);
+}
+
+// Alt-X, or Ctrl-C as the terminal reads it raw.
+bool IsWayOutOfNotice(const InputEvent& event) {
+  constexpr int kCtrlC = 0x03;
+  if (event.type != InputEvent::Type::kKey) return false;
+  return (IsAltKey(event.key) && HotLetterOfKey(event.key) == 'x') || event.key == kCtrlC;
 }
 
 attr_t CursesAttributes(const CellLook& look) {
@@ -173,6 +182,7 @@ void CursesBackend::Init() {
   }
 
   werase(stdscr);
+  PlaceScreen();
   if (TooSmall()) ShowNotice();
   Flush();
   WriteToTerminal(kBracketedPasteOn);
@@ -180,7 +190,35 @@ void CursesBackend::Init() {
 
 bool CursesBackend::TooSmall() const { return LINES < kScreenRows || COLS < kScreenCols; }
 
+void CursesBackend::PlaceScreen() {
+  origin_row_ = std::max((LINES - kScreenRows) / 2, 0);
+  origin_col_ = std::max((COLS - kScreenCols) / 2, 0);
+}
+
+void CursesBackend::SetSurround(Cell cell) {
+  if (cell == surround_) return;
+  surround_ = cell;
+  shown_valid_ = false;  // the next Present draws it
+}
+
+void CursesBackend::DrawSurround() {
+  const int bottom = origin_row_ + kScreenRows;
+  const int right = origin_col_ + kScreenCols;
+  for (int row = 0; row < LINES; ++row) {
+    const bool beside = row >= origin_row_ && row < bottom;
+    for (int col = 0; col < COLS; ++col) {
+      if (beside && col == origin_col_) col = right;
+      if (col >= COLS) break;
+      DrawTerminalCell(row, col, surround_);
+    }
+  }
+}
+
 void CursesBackend::DrawCell(int row, int col, Cell cell) {
+  DrawTerminalCell(origin_row_ + row, origin_col_ + col, cell);
+}
+
+void CursesBackend::DrawTerminalCell(int row, int col, Cell cell) {
   const CellLook look = LookForAttribute(cell.attr, colour_mode_);
   const attr_t attrs = CursesAttributes(look);
   const char32_t glyph = glyphs_[cell.ch];
@@ -202,6 +240,7 @@ void CursesBackend::Present(const Screen& screen) {
   const bool redraw_all = !shown_valid_;
   shown_ = screen;
   if (TooSmall()) return;  // keeps the notice; Repaint draws this later
+  if (redraw_all) DrawSurround();
   for (int row = 0; row < kScreenRows; ++row) {
     for (int col = 0; col < kScreenCols; ++col) {
       const Cell cell = screen.At(row, col);
@@ -225,10 +264,12 @@ void CursesBackend::Repaint() {
   // After a resize the terminal's contents are unknown: every line is sent
   // again over what is there, with no clear in between.
   werase(stdscr);
+  PlaceScreen();
   if (TooSmall()) {
     ShowNotice();
     shown_valid_ = false;
   } else {
+    DrawSurround();
     for (int row = 0; row < kScreenRows; ++row)
       for (int col = 0; col < kScreenCols; ++col) DrawCell(row, col, shown_.At(row, col));
     drawn_ = shown_;
@@ -242,7 +283,7 @@ void CursesBackend::PlaceCursor() {
   const bool show = cursor_visible_ && !TooSmall() && cursor_row_ >= 0 &&
                     cursor_row_ < kScreenRows && cursor_col_ >= 0 && cursor_col_ < kScreenCols;
   if (show) {
-    wmove(stdscr, cursor_row_, cursor_col_);
+    wmove(stdscr, origin_row_ + cursor_row_, origin_col_ + cursor_col_);
     curs_set(1);
   } else {
     curs_set(0);
@@ -260,6 +301,26 @@ void CursesBackend::SetCursor(int row, int col, bool visible) {
   cursor_col_ = col;
   cursor_visible_ = visible;
   if (active_) Flush();
+}
+
+void CursesBackend::SendClipboard(std::string_view utf8_text) {
+  if (!active_) return;
+  // After curses' own output, so that the sequence is not cut into a
+  // screen update.
+  wrefresh(stdscr);
+  if (std::fflush(stdout) != 0) return;  // the terminal has gone
+  const std::string sequence = Osc52Sequence(utf8_text);
+  size_t sent = 0;
+  while (sent < sequence.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, sequence.data() + sent, sequence.size() - sent);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal has gone; nothing to tell anyone
+    sent += static_cast<size_t>(n);
+  }
+}
+
+void CursesBackend::RepaintAll() {
+  if (active_) Repaint();
 }
 
 uint32_t CursesBackend::Ticks() {
@@ -338,21 +399,30 @@ void CursesBackend::SyncSize() {
   }
 }
 
-InputEvent CursesBackend::ReadInput() { return ReadInputUntil(UINT32_MAX); }
+InputEvent CursesBackend::ReadInput() { return *ReadUntil(std::nullopt); }
 
-InputEvent CursesBackend::ReadInputUntil(uint32_t deadline) {
+std::optional<InputEvent> CursesBackend::ReadInputUntil(uint32_t deadline_ticks) {
+  return ReadUntil(deadline_ticks);
+}
+
+std::optional<InputEvent> CursesBackend::ReadUntil(std::optional<uint32_t> deadline_ticks) {
   while (active_) {
-    if (deadline != UINT32_MAX && Ticks() >= deadline) {
-      return InputEvent{InputEvent::Type::kTimeout, kKeyNone, 0, 0};
-    }
     if (platform::TerminationRequested()) return QuitEvent();
+    int wait_ms = kPollMs;
+    if (deadline_ticks) {
+      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - start_);
+      const long long left = static_cast<long long>(*deadline_ticks) * kTickMs - elapsed.count();
+      if (left <= 0) return std::nullopt;
+      wait_ms = static_cast<int>(std::min<long long>(left, kPollMs));
+    }
     if (platform::TakeResizeFlag()) {
       // The program installed its own SIGWINCH handler, so curses sends no
       // KEY_RESIZE; take the new size from the terminal directly.
       read_ahead_.push_back({true, static_cast<char32_t>(KEY_RESIZE)});
     }
     RawInput raw;
-    if (!NextRaw(kPollMs, &raw)) {
+    if (!NextRaw(wait_ms, &raw)) {
       if (InputClosed()) return QuitEvent();
       continue;
     }
@@ -360,9 +430,18 @@ InputEvent CursesBackend::ReadInputUntil(uint32_t deadline) {
     InputEvent event;
     if (!Translate(raw, &event)) continue;
     if (event.type == InputEvent::Type::kResize) return event;
-    if (TooSmall()) continue;  // nothing can be seen to act on
+    if (TooSmall()) {
+      // Nothing can be seen to act on, but the way out must still work.
+      if (IsWayOutOfNotice(event)) return QuitEvent();
+      continue;
+    }
+    if (event.type == InputEvent::Type::kMouseDown) {
+      // Curses and the escape-sequence reader both give terminal cells.
+      event.row -= origin_row_;
+      event.col -= origin_col_;
+    }
     if (event.type == InputEvent::Type::kMouseDown &&
-        (event.row >= kScreenRows || event.col >= kScreenCols)) {
+        (event.row < 0 || event.row >= kScreenRows || event.col < 0 || event.col >= kScreenCols)) {
       continue;
     }
     return event;

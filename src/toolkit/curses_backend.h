@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/status.h"
 #include "toolkit/backend.h"
@@ -44,9 +46,16 @@ class CursesBackend : public Backend {
   void Present(const Screen& screen) override;
   // Blocks for the next key, left-button press or resize. Returns kQuit
   // once platform::TerminationRequested() is set or the terminal has gone
-  // away (hang-up, end of input), and always after Restore.
+  // away (hang-up, end of input), and always after Restore. While the
+  // terminal is too small only Alt-X and Ctrl-C are read, as kQuit: the
+  // user leaves in order from the notice. Clicks come in screen cells,
+  // wherever the screen stands in the terminal; clicks beside it are
+  // dropped.
   InputEvent ReadInput() override;
-  InputEvent ReadInputUntil(uint32_t deadline) override;
+  std::optional<InputEvent> ReadInputUntil(uint32_t deadline_ticks) override;
+  // Writes the OSC 52 sequence straight to the terminal after the screen.
+  void SendClipboard(std::string_view utf8_text) override;
+  void RepaintAll() override;
   uint32_t Ticks() override;
   void SetCursor(int row, int col, bool visible) override;
   // endwin with mouse reporting and bracketed paste off. Also run by the
@@ -54,6 +63,9 @@ class CursesBackend : public Backend {
   void Restore() override;
   // The terminal's bell, or its flash where it has no bell.
   void Beep() override;
+  // A terminal larger than 80 x 25 shows the screen in its middle, this
+  // cell around it.
+  void SetSurround(Cell cell) override;
 
  private:
   // What wget_wch gave: a character, or a curses key code.
@@ -65,13 +77,22 @@ class CursesBackend : public Backend {
   CursesBackend();
   void Init();
 
+  // ReadInput with an optional deadline on the tick clock.
+  std::optional<InputEvent> ReadUntil(std::optional<uint32_t> deadline_ticks);
   bool TooSmall() const;
+  // Puts the screen in the middle of the terminal's present size.
+  void PlaceScreen();
+  // Fills the terminal around the screen.
+  void DrawSurround();
   // Takes the size from the terminal when curses has not (see ReadInput).
   void SyncSize();
   // Draws everything again after a resize, or the notice if too small.
   void Repaint();
   void ShowNotice();
+  // A screen cell, drawn where the screen stands in the terminal.
   void DrawCell(int row, int col, Cell cell);
+  // A cell at a terminal position.
+  void DrawTerminalCell(int row, int col, Cell cell);
   void PlaceCursor();
   void Flush();
 
@@ -104,6 +125,11 @@ class CursesBackend : public Backend {
   Screen shown_;               // the last screen presented
   Screen drawn_;               // what the terminal shows of it, when shown_valid_
   bool shown_valid_ = false;   // false: drawn_ is stale (first draw, notice shown)
+
+  // Where screen cell 0,0 stands in the terminal.
+  int origin_row_ = 0;
+  int origin_col_ = 0;
+  Cell surround_{' ', 0x07};
 
   int cursor_row_ = 0;
   int cursor_col_ = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/byte_field.h"
+#include "platform/cp437.h"
 #include "platform/directory.h"
 #include "toolkit/events.h"
 #include "toolkit/form.h"
@@ -134,7 +135,9 @@ class FileDialog {
     return std::string(platform::BytesAsText(name_));
   }
 
+  // Whatever is put in the field stops standing for an entry of the list.
   void SetName(std::string_view text) {
+    offered_.reset();
     name_.fill(' ');
     std::copy_n(text.begin(), std::min(text.size(), name_.size()), name_.begin());
     form_->Redraw();
@@ -158,9 +161,9 @@ class FileDialog {
   void ShowEntries() {
     shown_.clear();
     for (const platform::DirEntry& e : all_)
-      if (e.is_directory || platform::MatchesMask(e.name, mask_)) shown_.push_back(e);
+      if (e.is_directory || platform::MatchesMask(e.shown, mask_)) shown_.push_back(e);
     lines_.assign(1, std::string());  // entry 0 is never shown
-    for (const platform::DirEntry& e : shown_) lines_.push_back(e.is_directory ? e.name + "/" : e.name);
+    for (const platform::DirEntry& e : shown_) lines_.push_back(ShownName(e));
     selection_ = 1;
     form_->BindList(kListId, &lines_, &selection_);
     WriteFolderLine();
@@ -169,7 +172,7 @@ class FileDialog {
   // "/home/ann/*.DAT"; a path too long for the line keeps its end.
   void WriteFolderLine() {
     const int width = form_->cols() - 2;
-    std::string text = platform::JoinPath(folder_, mask_);
+    std::string text = platform::JoinPath(platform::FileNameForDisplay(folder_), mask_);
     if (static_cast<int>(text.size()) > width) {
       text = "..." + text.substr(text.size() - static_cast<size_t>(std::max(width - 3, 0)));
     }
@@ -177,13 +180,24 @@ class FileDialog {
     form_->Write(kListRow - 1, 2, text, settings_.folder_attr);
   }
 
-  std::optional<std::string> ActOnName(const std::string& name) {
-    if (name.empty()) return std::nullopt;
+  std::optional<std::string> ActOnName(const std::string& typed) {
+    if (typed.empty()) return std::nullopt;
+    // The name the bar put there stands for that entry: its shown form may
+    // hold '?' for characters CP437 lacks, and must not be taken as a mask.
+    if (offered_ && typed == Trimmed(ShownName(*offered_))) {
+      const platform::DirEntry entry = *offered_;
+      if (entry.is_directory && EnterFolder(Resolve(entry.name))) {
+        RestartName();
+        return std::nullopt;
+      }
+      return ActOn(entry);
+    }
+    const std::string& name = typed;
     if (HasWildcards(name)) {
       const size_t slash = name.rfind('/');
       if (slash != std::string::npos) {
         const std::string dir = slash == 0 ? std::string("/") : name.substr(0, slash);
-        if (!EnterFolder(Resolve(dir))) return std::nullopt;
+        if (!EnterFolder(Resolve(platform::FileNameFromForm(dir)))) return std::nullopt;
       }
       const std::string mask = slash == std::string::npos ? name : name.substr(slash + 1);
       if (!mask.empty()) mask_ = mask;
@@ -191,7 +205,7 @@ class FileDialog {
       RestartName();
       return std::nullopt;
     }
-    const std::string path = Resolve(name);
+    const std::string path = Resolve(platform::FileNameFromForm(name));
     if (EnterFolder(path)) {
       RestartName();
       return std::nullopt;
@@ -214,14 +228,26 @@ class FileDialog {
   std::optional<std::string> ActOnEntry() {
     const platform::DirEntry* entry = SelectedEntry();
     if (!entry) return std::nullopt;
-    if (!entry->is_directory) return Answer(Resolve(entry->name));
-    if (EnterFolder(Resolve(entry->name))) SetName(mask_);
+    return ActOn(*entry);
+  }
+
+  // A file is the answer; a folder is entered. The entry may be one of the
+  // folder's, which entering another folder replaces: it is not used after.
+  std::optional<std::string> ActOn(const platform::DirEntry& entry) {
+    if (!entry.is_directory) return Answer(Resolve(entry.name));
+    if (EnterFolder(Resolve(entry.name))) SetName(mask_);
     return std::nullopt;
   }
 
+  static std::string ShownName(const platform::DirEntry& e) {
+    return e.is_directory ? e.shown + "/" : e.shown;
+  }
+
   void NameFromSelection() {
-    if (const platform::DirEntry* entry = SelectedEntry())
-      SetName(entry->is_directory ? entry->name + "/" : entry->name);
+    if (const platform::DirEntry* entry = SelectedEntry()) {
+      SetName(ShownName(*entry));
+      offered_ = *entry;
+    }
   }
 
   // Relative to the current folder when the file lies inside it: callers
@@ -244,6 +270,8 @@ class FileDialog {
   std::array<uint8_t, kNameBytes> name_ = platform::BlankBytes<kNameBytes>();
   std::vector<platform::DirEntry> all_;    // the folder, as listed
   std::vector<platform::DirEntry> shown_;  // folders and matching files
+  // The entry whose name the bar put in the Name field, while it is there.
+  std::optional<platform::DirEntry> offered_;
   std::vector<std::string> lines_;         // shown_ as the list shows it, from entry 1
   int16_t selection_ = 1;
 };

@@ -13,10 +13,14 @@
 //   or not such a file exists yet.
 // - Esc or Cancel: the answer is "".
 //
-// Names are CP437 program text with '/' between folders. A relative name is
-// taken inside the folder shown. The answer is relative to the process's
-// current folder when the file lies inside it ("SITES.DAT", "old/SITES.DAT")
-// and absolute otherwise.
+// Names on the screen are CP437 with '/' between folders; the folders and
+// files listed are the system's own, in whatever bytes their names are
+// spelled (a character CP437 lacks shows as '?'), and choosing one (from the
+// list, or Open on the name the bar put in the Name field) answers with its
+// real name. A name typed into the field is taken from CP437 to UTF-8. A
+// relative name is taken inside the folder shown. The answer is the system's
+// spelling of the path: relative to the process's current folder when the
+// file lies inside it ("SITES.DAT", "old/SITES.DAT"), absolute otherwise.
 #pragma once
 
 #include <cstdint>

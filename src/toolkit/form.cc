@@ -38,7 +38,13 @@ std::unique_ptr<Control> MakeControl(ControlSpec spec, const FormColours& colour
 
 }  // namespace
 
-WindowStyle FormStyle(const FormSpec& spec) { return FramedStyleOf(spec); }
+// A form answers and closes; only menus offer the window menu, so a form
+// draws no box that a click would ignore.
+WindowStyle FormStyle(const FormSpec& spec) {
+  WindowStyle style = FramedStyleOf(spec);
+  style.window_menu_box = false;
+  return style;
+}
 
 Form::Form(const FormSpec& spec)
     : Window(InteriorRows(spec), InteriorCols(spec), spec.title, FormStyle(spec)), spec_(spec) {

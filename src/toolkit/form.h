@@ -79,7 +79,8 @@ class Form : public Window {
   bool reveal_ = false;  // F2: password fields show their text
 };
 
-// Window style of a form: frame, colours and title from its spec.
+// Window style of a form: frame, colours and title from its spec; no
+// window-menu box (the window menu belongs to menus).
 WindowStyle FormStyle(const FormSpec& spec);
 
 }  // namespace tk

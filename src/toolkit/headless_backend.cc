@@ -27,9 +27,28 @@ void HeadlessBackend::PushAction(std::function<void()> action) {
   script_.push_back(Step{InputEvent{}, 0, std::move(action)});
 }
 
-InputEvent HeadlessBackend::ReadInput() {
+void HeadlessBackend::PushPause(uint32_t ticks) {
+  script_.push_back(Step{InputEvent{}, ticks, [] {}});
+}
+
+std::optional<InputEvent> HeadlessBackend::ReadInputUntil(uint32_t deadline_ticks) {
+  return NextEvent(deadline_ticks);
+}
+
+InputEvent HeadlessBackend::ReadInput() { return *NextEvent(std::nullopt); }
+
+std::optional<InputEvent> HeadlessBackend::NextEvent(std::optional<uint32_t> deadline_ticks) {
   while (!script_.empty()) {
-    Step step = std::move(script_.front());
+    Step& next = script_.front();
+    if (deadline_ticks && ticks_ + next.ticks_before > *deadline_ticks) {
+      // A deadline already passed leaves the clock where it is.
+      if (*deadline_ticks > ticks_) {
+        next.ticks_before -= *deadline_ticks - ticks_;
+        ticks_ = *deadline_ticks;
+      }
+      return std::nullopt;
+    }
+    Step step = std::move(next);
     script_.pop_front();
     ticks_ += step.ticks_before;
     if (step.action) {
@@ -39,22 +58,6 @@ InputEvent HeadlessBackend::ReadInput() {
     return step.event;
   }
   return InputEvent{InputEvent::Type::kQuit, kKeyNone, 0, 0};
-}
-
-InputEvent HeadlessBackend::ReadInputUntil(uint32_t deadline) {
-  while (!script_.empty() && script_.front().action) {
-    ticks_ += script_.front().ticks_before;
-    auto action = std::move(script_.front().action);
-    script_.pop_front();
-    action();
-  }
-  if (!script_.empty() && ticks_ + script_.front().ticks_before > deadline) {
-    const uint32_t waited = deadline > ticks_ ? deadline - ticks_ : 0;
-    script_.front().ticks_before -= waited;
-    ticks_ += waited;
-    return InputEvent{InputEvent::Type::kTimeout, kKeyNone, 0, 0};
-  }
-  return ReadInput();
 }
 
 void HeadlessBackend::SetCursor(int row, int col, bool visible) {

@@ -6,7 +6,9 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 #include <variant>
 
 #include "toolkit/backend.h"
@@ -25,6 +27,9 @@ class HeadlessBackend : public Backend {
   // Runs when the script reaches it, with the screen as last shown; lets a
   // test look at an intermediate screen or change files between keys.
   void PushAction(std::function<void()> action);
+  // Lets the virtual clock run on by `ticks` with no input, so that timers
+  // due meanwhile fire before the next step.
+  void PushPause(uint32_t ticks);
 
   bool script_done() const { return script_.empty(); }
   const Screen& screen() const { return screen_; }
@@ -32,19 +37,29 @@ class HeadlessBackend : public Backend {
   int cursor_col() const { return cursor_col_; }
   bool cursor_visible() const { return cursor_visible_; }
   bool restored() const { return restored_; }
+  // Every text sent to the terminal's clipboard, in order ("" = cleared).
+  const std::vector<std::string>& clipboard_writes() const { return clipboard_writes_; }
+  int full_repaints() const { return full_repaints_; }
   int beeps() const { return beeps_; }
 
   void Present(const Screen& screen) override { screen_ = screen; }
   InputEvent ReadInput() override;
-  // On the virtual clock: when the next step would come after the deadline,
-  // the clock moves to the deadline and the step waits for the rest.
-  InputEvent ReadInputUntil(uint32_t deadline) override;
   uint32_t Ticks() override { return ticks_; }
   void SetCursor(int row, int col, bool visible) override;
   void Restore() override { restored_ = true; }
+  // The clock stops at the deadline when the next step lies beyond it; the
+  // rest of that step's wait is kept for it.
+  std::optional<InputEvent> ReadInputUntil(uint32_t deadline_ticks) override;
+  void SendClipboard(std::string_view utf8_text) override {
+    clipboard_writes_.emplace_back(utf8_text);
+  }
+  void RepaintAll() override { ++full_repaints_; }
   void Beep() override { ++beeps_; }
 
  private:
+  // The next input; nothing when a deadline comes first.
+  std::optional<InputEvent> NextEvent(std::optional<uint32_t> deadline_ticks);
+
   struct Step {
     InputEvent event;
     uint32_t ticks_before = 1;
@@ -57,6 +72,8 @@ class HeadlessBackend : public Backend {
   int cursor_col_ = 0;
   bool cursor_visible_ = false;
   bool restored_ = false;
+  std::vector<std::string> clipboard_writes_;
+  int full_repaints_ = 0;
   int beeps_ = 0;
 };
 

@@ -56,7 +56,6 @@ struct InputEvent {
     kMouseDown,  // a press of the left button at row, col (0-based screen cells)
     kResize,     // the terminal changed size: redraw everything
     kQuit,       // the session is ending (terminal closed, SIGTERM): shut down
-    kTimeout,    // ReadInputUntil: the deadline came with no input
   };
   Type type = Type::kKey;
   int key = kKeyNone;

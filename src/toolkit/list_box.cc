@@ -61,7 +61,9 @@ void ListBox::Draw(Canvas& canvas, const DrawState& state) const {
     const int line = top_ + i;
     const int row = spec().row + i;
     uint8_t attr = c.field;
-    if (line == selected_ && line >= 1) attr = state.focused ? c.focus : inverse;
+    // The focus colour may differ from the field's in its hue only, which
+    // a terminal without colours cannot show: the mark reverses it there.
+    if (line == selected_ && line >= 1) attr = state.focused ? c.focus | kSelectedMark : inverse;
     canvas.Fill(row, spec().col, width, ' ', attr);
     if (line > n) continue;
     const std::string_view text = source_->Line(line);

@@ -13,6 +13,11 @@ namespace tk {
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 
+// Bit 7 of an attribute (blink on the PC, never shown as such) marks the
+// line the user has selected in a list. Colours alone set it apart where
+// the terminal has them; without colours it shows in reverse video.
+inline constexpr uint8_t kSelectedMark = 0x80;
+
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 0x07;

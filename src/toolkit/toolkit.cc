@@ -17,6 +17,7 @@ void Toolkit::OpenDesktop(const DesktopSettings& settings) {
   background_.Put(0, (40 - len / 2) - 1, settings.title, settings.title_attr);
   background_.Fill(1, 0, kScreenRows - 2, kScreenCols, settings.desktop_char, settings.desktop_attr);
   background_.Fill(kScreenRows - 1, 0, 1, kScreenCols, ' ', status_attr_);
+  backend_.SetSurround(Cell{settings.desktop_char, settings.desktop_attr});
   DrawStatusLine();
   desktop_open_ = true;
   Refresh();
@@ -129,21 +130,75 @@ void Toolkit::Refresh() {
   backend_.Present(composed_);
 }
 
+namespace {
+constexpr uint32_t kMsPerTick = 55;
+
+// Deadlines compare by their distance, so that the clock may wrap.
+bool Reached(uint32_t now, uint32_t deadline) {
+  return static_cast<int32_t>(now - deadline) >= 0;
+}
+}  // namespace
+
+Toolkit::TimerId Toolkit::StartTimer(uint32_t delay_ms, std::function<void()> action,
+                                     TimerKind kind) {
+  const uint32_t delay = (delay_ms + kMsPerTick - 1) / kMsPerTick;
+  const TimerId id = next_timer_id_++;
+  timers_.push_back(Timer{id, backend_.Ticks() + delay, delay, kind, std::move(action)});
+  return id;
+}
+
+void Toolkit::CancelTimer(TimerId id) {
+  std::erase_if(timers_, [id](const Timer& t) { return t.id == id; });
+}
+
+bool Toolkit::TimerPending(TimerId id) const {
+  return std::any_of(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; });
+}
+
+bool Toolkit::RunDueTimers() {
+  bool ran = false;
+  for (;;) {
+    const uint32_t now = backend_.Ticks();
+    auto due = std::find_if(timers_.begin(), timers_.end(),
+                            [now](const Timer& t) { return Reached(now, t.deadline); });
+    if (due == timers_.end()) return ran;
+    // Taken out before it runs: the action may start or cancel timers.
+    std::function<void()> action = std::move(due->action);
+    timers_.erase(due);
+    action();
+    ran = true;
+  }
+}
+
+void Toolkit::RestartIdleTimers() {
+  const uint32_t now = backend_.Ticks();
+  for (Timer& t : timers_)
+    if (t.kind == TimerKind::kIdle) t.deadline = now + t.delay;
+}
+
 void Toolkit::SetIdleHook(uint32_t idle_ticks, std::function<void()> hook) {
+  if (idle_timer_ != 0) CancelTimer(idle_timer_);
+  idle_timer_ = 0;
   idle_ticks_ = hook ? idle_ticks : 0;
   idle_hook_ = std::move(hook);
-  last_input_tick_ = backend_.Ticks();
+  ArmIdleTimer();
+}
+
+void Toolkit::ArmIdleTimer() {
+  if (idle_ticks_ == 0 || in_idle_hook_) return;
+  idle_timer_ = StartTimer(idle_ticks_ * kMsPerTick, [this] { RunIdleHook(); }, TimerKind::kIdle);
 }
 
 void Toolkit::RunIdleHook() {
+  idle_timer_ = 0;  // it has fired
   in_idle_hook_ = true;
-  struct Reset {
+  struct Rearm {
     Toolkit& tk;
-    ~Reset() {
+    ~Rearm() {
       tk.in_idle_hook_ = false;
-      tk.last_input_tick_ = tk.backend_.Ticks();
+      if (tk.idle_timer_ == 0) tk.ArmIdleTimer();
     }
-  } reset{*this};
+  } rearm{*this};
   // A copy: the hook may set another hook.
   const std::function<void()> hook = idle_hook_;
   hook();
@@ -164,23 +219,32 @@ InputEvent Toolkit::ReadInput() {
 
 InputEvent Toolkit::ReadAnyInput() {
   for (;;) {
+    RunDueTimers();
     Refresh();
-    const bool idle_watch = idle_ticks_ > 0 && !in_idle_hook_;
-    InputEvent event = idle_watch ? backend_.ReadInputUntil(last_input_tick_ + idle_ticks_)
-                                  : backend_.ReadInput();
-    if (event.type == InputEvent::Type::kKey || event.type == InputEvent::Type::kMouseDown)
+    InputEvent event;
+    if (timers_.empty()) {
+      event = backend_.ReadInput();
+    } else {
+      const uint32_t now = backend_.Ticks();
+      uint32_t next = timers_.front().deadline;
+      for (const Timer& t : timers_)
+        if (static_cast<int32_t>(t.deadline - now) < static_cast<int32_t>(next - now))
+          next = t.deadline;
+      std::optional<InputEvent> got = backend_.ReadInputUntil(next);
+      if (!got) continue;  // a timer is due
+      event = *got;
+    }
+    if (event.type == InputEvent::Type::kKey || event.type == InputEvent::Type::kMouseDown) {
       note_.clear();
+      RestartIdleTimers();
+    }
     switch (event.type) {
       case InputEvent::Type::kQuit:
         throw SessionEnded();
       case InputEvent::Type::kResize:
         continue;  // the next pass repaints everything
-      case InputEvent::Type::kTimeout:
-        if (idle_watch) RunIdleHook();
-        continue;
       case InputEvent::Type::kKey:
       case InputEvent::Type::kMouseDown:
-        last_input_tick_ = backend_.Ticks();
         return event;
     }
   }
@@ -205,7 +269,8 @@ Event Toolkit::WaitEvent() {
     return Dispatch(Active(), Event{.code = code});
   }
   const InputEvent input = ReadAnyInput();
-  if (input.type == InputEvent::Type::kMouseDown) return HandleMouse(input);
+  const bool came_back = BringBackHidden();
+  if (input.type == InputEvent::Type::kMouseDown) return came_back ? Event{} : HandleMouse(input);
 
   // A key between two presses keeps them from making a double click.
   press_window_ = nullptr;
@@ -224,6 +289,14 @@ Event Toolkit::WaitEvent() {
   }
   event.code = active ? active->HandleInput(input, *this) : KeyEventCode(input.key);
   return Dispatch(active, event);
+}
+
+bool Toolkit::BringBackHidden() {
+  if (Active() != nullptr || windows_.empty()) return false;
+  Window* back = windows_.back().get();
+  BringToFront(back);
+  Notify(back, kEvActivated);
+  return true;
 }
 
 std::optional<int> Toolkit::HandlePasteKey(Window* active, const InputEvent& event) {

@@ -88,7 +88,9 @@ class Toolkit {
   int help_context() const { return help_context_; }
   void set_help_context(int topic) { help_context_ = topic; }
   // Waits for the next event and returns it, its code as the active
-  // window's handling and callback left it. Throws SessionEnded.
+  // window's handling and callback left it. Throws SessionEnded. When every
+  // open window is hidden (minimised), a key or click first brings the
+  // front-most one back; a key then goes on to it.
   Event WaitEvent();
   // Raw input for message windows and small loops of the toolkit itself:
   // the next key or mouse press, after a redraw. Throws SessionEnded.
@@ -96,6 +98,22 @@ class Toolkit {
   // Queues an event code for the active window, delivered by the next wait
   // before any input is read.
   void PostEvent(int code);
+
+  // Timers, on the back-end's clock (ticks of 55 ms; a delay is rounded up
+  // to whole ticks). A timer's action runs once, from inside the input wait
+  // (ReadInput, and so WaitEvent and every message window's wait), between
+  // two inputs: never in the middle of the program's handling of one. The
+  // screen is shown again after it. kOnce fires `delay_ms` after it was
+  // started; kIdle fires after `delay_ms` without a key or mouse press (each
+  // press starts its delay again). An action may start and cancel timers,
+  // itself included. Cancelling a timer that has fired or was cancelled
+  // does nothing.
+  enum class TimerKind { kOnce, kIdle };
+  using TimerId = int;
+  TimerId StartTimer(uint32_t delay_ms, std::function<void()> action,
+                     TimerKind kind = TimerKind::kOnce);
+  void CancelTimer(TimerId id);
+  bool TimerPending(TimerId id) const;
 
   // A refused key: the back-end beeps or flashes once.
   void Beep() { backend_.Beep(); }
@@ -126,10 +144,24 @@ class Toolkit {
   // Counts the press as the first or second of a double click.
   int CountClicks(const Window* target, const InputEvent& input);
   void Notify(Window* window, int code);
+  struct Timer {
+    TimerId id;
+    uint32_t deadline;  // ticks
+    uint32_t delay;     // ticks
+    TimerKind kind;
+    std::function<void()> action;
+  };
+  // Runs the actions of the timers whose deadline has come; true if any ran.
+  bool RunDueTimers();
+  void RestartIdleTimers();
   InputEvent ReadAnyInput();
+  // Shows the front-most hidden window again when no window is in view;
+  // whether one came back.
+  bool BringBackHidden();
   // The paste markers and the keys of a paste; kEvNone when the paste used
   // the key up or dropped it.
   std::optional<int> HandlePasteKey(Window* active, const InputEvent& event);
+  void ArmIdleTimer();
   void RunIdleHook();
 
   Backend& backend_;
@@ -147,11 +179,13 @@ class Toolkit {
   int press_row_ = -1;
   uint32_t press_tick_ = 0;
   bool desktop_open_ = false;
+  std::vector<Timer> timers_;
+  TimerId next_timer_id_ = 1;
   bool pasting_ = false;
   std::string note_;
   uint32_t idle_ticks_ = 0;
   std::function<void()> idle_hook_;
-  uint32_t last_input_tick_ = 0;
+  TimerId idle_timer_ = 0;  // 0: none pending
   bool in_idle_hook_ = false;
 };
 

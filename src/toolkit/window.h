@@ -29,8 +29,8 @@ struct WindowStyle {
   bool window_menu_box = false;  // a click on it reports kEvWindowMenu
 };
 
-// The single-line frame with its window-menu box that forms and menus
-// share, in the text, frame and title colours of their resource.
+// The single-line frame that forms and menus share, in the text, frame and
+// title colours of their resource, with the window-menu box of a menu.
 template <class Spec>
 WindowStyle FramedStyleOf(const Spec& spec) {
   WindowStyle style;

@@ -187,8 +187,11 @@ void ArrowLoop(Toolkit& toolkit, Step step) {
 void MoveWindow(Toolkit& toolkit, Window& w) {
   TitleHint hint(w, "Move: \x18\x19\x1B\x1A, Enter ends");
   ArrowLoop(toolkit, [&](int dr, int dc) {
-    // The window-menu box (columns 1 to 3 of the frame) stays on the screen.
-    const int top = std::clamp(w.top() + dr, kDesktopTop, kDesktopBottom);
+    // The whole window stays between the title row and the status row (a
+    // window taller than the desktop keeps its top frame line on it), and
+    // the window-menu box (columns 1 to 3 of the frame) on the screen.
+    const int lowest = std::max(kDesktopBottom - w.outer_rows() + 1, kDesktopTop);
+    const int top = std::clamp(w.top() + dr, kDesktopTop, lowest);
     const int left = std::clamp(w.left() + dc, -kWindowMenuBoxCol, kScreenCols - 4);
     w.MoveTo(top, left);
   });
@@ -237,6 +240,7 @@ void Minimise(Toolkit& toolkit, Window& w) {
   Notify(toolkit, &w, kEvHidden);
   Window* front = toolkit.Active();
   if (front != &w) Notify(toolkit, front, kEvActivated);
+  if (!toolkit.Active()) toolkit.ShowNote("Window minimised: any key brings it back");
 }
 
 void NextWindow(Toolkit& toolkit, Window& w) {

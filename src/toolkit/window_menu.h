@@ -6,15 +6,17 @@
 //                it meanwhile is fine; sizing it ends the maximised state),
 //                and shown in front again after Minimise
 //   Move         arrow keys move the window one cell; Enter, Esc or a click
-//                ends. The top frame line stays on the desktop and the
-//                window-menu box on the screen, so the window can always be
-//                reached again.
+//                ends. The window stays within the desktop rows (2 to 24),
+//                off the title and the status row, and the window-menu box
+//                on the screen, so the window can always be reached again.
 //   Size         arrow keys change the interior (Right / Left columns, Down /
 //                Up rows), at least 1 x 10 and no larger than fits the screen
 //                from where the window stands; contents are kept where they
 //                still fit. Enter, Esc or a click ends.
 //   Minimise     hides the window; it stays open (kEvHidden goes to its
-//                callback, kEvActivated to the window now in front).
+//                callback, kEvActivated to the window now in front). When
+//                no window is left in view, the next key or click brings
+//                it back (see Toolkit::WaitEvent), as a note says.
 //   Maximise     the whole desktop, rows 2 to 24, frame included.
 //   Close        posts kEvCancel for the window, so that its own callback
 //                decides what closing means (a form cancels, the site list

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "toolkit/file_dialog.h"
+#include "ui/clipboard.h"
 #include "toolkit/help_viewer.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/window_menu.h"
@@ -13,9 +14,10 @@
 namespace ui {
 
 struct UiContext {
-  explicit UiContext(tk::Toolkit& toolkit) : tk(toolkit) {}
+  explicit UiContext(tk::Toolkit& toolkit) : tk(toolkit), clipboard(toolkit) {}
 
   tk::Toolkit& tk;
+  Clipboard clipboard;
   std::string resource_file_name;
   std::string help_file_name;
   tk::HelpWindowSettings help_settings;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/output_file.h"
 
 namespace view {
@@ -44,7 +45,7 @@ std::string RecordPrintout(const sites::SiteRecord& shown, bool to_printer) {
 std::string PrintoutFileName(const tk::PrintSettings& settings) {
   std::string_view name(settings.file_name, sizeof settings.file_name);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
-  return std::string(name);
+  return platform::FileNameFromForm(name);  // typed in CP437
 }
 
 platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::SiteRecord& shown,

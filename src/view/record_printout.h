@@ -21,7 +21,8 @@ namespace view {
 std::string RecordPrintout(const sites::SiteRecord& shown, bool to_printer);
 
 // The output file name of the settings without trailing spaces and NULs (the
-// zeroed record of a fresh run holds NULs); empty means the printer port.
+// zeroed record of a fresh run holds NULs), as the file system spells it;
+// empty means the printer port.
 std::string PrintoutFileName(const tk::PrintSettings& settings);
 
 // Opens the target of the settings (the port "LPTn:" when the file name is

@@ -1,5 +1,6 @@
 #include "view/record_view.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "sites/data_file.h"
 #include "sites/deletion.h"
 #include "sites/entry_form.h"
+#include "sites/follow_data_file.h"
 #include "toolkit/events.h"
 #include "toolkit/scoped_window.h"
 #include "toolkit/window.h"
@@ -16,6 +18,7 @@
 #include "ui/format.h"
 #include "ui/message_window.h"
 #include "view/record_printout.h"
+#include "view/site_actions.h"
 
 namespace view {
 
@@ -35,10 +38,14 @@ constexpr std::string_view kUnmarked = "      ";
 // length is not given away either.
 constexpr std::string_view kPasswordMask = "********";
 constexpr std::string_view kRevealHint = "(R=Reveal)";
+constexpr std::string_view kHideHint = "(R=Hide)  ";  // as wide as the other
 constexpr std::string_view kKeysLine1 = "A=Add, E=Edit, D=Delete, M=Mark/Unmark, P=Print";
 constexpr std::string_view kKeysLine2 =
     "N=Next, B=Previous, HOME=First, END=Last, ESC=Cancel, CR=Return, G=Menu";
-
+constexpr std::string_view kKeysLine3 =
+    "C=Copy password, U=Copy username, W=Copy address, O=Open in browser";
+// What a copy says (and when it will be cleared) stands on a row of its own.
+constexpr int kNoticeRow = 17;
 int FieldRow(sites::Field field) { return kFirstFieldRow + 2 * static_cast<int>(field); }
 
 // The view's window, closed on every way out (the session may end inside any
@@ -49,6 +56,7 @@ class ViewWindow {
       : scoped_(toolkit, Open(toolkit), tk::ScopedWindow::Modality::kModal) {}
 
   tk::Window& get() { return *scoped_.get(); }
+  tk::Window* get_if() { return scoped_.get(); }
   void Close() { scoped_.Close(); }
 
  private:
@@ -69,7 +77,15 @@ class ViewWindow {
 class RecordView {
  public:
   RecordView(ui::UiContext& ui, sites::SiteState& state, ViewState& view, int16_t& n)
-      : ui_(ui), state_(state), view_(view), n_(n), window_(ui.tk) {}
+      : ui_(ui), state_(state), view_(view), n_(n), window_(ui.tk) {
+    // The list may have said it is waiting for a clearing; while the view
+    // is in front, the view says when it came.
+    outer_on_cleared_ = std::move(ui_.clipboard.on_cleared);
+    ui_.clipboard.on_cleared = [this] { ShowNotice(kClipboardCleared); };
+  }
+  ~RecordView() { ui_.clipboard.on_cleared = std::move(outer_on_cleared_); }
+  RecordView(const RecordView&) = delete;
+  RecordView& operator=(const RecordView&) = delete;
 
   int Run() {
     SetTitle();
@@ -100,6 +116,11 @@ class RecordView {
         default:
           break;
       }
+      // Another program's table, taken up on the way, may hold no sites.
+      if (state_.record_count == 0) {
+        window_.Close();
+        return kViewReturn;
+      }
     }
   }
 
@@ -120,7 +141,11 @@ class RecordView {
       case 'M': case 'm': case ' ': ToggleMark(); break;
       case 'P': case 'p': Print(); break;
       case 'R': case 'r': ToggleReveal(); break;
-      default: break;
+      case 'O': case 'o': OpenAddress(); break;
+      default:
+        if (const auto field = CopiedFieldOfKey(key))
+          ShowNotice(CopySiteField(ui_, state_, shown_, *field));
+        break;
     }
     return std::nullopt;
   }
@@ -140,20 +165,31 @@ class RecordView {
       w.Write(FieldRow(field), kLabelCol, sites::FieldLabel(field));
       if (field == sites::Field::kPassword) {
         WritePassword();
-        w.Write(FieldRow(field), kFieldCol + sites::FieldWidth(field) + 1, kRevealHint);
       } else {
         w.Write(FieldRow(field), kFieldCol, shown_.FieldView(field));
       }
     }
     w.WriteCentred(20, kKeysLine1);
     w.WriteCentred(21, kKeysLine2);
+    w.WriteCentred(22, kKeysLine3);
   }
+
+  void ShowNotice(std::string_view text) {
+    if (!window_.get_if()) return;
+    tk::Window& w = window_.get();
+    w.Write(kNoticeRow, 1, std::string(static_cast<size_t>(w.cols()), ' '));
+    w.WriteCentred(kNoticeRow, text);
+  }
+
+  void OpenAddress() { OpenSiteAddress(ui_, shown_); }
 
   void WritePassword() {
     constexpr sites::Field kField = sites::Field::kPassword;
     std::string text(revealed_ ? shown_.FieldView(kField) : kPasswordMask);
     text.resize(sites::FieldWidth(kField), ' ');
     window_.get().Write(FieldRow(kField), kFieldCol, text);
+    window_.get().Write(FieldRow(kField), kFieldCol + sites::FieldWidth(kField) + 1,
+                        revealed_ ? kHideHint : kRevealHint);
   }
 
   void Redisplay() {
@@ -173,12 +209,26 @@ class RecordView {
     if (n_ != state_.record_count) MoveTo(n_ + 1);
   }
 
+  // Before an operation, the data file as it stands. After another program's
+  // table was taken up the view shows its record at the same number; an
+  // operation on the site shown then stops, since it may be another site now.
+  bool TableAsShown(bool on_site_shown) {
+    const sites::TableState table = sites::FollowDataFile(ui_, state_);
+    if (table == sites::TableState::kCurrent) return true;
+    if (table == sites::TableState::kUnusable || state_.record_count == 0) return false;
+    if (n_ > state_.record_count) n_ = state_.record_count;
+    Redisplay();
+    return !on_site_shown;
+  }
+
   void Add() {
+    if (!TableAsShown(false)) return;
     sites::RunEntryForm(ui_, state_, sites::EntryRequest::Add());
     SetTitle();
   }
 
   void Edit() {
+    if (!TableAsShown(true)) return;
     sites::RunEntryForm(ui_, state_, sites::EntryRequest::Edit(n_));
     // Every field is rewritten at its full width and the mark cannot have
     // changed, so the window needs no clearing.
@@ -187,7 +237,8 @@ class RecordView {
 
   // True when the last site went and the view has closed.
   bool Delete() {
-    if (sites::ConfirmDelete(ui_) != 0) {
+    if (!TableAsShown(true)) return false;
+    if (sites::ConfirmDelete(ui_, sites::DeleteSubject(state_, n_)) != 0) {
       return false;
     }
     const int16_t n_before = n_;
@@ -207,6 +258,7 @@ class RecordView {
   }
 
   void ToggleMark() {
+    if (!TableAsShown(true)) return;
     state_.marks.Toggle(n_);
     window_.get().Write(kMarkRow, kMarkCol, state_.marks.IsMarked(n_) ? kMarked : kUnmarked);
   }
@@ -235,6 +287,7 @@ class RecordView {
   ViewWindow window_;
   sites::SiteRecord shown_;
   bool revealed_ = false;
+  std::function<void()> outer_on_cleared_;
 };
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "view/search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/byte_field.h"
 #include "platform/cp437.h"
@@ -63,22 +68,10 @@ class QuickTest {
     }
   }
 
-  // Folds a block of whole records, once per block.
+  // The block of whole records the next calls look in.
   void Prepare(const char* block, int records) {
+    block_ = block;
     records_ = records;
-    if (!usable_) return;
-    folded_.resize(static_cast<size_t>(records) * sites::kRecordSize);
-    for (int r = 0; r < records; ++r) {
-      // Plain pointers and a fixed length per record, which the compiler
-      // turns into vector steps (a store through the string itself could
-      // change the string, as far as the compiler knows).
-      const char* in = block + static_cast<size_t>(r) * sites::kRecordSize;
-      char* out = folded_.data() + static_cast<size_t>(r) * sites::kRecordSize;
-      for (size_t i = 0; i < sites::kRecordSize; ++i) {
-        const auto c = static_cast<uint8_t>(in[i]);
-        out[i] = static_cast<char>(static_cast<uint8_t>(c - 'a') < 26 ? c - ('a' - 'A') : c);
-      }
-    }
   }
 
   // The first record of the prepared block, from index `from` on, that may
@@ -86,11 +79,11 @@ class QuickTest {
   int FirstCandidate(int from) const {
     if (!searched_) return records_;
     if (!usable_) return from;
-    const std::string_view text(folded_);
+    const size_t size = static_cast<size_t>(records_) * sites::kRecordSize;
     size_t pos = static_cast<size_t>(from) * sites::kRecordSize;
-    while ((pos = text.find(needle_, pos)) != std::string_view::npos) {
+    while ((pos = NextStart(pos, size)) != size) {
       const size_t in_record = pos % sites::kRecordSize;
-      if (in_record >= offset_ && in_record < offset_ + width_) {
+      if (in_record >= offset_ && in_record < offset_ + width_ && FoldedMatchAt(pos, size)) {
         return static_cast<int>(pos / sites::kRecordSize);
       }
       ++pos;
@@ -99,13 +92,52 @@ class QuickTest {
   }
 
  private:
+  static char FoldAsciiLetter(char c) {
+    const auto b = static_cast<uint8_t>(c);
+    return static_cast<char>(static_cast<uint8_t>(b - 'a') < 26 ? b - ('a' - 'A') : b);
+  }
+
+  // Whether the folded needle starts at pos. The block is not folded as a
+  // whole: that was a second pass over it, writing as much as it read.
+  bool FoldedMatchAt(size_t pos, size_t size) const {
+    if (size - pos < needle_.size()) return false;
+    for (size_t i = 0; i < needle_.size(); ++i) {
+      if (FoldAsciiLetter(block_[pos + i]) != needle_[i]) return false;
+    }
+    return true;
+  }
+
+  // The first place from pos on whose byte folds to the needle's first one
+  // (the upper or lower case of a letter, else that byte); size when none.
+  size_t NextStart(size_t pos, size_t size) const {
+    const char upper = needle_.front();
+    const char lower = static_cast<uint8_t>(upper - 'A') < 26 ? static_cast<char>(upper + 32) : upper;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: this scan is most of a search's time.
+    const __m128i want_upper = _mm_set1_epi8(upper);
+    const __m128i want_lower = _mm_set1_epi8(lower);
+    for (; pos + 16 <= size; pos += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_ + pos));
+      const __m128i hits =
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, want_upper), _mm_cmpeq_epi8(bytes, want_lower));
+      if (const int mask = _mm_movemask_epi8(hits); mask != 0) {
+        return pos + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+      }
+    }
+#endif
+    for (; pos < size; ++pos) {
+      if (block_[pos] == upper || block_[pos] == lower) return pos;
+    }
+    return size;
+  }
+
   std::string needle_;
   bool usable_ = false;
   bool searched_ = true;
   size_t offset_ = 0;
   size_t width_ = 0;
   int records_ = 0;
-  std::string folded_;
+  const char* block_ = nullptr;
 };
 
 // The pass reads the data file in blocks, not one system call per site.

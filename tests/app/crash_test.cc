@@ -324,8 +324,9 @@ TEST_F(CrashTest, AnEncryptedFileIsTheOldSealedTableOrTheNewOneAfterACrash) {
 }
 
 // A stale work file of any shape (longer than the new table, another mode,
-// the wrong bytes) is written over, and the data file ends up mode 0600.
-TEST_F(CrashTest, AStaleWorkFileIsWrittenOverAndNeverTakesThePlaceOfTheTable) {
+// the wrong bytes) is removed and a fresh one made, so the data file ends up
+// exactly the new table, mode 0600.
+TEST_F(CrashTest, AStaleWorkFileIsRemovedAndNeverTakesThePlaceOfTheTable) {
   struct Stale {
     const char* what;
     std::string bytes;

@@ -82,6 +82,14 @@ TEST_F(StartUpTest, OtherKeysLeaveTheAboutBoxUp) {
   EXPECT_NE(shot.ToString().find("Press ESC or CR to continue."), std::string::npos);
 }
 
+TEST_F(StartUpTest, TheTerminalHearsTheBeepOfAFullField) {
+  // From the program's own back-end down to the terminal's.
+  backend.PushKeys({tk::kKeyEnter, 'a'});
+  backend.PushText(std::string(33, 'x'));  // the name field holds 32
+  RunProgram();
+  EXPECT_EQ(backend.beeps(), 1);
+}
+
 TEST_F(StartUpTest, ExitDeletesAnEmptyDataFileAndKeepsOneWithSites) {
   backend.PushKeys({tk::kKeyEsc, 'x'});
   ASSERT_EQ(RunProgram({"EMPTY.DAT"}), 0);

@@ -56,8 +56,11 @@ class OutsideFaultsTest : public ::testing::Test {
     std::vector<std::string> argv = wrapper;
     argv.push_back(LV_EXE);
     argv.push_back("SITES.DAT");
-    if (!tmux.Start({CommandReportingStatus(argv, dir.File("exit-status"))}, dir.path(),
-                    {"TERM=xterm-256color"})) {
+    // LeakSanitizer stops the program's threads with ptrace at exit, which a
+    // tracer already holds: in a sanitizer build it would fail every run.
+    std::vector<std::string> env = {"TERM=xterm-256color"};
+    if (!wrapper.empty()) env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    if (!tmux.Start({CommandReportingStatus(argv, dir.File("exit-status"))}, dir.path(), env)) {
       return false;
     }
     if (!tmux.WaitFor("Press ESC or CR to continue.")) return false;

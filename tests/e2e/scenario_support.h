@@ -245,12 +245,28 @@ class ScenarioTest : public ::testing::Test {
   // program runs under a shell that writes its exit status to a file, since
   // tmux does not always keep the status of a pane's program. Its per-user
   // settings folder is UserConfig(), empty unless the test fills it, so the
-  // settings of whoever runs the tests count for nothing.
-  ::testing::AssertionResult Start(const std::string& data_file) {
-    const std::string command = ShellQuote(installation_->program()) + " " + ShellQuote(data_file) +
-                                "; echo $? > " + ShellQuote(status_file_.File("status"));
-    if (!tmux.Start({command}, dir.path(),
-                    {"TERM=xterm-256color", "XDG_CONFIG_HOME=" + user_config_.path()}, 25, 80)) {
+  // settings of whoever runs the tests count for nothing. `env` adds
+  // "NAME=value" entries to its environment.
+  ::testing::AssertionResult Start(const std::string& data_file, int rows = 25, int cols = 80) {
+    return Start(installation_->program(), dir.path(), data_file, {}, rows, cols);
+  }
+  ::testing::AssertionResult Start(const std::string& data_file,
+                                   const std::vector<std::string>& env) {
+    return Start(installation_->program(), dir.path(), data_file, env);
+  }
+  // The same for `program` (a copy of the installed one, say) in `folder`.
+  ::testing::AssertionResult Start(const std::string& program, const std::string& folder,
+                                   const std::string& data_file,
+                                   const std::vector<std::string>& env = {}, int rows = 25,
+                                   int cols = 80) {
+    // A run before this one in the same test left its own status.
+    std::remove(status_file_.File("status").c_str());
+    const std::string command = ShellQuote(program) + " " + ShellQuote(data_file) + "; echo $? > " +
+                                ShellQuote(status_file_.File("status"));
+    std::vector<std::string> all_env = {"TERM=xterm-256color",
+                                        "XDG_CONFIG_HOME=" + user_config_.path()};
+    all_env.insert(all_env.end(), env.begin(), env.end());
+    if (!tmux.Start({command}, folder, all_env, rows, cols)) {
       return ::testing::AssertionFailure() << tmux.error();
     }
     if (!tmux.WaitFor("Press ESC or CR to continue.")) {
@@ -306,6 +322,7 @@ class ScenarioTest : public ::testing::Test {
   static std::string Program() { return ShellQuote(installation_->program()); }
   // $XDG_CONFIG_HOME of the program.
   std::string UserConfig(const std::string& name) const { return user_config_.File(name); }
+  static const Installation& installation() { return *installation_; }
 
   TempDir dir;
   TmuxSession tmux;

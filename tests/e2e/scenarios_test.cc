@@ -694,6 +694,48 @@ TEST_F(ScenarioTest, WindowMenuByMouseMovesTheMainMenu) {
   EXPECT_TRUE(Shows("Sort Complete!"));
 }
 
+// In a terminal larger than the screen the screen stands in its middle and
+// clicks still find the window-menu box; the minimised main menu comes back
+// on the next key, which it then takes.
+TEST_F(ScenarioTest, ALargerTerminalCentresTheScreenAndMinimiseComesBack) {
+  WriteBytes(File("SITES.DAT"), Table({kAlpha}));
+  ASSERT_TRUE(Start("SITES.DAT", 31, 100));
+  const auto lines = tmux.CaptureLines();
+  ASSERT_EQ(lines.size(), 31u);
+  EXPECT_EQ(Find(lines, "Number of sites: 1")->row, 3 + 24) << tmux.Capture();
+  EXPECT_EQ(Find(lines, "F1 Help")->col, 10 + 1) << tmux.Capture();
+  const std::optional<Cell> box = Find(lines, "[\u25A0] Main Menu");
+  ASSERT_TRUE(box.has_value()) << tmux.Capture();
+
+  Click({box->row, box->col + 1});
+  ASSERT_TRUE(Shows("Minimise"));
+  Press("n");
+  ASSERT_TRUE(Hides("Add site"));
+  EXPECT_TRUE(Shows("any key brings it back"));
+  Press("u");
+  EXPECT_TRUE(Shows("All records are now unmarked"));
+  EXPECT_TRUE(Shows("Add site"));
+  Press("Enter");
+  Press("x");
+  ASSERT_EQ(ExitStatus(), 0);
+}
+
+// A terminal made too small shows only its notice; Alt-X there ends the
+// program as Exit does, dropping the typing not yet saved.
+TEST_F(ScenarioTest, AltXLeavesFromTheTooSmallNotice) {
+  WriteBytes(File("SITES.DAT"), Table({kAlpha}));
+  ASSERT_TRUE(Start("SITES.DAT"));
+  Press("a");
+  ASSERT_TRUE(Shows("Site Details"));
+  Type("unsaved");
+  tmux.Resize(20, 60);
+  ASSERT_TRUE(Shows("Linkvault needs an 80 x 25 terminal"));
+  Press("Enter");
+  Press("M-x");
+  ASSERT_EQ(ExitStatus(), 0) << tmux.Capture();
+  EXPECT_EQ(ReadBytes(File("SITES.DAT")), Table({kAlpha}));
+}
+
 // Typed letters outside ASCII are stored as their code page 437 bytes, and
 // a file name typed with them names the file of that UTF-8 name.
 TEST_F(ScenarioTest, AccentedLettersAreStoredAsCodePage437) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint8_t kDesktop = 0x07;
+constexpr uint8_t kDesktop = 0x17;  // blue, so that the surround shows
 constexpr uint8_t kBar = 0x70;
 constexpr uint8_t kBox = 0x1F;
 constexpr int kBoxTop = 3;
@@ -76,7 +76,6 @@ std::string EventName(const tk::InputEvent& event) {
       return "Click " + std::to_string(event.row) + "," + std::to_string(event.col);
     case tk::InputEvent::Type::kResize: return "Resize";
     case tk::InputEvent::Type::kQuit: return "Quit";
-    case tk::InputEvent::Type::kTimeout: return "Timeout";
   }
   return "?";
 }
@@ -126,6 +125,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (exit_file != nullptr) std::ofstream(exit_file) << "running " << getpid() << "\n";
+  backend->SetSurround({' ', kDesktop});
   tk::Screen screen;
   std::string last = "none";
   int count = 0;

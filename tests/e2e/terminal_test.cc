@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,34 @@ int DisplayColumn(const std::string& line, size_t byte_offset) {
   return col;
 }
 
+// The background colour of every cell of a capture with styles, as its SGR
+// code (40..47, 100..107; 49 is the terminal's own). tmux writes only the
+// changes, carried from row to row.
+std::vector<std::vector<int>> Backgrounds(const std::vector<std::string>& styled) {
+  std::vector<std::vector<int>> rows;
+  int background = 49;
+  for (const std::string& line : styled) {
+    std::vector<int>& row = rows.emplace_back();
+    for (size_t i = 0; i < line.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(line[i]);
+      if (byte == 0x1B && i + 1 < line.size() && line[i + 1] == '[') {
+        const size_t end = line.find('m', i);
+        if (end == std::string::npos) break;
+        std::istringstream params(line.substr(i + 2, end - i - 2));
+        for (std::string param; std::getline(params, param, ';');) {
+          const int code = param.empty() ? 0 : std::stoi(param);
+          if (code == 0) background = 49;
+          if ((code >= 40 && code <= 49) || (code >= 100 && code <= 107)) background = code;
+        }
+        i = end;
+      } else if ((byte & 0xC0) != 0x80) {
+        row.push_back(background);
+      }
+    }
+  }
+  return rows;
+}
+
 // Whether a process has ended. One whose parent died first may stay a
 // zombie until init gets round to it, which is ended too.
 bool ProcessEnded(pid_t pid) {
@@ -59,6 +88,16 @@ class TerminalTest : public ::testing::Test {
   }
 
   std::string HowItEnded() const { return ReadBytes(exit_file_); }
+
+  void LeaveFromTheNotice(const std::string& way_out) {
+    StartDemo();
+    tmux_.Resize(20, 60);
+    ASSERT_TRUE(tmux_.WaitFor("Linkvault needs an 80 x 25 terminal")) << tmux_.Capture();
+    tmux_.SendKeys({"q", "Escape", "Enter", way_out});
+    ASSERT_TRUE(tmux_.WaitFor(kStatusLine + "3")) << tmux_.Capture();
+    EXPECT_EQ(HowItEnded(), "session ended\n");
+    EXPECT_EQ(tmux_.Query("#{alternate_on}"), "0");
+  }
 
   TempDir dir_;
   std::string exit_file_ = dir_.File("exit.txt");
@@ -178,24 +217,59 @@ TEST_F(TerminalTest, HangUpEndsTheSession) {
 
 TEST_F(TerminalTest, ResizeRedrawsAndASmallTerminalGetsANotice) {
   StartDemo();
-  tmux_.Resize(30, 100);
-  ASSERT_TRUE(tmux_.WaitFor("Last: Resize (#1)")) << tmux_.Capture();
-  auto lines = tmux_.CaptureLines();
-  ASSERT_EQ(lines.size(), 30u);
-  for (size_t r = 25; r < lines.size(); ++r) EXPECT_EQ(lines[r], "") << r;
-  for (size_t r = 0; r < 25; ++r) EXPECT_LE(DisplayColumn(lines[r], lines[r].size()), 80) << r;
-
   tmux_.Resize(20, 60);
   ASSERT_TRUE(tmux_.WaitFor("Linkvault needs an 80 x 25 terminal")) << tmux_.Capture();
   EXPECT_EQ(tmux_.Capture().find("Keys"), std::string::npos);
 
   tmux_.Resize(25, 80);
   // Shrinking was no event for the program; growing back is one.
-  ASSERT_TRUE(tmux_.WaitFor("Last: Resize (#2)")) << tmux_.Capture();
+  ASSERT_TRUE(tmux_.WaitFor("Last: Resize (#1)")) << tmux_.Capture();
   const std::string screen = tmux_.Capture();
   EXPECT_EQ(screen.find("needs an 80 x 25"), std::string::npos) << screen;
   EXPECT_NE(screen.find("═ Keys ═"), std::string::npos) << screen;
   EXPECT_NE(screen.find("║  Text: café"), std::string::npos) << screen;
+}
+
+// Only Alt-X and Ctrl-C get past the notice, and they end the session as
+// a closed terminal does; other keys wait for a terminal large enough.
+TEST_F(TerminalTest, AltXLeavesFromTheTooSmallNotice) { LeaveFromTheNotice("M-x"); }
+TEST_F(TerminalTest, CtrlCLeavesFromTheTooSmallNotice) { LeaveFromTheNotice("C-c"); }
+
+// In a larger terminal the screen stands in the middle, the desktop's
+// colour around it, and clicks are read in screen cells.
+TEST_F(TerminalTest, ALargerTerminalCentresTheScreen) {
+  StartDemo({"TERM=xterm-256color"});
+  tmux_.Resize(31, 100);
+  ASSERT_TRUE(tmux_.WaitFor("Last: Resize (#1)")) << tmux_.Capture();
+  const auto lines = tmux_.CaptureLines();
+  ASSERT_EQ(lines.size(), 31u);
+  constexpr int kTop = 3, kLeft = 10;
+  EXPECT_EQ(lines[kTop], std::string(kLeft + 1, ' ') + "Terminal demo") << tmux_.Capture();
+  EXPECT_EQ(lines[kTop + 24].substr(0, kLeft + 8), std::string(kLeft + 1, ' ') + "q quits");
+  EXPECT_EQ(DisplayColumn(lines[kTop + 24], lines[kTop + 24].size()), kLeft + 80);
+  for (int r = 0; r < kTop; ++r) EXPECT_EQ(lines[r], "") << r;
+  for (int r = kTop + 25; r < 31; ++r) EXPECT_EQ(lines[r], "") << r;
+
+  // Every cell around the screen is blue (the demo's desktop colour), all
+  // the way to the terminal's edges.
+  const auto backgrounds = Backgrounds(tmux_.CaptureStyledLines());
+  ASSERT_EQ(backgrounds.size(), 31u);
+  for (int r = 0; r < 31; ++r) {
+    ASSERT_EQ(backgrounds[r].size(), 100u) << r;
+    for (int c = 0; c < 100; ++c) {
+      const bool on_screen = r >= kTop && r < kTop + 25 && c >= kLeft && c < kLeft + 80;
+      if (!on_screen) {
+        EXPECT_EQ(backgrounds[r][c], 44) << r << "," << c;
+      }
+    }
+  }
+  EXPECT_EQ(backgrounds[kTop][kLeft], 47) << "the demo's title bar";
+
+  // A click on the terminal's cell 3 + 5, 10 + 20 is screen cell 5, 20;
+  // one beside the screen is nobody's.
+  tmux_.SendText("\x1b[<0;5;2M\x1b[<0;5;2m");
+  tmux_.SendText("\x1b[<0;31;9M\x1b[<0;31;9m");
+  ASSERT_TRUE(tmux_.WaitFor("Last: Click 5,20 (#2)")) << tmux_.Capture();
 }
 
 // Without UTF-8 the lines come out of the terminal's line-drawing set (tmux

@@ -26,6 +26,23 @@ TEST(Cp437Test, WholeTextRoundTrips) {
   EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(all)), all);
 }
 
+// Plain runs are copied several bytes at a time: every byte, at every place
+// in a run, must still come out as its own glyph.
+TEST(Cp437Test, AnyByteInsideAPlainRunIsConvertedAsOnItsOwn) {
+  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  for (int b = 0; b < 256; ++b) {
+    for (size_t at = 0; at < 16; ++at) {
+      std::string text = plain;
+      text[at] = static_cast<char>(b);
+      const std::string expected =
+          plain.substr(0, at) + Cp437ToUtf8(Byte(b)) + plain.substr(at + 1);
+      std::string out = "x";
+      AppendCp437AsUtf8(text, out);
+      ASSERT_EQ(out, "x" + expected) << "byte " << b << " at " << at;
+    }
+  }
+}
+
 TEST(Cp437Test, UpperHalfMatchesTheCodePage) {
   std::string upper;
   for (int b = 0x80; b < 0x100; ++b) upper += Byte(b);
@@ -91,6 +108,30 @@ TEST(Cp437Test, MalformedUtf8IsRejected) {
                           "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xFF", "\xE2\x94"}) {
     EXPECT_EQ(Utf8ToCp437(bad), std::nullopt) << bad;
   }
+}
+
+TEST(Cp437Test, FileNamesAreShownWithQuestionMarksForWhatCp437Lacks) {
+  const struct {
+    const char* native;
+    const char* shown;
+  } cases[] = {
+      {"sites.dat", "sites.dat"},
+      {"café.dat", "caf\x82.dat"},
+      {"x€y.dat", "x?y.dat"},                // one '?' a character, not a byte
+      {"łódź.dat", "?\xA2" "d?.dat"},
+      {"Привет", "??????"},
+      {"日本.dat", "??.dat"},
+      {"\xFF\xFE.dat", "??.dat"},            // bytes that are no UTF-8: one each
+      {"a\xC3", "a?"},                       // a sequence cut short
+      {"\xE2\x82" "b", "?" "?" "b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileNameForDisplay(c.native), c.shown) << c.native;
+}
+
+TEST(Cp437Test, TypedFileNamesAreSpelledInUtf8) {
+  EXPECT_EQ(FileNameFromForm("caf\x82.txt"), "café.txt");
+  EXPECT_EQ(FileNameFromForm("SITES.DAT"), "SITES.DAT");
+  EXPECT_EQ(FileNameFromForm("/tmp/\x9Bx"), "/tmp/¢x");
 }
 
 TEST(Cp437Test, UpperCasingMapsAsciiAndSevenLetters) {

@@ -56,16 +56,28 @@ TEST(ListDirectoryTest, FoldersFirstThenFilesByName) {
   std::filesystem::create_directory(dir.File("sub"));
   std::filesystem::create_directory(dir.File("Alpha"));
   std::filesystem::create_directory_symlink(dir.File("sub"), dir.File("linkdir"));
-  for (const char* name : {"b.dat", "A.txt", "c.DAT", "café.txt", "€uro.txt", "B.dat"}) {
+  for (const char* name : {"b.dat", "A.txt", "c.DAT", "café.txt", "€uro.txt", "B.dat",
+                           "\xFF\xFEx.dat"}) {
     WriteBytes(dir.File(name), "x");
   }
   std::filesystem::create_symlink(dir.File("b.dat"), dir.File("linkfile"));
   std::vector<DirEntry> entries;
   ASSERT_TRUE(ListDirectory(dir.path(), &entries).ok());
+  // Every name is listed in its own bytes; the shown form is CP437 with '?'
+  // for what CP437 lacks, and the order follows the shown form.
   const std::vector<DirEntry> expected = {
-      {"..", true},           {"Alpha", true},    {"linkdir", true}, {"sub", true},
-      {"A.txt", false},       {"B.dat", false},   {"b.dat", false},  {"c.DAT", false},
-      {"caf\x82.txt", false}, {"linkfile", false},
+      {"..", "..", true},
+      {"Alpha", "Alpha", true},
+      {"linkdir", "linkdir", true},
+      {"sub", "sub", true},
+      {"\xFF\xFEx.dat", "??x.dat", false},
+      {"€uro.txt", "?uro.txt", false},
+      {"A.txt", "A.txt", false},
+      {"B.dat", "B.dat", false},
+      {"b.dat", "b.dat", false},
+      {"c.DAT", "c.DAT", false},
+      {"café.txt", "caf\x82.txt", false},
+      {"linkfile", "linkfile", false},
   };
   EXPECT_EQ(entries, expected);
 }
@@ -82,12 +94,12 @@ TEST(ListDirectoryTest, AnEmptyFolderHoldsOnlyItsParent) {
   TempDir dir;
   std::vector<DirEntry> entries;
   ASSERT_TRUE(ListDirectory(dir.path(), &entries).ok());
-  EXPECT_EQ(entries, (std::vector<DirEntry>{{"..", true}}));
+  EXPECT_EQ(entries, (std::vector<DirEntry>{{"..", "..", true}}));
 }
 
 TEST(ListDirectoryTest, FailuresGiveNoEntries) {
   TempDir dir;
-  std::vector<DirEntry> entries = {{"stale", false}};
+  std::vector<DirEntry> entries = {{"stale", "stale", false}};
   const Status s = ListDirectory(dir.File("missing"), &entries);
   EXPECT_EQ(s.code(), ENOENT);
   EXPECT_TRUE(entries.empty());
@@ -99,12 +111,16 @@ TEST(ListDirectoryTest, FailuresGiveNoEntries) {
   EXPECT_TRUE(entries.empty());
 }
 
-TEST(ListDirectoryTest, NamesAreCp437) {
+TEST(ListDirectoryTest, FoldersAreOpenedByTheirOwnBytes) {
   TempDir dir;
-  std::filesystem::create_directory(dir.File("café"));
-  std::vector<DirEntry> entries;
-  ASSERT_TRUE(ListDirectory(dir.File("caf\x82"), &entries).ok());
-  EXPECT_EQ(entries.size(), 1u);
+  for (const char* folder : {"café", "ł€", "\xFF" "bad"}) {
+    std::filesystem::create_directory(dir.File(folder));
+    WriteBytes(dir.File(std::string(folder) + "/in.dat"), "x");
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(ListDirectory(dir.File(folder), &entries).ok()) << folder;
+    ASSERT_EQ(entries.size(), 2u) << folder;
+    EXPECT_EQ(entries[1].name, "in.dat");
+  }
 }
 
 TEST(PathTest, JoinPath) {
@@ -141,13 +157,15 @@ TEST(PathTest, AbsolutePath) {
 TEST(PathTest, CurrentDirectory) {
   EXPECT_EQ(CurrentDirectory(), std::filesystem::current_path().string());
   TempDir dir;
-  std::filesystem::create_directory(dir.File("café"));
-  std::string now;
-  {
-    testing_support::ScopedChdir in_dir(dir.File("café"));
-    now = CurrentDirectory();
+  for (const char* folder : {"café", "ł€", "\xFF" "bad"}) {
+    std::filesystem::create_directory(dir.File(folder));
+    std::string now;
+    {
+      testing_support::ScopedChdir in_dir(dir.File(folder));
+      now = CurrentDirectory();
+    }
+    EXPECT_EQ(now, std::filesystem::canonical(dir.path()).string() + "/" + folder);
   }
-  EXPECT_EQ(now, std::filesystem::canonical(dir.path()).string() + "/caf\x82");
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(OutputFileTest, AnAbandonedOutputLeavesTheOldFile) {
   {
     OutputFile out;
     ASSERT_TRUE(out.Open(path, Mode(OutputMode::kReplace)).ok());
-    IgnoreError(out.Write("half of it"), "the output is abandoned unclosed");
+    ASSERT_TRUE(out.Write("half of it").ok());
   }
   EXPECT_EQ(ReadBytes(path), "old");
   EXPECT_FALSE(Exists(dir.File(kWorkFileName)));
@@ -288,11 +288,13 @@ TEST(OutputFileTest, TheOpenDataFileIsNeverATarget) {
   EXPECT_EQ(ReadBytes(dir.File("sub/list.txt")), "x");
 }
 
-TEST(OutputFileTest, NamesAreCp437) {
+TEST(OutputFileTest, NamesAreTheSystemsOwnBytes) {
   TempDir dir;
-  ASSERT_TRUE(WriteFile(dir.File("caf\x82.txt"), OutputMode::kReplace, "").ok());
-  EXPECT_TRUE(Exists(dir.File("café.txt")));
-  EXPECT_TRUE(IsRegularFile(dir.File("caf\x82.txt")));
+  for (const std::string name : {"caf\xC3\xA9.txt", "x\xE2\x82\xACy.txt", "\xFF\xFE.txt"}) {
+    ASSERT_TRUE(WriteFile(dir.File(name), OutputMode::kReplace, "x").ok()) << name;
+    EXPECT_EQ(ReadBytes(dir.File(name)), "x") << name;
+    EXPECT_TRUE(IsRegularFile(dir.File(name))) << name;
+  }
 }
 
 TEST(IsPrinterPortNameTest, LptAndAColonInAnyCase) {

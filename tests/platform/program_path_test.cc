@@ -31,7 +31,11 @@ TEST(ReplaceAllTest, WorksLeftToRightWithoutOverlap) {
 TEST(DosProgramPathTest, UpperCasesTheFileNameAndAddsExe) {
   EXPECT_EQ(DosProgramPath("/opt/lv/bin/linkvlt"), "/opt/lv/bin/LINKVLT.EXE");
   EXPECT_EQ(DosProgramPath("/opt/Lv/bin/linkvlt"), "/opt/Lv/bin/LINKVLT.EXE");
-  EXPECT_EQ(DosProgramPath("/x/caf\x82"), "/x/CAF\x90.EXE");
+  // Bytes beyond ASCII stay as they are: upper-casing them would name another
+  // file, or break the name's UTF-8.
+  EXPECT_EQ(DosProgramPath("/x/café"), "/x/CAFé.EXE");
+  EXPECT_EQ(DosProgramPath("/x/\xC4\x84" "ab"), "/x/\xC4\x84" "AB.EXE");
+  EXPECT_EQ(DosProgramPath("/ł€/\xFF" "lv"), "/ł€/\xFF" "LV.EXE");
   EXPECT_EQ(DosProgramPath("/linkvlt"), "/LINKVLT.EXE");
 }
 

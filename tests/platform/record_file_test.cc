@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/fault_injection.h"
@@ -221,11 +222,17 @@ TEST(RecordFileTest, FailedOpenReportsTheError) {
   EXPECT_EQ(file.WriteRecord(1, buffer).code(), EBADF);
 }
 
-TEST(RecordFileTest, NamesAreCp437) {
+TEST(RecordFileTest, NamesAreTheSystemsOwnBytes) {
   TempDir dir;
-  RecordFile file;
-  ASSERT_TRUE(file.Open(dir.File("caf\x82.dat")).ok());
-  EXPECT_TRUE(testing_support::Exists(dir.File("café.dat")));
+  for (const std::string name : {"café.dat", "x€y.dat", "łódź.dat", "\xFF\xFE.dat"}) {
+    RecordFile file;
+    ASSERT_TRUE(file.Open(dir.File(name)).ok()) << name;
+    ASSERT_TRUE(file.WriteRecord(1, Record('a')).ok());
+    EXPECT_EQ(ReadBytes(dir.File(name)), Record('a')) << name;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            4);
 }
 
 TEST(RecordFileTest, FailedWriteLeavesTheFileAsItWas) {

@@ -18,8 +18,8 @@ TEST(UserSettingsFileNameTest, XdgConfigHomeThenHome) {
       {"relative is ignored", "cfg", "/home/me", "/home/me/.config/linkvlt/LINKVLT.INI"},
       {"neither", nullptr, nullptr, ""},
       {"relative HOME", nullptr, "me", ""},
-      {"UTF-8 becomes program text", "/home/jos\xC3\xA9", nullptr,
-       "/home/jos\x82/linkvlt/LINKVLT.INI"},
+      {"any bytes stay as they are", "/home/jos\xC3\xA9\xFF", nullptr,
+       "/home/jos\xC3\xA9\xFF/linkvlt/LINKVLT.INI"},
   };
   for (const auto& c : cases) EXPECT_EQ(UserSettingsFileName(c.xdg, c.home), c.name) << c.what;
 }

@@ -25,12 +25,6 @@ TEST(TextFilesSettingTest, OnlyUtf8ChoosesUtf8) {
   for (const auto& c : cases) EXPECT_EQ(TextFormFromSetting(c.value), c.form) << c.value;
 }
 
-TEST(FileNameSettingTest, Utf8NamesBecomeProgramTextOthersStayBytes) {
-  EXPECT_EQ(FileNameFromSetting("sites.dat"), "sites.dat");
-  EXPECT_EQ(FileNameFromSetting("caf\xC3\xA9.dat"), "caf\x82.dat") << "UTF-8 as an editor writes it";
-  EXPECT_EQ(FileNameFromSetting("caf\x82.dat"), "caf\x82.dat") << "CP437 from a DOS editor";
-}
-
 class DataFileSettingTest : public testing::Test {
  protected:
   testing_support::TempDir dir;
@@ -43,6 +37,10 @@ TEST_F(DataFileSettingTest, DefaultUnlessASettingNamesOne) {
   EXPECT_EQ(DefaultDataFileName(files), "shared.dat");
   testing_support::WriteBytes(files.user, "[General]\nDataFile=/home/me/sites.dat\n");
   EXPECT_EQ(DefaultDataFileName(files), "/home/me/sites.dat");
+  for (const char* name : {"caf\xC3\xA9.dat", "x\xE2\x82\xAC" "y.dat", "\xFF.dat"}) {
+    testing_support::WriteBytes(files.user, std::string("[General]\nDataFile=") + name + "\n");
+    EXPECT_EQ(DefaultDataFileName(files), name) << "the setting's own bytes";
+  }
   testing_support::WriteBytes(files.user, "[General]\nDataFile=   \n");
   EXPECT_EQ(DefaultDataFileName(files), "LINKVLT.DAT") << "blank: the built-in default";
 }

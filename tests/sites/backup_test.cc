@@ -79,7 +79,7 @@ TEST_F(BackupTest, NoBackupWithoutAUsableName) {
     } else {
       WriteSettings(c.settings);
     }
-    platform::IgnoreError(BackupDataFile(state), "no backup is made: the files show it");
+    EXPECT_TRUE(BackupDataFile(state).ok());
     EXPECT_FALSE(Exists("OLD.DAT"));
     EXPECT_FALSE(Exists("OLD.DAT "));
     EXPECT_EQ(DataBytes(), TableBytes(table_));

@@ -290,7 +290,7 @@ TEST_F(RewriteFaultsTest, BackupFailuresNeverTouchTheDataFileNorTheOldBackup) {
   };
   auto run = [&] {
     StartPlan();
-    platform::IgnoreError(BackupDataFile(state), "the files show what the fault left");
+    platform::IgnoreError(BackupDataFile(state), "a faulted run is judged by the files it leaves");
   };
   const Outcome clean = RunFaulted(setup, run, {});
   ASSERT_EQ(ReadBytes("OLD.DAT"), TableBytes(table));

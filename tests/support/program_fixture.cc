@@ -14,12 +14,15 @@ class BorrowedBackend : public tk::Backend {
   explicit BorrowedBackend(tk::Backend& real) : real_(real) {}
   void Present(const tk::Screen& screen) override { real_.Present(screen); }
   tk::InputEvent ReadInput() override { return real_.ReadInput(); }
-  tk::InputEvent ReadInputUntil(uint32_t deadline) override {
-    return real_.ReadInputUntil(deadline);
-  }
   uint32_t Ticks() override { return real_.Ticks(); }
   void SetCursor(int row, int col, bool visible) override { real_.SetCursor(row, col, visible); }
   void Restore() override { real_.Restore(); }
+  std::optional<tk::InputEvent> ReadInputUntil(uint32_t deadline_ticks) override {
+    return real_.ReadInputUntil(deadline_ticks);
+  }
+  void SendClipboard(std::string_view utf8_text) override { real_.SendClipboard(utf8_text); }
+  void RepaintAll() override { real_.RepaintAll(); }
+  void Beep() override { real_.Beep(); }
 
  private:
   tk::Backend& real_;

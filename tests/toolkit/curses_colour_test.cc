@@ -10,6 +10,7 @@
 
 #include "toolkit/colour_map.h"
 #include "toolkit/glyph_fallback.h"
+#include "toolkit/screen.h"
 
 namespace tk {
 namespace {
@@ -101,6 +102,8 @@ TEST(ColourMapTest, MonochromeReversesLightBackgrounds) {
       {0x70, false, true},  {0x7F, true, true},   {0x74, false, true},
       {0x30, false, true},  {0x2A, true, true},   {0x60, false, true},
       {0xF0, false, true},  // blink bit set: still grey behind
+      // The selected line: reversed, whatever its colours.
+      {0x1E | kSelectedMark, true, true}, {0x07 | kSelectedMark, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << int{c.attr});

@@ -158,6 +158,48 @@ TEST_F(FileDialogTest, AnswersWithTheChosenOrTypedName) {
   }
 }
 
+// Names in any script, or in bytes that are no UTF-8 at all: listed as CP437
+// with '?' for what it lacks, and answered in their own bytes.
+TEST_F(FileDialogTest, NamesCp437LacksAreListedAndChosenByTheirOwnBytes) {
+  const std::string odd = dir_.File("odd \xC5\x82\xE2\x82\xAC\xFF");  // "odd ł€" and a stray byte
+  std::filesystem::create_directory(odd);
+  for (const char* name : {"x€y.dat", "\xFF\xFE.dat", "łódź.dat", "café.dat"})
+    WriteBytes(odd + "/" + name, "x");
+  std::filesystem::create_directory(odd + "/ł€");
+  WriteBytes(odd + "/ł€/in.dat", "x");
+  ScopedChdir into_odd(odd);
+
+  Snap();
+  EXPECT_EQ(Run({kKeyEsc}), "");
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_EQ(ListLines(shots_[0]), (std::vector<std::string>{"../", "?" "?/", "??.dat",
+                                                            "?\xA2" "d?.dat", "caf\x82.dat",
+                                                            "x?y.dat"}));
+  const std::string folder_line = TrimRight(shots_[0].TextAt(ScreenRow(3), ScreenCol(2), 48));
+  EXPECT_TRUE(folder_line.ends_with("/odd ??" "?/*.DAT")) << folder_line << " (not the root)";
+
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"Enter on the entry", {kKeyTab, kKeyEnd, kKeyEnter}, "x€y.dat"},
+      {"bytes that are no UTF-8", {kKeyTab, kKeyDown, kKeyDown, kKeyEnter}, "\xFF\xFE.dat"},
+      {"the bar fills in the name with '?', Open takes the entry, not a mask",
+       {kKeyTab, kKeyEnd, AltKey('o')}, "x€y.dat"},
+      {"into such a folder and a file in it", {kKeyTab, kKeyDown, kKeyEnter, kKeyEnd, kKeyEnter},
+       "ł€/in.dat"},
+      {"a typed CP437 name is spelled in UTF-8", {'c', 'a', 'f', 0x82, '.', 'd', 'a', 't', kKeyEnter},
+       "café.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Run(c.keys), c.answer);
+    EXPECT_TRUE(backend_.script_done());
+  }
+}
+
 TEST_F(FileDialogTest, AFileOutsideTheCurrentFolderIsAnsweredWithItsFullPath) {
   ScopedChdir into_sub(dir_.File("Sub"));
   const std::string up = platform::ParentDirectory(platform::CurrentDirectory());

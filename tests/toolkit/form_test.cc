@@ -255,7 +255,8 @@ TEST_F(FormTest, ClicksOutsideControlsAreUsedUp) {
   EXPECT_EQ(Click(6, 30), kEvNone);  // empty interior
   EXPECT_EQ(Click(9, 5), kEvNone);   // bottom frame line
   EXPECT_EQ(form_->focused_control_id(), kName);
-  EXPECT_EQ(Click(0, kWindowMenuBoxCol + 1), kEvWindowMenu);
+  EXPECT_EQ(Click(0, kWindowMenuBoxCol + 1), kEvNone) << "a form has no window-menu box";
+  EXPECT_NE(At(0, kWindowMenuBoxCol + 1).ch, kWindowMenuGlyph);
 }
 
 TEST_F(FormTest, ButtonsShowCaptionHotLetterAndFocus) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -167,6 +168,38 @@ TEST(RealHelpFileTest, EveryTopicCanBeReachedFromTheIndex) {
   }
   for (int number : RealHelp().TopicNumbers()) {
     EXPECT_TRUE(reached.count(number)) << "topic " << number << " is not reachable from the index";
+  }
+}
+
+// A line of two or more links with only blanks (two or more) between them
+// is a row of a table, and rows side by side must start their links in the
+// same columns as the viewer shows them (a link's markup is longer the more
+// digits its topic has).
+TEST(RealHelpFileTest, TablesOfLinksLineUpAsShown) {
+  for (int number : RealHelp().TopicNumbers()) {
+    const HelpTopic& topic = *RealHelp().Topic(number);
+    std::map<int, std::vector<HelpLink>> by_line;
+    for (const HelpLink& link : topic.links) by_line[link.line].push_back(link);
+    const auto is_row = [&](const std::vector<HelpLink>& links) {
+      if (links.size() < 2) return false;
+      for (size_t i = 1; i < links.size(); ++i) {
+        const int end = links[i - 1].col + links[i - 1].length;
+        const std::string gap = topic.lines[static_cast<size_t>(links[i].line)].substr(
+            static_cast<size_t>(end), static_cast<size_t>(links[i].col - end));
+        if (gap.size() < 2 || gap.find_first_not_of(' ') != std::string::npos) return false;
+      }
+      return true;
+    };
+    const std::vector<HelpLink>* first = nullptr;
+    int previous = -2;
+    for (const auto& [line, links] : by_line) {
+      if (!is_row(links)) continue;
+      if (line != previous + 1) first = &links;
+      previous = line;
+      for (size_t i = 0; i < std::min(links.size(), first->size()); ++i) {
+        EXPECT_EQ(links[i].col, (*first)[i].col) << "topic " << number << ": " << topic.lines[line];
+      }
+    }
   }
 }
 

@@ -136,7 +136,9 @@ TEST_F(ListBoxTest, ShowsEntriesFromOneCutAtTheWidth) {
 
 TEST_F(ListBoxTest, SelectedLineIsHighlighted) {
   Open(4, 2);
-  EXPECT_EQ(RowAttr(2), 0x4E);  // focused: the focus colour
+  // Focused: the focus colour, marked as the selection for terminals
+  // without colours.
+  EXPECT_EQ(RowAttr(2), 0x4E | kSelectedMark);
   EXPECT_EQ(RowAttr(1), 0x1F);
   EXPECT_EQ(RowAttr(3), 0x1F);
   Press(kKeyTab);  // the focus leaves for the first button
@@ -167,7 +169,7 @@ TEST_F(ListBoxTest, MovementKeysMoveTheSelectionAndScroll) {
     EXPECT_EQ(Press(c.key), kEvListMove);
     EXPECT_EQ(selection_, c.selected);
     EXPECT_EQ(RowText(1), Padded("line " + std::to_string(c.top)));
-    EXPECT_EQ(RowAttr(c.selected - c.top + 1), 0x4E);
+    EXPECT_EQ(RowAttr(c.selected - c.top + 1), 0x4E | kSelectedMark);
     toolkit_.Close(form_);
   }
 }
@@ -290,7 +292,7 @@ TEST_F(ListBoxTest, SelectLineShowsThePageOfTheLineInALongTable) {
     EXPECT_EQ(selection_, c.selected);
     EXPECT_EQ(RowText(1), Padded("line " + std::to_string(c.top)));
     EXPECT_EQ(RowText(c.selected - c.top + 1), Padded("line " + std::to_string(c.selected)));
-    EXPECT_EQ(RowAttr(c.selected - c.top + 1), 0x4E);
+    EXPECT_EQ(RowAttr(c.selected - c.top + 1), 0x4E | kSelectedMark);
   }
 }
 
@@ -303,7 +305,7 @@ TEST_F(ListBoxTest, RedrawRereadsTheTableAndTheSelection) {
   selection_ = 2;  // the program moved it
   form_->Redraw();
   EXPECT_EQ(RowText(1), Padded("line 2"));
-  EXPECT_EQ(RowAttr(1), 0x4E);
+  EXPECT_EQ(RowAttr(1), 0x4E | kSelectedMark);
   lines_.clear();
   form_->Redraw();
   EXPECT_EQ(selection_, 0);

@@ -122,8 +122,8 @@ TEST_F(WindowMenuTest, EachEntryChangesThePlaceOrSizeAsItShould) {
       {"Move chosen with the bar, ended by Esc", {kKeyDown, kKeyEnter, kKeyUp, kKeyEsc},
        {4, 10, 5, 20}},
       {"Move stops at the desktop's top row", concat({'m'}, far_up, {kKeyEnter}), {1, 10, 5, 20}},
-      {"Move stops at the desktop's bottom row", concat({'m'}, far_down, {kKeyEnter}),
-       {23, 10, 5, 20}},
+      {"Move keeps the whole window above the status row", concat({'m'}, far_down, {kKeyEnter}),
+       {17, 10, 5, 20}},
       {"Move keeps the window-menu box on screen, left", concat({'m'}, far_left, {kKeyEnter}),
        {5, -1, 5, 20}},
       {"Move keeps the window-menu box on screen, right", concat({'M'}, far_right, {kKeyEnter}),
@@ -195,8 +195,8 @@ TEST_F(WindowMenuTest, SizeKeepsTheContentsThatStillFit) {
 TEST_F(WindowMenuTest, RestoreUndoesMaximiseEvenAfterAMove) {
   Window* target = OpenTarget();
   Run(*target, {'x'});
-  Run(*target, {'m', kKeyDown, kKeyEnter});
-  EXPECT_EQ(Of(*target), (Geometry{2, 0, 21, 78}));
+  Run(*target, {'m', kKeyRight, kKeyEnter});
+  EXPECT_EQ(Of(*target), (Geometry{1, 1, 21, 78}));
   Run(*target, {'r'});
   EXPECT_EQ(Of(*target), kStart);
   // Restore again: nothing is remembered any more.
@@ -241,6 +241,45 @@ TEST_F(WindowMenuTest, MinimiseHidesAndTellsBothWindows) {
   EXPECT_NE(toolkit_.Active(), target);
   EXPECT_TRUE(Got("target", kEvHidden));
   EXPECT_TRUE(Got("other", kEvActivated));
+}
+
+TEST_F(WindowMenuTest, SizeAfterAMoveDownStillStopsAboveTheStatusRow) {
+  Window* target = OpenTarget();
+  Run(*target, {'m', kKeyDown, kKeyDown, kKeyDown, kKeyEnter});
+  std::vector<int> grow(20, kKeyDown);
+  grow.insert(grow.begin(), 's');
+  grow.push_back(kKeyEnter);
+  Run(*target, grow);
+  EXPECT_EQ(target->top() + target->outer_rows() - 1, kScreenRows - 2);
+}
+
+// With every window minimised nothing on the desktop would take a key: the
+// first key or click brings the front-most one back, and a key then goes
+// on to it as if it had never been away.
+TEST_F(WindowMenuTest, AKeyOrClickOnAnEmptyDesktopBringsTheMinimisedWindowBack) {
+  for (const bool click : {false, true}) {
+    SCOPED_TRACE(click ? "click" : "key");
+    codes_.clear();
+    Window* target = OpenTarget();
+    Run(*target, {'n'});
+    ASSERT_EQ(toolkit_.Active(), nullptr);
+    toolkit_.Refresh();
+    EXPECT_NE(backend_.screen().RowText(kScreenRows - 1).find("any key brings it back"),
+              std::string::npos)
+        << backend_.screen().RowText(kScreenRows - 1);
+    if (click) {
+      backend_.PushClick(12, 70);
+      EXPECT_EQ(toolkit_.WaitEvent().code, kEvNone);
+    } else {
+      backend_.PushKey('a');
+      EXPECT_EQ(toolkit_.WaitEvent().code, kEvKey);
+      EXPECT_TRUE(Got("target", kEvKey)) << "the key reaches the window";
+    }
+    EXPECT_FALSE(target->hidden());
+    EXPECT_EQ(toolkit_.Active(), target);
+    EXPECT_TRUE(Got("target", kEvActivated));
+    toolkit_.Close(target);
+  }
 }
 
 TEST_F(WindowMenuTest, RestoreShowsAMinimisedWindowInFront) {

@@ -193,15 +193,21 @@ TEST_F(RecordViewTest, RevealShowsThePasswordUntilThePageMoves) {
   const std::string masked = Padded("********", 15);
   int16_t n = 1;
   backend.PushKey('R');
-  backend.PushAction([&] { EXPECT_EQ(Inner(11, 20, 15), Padded("pw-one", 15)); });
+  backend.PushAction([&] {
+    EXPECT_EQ(Inner(11, 20, 15), Padded("pw-one", 15));
+    EXPECT_EQ(Inner(11, 36, 10), "(R=Hide)  ");
+  });
   backend.PushKey('r');
-  backend.PushAction([&] { EXPECT_EQ(Inner(11, 20, 15), masked); });
+  backend.PushAction([&] {
+    EXPECT_EQ(Inner(11, 20, 15), masked);
+    EXPECT_EQ(Inner(11, 36, 10), "(R=Reveal)");
+  });
   backend.PushKeys({'r', 'N'});
   backend.PushAction([&] { EXPECT_EQ(Inner(11, 20, 15), masked); });
   backend.PushKey('R');
   EXPECT_EQ(View(n), -1);
   EXPECT_EQ(Inner(11, 20, 15), Padded("pw-two", 15));
-  EXPECT_EQ(Inner(11, 36, 10), "(R=Reveal)");
+  EXPECT_EQ(Inner(11, 36, 10), "(R=Hide)  ");
 }
 
 TEST_F(RecordViewTest, DeletePaths) {

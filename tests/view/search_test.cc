@@ -150,6 +150,50 @@ TEST_F(SearchTest, SitesChangedDuringThePassAreSearchedAsTheyNowRead) {
   EXPECT_EQ(names, (std::vector<std::string>{"x one", "x three"}));
 }
 
+// Enough sites for several blocks of the pass, with the search string in
+// either case at the start of a field, at the very end of a record and
+// inside a field, among near misses: each mode shows exactly the sites
+// whose searched field holds it.
+TEST_F(SearchTest, LargeTablesShowEveryMatchAndNothingElse) {
+  constexpr int kSites = 1500;
+  std::vector<SiteFields> table;
+  for (int i = 1; i <= kSites; ++i) {
+    std::string name = "site " + std::to_string(i);
+    std::string address = "http://example.org/" + std::to_string(i);
+    std::string comment = "note";
+    if (i % 11 == 0) name = "KQ7 first";
+    if (i % 7 == 0) comment = std::string(55 - 3, '-') + "kQ7";  // the record's last bytes
+    if (i % 5 == 0) address += "/kq8/Kq/q7";
+    if (i % 13 == 0) address += "/xkq7x";
+    table.push_back({name, address, "type", "user", "pw", comment});
+  }
+  WriteSites(table);
+  SetString("kq7");
+  for (const int mode : {7, 1, 6, 2}) {
+    SCOPED_TRACE(mode);
+    std::vector<int> expected;
+    for (int i = 1; i <= kSites; ++i) {
+      const bool in_name = i % 11 == 0, in_comment = i % 7 == 0, in_address = i % 13 == 0;
+      if ((mode == 7 && (in_name || in_comment || in_address)) || (mode == 1 && in_name) ||
+          (mode == 6 && in_comment) || (mode == 2 && in_address)) {
+        expected.push_back(i);
+      }
+    }
+    std::vector<int> shown;
+    for (size_t k = 0; k < expected.size(); ++k) {
+      backend.PushAction([&] {
+        const std::string title = Title();
+        shown.push_back(title.empty() ? 0 : std::stoi(title.substr(16)));
+      });
+      backend.PushKey(tk::kKeyEnter);
+    }
+    backend.PushKey(' ');  // the summary
+    EXPECT_TRUE(Run([&] { view::SearchSites(ui, state, view, mode); }));
+    EXPECT_TRUE(backend.script_done());
+    EXPECT_EQ(shown, expected);
+  }
+}
+
 TEST_F(SearchTest, MatchSiteReportsHowTheViewWasLeft) {
   WriteSites(kTable);
   SetString("EXAMPLE");

@@ -153,6 +153,12 @@ void TmuxSession::Paste(const std::string& text) {
   Tmux({"paste-buffer", "-p", "-d", "-b", "lv-paste", "-t", kSession});
 }
 
+std::optional<std::string> TmuxSession::Command(const std::vector<std::string>& args) const {
+  std::string output;
+  if (Tmux(args, &output) != 0) return std::nullopt;
+  return output;
+}
+
 std::vector<std::string> TmuxSession::CaptureLines() const {
   std::string text;
   Tmux({"capture-pane", "-p", "-t", kSession}, &text);
@@ -167,6 +173,15 @@ std::string TmuxSession::CaptureHistory() const {
   // -J: a line the terminal wrapped comes back whole.
   Tmux({"capture-pane", "-p", "-J", "-S", "-", "-E", "-", "-t", kSession}, &text);
   return text;
+}
+
+std::vector<std::string> TmuxSession::CaptureStyledLines() const {
+  std::string text;
+  Tmux({"capture-pane", "-p", "-e", "-N", "-t", kSession}, &text);
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 std::string TmuxSession::Capture() const {

@@ -74,6 +74,9 @@ class TmuxSession {
   std::string Capture() const;
   // Everything the pane holds, its scrollback included, as one text.
   std::string CaptureHistory() const;
+  // The rows as the pane shows them, colours and attributes as SGR escape
+  // sequences (tmux's own choice of them), blanks kept.
+  std::vector<std::string> CaptureStyledLines() const;
 
   // Polls the capture every 20 ms until it contains (or no longer
   // contains) text, or the timeout passes.
@@ -88,6 +91,10 @@ class TmuxSession {
 
   // A tmux format about the pane ("#{pane_pid}", "#{alternate_on}").
   std::string Query(const std::string& format) const;
+  // Any tmux command on this session's server ({"set", "-s",
+  // "set-clipboard", "on"}, {"show-buffer"}): what it wrote, or nothing
+  // when it failed.
+  std::optional<std::string> Command(const std::vector<std::string>& args) const;
   void Resize(int rows, int cols);
 
   // Ends the session and the server; safe to call twice.

@@ -1,0 +1,107 @@
+// The filter line of the open site list, driven by keys on the headless
+// back-end: `/` (which takes the table into memory), then words typed and
+// taken back with Backspace: a text in most sites, one in a site in a
+// hundred, one in none. Each key is timed on its own, in CPU time, from the
+// moment the program reads it to the moment it waits for the next, so the
+// figure covers the filtering, the list lines and the screen. The target is
+// under 5 ms for every key, the first included, at 32,767 sites.
+#include "bench/filter_bench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/site_list.h"
+#include "bench/bench_files.h"
+#include "bench/bench_session.h"
+#include "bench/site_generator.h"
+#include "bench/tables.h"
+#include "toolkit/keys.h"
+
+namespace bench {
+
+namespace {
+
+constexpr int kRounds = 20;
+
+// The words of one round; each is typed key by key and then taken back.
+std::vector<std::string> Words() { return {"www.", kRareToken, kAbsentText, "e"}; }
+
+int KeysPerRound() {
+  int keys = 0;
+  for (const std::string& word : Words()) keys += 2 * static_cast<int>(word.size());
+  return keys;
+}
+
+// Pushes `key` with a stamp before it; the stamps fall between two keys.
+void PushTimedKey(Session& s, std::vector<double>& stamps, int key) {
+  s.backend.PushAction([&stamps] { stamps.push_back(ThreadCpuSeconds()); });
+  s.backend.PushKey(key);
+}
+
+void FilterKeyBenchmark(benchmark::State& state, int n) {
+  TempFolder folder;
+  const std::string table = folder.File("SITES.DAT");
+  WriteWholeFile(table, TableOf(n).sorted_bytes);
+  const int keys = 1 + kRounds * KeysPerRound();
+  double cpu_seconds = 0;
+  double worst_key = 0;
+  double first_key = 0;
+  int64_t runs = 0;
+  state.counters["records"] = n;
+  for (auto _ : state) {
+    auto session = std::make_unique<Session>(folder.path(), table);
+    Session& s = *session;
+    std::vector<double> stamps;
+    stamps.reserve(static_cast<size_t>(keys) + 1);
+    s.program.selection = 1;
+    PushTimedKey(s, stamps, '/');
+    for (int round = 0; round < kRounds; ++round) {
+      for (const std::string& word : Words()) {
+        for (const char c : word) PushTimedKey(s, stamps, static_cast<unsigned char>(c));
+        for (size_t i = 0; i < word.size(); ++i) PushTimedKey(s, stamps, tk::kKeyBackspace);
+      }
+    }
+    // The last stamp ends the last key.
+    s.backend.PushAction([&stamps] { stamps.push_back(ThreadCpuSeconds()); });
+    s.Run([&s] {
+      app::OpenSiteList(s.program);
+      for (;;) s.program.toolkit.WaitEvent();
+    });
+    if (stamps.size() != static_cast<size_t>(keys) + 1 ||
+        s.program.filtered.filter.total() != n || !s.program.filtered.filter.text().empty()) {
+      state.SkipWithError("the keys did not reach the filter line, or it did not take them");
+      break;
+    }
+    const double seconds = stamps.back() - stamps.front();
+    state.SetIterationTime(seconds);
+    cpu_seconds += seconds;
+    for (size_t i = 1; i < stamps.size(); ++i)
+      worst_key = std::max(worst_key, stamps[i] - stamps[i - 1]);
+    first_key = std::max(first_key, stamps[1] - stamps[0]);
+    ++runs;
+  }
+  if (runs == 0) return;
+  state.counters["keys"] = keys;
+  state.counters["mean_us_per_key"] = cpu_seconds / static_cast<double>(runs * keys) * 1e6;
+  state.counters["worst_key_ms"] = worst_key * 1e3;
+  state.counters["first_key_ms"] = first_key * 1e3;
+}
+
+}  // namespace
+
+void RegisterFilterBenchmarks() {
+  for (const int n : kSizes) {
+    benchmark::RegisterBenchmark("SiteList/filter_key",
+                                 [n](benchmark::State& s) { FilterKeyBenchmark(s, n); })
+        ->Arg(n)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.25);
+  }
+}
+
+}  // namespace bench

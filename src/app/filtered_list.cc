@@ -1,0 +1,170 @@
+#include "app/filtered_list.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "app/program.h"
+#include "toolkit/events.h"
+#include "toolkit/keys.h"
+#include "toolkit/scoped_window.h"
+#include "ui/format.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view kPrompt = "Filter: ";
+// As long as the search string: longer texts match no field anyway.
+constexpr size_t kMaxFilterText = 35;
+
+std::string CountText(const Program& program) {
+  const FilteredList& f = program.filtered;
+  const auto shown = f.filter.active() ? f.filter.shown().size()
+                                       : static_cast<size_t>(program.sites.record_count);
+  return std::to_string(shown) + " of " + std::to_string(program.sites.record_count) + " sites";
+}
+
+// The row the filter is typed on: a frameless window over the list
+// window's filter row, with the cursor after the text.
+class FilterLine : public tk::Window {
+ public:
+  FilterLine(const tk::Form& list, uint8_t attr)
+      : tk::Window(1, list.cols(), "", Style(attr)) {
+    MoveTo(list.top() + 1 + kFilterRow - 1, list.left() + 1);
+  }
+  void Show(const std::string& text, const std::string& count) {
+    Write(1, 1, std::string(static_cast<size_t>(cols()), ' '));
+    Write(1, 2, std::string(kPrompt) + text);
+    Write(1, cols() - static_cast<int>(count.size()), count);
+    cursor_col_ = 2 + static_cast<int>(kPrompt.size() + text.size());
+  }
+  std::optional<std::pair<int, int>> CursorPosition() const override {
+    return std::make_pair(ScreenRow(1), ScreenCol(cursor_col_));
+  }
+
+ private:
+  static tk::WindowStyle Style(uint8_t attr) {
+    tk::WindowStyle style;
+    style.text_attr = attr;
+    style.frame = 0;
+    return style;
+  }
+  int cursor_col_ = 1;
+};
+
+}  // namespace
+
+bool ListFiltered(const Program& program) { return program.filtered.filter.active(); }
+
+int SelectedSite(const Program& program) {
+  if (!ListFiltered(program)) return program.selection;
+  return program.filtered.filter.RecordOfLine(program.filtered.line);
+}
+
+void BindSiteLines(Program& program, tk::Form& w) {
+  if (ListFiltered(program)) {
+    w.BindList(kSiteListControl, &program.filtered.lines, &program.filtered.line);
+  } else {
+    w.BindList(kSiteListControl, &program.sites.list_lines, &program.selection);
+  }
+}
+
+void SelectSite(Program& program, tk::Form& w, int record) {
+  if (!ListFiltered(program)) {
+    w.SelectLine(kSiteListControl, record);
+    return;
+  }
+  const std::vector<int16_t>& shown = program.filtered.filter.shown();
+  const auto at = std::lower_bound(shown.begin(), shown.end(), record);
+  const int line = at == shown.end() ? static_cast<int>(shown.size())
+                                     : static_cast<int>(at - shown.begin()) + 1;
+  w.SelectLine(kSiteListControl, line);
+}
+
+void RefilterAfterChange(Program& program) {
+  FilteredList& f = program.filtered;
+  if (!f.loaded) {
+    f.filter.Load(program.sites);
+    f.loaded = true;
+  }
+  f.filter.Refilter();
+}
+
+void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> records) {
+  // A filter that is to read the table afresh has nothing to keep up.
+  if (program.filtered.loaded) program.filtered.filter.FoldRecords(first, records);
+}
+
+void ShowFilterState(Program& program, tk::Form& w) {
+  w.Write(kFilterRow, 1, std::string(static_cast<size_t>(w.cols()), ' '));
+  if (!ListFiltered(program)) {
+    w.SetTitle(w.spec().title);
+    return;
+  }
+  const std::string count = CountText(program);
+  w.Write(kFilterRow, 2, std::string(kPrompt) + program.filtered.filter.text());
+  w.Write(kFilterRow, w.cols() - static_cast<int>(count.size()), count);
+  w.SetTitle(w.spec().title + " - " + count);
+}
+
+void RunFilterLine(Program& program, tk::Form& w) {
+  FilteredList& f = program.filtered;
+  if (!f.loaded) {
+    f.filter.Load(program.sites);
+    f.loaded = true;
+  }
+  tk::Toolkit& toolkit = program.toolkit;
+  auto* line = toolkit.Open(std::make_unique<FilterLine>(w, w.spec().field_attr));
+  tk::ScopedWindow scoped(toolkit, line, tk::ScopedWindow::Modality::kModal);
+  std::string text = f.filter.text();
+
+  // Each key: the list narrows at once; the site selected before stays
+  // selected while it is still shown, otherwise the first line is.
+  const auto apply = [&] {
+    const int before = SelectedSite(program);
+    f.filter.SetText(text);
+    BindSiteLines(program, w);
+    const bool still_shown = !f.filter.active() || f.filter.LineOfRecord(before) >= 1;
+    if (before >= 1 && still_shown) {
+      SelectSite(program, w, before);
+    } else {
+      w.SelectLine(kSiteListControl, 1);
+    }
+    w.Redraw();
+    ShowFilterState(program, w);
+    line->Show(text, CountText(program));
+  };
+  line->Show(text, CountText(program));
+  for (;;) {
+    const tk::Event event = toolkit.WaitEvent();
+    const int code = event.code;
+    if (code == tk::kEvAccept) break;
+    if (code == tk::kEvCancel) {
+      text.clear();
+      apply();
+      break;
+    }
+    if (code != tk::kEvKey) continue;
+    const int key = event.key;
+    if (key == tk::kKeyBackspace || key == 0x7F) {
+      if (text.empty()) continue;
+      text.pop_back();
+    } else if (tk::IsCharKey(key) && key >= 0x20 && text.size() < kMaxFilterText) {
+      text.push_back(static_cast<char>(key));
+    } else {
+      continue;
+    }
+    apply();
+  }
+  scoped.Close();
+  w.Focus(kSiteListControl);
+}
+
+void ResetFilter(Program& program) {
+  program.filtered.filter.SetText("");
+  program.filtered.loaded = false;
+}
+
+}  // namespace app

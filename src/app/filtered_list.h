@@ -1,0 +1,70 @@
+// The site list's filter as you type. `/` opens a filter line at the foot of
+// the list window; every key narrows the list to the sites that hold the
+// text (sites::SiteFilter), Enter keeps the filter, Esc clears it. The lines
+// keep their record numbers, and every list action works on the line
+// selected in the filtered list. While no filter is on, the list shows the
+// whole list-line table and the selection is the record number, as always.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include <string_view>
+
+#include "sites/list_lines.h"
+#include "sites/site_filter.h"
+#include "toolkit/form.h"
+#include "toolkit/line_source.h"
+
+namespace app {
+
+struct Program;
+
+inline constexpr int kSiteListControl = 1;  // the list control of form 4
+inline constexpr int kFilterRow = 16;       // rows of the list window
+inline constexpr int kListNoticeRow = 17;
+
+// The lines of the shown sites, taken from the whole list's lines as the
+// list draws them.
+class FilteredLines : public tk::LineSource {
+ public:
+  FilteredLines(sites::ListLines& all, const sites::SiteFilter& filter)
+      : all_(all), filter_(filter) {}
+  int LineCount() const override { return static_cast<int>(filter_.shown().size()); }
+  std::string_view Line(int n) override { return all_.Line(filter_.RecordOfLine(n)); }
+
+ private:
+  sites::ListLines& all_;
+  const sites::SiteFilter& filter_;
+};
+
+struct FilteredList {
+  explicit FilteredList(sites::ListLines& all) : lines(all, filter) {}
+  sites::SiteFilter filter;
+  FilteredLines lines;
+  bool loaded = false;  // filter holds the table as it now is
+  int16_t line = 1;     // the selected line while filtered
+};
+
+bool ListFiltered(const Program& program);
+// The record of the selected line; 0 when the filtered list is empty.
+int SelectedSite(const Program& program);
+// Binds the list control to the lines now shown and their selection.
+void BindSiteLines(Program& program, tk::Form& w);
+// Selects the line of `record`, or, when the filter hides it, the first
+// shown record after it (the last line when there is none).
+void SelectSite(Program& program, tk::Form& w, int record);
+// After the table changed (view, add, edit, delete): the shown sites are
+// those of the table now. The list-line pass folds the table into the filter
+// as it reads it (FoldIntoFilter); without it the filter reads the table.
+void RefilterAfterChange(Program& program);
+// Gives the filter records `first` on as the list-line pass read them.
+void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> records);
+// Writes the filter row ("Filter: text" and "n of m sites") and the title.
+void ShowFilterState(Program& program, tk::Form& w);
+// The filter line: runs until Enter (filter kept) or Esc (filter cleared).
+void RunFilterLine(Program& program, tk::Form& w);
+// No filter: the state a newly opened list starts in.
+void ResetFilter(Program& program);
+
+}  // namespace app

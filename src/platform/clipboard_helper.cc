@@ -1,0 +1,60 @@
+#include "platform/clipboard_helper.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace platform {
+
+namespace {
+
+// How long tmux may take to answer; it is a local server.
+constexpr int kTmuxTimeoutMs = 2000;
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+ClipboardEnvironment ClipboardEnvironment::FromProcess() {
+  ClipboardEnvironment env;
+  env.wayland = Set("WAYLAND_DISPLAY");
+  env.x11 = Set("DISPLAY");
+  env.tmux = Set("TMUX");
+  return env;
+}
+
+ClipboardProgram CopyWithProgram(const ClipboardEnvironment& env, std::string_view utf8_text) {
+  if (env.wayland && StartDetached({"wl-copy"}, utf8_text).ok()) return ClipboardProgram::kWlCopy;
+  if (env.x11) {
+    if (StartDetached({"xclip", "-selection", "clipboard", "-in"}, utf8_text).ok())
+      return ClipboardProgram::kXclip;
+    if (StartDetached({"xsel", "--clipboard", "--input"}, utf8_text).ok())
+      return ClipboardProgram::kXsel;
+  }
+  return ClipboardProgram::kNone;
+}
+
+void ClearWithProgram(ClipboardProgram program) {
+  Status started;
+  switch (program) {
+    case ClipboardProgram::kNone: return;
+    case ClipboardProgram::kWlCopy: started = StartDetached({"wl-copy", "--clear"}); break;
+    case ClipboardProgram::kXclip:
+      started = StartDetached({"xclip", "-selection", "clipboard", "-in"});
+      break;
+    case ClipboardProgram::kXsel: started = StartDetached({"xsel", "--clipboard", "--clear"}); break;
+  }
+  IgnoreError(started, "the program took the copy a moment ago; nothing else could clear it");
+}
+
+void ClearTmuxBuffer(std::string_view utf8_text) {
+  const std::optional<std::string> newest = RunForOutput({"tmux", "show-buffer"}, kTmuxTimeoutMs);
+  if (!newest || *newest != utf8_text) return;
+  RunForOutput({"tmux", "delete-buffer"}, kTmuxTimeoutMs);
+}
+
+}  // namespace platform

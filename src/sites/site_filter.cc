@@ -1,0 +1,185 @@
+#include "sites/site_filter.h"
+
+#include <string.h>  // memmem
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace sites {
+
+namespace {
+
+// The searched fields, each followed by a 0 byte: no text the filter line
+// takes holds one, so no match runs from one field into the next.
+constexpr std::array<Field, 5> kFiltered = {Field::kSiteName, Field::kAddress, Field::kSiteType,
+                                            Field::kUsername, Field::kComment};
+
+constexpr size_t SlotSize() {
+  size_t size = 0;
+  for (const Field f : kFiltered) size += static_cast<size_t>(FieldWidth(f)) + 1;
+  return size;
+}
+constexpr size_t kSlot = SlotSize();
+
+// Whole blocks of the table a read, as the list's own pass reads them.
+constexpr int kBlockRecords = 512;
+
+std::array<char, 256> FoldTable() {
+  std::array<char, 256> table{};
+  for (int b = 0; b < 256; ++b)
+    table[static_cast<size_t>(b)] = static_cast<char>(platform::UpperCp437(static_cast<uint8_t>(b)));
+  return table;
+}
+
+const std::array<char, 256>& Fold() {
+  static const std::array<char, 256> table = FoldTable();
+  return table;
+}
+
+}  // namespace
+
+void SiteFilter::FoldRecord(const uint8_t* record, char* slot) const {
+  for (const Field f : kFiltered) {
+    const FieldLayout at = LayoutOf(f);
+    std::memcpy(slot, record + at.offset, static_cast<size_t>(at.width));
+    slot += at.width;
+    *slot++ = '\0';
+  }
+}
+
+void SiteFilter::FoldInPlace(char* text, size_t size) {
+  // Folding runs over the whole table whenever the list is built, so the
+  // common case, ASCII letters, goes eight bytes at a time; the few bytes
+  // above 127 then go through the table.
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kToA = 0x1F1F1F1F1F1F1F1FULL;      // 0x80 - 'a': high bit from 'a' up
+  constexpr uint64_t kPastZ = 0x0505050505050505ULL;    // 0x80 - 'z' - 1: from past 'z' up
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, text + i, 8);
+    high |= x & kHigh;
+    const uint64_t seven = x & kLow7;
+    const uint64_t lower = (seven + kToA) & ~(seven + kPastZ) & ~x & kHigh;
+    x ^= lower >> 2;  // 0x80 >> 2 is the case bit 0x20
+    std::memcpy(text + i, &x, 8);
+  }
+  const auto& fold = Fold();
+  for (; i < size; ++i) text[i] = fold[static_cast<uint8_t>(text[i])];
+  if (high == 0) return;
+  for (i = 0; i < size; ++i)
+    if (static_cast<uint8_t>(text[i]) >= 0x80) text[i] = fold[static_cast<uint8_t>(text[i])];
+}
+
+void SiteFilter::Reset(int count) {
+  count_ = count;
+  // No text the filter line takes holds a 0 byte: blank slots match nothing.
+  folded_.assign(static_cast<size_t>(count_) * kSlot, '\0');
+  all_.resize(static_cast<size_t>(count_));
+  for (int r = 0; r < count_; ++r) all_[static_cast<size_t>(r)] = static_cast<int16_t>(r + 1);
+  steps_.clear();
+  shown_ = all_;
+}
+
+void SiteFilter::FoldRecords(int first, std::span<const uint8_t> records) {
+  const int in_span = static_cast<int>(records.size() / kRecordSize);
+  const int last = std::min(count_, first + in_span - 1);
+  const int from = std::max(first, 1);
+  if (from > last) return;
+  for (int r = from; r <= last; ++r)
+    FoldRecord(records.data() + static_cast<size_t>(r - first) * kRecordSize,
+               folded_.data() + static_cast<size_t>(r - 1) * kSlot);
+  FoldInPlace(folded_.data() + static_cast<size_t>(from - 1) * kSlot,
+              static_cast<size_t>(last - from + 1) * kSlot);
+  // The results kept were taken from the old records.
+  steps_.clear();
+}
+
+void SiteFilter::Refilter() {
+  steps_.clear();
+  SetText(std::string(text_));
+}
+
+void SiteFilter::Load(std::span<const uint8_t> records) {
+  Reset(static_cast<int>(records.size() / kRecordSize));
+  FoldRecords(1, records);
+  Refilter();
+}
+
+void SiteFilter::Load(SiteState& state) {
+  const int count = state.record_count;
+  Reset(count);
+  std::vector<uint8_t> block;
+  for (int first = 1; first <= count; first += kBlockRecords) {
+    const int in_block = std::min(count - first + 1, kBlockRecords);
+    block.resize(static_cast<size_t>(in_block) * kRecordSize);
+    const std::span<char> bytes(reinterpret_cast<char*>(block.data()), block.size());
+    if (state.data_file
+            ->ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block), bytes)
+            .ok())
+      FoldRecords(first, block);
+  }
+  Refilter();
+}
+
+bool SiteFilter::Holds(int16_t record, std::string_view needle) const {
+  const std::string_view slot(folded_.data() + static_cast<size_t>(record - 1) * kSlot, kSlot);
+  return slot.find(needle) != std::string_view::npos;
+}
+
+void SiteFilter::SetText(std::string_view cp437_text) {
+  std::string needle = platform::UpperCp437(TrimTrailingSpaces(cp437_text));
+  text_ = std::string(cp437_text);
+  needle_ = needle;
+  // Back to the longest step whose records can still hold the new text.
+  while (!steps_.empty() && needle.find(steps_.back().needle) == std::string::npos)
+    steps_.pop_back();
+  if (needle.empty()) {
+    shown_ = all_;
+    return;
+  }
+  if (!steps_.empty() && steps_.back().needle == needle) {
+    shown_ = steps_.back().shown;
+    return;
+  }
+
+  Step step{std::move(needle), {}};
+  if (!steps_.empty()) {
+    const std::vector<int16_t>& before = steps_.back().shown;
+    step.shown.reserve(before.size());
+    for (const int16_t r : before)
+      if (Holds(r, step.needle)) step.shown.push_back(r);
+  } else {
+    // One pass over the whole fold; a match skips the rest of its record.
+    const std::string_view all(folded_);
+    const std::string_view n(step.needle);
+    size_t pos = 0;
+    while (pos < all.size()) {
+      const void* hit = memmem(all.data() + pos, all.size() - pos, n.data(), n.size());
+      if (hit == nullptr) break;
+      const size_t record = (static_cast<const char*>(hit) - all.data()) / kSlot;
+      step.shown.push_back(static_cast<int16_t>(record + 1));
+      pos = (record + 1) * kSlot;
+    }
+  }
+  steps_.push_back(std::move(step));
+  shown_ = steps_.back().shown;
+}
+
+int SiteFilter::LineOfRecord(int record) const {
+  const auto at = std::lower_bound(shown_.begin(), shown_.end(), record);
+  if (at == shown_.end() || *at != record) return 0;
+  return static_cast<int>(at - shown_.begin()) + 1;
+}
+
+int SiteFilter::RecordOfLine(int line) const {
+  if (line < 1 || line > static_cast<int>(shown_.size())) return 0;
+  return shown_[static_cast<size_t>(line - 1)];
+}
+
+}  // namespace sites

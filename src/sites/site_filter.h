@@ -1,0 +1,78 @@
+// The site list's filter: which records have a name, address, type, user
+// name or comment (never the password) that contains a text, compared as the
+// search compares (trailing spaces of the text dropped, both sides
+// upper-cased with the seven CP437 letters, then a plain substring test).
+//
+// The table is folded into memory once (at Load, or block by block while
+// the caller reads it anyway); each change of the text then looks through
+// memory only. A text that contains the previous one looks only among the
+// records that matched it, and taking keys back (Backspace) returns to the
+// results kept for the shorter text. A view of record numbers: line i of the
+// filtered list is record shown()[i - 1].
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sites/site_state.h"
+
+namespace sites {
+
+class SiteFilter {
+ public:
+  // Takes the table: records.size() / 192 whole records.
+  void Load(std::span<const uint8_t> records);
+  // Reads the table from the data file. A block that cannot be read holds
+  // blank records here, which match no text.
+  void Load(SiteState& state);
+
+  // Loading in steps: Reset to `count` records that match nothing, fold
+  // whole records from record `first` on, then Refilter once (until then
+  // shown() stays as it was).
+  void Reset(int count);
+  void FoldRecords(int first, std::span<const uint8_t> records);
+  // The shown records for the text again, after records were folded.
+  void Refilter();
+
+  // The text as typed (CP437). The shown records follow at once.
+  void SetText(std::string_view cp437_text);
+  const std::string& text() const { return text_; }
+  // False while the text is empty or only spaces: every record is shown.
+  bool active() const { return !needle_.empty(); }
+
+  int total() const { return count_; }
+  // Record numbers, ascending. The same vector for the filter's life, so
+  // that a list may keep a pointer to it.
+  const std::vector<int16_t>& shown() const { return shown_; }
+  // The line (1-based) that shows record r, 0 when none does.
+  int LineOfRecord(int record) const;
+  // The record on line `line`, 0 when there is no such line.
+  int RecordOfLine(int line) const;
+
+ private:
+  // A folded text and the records that hold it. Each step's needle contains
+  // the one before, so each step's records are among the step before's.
+  struct Step {
+    std::string needle;
+    std::vector<int16_t> shown;
+  };
+
+  // Copies the searched fields of a record into its slot, as they are.
+  void FoldRecord(const uint8_t* record, char* slot) const;
+  // Upper-cases CP437 text, the seven accented letters included.
+  static void FoldInPlace(char* text, size_t size);
+  bool Holds(int16_t record, std::string_view needle) const;
+
+  int count_ = 0;
+  std::string folded_;  // one slot per record, fields apart (see .cc)
+  std::string text_;
+  std::string needle_;  // the text folded, trailing spaces dropped
+  std::vector<int16_t> all_;  // 1 .. count_
+  std::vector<Step> steps_;
+  std::vector<int16_t> shown_;  // steps_.back().shown, or all_
+};
+
+}  // namespace sites

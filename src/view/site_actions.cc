@@ -1,0 +1,98 @@
+#include "view/site_actions.h"
+
+#include <cstdlib>
+
+#include "platform/process.h"
+#include "settings/number_text.h"
+#include "settings/settings_file.h"
+#include "ui/message_window.h"
+#include "view/web_address.h"
+
+namespace view {
+
+namespace {
+
+constexpr int kDefaultClipboardSeconds = 20;
+constexpr int kNoticeCols = 60;
+
+std::string_view CopiedName(sites::Field field) {
+  switch (field) {
+    case sites::Field::kPassword: return "Password";
+    case sites::Field::kUsername: return "User name";
+    case sites::Field::kAddress: return "Address";
+    default: return "Text";
+  }
+}
+
+std::string_view LowerName(sites::Field field) {
+  switch (field) {
+    case sites::Field::kPassword: return "password";
+    case sites::Field::kUsername: return "user name";
+    case sites::Field::kAddress: return "address";
+    default: return "text";
+  }
+}
+
+void Notice(ui::UiContext& ui, std::string_view text) {
+  ui::ShowMessage(ui, 4, kNoticeCols, "Notice", 2, text);
+}
+
+}  // namespace
+
+int ClipboardSeconds(const sites::SiteState& state) {
+  const std::string text =
+      settings::ReadSetting(state.settings_files, "General", "ClipboardSeconds");
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return kDefaultClipboardSeconds;
+  const char c = text[first];
+  if ((c < '0' || c > '9') && c != '-' && c != '+' && c != '.') return kDefaultClipboardSeconds;
+  const double seconds = settings::ReadNumber(text);
+  if (!(seconds > 0)) return 0;
+  // A day is far beyond any use; larger values would overflow the timer.
+  constexpr double kMaxSeconds = 86400;
+  return static_cast<int>(settings::RoundHalfEven(seconds < kMaxSeconds ? seconds : kMaxSeconds));
+}
+
+std::optional<sites::Field> CopiedFieldOfKey(int key) {
+  switch (key) {
+    case 'C': case 'c': return sites::Field::kPassword;
+    case 'U': case 'u': return sites::Field::kUsername;
+    case 'W': case 'w': return sites::Field::kAddress;
+    default: return std::nullopt;
+  }
+}
+
+std::string CopySiteField(ui::UiContext& ui, const sites::SiteState& state,
+                          const sites::SiteRecord& record, sites::Field field) {
+  const std::string_view value = sites::TrimTrailingSpaces(record.FieldView(field));
+  if (value.empty()) return "This site has no " + std::string(LowerName(field)) + " to copy";
+  const int seconds = ClipboardSeconds(state);
+  ui.clipboard.Copy(value, seconds);
+  std::string line = std::string(CopiedName(field)) + " copied to the clipboard; ";
+  if (seconds == 0) return line + "it is not cleared (ClipboardSeconds=0)";
+  return line + "cleared in " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+void OpenSiteAddress(ui::UiContext& ui, const sites::SiteRecord& record) {
+  const BrowsableAddress address = MakeBrowsable(record.FieldView(sites::Field::kAddress));
+  switch (address.refusal) {
+    case AddressRefusal::kBlank: Notice(ui, "This site has no address to open"); return;
+    case AddressRefusal::kScheme:
+      Notice(ui, "Only http, https, ftp and mailto addresses are opened");
+      return;
+    case AddressRefusal::kNone: break;
+  }
+  bool started = false;
+  for (const auto& argv : BrowserCommands(std::getenv("BROWSER"), address.url)) {
+    if (platform::StartDetached(argv).ok()) {
+      started = true;
+      break;
+    }
+  }
+  // A browser that drew on the terminal anyway (through /dev/tty) leaves
+  // marks; the whole screen goes out again.
+  ui.tk.backend().RepaintAll();
+  if (!started) Notice(ui, "No browser could be started (BROWSER or xdg-open)");
+}
+
+}  // namespace view

@@ -1,0 +1,185 @@
+// The site list's filter and its copy and open keys, driven by keys on the
+// whole program: narrowing as the user types, keeping and clearing the
+// filter, and marks, views and deletions on the filtered list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/common/browser_script.h"
+#include "support/common/scoped_env.h"
+#include "support/program_fixture.h"
+#include "toolkit/keys.h"
+
+namespace {
+
+using testing_support::BrowserScript;
+using testing_support::ProgramTest;
+using testing_support::ScopedEnv;
+using testing_support::SiteFields;
+
+const std::vector<SiteFields> kSites = {
+    {"alpha", "alpha.example", "", "ann", "pw-alpha"},
+    {"beta", "beta.example", "", "bob", "pw-beta"},
+    {"gamma", "gamma.example", "", "gus", "pw-gamma"},
+    {"delta", "delta.example", "", "dan", "pw-delta"},
+    {"Alphabet", "letters.example", "", "al", "pw-letters"},
+};
+
+class SiteListFilterTest : public ProgramTest {
+ protected:
+  SiteListFilterTest() {
+    env.WithoutClipboardPrograms();
+    WriteSites(kSites);
+  }
+  // Dismisses the About box, opens the list and types a filter.
+  void OpenFiltered(const std::string& text) {
+    backend.PushKeys({tk::kKeyEnter, 'l', '/'});
+    backend.PushText(text);
+  }
+  // The numbers of the sites the list shows, read from the screen.
+  std::vector<int> ListedNumbers() const {
+    std::vector<int> numbers;
+    for (int row = 3; row <= 17; ++row) {
+      const std::string line = Text(row, 2, 78);
+      const size_t digit = line.find_first_of("0123456789");
+      if (digit == std::string::npos || digit > 3) continue;
+      numbers.push_back(std::stoi(line.substr(digit)));
+    }
+    return numbers;
+  }
+  std::vector<std::string> StoredNames() const {
+    const std::string bytes = testing_support::ReadBytes(dir.File("SITES.DAT"));
+    std::vector<std::string> names;
+    for (size_t at = 0; at + 192 <= bytes.size(); at += 192) {
+      const std::string name = bytes.substr(at, 32);
+      names.push_back(name.substr(0, name.find_last_not_of(' ') + 1));
+    }
+    return names;
+  }
+  // Records what the screen shows at this point of the script.
+  void Look(std::vector<int>* numbers, bool* has = nullptr, std::string text = "") {
+    backend.PushAction([this, numbers, has, text] {
+      if (numbers) *numbers = ListedNumbers();
+      if (has) *has = ScreenHas(text);
+    });
+  }
+
+  ScopedEnv env;
+};
+
+TEST_F(SiteListFilterTest, NarrowsAsYouTypeAndLinesKeepTheirNumbers) {
+  std::vector<int> after_a, after_alp, after_erase, kept, cleared;
+  bool titled = false, counted = false, filter_row = false;
+  backend.PushKeys({tk::kKeyEnter, 'l', '/', 'a'});
+  Look(&after_a);
+  backend.PushText("LP");
+  Look(&after_alp, &titled, "Site List - 2 of 5 sites");
+  Look(nullptr, &filter_row, "Filter: aLP");
+  backend.PushKeys({tk::kKeyBackspace, tk::kKeyBackspace, 'm', 'm'});
+  Look(&after_erase);
+  backend.PushKey(tk::kKeyEnter);  // keeps the filter, back in the list
+  Look(&kept, &counted, "1 of 5 sites");
+  backend.PushKeys({'/', tk::kKeyEsc});  // clears it
+  Look(&cleared);
+  RunProgram();
+  EXPECT_EQ(after_a, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(after_alp, (std::vector<int>{1, 5}));
+  EXPECT_TRUE(titled);
+  EXPECT_TRUE(filter_row);
+  EXPECT_EQ(after_erase, (std::vector<int>{3}));  // "amm": gamma
+  EXPECT_EQ(kept, (std::vector<int>{3}));
+  EXPECT_TRUE(counted);
+  EXPECT_EQ(cleared, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(SiteListFilterTest, MarkViewAndCopyTakeTheSelectedFilteredSite) {
+  bool marked = false, viewing = false;
+  OpenFiltered("et");  // beta, Alphabet
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyDown, ' '});
+  Look(nullptr, &marked, "* 5 Alphabet");
+  backend.PushKey('C');
+  backend.PushKey(tk::kKeyEnter);  // views the selected line: record 5
+  Look(nullptr, &viewing, "Viewing Record # 5 of  5");
+  RunProgram();
+  EXPECT_TRUE(marked);
+  EXPECT_TRUE(viewing);
+  ASSERT_FALSE(backend.clipboard_writes().empty());
+  EXPECT_EQ(backend.clipboard_writes().front(), "pw-letters");
+}
+
+TEST_F(SiteListFilterTest, DeleteTakesTheSelectedFilteredSiteAndNamesIt) {
+  bool named = false;
+  std::vector<int> after;
+  OpenFiltered("a.ex");  // alpha, beta, gamma, delta
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyDown, tk::kKeyDown, tk::kKeyDel});
+  Look(nullptr, &named, "\"gamma\"");
+  backend.PushKey('y');
+  Look(&after);
+  RunProgram();
+  EXPECT_TRUE(named);
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"alpha", "beta", "delta", "Alphabet"}));
+  // Still filtered, on the new table: delta moved into number 3.
+  EXPECT_EQ(after, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(SiteListFilterTest, MarkedSitesTheFilterHidesAreCountedAndGoToo) {
+  bool counted = false;
+  backend.PushKeys({tk::kKeyEnter, 'l', tk::kKeyDown, ' ', '/'});  // marks beta
+  backend.PushText("alp");
+  // beta is not shown: the first line, alpha, is selected and marked.
+  backend.PushKeys({tk::kKeyEnter, ' ', tk::kKeyDel});
+  Look(nullptr, &counted, "2 marked sites, 1 not in the list");
+  backend.PushKey('y');
+  RunProgram();
+  EXPECT_TRUE(counted);
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"gamma", "delta", "Alphabet"}));
+}
+
+TEST_F(SiteListFilterTest, AnEditedSiteIsFilteredByItsNewText) {
+  std::vector<int> after_edit, after_widen;
+  bool counted = false;
+  OpenFiltered("alpha");  // alpha, Alphabet
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyDown, tk::AltKey('e')});
+  backend.PushText("Omega");  // Alphabet's name; its address holds no "alpha"
+  backend.PushKey(tk::kKeyEnter);
+  Look(&after_edit, &counted, "1 of 5 sites");
+  // Back to "a": the new name is searched, not the one folded before.
+  backend.PushKeys({'/', tk::kKeyBackspace, tk::kKeyBackspace, tk::kKeyBackspace,
+                    tk::kKeyBackspace});
+  Look(&after_widen);
+  RunProgram();
+  EXPECT_EQ(after_edit, (std::vector<int>{1}));
+  EXPECT_TRUE(counted);
+  const std::vector<std::string> names = StoredNames();
+  ASSERT_EQ(names.size(), 5u);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Omega"), names.end());
+  EXPECT_EQ(after_widen, (std::vector<int>{1, 2, 3, 4, 5}));  // every name holds an "a"
+}
+
+TEST_F(SiteListFilterTest, AnEmptyFilteredListHasNothingToActOn) {
+  bool none = false;
+  OpenFiltered("zzz");
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyDel, ' ', 'C'});
+  Look(nullptr, &none, "0 of 5 sites");
+  RunProgram();
+  EXPECT_TRUE(none);
+  EXPECT_TRUE(backend.clipboard_writes().empty());
+  EXPECT_EQ(StoredNames().size(), 5u);
+}
+
+TEST_F(SiteListFilterTest, CopyAndOpenKeysOfTheList) {
+  const BrowserScript browser(dir);
+  env.Set("BROWSER", browser.path().c_str());
+  bool said = false;
+  backend.PushKeys({tk::kKeyEnter, 'l', tk::kKeyDown, 'U'});
+  Look(nullptr, &said, "User name copied to the clipboard; cleared in 20 seconds");
+  backend.PushKeys({'W', 'o'});
+  RunProgram();
+  EXPECT_TRUE(said);
+  EXPECT_EQ(backend.clipboard_writes(), (std::vector<std::string>{"bob", "beta.example", ""}));
+  EXPECT_EQ(browser.Opened(1), "https://beta.example\n");
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The list filter over a table in memory: what matches (the search's
+// case-blind comparison, the five fields, never the password), that no match
+// runs across two fields, and that narrowing as the user types gives the same
+// records as filtering afresh, also when keys are taken back and the table is
+// folded in steps.
+#include "sites/site_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "support/screen_fixture.h"
+
+namespace sites {
+namespace {
+
+using testing_support::SiteFields;
+using testing_support::TableBytes;
+
+std::vector<uint8_t> Table(const std::vector<SiteFields>& sites) {
+  const std::string bytes = TableBytes(sites);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::vector<int16_t> Shown(SiteFilter& filter, const std::string& text) {
+  filter.SetText(text);
+  return filter.shown();
+}
+
+const std::vector<SiteFields> kSites = {
+    {"Example Mail", "http://mail.example.com", "Mail", "jane", "hunter2", "daily"},
+    {"Caf\x82 du Nord", "cafe.example", "Food", "", "", "bookings"},   // Café
+    {"Bank", "https://bank.example", "Money", "JANE.DOE", "s3cret", ""},
+    {"News", "news.example", "Read", "", "mailpass", "no account"},
+};
+
+TEST(SiteFilterTest, MatchesFiveFieldsWithoutCase) {
+  SiteFilter filter;
+  filter.Load(Table(kSites));
+  EXPECT_EQ(filter.total(), 4);
+  struct Case {
+    const char* text;
+    std::vector<int16_t> records;
+  };
+  const Case cases[] = {
+      {"MAIL", {1}},              // name, address and type of 1; 4's password is not searched
+      {"mail", {1}},
+      {"jane", {1, 3}},           // user names, either case
+      {"\x90", {2}},              // É finds é
+      {"CAF\x90", {2}},
+      {"bookings", {2}},          // comment
+      {"money", {3}},             // type
+      {"hunter", {}},             // passwords are never searched
+      {"example", {1, 2, 3, 4}},
+      {" du", {2}},               // a leading space is part of the text
+      {"nord   ", {2}},           // trailing spaces are not
+      {"zzz", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Shown(filter, c.text), c.records) << c.text;
+}
+
+TEST(SiteFilterTest, NoMatchAcrossTwoFields) {
+  // Name "ab" ends its field padded; "b" + spaces + the address's "c" is not
+  // a text of any one field, and neither is the end of one field run into
+  // the next when a field is full.
+  const std::string full_name(32, 'x');
+  SiteFilter filter;
+  filter.Load(Table({{"ab", "c"}, {full_name, "yz"}}));
+  EXPECT_TRUE(Shown(filter, "b  ").size() == 1u);  // "b" after trimming
+  EXPECT_TRUE(Shown(filter, "xy").empty());
+  EXPECT_EQ(Shown(filter, "xx"), (std::vector<int16_t>{2}));
+}
+
+TEST(SiteFilterTest, EmptyTextShowsAllAndLinesMapToRecords) {
+  SiteFilter filter;
+  filter.Load(Table(kSites));
+  filter.SetText("   ");
+  EXPECT_FALSE(filter.active());
+  EXPECT_EQ(filter.shown(), (std::vector<int16_t>{1, 2, 3, 4}));
+  filter.SetText("jane");
+  EXPECT_TRUE(filter.active());
+  EXPECT_EQ(filter.RecordOfLine(1), 1);
+  EXPECT_EQ(filter.RecordOfLine(2), 3);
+  EXPECT_EQ(filter.RecordOfLine(3), 0);
+  EXPECT_EQ(filter.RecordOfLine(0), 0);
+  EXPECT_EQ(filter.LineOfRecord(3), 2);
+  EXPECT_EQ(filter.LineOfRecord(2), 0);
+}
+
+TEST(SiteFilterTest, OnlyLettersChangeCase) {
+  // The neighbours of a..z and A..Z in the character table stay as they are.
+  SiteFilter filter;
+  filter.Load(Table({{"`{az}"}, {"@[AZ]"}, {"\x84\x94\x81"}}));  // äöü
+  EXPECT_EQ(Shown(filter, "AZ"), (std::vector<int16_t>{1, 2}));
+  EXPECT_EQ(Shown(filter, "`{"), (std::vector<int16_t>{1}));
+  EXPECT_EQ(Shown(filter, "@["), (std::vector<int16_t>{2}));
+  EXPECT_EQ(Shown(filter, "z}"), (std::vector<int16_t>{1}));
+  EXPECT_EQ(Shown(filter, "\x8e\x99\x9a"), (std::vector<int16_t>{3}));  // ÄÖÜ
+}
+
+TEST(SiteFilterTest, TypingAndErasingAgreeWithAFreshFilter) {
+  std::vector<SiteFields> sites;
+  for (int i = 0; i < 300; ++i)
+    sites.push_back({"site " + std::to_string(i), "http://s" + std::to_string(i * 7) + ".example"});
+  const std::vector<uint8_t> table = Table(sites);
+  // \b takes the last character back.
+  for (const std::string script : {"s21\b\b\b1", "s21\b7\b\b\b1", "1\b21\bs\b\bs2", "e 1\b\b\b\b9"}) {
+    SiteFilter typed;
+    typed.Load(table);
+    std::string text;
+    for (const char c : script) {
+      if (c == '\b') {
+        if (!text.empty()) text.pop_back();
+      } else {
+        text.push_back(c);
+      }
+      typed.SetText(text);
+      SiteFilter fresh;
+      fresh.Load(table);
+      fresh.SetText(text);
+      EXPECT_EQ(typed.shown(), fresh.shown()) << script << ": " << text;
+    }
+  }
+}
+
+TEST(SiteFilterTest, FoldingInStepsShowsTheRecordsAsFolded) {
+  const std::vector<uint8_t> before = Table({{"alpha"}, {"beta"}, {"gamma"}});
+  SiteFilter filter;
+  filter.Reset(3);
+  filter.FoldRecords(1, std::span<const uint8_t>(before).first(2 * kRecordSize));
+  filter.SetText("a");
+  // Record 3 was never folded: it matches nothing.
+  EXPECT_EQ(filter.shown(), (std::vector<int16_t>{1, 2}));
+
+  // One record changes (an edit): the text kept applies to the new record,
+  // and taking a key back does not bring back what it held before.
+  filter.SetText("al");
+  EXPECT_EQ(filter.shown(), (std::vector<int16_t>{1}));
+  const std::vector<uint8_t> edited = Table({{"omega"}});
+  filter.FoldRecords(1, edited);
+  filter.FoldRecords(3, std::span<const uint8_t>(before).subspan(2 * kRecordSize));
+  filter.Refilter();
+  EXPECT_TRUE(filter.shown().empty());
+  filter.SetText("a");
+  EXPECT_EQ(filter.shown(), (std::vector<int16_t>{1, 2, 3}));
+}
+
+TEST(SiteFilterTest, LoadingAgainUsesTheNewTable) {
+  SiteFilter filter;
+  filter.Load(Table({{"alpha"}, {"beta"}}));
+  filter.SetText("a");
+  EXPECT_EQ(filter.shown(), (std::vector<int16_t>{1, 2}));
+  // The same text over a changed table: the old matches are not narrowed.
+  filter.Load(Table({{"gamma"}, {"xyz"}, {"delta"}}));
+  EXPECT_EQ(filter.text(), "a");
+  EXPECT_EQ(filter.shown(), (std::vector<int16_t>{1, 3}));
+}
+
+}  // namespace
+}  // namespace sites
