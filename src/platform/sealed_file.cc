@@ -80,6 +80,18 @@ SealedFile::SealedFile(const SealPolicy& policy) : policy_(policy) {}
 
 SealedFile::~SealedFile() { IgnoreError(Close(), "nothing of the file is left to write"); }
 
+namespace {
+
+SecureBytes CopyOf(const SecureBytes& bytes) {
+  SecureBytes copy(bytes.size());
+  if (!bytes.empty() && copy.size() == bytes.size()) {
+    std::memcpy(copy.data(), bytes.data(), bytes.size());
+  }
+  return copy;
+}
+
+}  // namespace
+
 Status SealedFile::Open(const std::string& path) {
   IgnoreError(Close(), "nothing of the file is left to write");
   path_ = path;
@@ -130,20 +142,29 @@ Status SealedFile::Reopen() {
   SealHeader header;
   if (Status s = ParseSealHeader(file, file.size(), policy_, path_, &header); !s.ok()) return s;
   SecureBytes table;
+  SecureBytes key;
   if (unsealed_) {
-    if (header.salt != header_.salt || header.kdf.opslimit != header_.kdf.opslimit ||
-        header.kdf.memlimit != header_.kdf.memlimit) {
+    // The same salt and settings give the key held; another copy of the
+    // file sealed afresh needs its key derived from the passphrase.
+    if (header.salt == header_.salt && header.kdf.opslimit == header_.kdf.opslimit &&
+        header.kdf.memlimit == header_.kdf.memlimit) {
+      key = CopyOf(key_);
+    } else if (Status s = DeriveSealKey(passphrase_, header, &key); !s.ok()) {
+      return s;
+    }
+    if (Status s = UnsealRecords(file, header, key, path_, &table); !s.ok()) {
+      if (s.kind() != ErrorKind::kWrongPassphrase) return s;
       return Status::Failure(ErrorKind::kRefused, EACCES,
                              FileNameForDisplay(path_) +
-                                 " was replaced by a file under another passphrase");
+                                 " was replaced by a file this passphrase does not open");
     }
-    if (Status s = UnsealRecords(file, header, key_, path_, &table); !s.ok()) return s;
   }
   if (!same_file) sys::Close(std::exchange(fd_, opened.Release()));
   header_ = header;
   file_length_ = file.size();
   record_bytes_ = file_length_ - kSealHeaderSize - kSealTagSize;
   if (unsealed_) {
+    key_ = std::move(key);
     table_ = std::move(table);
     spare_.Wipe();
   }
@@ -178,6 +199,7 @@ Status SealedFile::Unseal(const SecureBytes& passphrase) {
   if (Status s = UnsealRecords(file, header_, key, path_, &table); !s.ok()) return s;
   key_ = std::move(key);
   table_ = std::move(table);
+  passphrase_ = CopyOf(passphrase);
   unsealed_ = true;
   ++version_;
   return Status();
@@ -185,6 +207,7 @@ Status SealedFile::Unseal(const SecureBytes& passphrase) {
 
 void SealedFile::Forget() {
   key_.Wipe();
+  passphrase_.Wipe();
   table_.Wipe();
   spare_.Wipe();
   unsealed_ = false;
@@ -278,7 +301,11 @@ Status SealedFile::ChangePassphrase(const SecureBytes& new_passphrase) {
   if (table.size() != record_bytes_ + 1) return Status::FromErrno(ENOMEM, path_);
   if (record_bytes_ > 0) std::memcpy(table.data(), table_.data(), record_bytes_);
   table.Resize(record_bytes_);
-  return Commit(std::move(table), header, std::move(key));
+  Status committed = Commit(std::move(table), header, std::move(key));
+  if (committed.ok() || committed.kind() == ErrorKind::kNotDurable) {
+    passphrase_ = CopyOf(new_passphrase);
+  }
+  return committed;
 }
 
 Status SealedFile::Commit(SecureBytes table, const SealHeader& header, SecureBytes key) {

@@ -47,10 +47,10 @@ class SealedFile : public RecordStore {
   bool sealed() const override { return true; }
   Status Close() override;
   // Takes up a sealed file another program put under the name or changed.
-  // While unsealed, the new file must be sealed under the same key settings
-  // (another passphrase fails with kRefused) and is decrypted with the key
-  // held; a locked file takes the new one up sealed, for Unseal. On any
-  // failure the held file and table stay as they were.
+  // While unsealed, the new file must open with the passphrase held (one it
+  // does not open fails with kRefused, as does a plain file); a locked file
+  // takes the new one up sealed, for Unseal. On any failure the held file
+  // and table stay as they were.
   Status Reopen() override;
   Status CheckCurrent(bool* replaced) override;
   Status CloseAndRemove() override;
@@ -80,6 +80,7 @@ class SealedFile : public RecordStore {
   uint64_t record_bytes_ = 0;
   SealHeader header_;
   SecureBytes key_;
+  SecureBytes passphrase_;  // while unsealed, to take up a file sealed afresh
   SecureBytes table_;
   SecureBytes spare_;           // the table before the last write, for the next
   std::vector<uint8_t> image_;  // the last file written, sealed

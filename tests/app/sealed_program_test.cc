@@ -373,3 +373,48 @@ TEST_F(SealedProgramTest, LockAfterZeroNeverLocks) {
 }
 
 }  // namespace
+
+// Another program puts a file under the name of the open encrypted file, as
+// a sync tool would: one sealed afresh under the same passphrase is taken up
+// with the Notice and the sort works on it; one this passphrase does not open,
+// or a plain file, is reported and left exactly as it came.
+TEST_F(SealedProgramTest, AFileRenamedOverTheOpenEncryptedFileIsTakenUpOrLeftAlone) {
+  const std::vector<SiteFields> theirs = {{"zulu"}, {"kilo"}, {"mike"}};
+  struct Case {
+    const char* what;
+    std::string replacement;
+    const char* shown;
+    bool taken_up;
+  } cases[] = {
+      {"same passphrase", SealedBytes(TableBytes(theirs)), "Another program changed the data file",
+       true},
+      {"another passphrase", SealedBytes(TableBytes(theirs), "another one"),
+       "a file this passphrase does not", false},
+      {"a plain file", TableBytes(theirs), "not an encrypted data file", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSealed({{"beta"}, {"alpha"}});
+    TypePassphrase();
+    backend.PushKey(tk::kKeyEnter);
+    backend.PushAction([this, &c] {
+      WriteBytes(dir.File("SITES.NEW"), c.replacement);
+      ASSERT_EQ(rename(dir.File("SITES.NEW").c_str(), dir.File("SITES.DAT").c_str()), 0);
+    });
+    backend.PushKey('s');
+    tk::Screen shown;
+    Snapshot(&shown);
+    backend.PushKey(' ');
+    backend.PushKey(' ');
+    backend.PushKey('x');
+    ASSERT_EQ(RunProgram(), 0) << errors.str();
+    EXPECT_NE(shown.ToString().find(c.shown), std::string::npos) << shown.ToString();
+    const std::string now = ReadBytes(dir.File("SITES.DAT"));
+    if (c.taken_up) {
+      EXPECT_TRUE(LooksSealed(now));
+      EXPECT_EQ(UnsealedBytes(now), TableBytes({{"kilo"}, {"mike"}, {"zulu"}}));
+    } else {
+      EXPECT_EQ(now, c.replacement);
+    }
+  }
+}
