@@ -77,9 +77,14 @@ void SiteFilter::FoldInPlace(char* text, size_t size) {
 }
 
 void SiteFilter::Reset(int count) {
-  count_ = count;
+  Resize(count);
   // No text the filter line takes holds a 0 byte: blank slots match nothing.
-  folded_.assign(static_cast<size_t>(count_) * kSlot, '\0');
+  std::fill(folded_.begin(), folded_.end(), '\0');
+}
+
+void SiteFilter::Resize(int count) {
+  count_ = count;
+  folded_.resize(static_cast<size_t>(count_) * kSlot);
   all_.resize(static_cast<size_t>(count_));
   for (int r = 0; r < count_; ++r) all_[static_cast<size_t>(r)] = static_cast<int16_t>(r + 1);
   steps_.clear();
@@ -113,7 +118,8 @@ void SiteFilter::Load(std::span<const uint8_t> records) {
 
 void SiteFilter::Load(SiteState& state) {
   const int count = state.record_count;
-  Reset(count);
+  // Every slot is written below, folded or blank: no fill first.
+  Resize(count);
   std::vector<uint8_t> block;
   for (int first = 1; first <= count; first += kBlockRecords) {
     const int in_block = std::min(count - first + 1, kBlockRecords);
@@ -121,8 +127,12 @@ void SiteFilter::Load(SiteState& state) {
     const std::span<char> bytes(reinterpret_cast<char*>(block.data()), block.size());
     if (state.data_file
             ->ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block), bytes)
-            .ok())
+            .ok()) {
       FoldRecords(first, block);
+    } else {
+      std::fill_n(folded_.begin() + static_cast<std::ptrdiff_t>(first - 1) * kSlot,
+                  static_cast<size_t>(in_block) * kSlot, '\0');
+    }
   }
   Refilter();
 }

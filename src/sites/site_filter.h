@@ -62,6 +62,9 @@ class SiteFilter {
 
   // Copies the searched fields of a record into its slot, as they are.
   void FoldRecord(const uint8_t* record, char* slot) const;
+  // Sizes the fold for `count` records and shows them all; the slots are
+  // left as they are.
+  void Resize(int count);
   // Upper-cases CP437 text, the seven accented letters included.
   static void FoldInPlace(char* text, size_t size);
   bool Holds(int16_t record, std::string_view needle) const;

@@ -21,16 +21,28 @@ constexpr char kSession[] = "lv";
 // The environment tmux runs in: ours, minus anything tying it to a tmux the
 // tests may themselves run in, in a UTF-8 locale so that tmux keeps the
 // pane's characters as UTF-8.
+//
+// A sanitizer build's programs run there without the leak check: every
+// session ends by taking the terminal away, and the check at that exit stops
+// the program with ptrace from a forked child, which can deadlock with the
+// hang-up and leave both spinning for good. The tests that run in-process
+// keep the check.
 std::vector<std::string> TmuxEnvironment() {
   std::vector<std::string> env;
+  std::string asan_options;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
     if (name == "TMUX" || name == "TMUX_PANE" || name == "LC_ALL" || name == "LANG") continue;
+    if (name == "ASAN_OPTIONS") {
+      asan_options = entry.substr(name.size() + 1) + ":";
+      continue;
+    }
     env.push_back(entry);
   }
   env.push_back("LC_ALL=C.UTF-8");
   env.push_back("LANG=C.UTF-8");
+  env.push_back("ASAN_OPTIONS=" + asan_options + "detect_leaks=0");
   return env;
 }
 
