@@ -7,6 +7,7 @@
 #include "bench/filter_bench.h"
 #include "bench/ratio_reporter.h"
 #include "bench/screen_bench.h"
+#include "bench/sealed_bench.h"
 #include "bench/whole_table_bench.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   bench::RegisterScreenBenchmarks();
   bench::RegisterFilterBenchmarks();
   bench::RegisterWholeTableBenchmarks();
+  bench::RegisterSealedBenchmarks();
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -8,7 +8,16 @@
 
 namespace bench {
 
-Session::Session(const std::string& folder, const std::string& data_file) {
+namespace {
+
+void Refuse(const std::string& data_file) {
+  std::fprintf(stderr, "linkvlt_bench: cannot open %s\n", data_file.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+void Session::SetUp(const std::string& folder, const std::string& data_file) {
   // A program path with no LINKVLT.RES beside it: the built-in resources.
   ui.resource_file_name = folder + "/LINKVLT.EXE";
   ui.help_file_name = std::string(LV_SOURCE_DIR) + "/resources/LINKVLT.HLP";
@@ -16,10 +25,17 @@ Session::Session(const std::string& folder, const std::string& data_file) {
   sites.settings_files.beside_program = folder + "/LINKVLT.INI";
   program.program_path = ui.resource_file_name;
   program.toolkit.OpenDesktop(tk::DesktopSettings{});
-  if (!sites::ReopenDataFile(sites).ok()) {
-    std::fprintf(stderr, "linkvlt_bench: cannot open %s\n", data_file.c_str());
-    std::abort();
-  }
+}
+
+Session::Session(const std::string& folder, const std::string& data_file) {
+  SetUp(folder, data_file);
+  if (!sites::ReopenDataFile(sites).ok()) Refuse(data_file);
+}
+
+Session::Session(const std::string& folder, std::unique_ptr<platform::SealedFile> sealed) {
+  const std::string data_file = sealed->path();
+  SetUp(folder, data_file);
+  if (!sites::OpenSealedDataFile(sites, std::move(sealed)).ok()) Refuse(data_file);
 }
 
 Session::~Session() { sites::CloseDataFile(sites); }

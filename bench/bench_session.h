@@ -6,10 +6,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/program.h"
+#include "platform/sealed_file.h"
 #include "toolkit/headless_backend.h"
 
 namespace bench {
@@ -18,6 +20,8 @@ class Session {
  public:
   // Opens `data_file` (which must exist) in `folder`.
   Session(const std::string& folder, const std::string& data_file);
+  // On an encrypted data file, open and unsealed.
+  Session(const std::string& folder, std::unique_ptr<platform::SealedFile> sealed);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -36,6 +40,9 @@ class Session {
   app::Program program{backend};
   sites::SiteState& sites = program.sites;
   ui::UiContext& ui = program.ui;
+
+ private:
+  void SetUp(const std::string& folder, const std::string& data_file);
 };
 
 }  // namespace bench

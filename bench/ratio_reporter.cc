@@ -43,6 +43,8 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     row.first_screen_millis = Counter(run, "first_screen_ms", -1);
     row.safe_floor_millis = Counter(run, "safe_floor_ms", -1);
     row.screen_micros = Counter(run, "screen_us_each", -1);
+    row.sealed_change = Counter(run, "sealed_change", 0) != 0;
+    row.sealed_open = Counter(run, "sealed_open", 0) != 0;
     rows_.push_back(row);
   }
 }
@@ -63,7 +65,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
   char line[320];
   out << "\nOperation against its floor (best run of each; floor: read the input once with\n"
          "read(), write the output once, plus one fsync where the operation flushes;\n"
-         "start-up: the same start-up on 340 sites; keys: CPU per key)\n\n";
+         "start-up: the same start-up on 340 sites; keys: CPU per key; SealedChange: the\n"
+         "same change on the plain file)\n\n";
   std::snprintf(line, sizeof line, "%-26s %6s %9s %9s %7s %7s %7s %9s  %s\n", "operation",
                 "sites", "time ms", "floor ms", "x floor", "growth", "floor g", "heap/file",
                 "notes");
@@ -98,7 +101,15 @@ void RatioReporter::PrintTable(std::ostream& out) const {
       }
     }
     std::string notes;
-    if (filter_key) {
+    if (row.sealed_open) {
+      notes = "key derivation included";
+      if (row.millis >= kMaxSealedOpenMillis) miss(row, "opening takes a second or more");
+    } else if (row.sealed_change) {
+      notes = "floor: the plain file";
+      if (largest && row.x_floor > kMaxSealedChangeRatio) {
+        miss(row, Format("%.2fx the same change on the plain file", row.x_floor));
+      }
+    } else if (filter_key) {
       notes = Format("slowest key %.2f ms", row.worst_key_millis);
       if (row.worst_key_millis >= kMaxFilterKeyMillis) miss(row, notes + ", not under 5");
     } else if (key) {
@@ -132,8 +143,9 @@ void RatioReporter::PrintTable(std::ostream& out) const {
     }
     std::snprintf(line, sizeof line, "%-26s %6d %9.3f %9s %7s %7s %7s %9s  %s\n",
                   row.operation.c_str(), row.records, row.millis,
-                  key ? "-" : Format("%.3f", row.floor_millis).c_str(),
-                  key ? "-" : Format("%.2f", row.x_floor).c_str(), growth.c_str(),
+                  key || row.sealed_open ? "-" : Format("%.3f", row.floor_millis).c_str(),
+                  key || row.sealed_open ? "-" : Format("%.2f", row.x_floor).c_str(),
+                  growth.c_str(),
                   floor_growth.c_str(),
                   row.heap_x_file >= 0 ? Format("%.2f", row.heap_x_file).c_str() : "-",
                   notes.c_str());
@@ -142,7 +154,9 @@ void RatioReporter::PrintTable(std::ostream& out) const {
   out << "\nTargets: every whole-table operation within 2x its floor at every size, cost per\n"
          "site growing at most 1.3x from 4,096 to 32,767 sites, heap peak at most 1.5x the\n"
          "data file at 32,767 sites; a key under 50 us of CPU (in the filter line, every key\n"
-         "under 5 ms); start-up within 1.5x of start-up on 340 sites.\n";
+         "under 5 ms); start-up within 1.5x of start-up on 340 sites; an encrypted file\n"
+         "opening in under a second, and a change on it at 32,767 sites within 1.5x the\n"
+         "same change on the plain file.\n";
   if (!held_by_safety.empty()) {
     out << "Within 2x only of the safe floor (the same writes, then the flush of the new\n"
            "file, its read-back check, the rename and the flush of the folder, as every\n"

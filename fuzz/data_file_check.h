@@ -116,7 +116,7 @@ inline void CheckDataFile(std::string_view head, uint64_t length) {
     const platform::Status opened = sites::ReopenDataFile(state);
     if (expected > kMaxRecords) {
       FUZZ_CHECK(!opened.ok());
-      FUZZ_CHECK(!state.data_file.is_open());
+      FUZZ_CHECK(!state.data_file->is_open());
       FUZZ_CHECK(state.record_count == 0);
       bool exists = false;
       FUZZ_CHECK(ReadFile(path, &exists) == file && exists);
@@ -142,7 +142,7 @@ inline void CheckDataFile(std::string_view head, uint64_t length) {
     }
 
     FUZZ_CHECK(sites::SortDataFile(state).ok());
-    FUZZ_CHECK(state.data_file.is_open());
+    FUZZ_CHECK(state.data_file->is_open());
     FUZZ_CHECK(static_cast<uint64_t>(state.record_count) == expected);
     bool exists = false;
     const std::string after = ReadFile(path, &exists);

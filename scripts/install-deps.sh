@@ -5,8 +5,9 @@
 #                                    fuzzing need besides (test.sh)
 set -euo pipefail
 
-# Building and running the program: a compiler, CMake, Ninja and ncursesw.
-program_packages=(cmake ninja-build g++ libncurses-dev)
+# Building and running the program: a compiler, CMake, Ninja, ncursesw and
+# libsodium (encrypted data files), found through pkg-config.
+program_packages=(cmake ninja-build g++ pkg-config libncurses-dev libsodium-dev)
 
 # The test suite on top: GoogleTest and Google Benchmark, the terminal and
 # tools the end-to-end tests drive (tmux, the C.UTF-8 locale, groff for the

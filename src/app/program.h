@@ -9,6 +9,7 @@
 #include "app/filtered_list.h"
 #include "app/site_list_source.h"
 #include "listing/listing_state.h"
+#include "platform/sealed_format.h"
 #include "sites/site_state.h"
 #include "toolkit/form.h"
 #include "toolkit/menu.h"
@@ -30,6 +31,9 @@ struct Program {
   SiteListSource list_source{sites.list_lines};
 
   std::string program_path;
+  // Key settings for encrypted data files: what new passphrases get and what
+  // a file's header may ask for.
+  platform::SealPolicy seal_policy = platform::SealPolicy::Shipped();
   // The site list window's selected line, kept between openings, and the
   // record the record view was last opened on from the list.
   int16_t selection = 1;

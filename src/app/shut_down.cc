@@ -13,7 +13,7 @@ void ShutDown(Program& program) {
   // Only the file this run holds open is ours to delete: after a failed open
   // of another data file the name may be someone else's file, and so may the
   // file another program put under the name meanwhile.
-  if (s.data_file.is_open() && s.record_count == 0) {
+  if (s.data_file->is_open() && s.record_count == 0) {
     sites::CloseAndRemoveDataFile(s);
   } else {
     sites::CloseDataFile(s);

@@ -1,16 +1,24 @@
 #include "app/start_up.h"
 
 #include <iostream>
+#include <memory>
+#include <optional>
 
 #include "app/about_box.h"
+#include "app/command_line.h"
 #include "app/command_loop.h"
 #include "app/deferred_backend.h"
+#include "app/file_commands.h"
+#include "app/idle_lock.h"
 #include "app/main_menu.h"
+#include "app/passphrase_form.h"
 #include "app/program.h"
 #include "app/shut_down.h"
 #include "app/status_items.h"
 #include "platform/cp437.h"
+#include "platform/passphrase_input.h"
 #include "platform/program_path.h"
+#include "platform/sealed_file.h"
 #include "platform/signals.h"
 #include "settings/file_name_setting.h"
 #include "sites/data_file.h"
@@ -25,15 +33,6 @@ void SetUpSettingsRecords(ui::UiContext& ui) {
   ui.help_settings = tk::HelpWindowSettings{};
   ui.popup_colours = tk::MenuColours{};
   ui.file_dialog_settings = tk::FileDialogSettings{};
-}
-
-std::string JoinArguments(const std::vector<std::string>& arguments) {
-  std::string text;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    if (i) text.push_back(' ');
-    text += arguments[i];
-  }
-  return text;
 }
 
 // After a start-up failure: nothing may be left behind that the user did not
@@ -55,19 +54,49 @@ std::string DataFileName(const std::string& command_line, const std::string& whe
   return command_line.substr(first, last - first + 1);
 }
 
-int StartUp(const StartOptions& options) {
-  std::ostream& errors = options.errors ? *options.errors : std::cerr;
+namespace {
+
+// Step 3 for an encrypted file: open and lock it and check its header now,
+// so that a refused file ends the program before the screen is taken. With
+// a passphrase descriptor the table opens here too; otherwise the
+// passphrase form asks once the desktop is up.
+platform::Status OpenSealedAtStart(Program& program, const std::optional<int>& passphrase_fd,
+                                   std::unique_ptr<platform::SealedFile>* pending) {
+  sites::SiteState& s = program.sites;
+  auto file = std::make_unique<platform::SealedFile>(program.seal_policy);
+  if (platform::Status opened = file->Open(s.data_file_name); !opened.ok()) return opened;
+  if (!passphrase_fd) {
+    *pending = std::move(file);
+    return {};
+  }
+  platform::SecureBytes passphrase;
+  if (platform::Status read = platform::ReadPassphraseLine(*passphrase_fd, &passphrase); !read.ok()) {
+    return read;
+  }
+  if (platform::Status unsealed = file->Unseal(passphrase); !unsealed.ok()) return unsealed;
+  return sites::OpenSealedDataFile(s, std::move(file));
+}
+
+void SetUpTables(sites::SiteState& s) { s.marks.Resize(s.record_count); }
+
+int RunProgram(const CommandLine& line, const StartOptions& options, std::ostream& errors) {
   DeferredBackend backend(options.make_backend);
   Program program(backend);
+  program.seal_policy = options.seal_policy;
   sites::SiteState& s = program.sites;
 
   // Steps before the desktop opens: a failure ends the program with a report.
   s.settings_files = {options.user_settings_file,
                       platform::ReplaceAll(options.program_path, ".EXE", ".INI")};
-  s.data_file_name = DataFileName(JoinArguments(options.arguments),
-                                  settings::DefaultDataFileName(s.settings_files));
+  // The one place the data file's name is chosen: the command line, else
+  // the DataFile setting, else LINKVLT.DAT.
+  s.data_file_name =
+      DataFileName(line.file_text, settings::DefaultDataFileName(s.settings_files));
   program.program_path = options.program_path;
-  const platform::Status opened = sites::ReopenDataFile(s);
+  std::unique_ptr<platform::SealedFile> pending;
+  const platform::Status opened = sites::DataFileIsSealed(s.data_file_name)
+                                      ? OpenSealedAtStart(program, line.passphrase_fd, &pending)
+                                      : sites::ReopenDataFile(s);
   if (!opened.ok()) {
     // The terminal has not been taken yet: the name goes out in its own
     // bytes, once, and the reason after it.
@@ -78,7 +107,7 @@ int StartUp(const StartOptions& options) {
            << platform::Cp437ToUtf8(reason) << "\n";
     return 1;
   }
-  s.marks.Resize(s.record_count);
+  SetUpTables(s);
   s.show_site_count = [&program] { ShowSiteCountItem(program); };
 
   // From here on failures are the program's own business, except the ends
@@ -93,16 +122,43 @@ int StartUp(const StartOptions& options) {
     errors << "linkvlt: " << started.message() << "\n";
     return 2;
   }
+  int status = 0;
   try {
     program.toolkit.OpenDesktop(tk::DesktopSettings{});
     StatusLineInit(program);
     MainMenuInit(program);
+    if (pending) {
+      const UnsealResult unsealed = UnsealWithForm(
+          program, *pending, "Passphrase for " + FileNamePart(s.data_file_name));
+      if (unsealed.outcome != UnsealOutcome::kOpened) {
+        // Nothing was opened, so nothing is closed or deleted.
+        pending.reset();
+        backend.Restore();
+        if (unsealed.outcome == UnsealOutcome::kWrong) {
+          errors << "linkvlt: " << platform::Cp437ToUtf8(s.data_file_name)
+                 << ": wrong passphrase (or the file was changed)\n";
+        } else if (unsealed.outcome == UnsealOutcome::kFailed) {
+          errors << "linkvlt: " << platform::Cp437ToUtf8(unsealed.status.message()) << "\n";
+        }
+        return 1;
+      }
+      if (const platform::Status recounted = sites::OpenSealedDataFile(s, std::move(pending));
+          !recounted.ok()) {
+        backend.Restore();
+        errors << "linkvlt: " << platform::Cp437ToUtf8(recounted.message()) << "\n";
+        return 1;
+      }
+      SetUpTables(s);
+    }
+    ArmIdleLock(program);
     ShowAbout(program);
     ShowDataFileItem(program);
     ShowSiteCountItem(program);
     CommandLoop(program);
   } catch (const ExitRequested&) {
   } catch (const tk::SessionEnded&) {
+  } catch (const LockAbandoned&) {
+    status = 1;
   } catch (const ui::LoadError& error) {
     // The line stays on the cleared screen for the user, and goes to the
     // error stream too, since the terminal's own screen comes back.
@@ -117,7 +173,39 @@ int StartUp(const StartOptions& options) {
   // A stop asked for by a signal ends in order like Exit, but says so in
   // the shell's way (128 + the signal), so that a script can tell the two.
   if (const int stop = platform::TerminationSignal(); stop != 0) return 128 + stop;
-  return 0;
+  return status;
+}
+
+}  // namespace
+
+int StartUp(const StartOptions& options) {
+  std::ostream& errors = options.errors ? *options.errors : std::cerr;
+  std::ostream& output = options.output ? *options.output : std::cout;
+  const CommandLine line = ParseCommandLine(options.arguments);
+  switch (line.action) {
+    case CommandAction::kHelp:
+      output << UsageText();
+      return 0;
+    case CommandAction::kVersion:
+      output << VersionText();
+      return 0;
+    case CommandAction::kUsageError:
+      errors << "linkvlt: " << line.error << "\n" << UsageText();
+      return 2;
+    case CommandAction::kEncrypt:
+    case CommandAction::kDecrypt:
+    case CommandAction::kChangePassphrase: {
+      FileCommandIo io;
+      io.passphrase_fd = line.passphrase_fd;
+      io.policy = options.seal_policy;
+      io.output = &output;
+      io.errors = &errors;
+      return RunFileCommand(line.action, DataFileName(line.file_text), io);
+    }
+    case CommandAction::kRun:
+      break;
+  }
+  return RunProgram(line, options, errors);
 }
 
 }  // namespace app

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "app/deferred_backend.h"
+#include "platform/sealed_format.h"
 #include "toolkit/backend.h"
 
 namespace app {
 
 struct StartOptions {
-  // The program's arguments; joined by single spaces they name the data file.
+  // The program's arguments: options (command_line.h), then the words that,
+  // joined by single spaces, name the data file.
   std::vector<std::string> arguments;
   // The program path as the platform reports it (ends in ".EXE").
   std::string program_path;
@@ -31,6 +33,10 @@ struct StartOptions {
   // exits with status 2).
   DeferredBackend::Factory make_backend;
   std::ostream* errors = nullptr;  // where start-up failures are reported
+  std::ostream* output = nullptr;  // --help, --version and the file commands' reports
+  // Key settings for encrypted files. Tests put SealPolicy::Quick() here to
+  // stay fast; the program always runs with the shipped one.
+  platform::SealPolicy seal_policy = platform::SealPolicy::Shipped();
 };
 
 // The data-file name from the command-line text: leading spaces removed;
@@ -40,9 +46,11 @@ std::string DataFileName(const std::string& command_line,
                          const std::string& when_none = "LINKVLT.DAT");
 
 // Runs the whole program; returns the exit status: 0 after Exit (or when
-// the terminal went away), 1 after a start-up failure or a load error, 2
-// without a terminal, and 128 + N after signal N (SIGHUP, SIGTERM or
-// SIGQUIT) asked it to stop, once the data file is closed as at Exit.
+// the terminal went away, or after --help, --version or a file command that
+// worked), 1 after a start-up failure, a load error, a refused or wrong
+// passphrase or a failed file command, 2 without a terminal or after a
+// usage error, and 128 + N after signal N (SIGHUP, SIGTERM or SIGQUIT)
+// asked it to stop, once the data file is closed as at Exit.
 int StartUp(const StartOptions& options);
 
 }  // namespace app

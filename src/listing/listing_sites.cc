@@ -35,7 +35,7 @@ void ForEachListedSite(sites::SiteState& state,
     block.resize(static_cast<size_t>(in_block) * sites::kRecordSize);
     const bool block_read =
         state.data_file
-            .ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block),
+            ->ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block),
                          std::span<char>(block.data(), block.size()))
             .ok();
     for (int n = first; n <= last; ++n) {

@@ -33,7 +33,7 @@ PrintWidths PrintWidthsFromSettings(const sites::SiteState& state) {
 void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view format,
                   const std::string& target, const platform::PrinterRoutes& routes) {
   platform::OutputOptions options;
-  options.data_file = &state.data_file;
+  options.data_file = state.data_file.get();
   options.printer_routes = routes;
   platform::Status status;
   std::unique_ptr<platform::OutputStream> out = platform::OpenOutput(target, options, &status);

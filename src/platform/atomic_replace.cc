@@ -172,4 +172,12 @@ Status ReplaceRecordFile(RecordFile& file, const ContentsWriter& write_contents,
   return status;
 }
 
+Status ReplaceFileKeepingOpen(const std::string& target, const ContentsWriter& write_contents,
+                              uint64_t expected_length, int* new_fd) {
+  sys::UniqueFd new_file;
+  Status status = Replace(target, write_contents, expected_length, &new_file);
+  *new_fd = new_file.valid() ? new_file.Release() : -1;
+  return status;
+}
+
 }  // namespace platform

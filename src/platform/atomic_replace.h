@@ -42,4 +42,10 @@ Status ReplaceFile(const std::string& target, const ContentsWriter& write_conten
 Status ReplaceRecordFile(RecordFile& file, const ContentsWriter& write_contents,
                          uint64_t expected_length);
 
+// The same for a store that keeps its own descriptor (the sealed data file):
+// on success and with kNotDurable *new_fd is the new file, open and locked,
+// and the caller owns it; otherwise *new_fd is -1.
+Status ReplaceFileKeepingOpen(const std::string& target, const ContentsWriter& write_contents,
+                              uint64_t expected_length, int* new_fd);
+
 }  // namespace platform

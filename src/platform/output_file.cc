@@ -24,7 +24,7 @@ Status IsTheDataFile(const std::string& name) {
 // file now, or the place the data file's own name leads to (which a
 // dangling link may name before anything is there).
 Status CheckNotDataFile(const std::string& name, const std::string& target, bool exists,
-                        const struct stat& st, const RecordFile& data_file) {
+                        const struct stat& st, const RecordStore& data_file) {
   if (!data_file.is_open()) return Status();
   const std::optional<FileId> id = data_file.Id();
   if (!id) return Status::FromErrno(errno, data_file.path());

@@ -40,7 +40,7 @@ enum class OutputMode {
 struct OutputOptions {
   OutputMode mode = OutputMode::kReplace;
   // The open data file, which no name may lead to; null when there is none.
-  const RecordFile* data_file = nullptr;
+  const RecordStore* data_file = nullptr;
   // Where the printer names LPT1: to LPT3: go.
   PrinterRoutes printer_routes;
 };

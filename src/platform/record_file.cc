@@ -7,38 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/atomic_replace.h"
+#include "platform/held_file.h"
 #include "platform/sys_io.h"
 
 namespace platform {
-
-namespace {
-
-// Opens `path` for reading and writing (created when missing; a dangling
-// symbolic link creates the file it points to) and locks it.
-Status OpenLocked(const std::string& path, sys::UniqueFd* out, struct stat* st) {
-  sys::UniqueFd fd(sys::Open(path, O_RDWR | O_CREAT | O_NOCTTY, 0600));
-  if (!fd.valid()) return Status::FromErrno(errno, path);
-  if (sys::Flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) {
-      return Status::Failure(ErrorKind::kInUse, errno,
-                             FileNameForDisplay(path) + " is in use by another copy of Linkvault");
-    }
-    // A file system without locks still lets the file be used.
-    if (errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
-      return Status::FromErrno(errno, path);
-    }
-  }
-  if (sys::Fstat(fd.get(), st) != 0) return Status::FromErrno(errno, path);
-  if (!S_ISREG(st->st_mode)) return Status::FromErrno(EINVAL, path);
-  *out = std::move(fd);
-  return Status();
-}
-
-}  // namespace
 
 RecordFile::RecordFile(size_t record_size) : record_size_(record_size) {}
 
@@ -49,29 +24,23 @@ RecordFile::~RecordFile() {
 Status RecordFile::Open(const std::string& path) {
   IgnoreError(Close(), "opening another file: the old one has nothing unwritten");
   path_ = path;
-  sys::UniqueFd fd;
-  struct stat st{};
-  if (Status s = OpenLocked(path, &fd, &st); !s.ok()) return s;
-  fd_ = fd.Release();
-  length_ = static_cast<uint64_t>(st.st_size);
-  NoteSeen();
-  return Status();
+  Status opened = OpenHeldFile(path, true, &fd_, &length_);
+  if (opened.ok()) NoteSeen();
+  return opened;
 }
 
 Status RecordFile::Reopen() {
   if (fd_ < 0) return Open(path_);
-  struct stat by_name;
-  if (sys::Stat(path_, &by_name) == 0 && by_name.st_dev == seen_.device &&
-      by_name.st_ino == seen_.inode) {
+  if (NameLeadsTo(path_, seen_)) {
     NoteSeen();
     return RefreshLength();
   }
-  sys::UniqueFd fd;
-  struct stat st{};
-  if (Status s = OpenLocked(path_, &fd, &st); !s.ok()) return s;
+  int fd = -1;
+  uint64_t length = 0;
+  if (Status s = OpenHeldFile(path_, true, &fd, &length); !s.ok()) return s;
   IgnoreError(Close(), "the old file may already be gone; only the new one matters now");
-  fd_ = fd.Release();
-  length_ = static_cast<uint64_t>(st.st_size);
+  fd_ = fd;
+  length_ = length;
   NoteSeen();
   return Status();
 }
@@ -79,26 +48,12 @@ Status RecordFile::Reopen() {
 Status RecordFile::CheckCurrent(bool* replaced) {
   *replaced = false;
   if (Status s = CheckOpen(); !s.ok()) return s;
-  struct stat held, by_name;
-  if (sys::Fstat(fd_, &held) != 0) return Status::FromErrno(errno, path_);
-  if (sys::Stat(path_, &by_name) != 0) return Status::FromErrno(errno, path_);
-  *replaced = by_name.st_dev != seen_.device || by_name.st_ino != seen_.inode ||
-              held.st_size != seen_.size || held.st_mtim.tv_sec != seen_.mtime_seconds ||
-              held.st_mtim.tv_nsec != seen_.mtime_nanoseconds;
-  return Status();
+  return CheckHeldFile(fd_, path_, seen_, replaced);
 }
 
 void RecordFile::NoteSeen() {
   ++version_;  // whatever was read before may no longer hold
-  struct stat st;
-  if (fd_ < 0 || sys::Fstat(fd_, &st) != 0) {
-    // Unknown: the next check takes the file up afresh rather than trust it.
-    seen_.size = -1;
-    return;
-  }
-  seen_ = Seen{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-               static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
-               static_cast<int64_t>(st.st_mtim.tv_nsec)};
+  seen_ = SeeHeldFile(fd_);
 }
 
 Status RecordFile::Close() {
@@ -106,7 +61,7 @@ Status RecordFile::Close() {
   const int fd = fd_;
   fd_ = -1;
   length_ = 0;
-  seen_ = Seen{};
+  seen_ = HeldFileSeen{};
   ++version_;
   if (sys::Close(fd) != 0) return Status::FromErrno(errno, path_);
   return Status();
@@ -114,14 +69,8 @@ Status RecordFile::Close() {
 
 Status RecordFile::CloseAndRemove() {
   if (fd_ < 0) return Status();
-  Status removed;
   // Removed while still locked, so that no other copy can have opened it.
-  struct stat held, target;
-  const std::optional<std::string> real = sys::RealPath(path_);
-  if (real && sys::Fstat(fd_, &held) == 0 && sys::Lstat(*real, &target) == 0 &&
-      held.st_dev == target.st_dev && held.st_ino == target.st_ino) {
-    if (sys::Unlink(*real) != 0) removed = Status::FromErrno(errno, path_);
-  }
+  Status removed = RemoveHeldFile(fd_, path_);
   Status closed = Close();
   return removed.ok() ? closed : removed;
 }
@@ -142,13 +91,6 @@ Status RecordFile::RefreshLength() {
   struct stat st;
   if (sys::Fstat(fd_, &st) != 0) return Status::FromErrno(errno, path_);
   length_ = static_cast<uint64_t>(st.st_size);
-  return Status();
-}
-
-Status RecordFile::ReadRecord(uint64_t n, std::span<char> buffer, size_t* real_bytes) {
-  std::vector<char> record(record_size_);
-  if (Status s = ReadRecords(n, 1, record, real_bytes); !s.ok()) return s;
-  std::copy(record.begin(), record.end(), buffer.begin());
   return Status();
 }
 
@@ -184,6 +126,16 @@ Status RecordFile::Flush() {
   if (Status s = CheckOpen(); !s.ok()) return s;
   if (sys::Fsync(fd_) != 0) return Status::FromErrno(errno, path_);
   return Status();
+}
+
+Status RecordFile::Replace(const std::function<bool(OutputSink&)>& write,
+                           uint64_t expected_length) {
+  return ReplaceRecordFile(*this, write, expected_length);
+}
+
+Status RecordFile::CopyFileTo(OutputSink& sink) {
+  if (Status s = CheckOpen(); !s.ok()) return s;
+  return CopyDescriptorTo(fd_, length_, sink, path_);
 }
 
 void RecordFile::AdoptReplacement(int fd, uint64_t length) {

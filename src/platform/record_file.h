@@ -19,6 +19,8 @@
 #include <span>
 #include <string>
 
+#include "platform/held_file.h"
+#include "platform/record_store.h"
 #include "platform/status.h"
 
 namespace platform {
@@ -27,17 +29,10 @@ class OutputSink;
 
 inline constexpr size_t kRecordSize = 192;
 
-// Which file an open descriptor or a name leads to.
-struct FileId {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  bool operator==(const FileId&) const = default;
-};
-
-class RecordFile {
+class RecordFile : public RecordStore {
  public:
   explicit RecordFile(size_t record_size = kRecordSize);
-  ~RecordFile();
+  ~RecordFile() override;
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
@@ -52,7 +47,7 @@ class RecordFile {
   // held file stays open and locked as before and no other copy can slip in
   // between. When the name still leads to the held file, only what was seen
   // of it is taken afresh. A closed object simply opens the name.
-  Status Reopen();
+  Status Reopen() override;
   // Whether the name still stands for the file held, as this object last saw
   // it. Sets *replaced (never left unset) to true when the name now leads to
   // another file, or the held file's length or modification time differ from
@@ -62,46 +57,43 @@ class RecordFile {
   // open or the name leads to no file (ENOENT: removed or renamed away) or
   // cannot be examined. Reads nothing and changes nothing; the caller decides
   // (Reopen takes the new file up).
-  Status CheckCurrent(bool* replaced);
+  Status CheckCurrent(bool* replaced) override;
   // Closes (releasing the lock). Closing a closed file does nothing.
-  Status Close();
+  Status Close() override;
   // Removes the held file and closes it. A path that is a symbolic link keeps
   // the link: what goes is the file it leads to. Nothing is removed when the
   // name no longer leads to the held file (another program's file now stands
   // there). Used for a table left empty at the end of a run.
-  Status CloseAndRemove();
+  Status CloseAndRemove() override;
 
-  bool is_open() const { return fd_ >= 0; }
-  const std::string& path() const { return path_; }
+  bool is_open() const override { return fd_ >= 0; }
+  const std::string& path() const override { return path_; }
+  bool sealed() const override { return false; }
   size_t record_size() const { return record_size_; }
 
-  // The open file's device and inode, so that other names of it can be
-  // told; nullopt when the file is closed or cannot be looked at.
-  std::optional<FileId> Id() const;
+  std::optional<FileId> Id() const override;
 
   // Length in bytes, as of the open, the last write or the last RefreshLength.
-  uint64_t Length() const { return length_; }
-  Status RefreshLength();
+  uint64_t Length() const override { return length_; }
+  Status RefreshLength() override;
 
-  // Reads record n into buffer (record_size() bytes). Bytes beyond the end of
-  // the file read as spaces; *real_bytes (if given) receives how many came from
-  // the file. On failure the buffer is unchanged.
-  Status ReadRecord(uint64_t n, std::span<char> buffer, size_t* real_bytes = nullptr);
+  // ReadRecord (record_store.h): record n into a buffer of record_size() bytes.
   // Reads `count` records from record `first` in one go into dest
   // (count * record_size() bytes), padding with spaces as ReadRecord does. On
   // failure dest holds unspecified bytes.
   Status ReadRecords(uint64_t first, uint64_t count, std::span<char> dest,
-                     size_t* real_bytes = nullptr);
+                     size_t* real_bytes = nullptr) override;
   // Writes buffer (record_size() bytes) as record n; the file grows as needed.
-  Status WriteRecord(uint64_t n, std::span<const char> buffer);
+  Status WriteRecord(uint64_t n, std::span<const char> buffer) override;
+  // Through ReplaceRecordFile (atomic_replace.h).
+  Status Replace(const std::function<bool(OutputSink&)>& write,
+                 uint64_t expected_length) override;
+  // Length() bytes as they are.
+  Status CopyFileTo(OutputSink& sink) override;
   // Forces written records to the disk (fsync).
   Status Flush();
 
-  // Advances whenever this object writes a record, opens, closes, takes
-  // over a replacement file or takes up another program's change (Reopen):
-  // bytes read earlier still hold while it stays the same (the lock keeps
-  // other copies of the program out, and CheckCurrent finds the rest).
-  uint64_t version() const { return version_; }
+  uint64_t version() const override { return version_; }
 
  private:
   // The file replacement (atomic_replace.h) hands over the new file, already
@@ -115,20 +107,11 @@ class RecordFile {
   // advances the version.
   void NoteSeen();
 
-  // The held file as this object last saw it.
-  struct Seen {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t size = -1;
-    int64_t mtime_seconds = 0;
-    int64_t mtime_nanoseconds = 0;
-  };
-
   size_t record_size_;
   std::string path_;
   int fd_ = -1;
   uint64_t length_ = 0;
-  Seen seen_;
+  HeldFileSeen seen_;  // the held file as this object last saw it
   uint64_t version_ = 0;
 };
 

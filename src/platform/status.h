@@ -15,6 +15,9 @@ enum class ErrorKind {
   kMismatch,    // a written file did not read back as written
   kCancelled,   // the caller's writer gave up
   kNotDurable,  // a file was replaced but its folder could not be flushed
+  kSealed,            // the data file is encrypted: it needs its passphrase
+  kWrongPassphrase,   // the passphrase does not open the file (or it was changed)
+  kRefused,           // a sealed file's header is damaged, too new or asks too much
   kReplaced,    // another program changed the file; nothing was written over it
 };
 

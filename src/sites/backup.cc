@@ -5,6 +5,7 @@
 
 #include "platform/output_file.h"
 #include "settings/settings_file.h"
+#include "sites/data_file.h"
 #include "sites/table_block.h"
 
 namespace sites {
@@ -16,16 +17,29 @@ platform::Status BackupDataFile(SiteState& state) {
 }
 
 platform::Status CopyDataFile(SiteState& state, const std::string& target) {
+  const bool sealed = state.data_file->sealed();
   std::vector<uint8_t> table;
-  if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
-  if (!table.empty()) state.record_buffer = RecordAt(table, RecordsIn(table));
+  if (sealed) {
+    // As from a plain file: the copy leaves the last record in the buffer.
+    if (state.record_count > 0) ReadRecord(state, state.record_count);
+  } else {
+    if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
+    if (!table.empty()) state.record_buffer = RecordAt(table, RecordsIn(table));
+  }
 
   platform::OutputOptions options;
-  options.data_file = &state.data_file;
+  options.data_file = state.data_file.get();
   platform::Status opened;
   std::unique_ptr<platform::OutputStream> out = platform::OpenOutput(target, options, &opened);
   if (!out) return opened;
-  WriteBlock(*out, table);
+  if (sealed) {
+    // The backup of an encrypted file is the encrypted file itself, byte for
+    // byte: a plain copy would put every password on disk in clear. A copy
+    // cut short is abandoned, so the old backup stays.
+    if (platform::Status copied = state.data_file->CopyFileTo(*out); !copied.ok()) return copied;
+  } else {
+    WriteBlock(*out, table);
+  }
   return out->Close();
 }
 

@@ -1,13 +1,27 @@
 #include "sites/data_file.h"
 
+#include <array>
 #include <cerrno>
+#include <memory>
 #include <span>
 
-#include "platform/atomic_replace.h"
 #include "platform/cp437.h"
+#include "platform/sealed_format.h"
 #include "settings/number_text.h"
 
 namespace sites {
+
+namespace {
+
+bool StartsSealed(platform::RecordFile& file) {
+  if (file.Length() < platform::kSealMagic.size()) return false;
+  std::array<char, kRecordSize> first{};
+  if (!file.ReadRecord(1, first).ok()) return false;
+  return platform::HasSealMagic(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(first.data()), first.size()));
+}
+
+}  // namespace
 
 int64_t RecordCountForLength(uint64_t length) {
   return settings::RoundHalfEven(static_cast<double>(length) / kRecordSize);
@@ -18,9 +32,9 @@ namespace {
 // The count and marks from the length the open file knows: as of its open,
 // last write, refresh or replacement.
 platform::Status CountRecords(SiteState& state) {
-  const int64_t count = RecordCountForLength(state.data_file.Length());
+  const int64_t count = RecordCountForLength(state.data_file->Length());
   if (count > kMaxRecords) {
-    platform::IgnoreError(state.data_file.Close(), "the file is refused; nothing was written to it");
+    platform::IgnoreError(state.data_file->Close(), "the file is refused; nothing was written to it");
     state.record_count = 0;
     state.marks.Resize(0);
     return platform::Status::Failure(
@@ -35,10 +49,20 @@ platform::Status CountRecords(SiteState& state) {
 }  // namespace
 
 platform::Status ReopenDataFile(SiteState& state) {
-  if (!state.data_file.is_open()) {
-    platform::Status opened = state.data_file.Open(state.data_file_name);
+  if (!state.data_file->is_open()) {
+    auto plain = std::make_unique<platform::RecordFile>();
+    platform::Status opened = plain->Open(state.data_file_name);
     if (!opened.ok()) return opened;
-  } else if (platform::Status refreshed = state.data_file.RefreshLength(); !refreshed.ok()) {
+    // Read as records, a sealed file would be taken for sites and written
+    // over; it opens only with its passphrase, through OpenSealedDataFile.
+    if (StartsSealed(*plain)) {
+      platform::IgnoreError(plain->Close(), "the file was only read");
+      return platform::Status::Failure(platform::ErrorKind::kSealed, EACCES,
+                                       platform::FileNameForDisplay(state.data_file_name) +
+                                           ": is encrypted");
+    }
+    state.data_file = std::move(plain);
+  } else if (platform::Status refreshed = state.data_file->RefreshLength(); !refreshed.ok()) {
     // Counting from the length of the last look could drop records that a
     // following rewrite of the table would then lose for good.
     return refreshed;
@@ -46,18 +70,29 @@ platform::Status ReopenDataFile(SiteState& state) {
   return CountRecords(state);
 }
 
+platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::SealedFile> file) {
+  state.data_file = std::move(file);
+  return ReopenDataFile(state);
+}
+
+bool DataFileIsSealed(const std::string& name) { return platform::FileLooksSealed(name); }
+
 void CloseDataFile(SiteState& state) {
-  platform::IgnoreError(state.data_file.Close(),
+  platform::IgnoreError(state.data_file->Close(),
                         "every change was flushed or replaced whole before this close");
+  // Back to a plain store, so that a sealed table leaves memory now and the
+  // next open finds out afresh what the file is.
+  state.data_file = std::make_unique<platform::RecordFile>();
 }
 
 void CloseAndRemoveDataFile(SiteState& state) {
-  platform::IgnoreError(state.data_file.CloseAndRemove(),
+  platform::IgnoreError(state.data_file->CloseAndRemove(),
                         "an empty table left behind loses nothing");
+  state.data_file = std::make_unique<platform::RecordFile>();
 }
 
 platform::Status CheckDataFile(SiteState& state, bool* replaced) {
-  platform::Status checked = state.data_file.CheckCurrent(replaced);
+  platform::Status checked = state.data_file->CheckCurrent(replaced);
   if (checked.ok() || checked.code() != ENOENT) return checked;
   return platform::Status::Failure(
       platform::ErrorKind::kReplaced, ENOENT,
@@ -65,7 +100,19 @@ platform::Status CheckDataFile(SiteState& state, bool* replaced) {
 }
 
 platform::Status TakeUpDataFile(SiteState& state) {
-  if (platform::Status reopened = state.data_file.Reopen(); !reopened.ok()) return reopened;
+  if (platform::Status reopened = state.data_file->Reopen(); !reopened.ok()) return reopened;
+  // An encrypted file put in place of a plain one must not be read as sites
+  // and written over; it opens only with its passphrase.
+  auto* plain = dynamic_cast<platform::RecordFile*>(state.data_file.get());
+  if (plain != nullptr && StartsSealed(*plain)) {
+    CloseDataFile(state);
+    state.record_count = 0;
+    state.marks.Resize(0);
+    return platform::Status::Failure(
+        platform::ErrorKind::kReplaced, EACCES,
+        platform::FileNameForDisplay(state.data_file_name) +
+            " was replaced by an encrypted file; start again to open it");
+  }
   return ReopenDataFile(state);
 }
 
@@ -74,7 +121,7 @@ void ReadRecord(SiteState& state, int n) { ReadRecordInto(state, n, state.record
 bool ReadRecordInto(SiteState& state, int n, SiteRecord& record) {
   SiteRecord read;
   auto bytes = std::span<char>(reinterpret_cast<char*>(read.bytes.data()), kRecordSize);
-  if (!state.data_file.ReadRecord(static_cast<uint64_t>(n), bytes).ok()) return false;
+  if (!state.data_file->ReadRecord(static_cast<uint64_t>(n), bytes).ok()) return false;
   record = read;
   return true;
 }
@@ -82,7 +129,7 @@ bool ReadRecordInto(SiteState& state, int n, SiteRecord& record) {
 platform::Status WriteRecord(SiteState& state, int n) {
   auto bytes = std::span<const char>(reinterpret_cast<const char*>(state.record_buffer.bytes.data()),
                                      kRecordSize);
-  return state.data_file.WriteRecord(static_cast<uint64_t>(n), bytes);
+  return state.data_file->WriteRecord(static_cast<uint64_t>(n), bytes);
 }
 
 platform::Status RewriteDataFile(SiteState& state,
@@ -96,12 +143,12 @@ platform::Status RewriteDataFile(SiteState& state,
         "another program changed " + platform::FileNameForDisplay(state.data_file_name) +
             " meanwhile; nothing was written");
   }
-  platform::Status replaced = platform::ReplaceRecordFile(state.data_file, write, expected_length);
+  platform::Status replaced = state.data_file->Replace(write, expected_length);
   // The file is open on the old table or the new one either way, and knows
   // its length: the replacement's own, or that of the old file, which a
   // failed replacement leaves untouched.
   platform::Status reopened =
-      state.data_file.is_open() ? CountRecords(state) : ReopenDataFile(state);
+      state.data_file->is_open() ? CountRecords(state) : ReopenDataFile(state);
   if (replaced.kind() == platform::ErrorKind::kNotDurable) return reopened;
   return replaced.ok() ? reopened : replaced;
 }

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "platform/output_sink.h"
+#include "platform/sealed_file.h"
 #include "platform/status.h"
 #include "sites/site_state.h"
 
@@ -20,8 +23,15 @@ int64_t RecordCountForLength(uint64_t length);
 // it is open already, then recounts and resizes the mark table. Fails when the
 // file cannot be opened or locked, when its length cannot be read (the count
 // and marks then stay as they were), or when it holds more than 32,767
-// records (then it is left closed).
+// records (then it is left closed). An encrypted file is not opened here: it
+// fails with ErrorKind::kSealed, and the shell opens it with its passphrase.
 platform::Status ReopenDataFile(SiteState& state);
+// An encrypted data file, open and unsealed, becomes the data file; then as
+// ReopenDataFile.
+platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::SealedFile> file);
+// Whether the file of that name starts as an encrypted data file.
+bool DataFileIsSealed(const std::string& name);
+// Closes the data file; a sealed table is wiped from memory.
 void CloseDataFile(SiteState& state);
 // Closes the data file and removes it (the file a symbolic link leads to, not
 // the link; nothing when the name now leads to another program's file).

@@ -32,7 +32,7 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
       mode == platform::OutputMode::kReplace || platform::FileLength(name).value_or(0) == 0;
   platform::OutputOptions options;
   options.mode = mode;
-  options.data_file = &state.data_file;
+  options.data_file = state.data_file.get();
   platform::Status opened;
   std::unique_ptr<platform::OutputStream> out = platform::OpenOutput(name, options, &opened);
   if (!out) return opened;

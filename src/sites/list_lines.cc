@@ -49,8 +49,8 @@ void ListLines::MakeFrom(int n) {
   const int in_block = last - n + 1;
   block_.resize(static_cast<size_t>(in_block) * kRecordSize);
   const bool read = file_
-                        .ReadRecords(static_cast<uint64_t>(n), static_cast<uint64_t>(in_block),
-                                     std::span<char>(block_))
+                        ->ReadRecords(static_cast<uint64_t>(n), static_cast<uint64_t>(in_block),
+                                      std::span<char>(block_))
                         .ok();
   SiteRecord record;
   for (int r = n; r <= last; ++r) {
@@ -58,9 +58,9 @@ void ListLines::MakeFrom(int n) {
     if (read) {
       const auto at = block_.begin() + static_cast<std::ptrdiff_t>(r - n) * kRecordSize;
       std::copy_n(at, kRecordSize, record.bytes.begin());
-    } else if (!file_.ReadRecord(static_cast<uint64_t>(r),
-                                 std::span<char>(reinterpret_cast<char*>(record.bytes.data()),
-                                                 record.bytes.size()))
+    } else if (!file_->ReadRecord(static_cast<uint64_t>(r),
+                                  std::span<char>(reinterpret_cast<char*>(record.bytes.data()),
+                                                  record.bytes.size()))
                     .ok()) {
       continue;
     }

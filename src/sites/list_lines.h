@@ -12,14 +12,19 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/record_file.h"
+#include <memory>
+
+#include "platform/record_store.h"
 #include "sites/site_record.h"
 
 namespace sites {
 
 class ListLines {
  public:
-  ListLines(platform::RecordFile& file, const MarkTable& marks) : file_(file), marks_(marks) {}
+  // `file` is the state's data file, whichever store it holds at the time
+  // (another file opened in the run is another store).
+  ListLines(const std::unique_ptr<platform::RecordStore>& file, const MarkTable& marks)
+      : file_(file), marks_(marks) {}
 
   // Lines 1 .. count from now on, none made yet. Takes no time in the count:
   // the memory of lines made before is reused for the lines made next.
@@ -41,7 +46,7 @@ class ListLines {
   void Grow();
   void MakeFrom(int n);
 
-  platform::RecordFile& file_;
+  const std::unique_ptr<platform::RecordStore>& file_;
   const MarkTable& marks_;
   int count_ = 0;
   // Line n is made when made_in_[n] holds the current generation: forgetting

@@ -126,7 +126,7 @@ void SiteFilter::Load(SiteState& state) {
     block.resize(static_cast<size_t>(in_block) * kRecordSize);
     const std::span<char> bytes(reinterpret_cast<char*>(block.data()), block.size());
     if (state.data_file
-            .ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block), bytes)
+            ->ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block), bytes)
             .ok()) {
       FoldRecords(first, block);
     } else {

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/record_file.h"
+#include "platform/record_store.h"
 #include "settings/settings_file.h"
 #include "sites/list_lines.h"
 #include "sites/site_record.h"
@@ -27,7 +29,9 @@ struct SiteState {
   // Read afresh at each use of a setting: the user's own first.
   settings::SettingsFiles settings_files;
 
-  platform::RecordFile data_file;
+  // The open data file: a plain RecordFile, or a SealedFile put in place by
+  // the program shell once its passphrase opened it. Never null.
+  std::unique_ptr<platform::RecordStore> data_file = std::make_unique<platform::RecordFile>();
   int16_t record_count = 0;
   MarkTable marks;
   // Line n is the site list's line of record n, made when first drawn.

@@ -33,7 +33,7 @@ platform::Status SortDataFile(SiteState& state) {
 
   // A whole table already in order would be written back byte for byte;
   // leaving the file alone gives the same table without the risk of a write.
-  if (state.data_file.Length() == table.size() && InOrder(table)) return {};
+  if (state.data_file->Length() == table.size() && InOrder(table)) return {};
   SortRecordBlock(table);
   return RewriteTable(state, table);
 }

@@ -22,7 +22,7 @@ platform::Status ReadTable(SiteState& state, std::vector<uint8_t>& table) {
     const uint64_t n = std::min(kRecordsPerRead, count - first + 1);
     auto dest = std::span<char>(reinterpret_cast<char*>(table.data()) + (first - 1) * kRecordSize,
                                 n * kRecordSize);
-    if (platform::Status read = state.data_file.ReadRecords(first, n, dest); !read.ok()) return read;
+    if (platform::Status read = state.data_file->ReadRecords(first, n, dest); !read.ok()) return read;
   }
   return {};
 }

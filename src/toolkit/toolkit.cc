@@ -176,6 +176,34 @@ void Toolkit::RestartIdleTimers() {
     if (t.kind == TimerKind::kIdle) t.deadline = now + t.delay;
 }
 
+void Toolkit::SetIdleHook(uint32_t idle_ticks, std::function<void()> hook) {
+  if (idle_timer_ != 0) CancelTimer(idle_timer_);
+  idle_timer_ = 0;
+  idle_ticks_ = hook ? idle_ticks : 0;
+  idle_hook_ = std::move(hook);
+  ArmIdleTimer();
+}
+
+void Toolkit::ArmIdleTimer() {
+  if (idle_ticks_ == 0 || in_idle_hook_) return;
+  idle_timer_ = StartTimer(idle_ticks_ * kMsPerTick, [this] { RunIdleHook(); }, TimerKind::kIdle);
+}
+
+void Toolkit::RunIdleHook() {
+  idle_timer_ = 0;  // it has fired
+  in_idle_hook_ = true;
+  struct Rearm {
+    Toolkit& tk;
+    ~Rearm() {
+      tk.in_idle_hook_ = false;
+      if (tk.idle_timer_ == 0) tk.ArmIdleTimer();
+    }
+  } rearm{*this};
+  // A copy: the hook may set another hook.
+  const std::function<void()> hook = idle_hook_;
+  hook();
+}
+
 InputEvent Toolkit::ReadInput() {
   for (;;) {
     const InputEvent event = ReadAnyInput();

@@ -124,6 +124,12 @@ class Toolkit {
   // Between the start and the end of a pasted text.
   bool pasting() const { return pasting_; }
 
+  // Idle hook: when no key or mouse press came for `idle_ticks` while the
+  // toolkit waited for input, `hook` runs inside that wait (it may run forms
+  // of its own; the hook does not fire again while it runs), then the wait
+  // goes on with a fresh idle count. 0 ticks or an empty hook turn it off.
+  void SetIdleHook(uint32_t idle_ticks, std::function<void()> hook);
+
   // Composes background and windows and shows them.
   void Refresh();
   const Screen& screen() const { return composed_; }
@@ -155,6 +161,8 @@ class Toolkit {
   // The paste markers and the keys of a paste; kEvNone when the paste used
   // the key up or dropped it.
   std::optional<int> HandlePasteKey(Window* active, const InputEvent& event);
+  void ArmIdleTimer();
+  void RunIdleHook();
 
   Backend& backend_;
   Screen background_;
@@ -175,6 +183,10 @@ class Toolkit {
   TimerId next_timer_id_ = 1;
   bool pasting_ = false;
   std::string note_;
+  uint32_t idle_ticks_ = 0;
+  std::function<void()> idle_hook_;
+  TimerId idle_timer_ = 0;  // 0: none pending
+  bool in_idle_hook_ = false;
 };
 
 }  // namespace tk

@@ -54,6 +54,7 @@ inline constexpr int kFormConfirmDelete = 6;
 inline constexpr int kFormFind = 7;
 inline constexpr int kFormImport = 8;
 inline constexpr int kFormFileExists = 9;
+inline constexpr int kFormPassphrase = 10;
 inline constexpr int kMenuMain = 1;
 inline constexpr int kMenuFind = 2;
 inline constexpr int kStatusLine = 1;

@@ -49,7 +49,7 @@ std::string PrintoutFileName(const tk::PrintSettings& settings) {
 }
 
 platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::SiteRecord& shown,
-                             const platform::RecordFile* data_file,
+                             const platform::RecordStore* data_file,
                              const platform::PrinterRoutes& routes, platform::TextForm file_form) {
   platform::OutputOptions options;
   options.mode =

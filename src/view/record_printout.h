@@ -34,7 +34,7 @@ std::string PrintoutFileName(const tk::PrintSettings& settings);
 // setting); a printer always the DOS form. The status says what failed, for
 // the caller to show.
 platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::SiteRecord& shown,
-                             const platform::RecordFile* data_file,
+                             const platform::RecordStore* data_file,
                              const platform::PrinterRoutes& routes = platform::PrinterRoutes(),
                              platform::TextForm file_form = platform::TextForm::kDos);
 

@@ -275,7 +275,7 @@ class RecordView {
     // A printer that is not ready or a file that cannot be written prints
     // nothing, and the user hears why.
     const platform::Status printed =
-        PrintRecord(view_.print, shown_, &state_.data_file, platform::PrinterRoutes(),
+        PrintRecord(view_.print, shown_, state_.data_file.get(), platform::PrinterRoutes(),
                     settings::TextFilesForm(state_.settings_files));
     if (!printed.ok()) ui::ShowFailure(ui_, "The record could not be printed:", printed.message());
   }

@@ -154,7 +154,7 @@ class PassReader {
   // block cannot be read (the caller then reads the record by itself).
   const uint8_t* Record(int n) {
     if (n < 1 || n > state_.record_count) return nullptr;
-    if (held_ > 0 && state_.data_file.version() != version_) {
+    if (held_ > 0 && state_.data_file->version() != version_) {
       held_ = 0;
       want_ = kFirstBlock;
     }
@@ -180,14 +180,14 @@ class PassReader {
     block_.resize(static_cast<size_t>(count) * sites::kRecordSize);
     held_ = 0;
     if (!state_.data_file
-             .ReadRecords(static_cast<uint64_t>(n), static_cast<uint64_t>(count),
+             ->ReadRecords(static_cast<uint64_t>(n), static_cast<uint64_t>(count),
                           std::span<char>(block_))
              .ok()) {
       return false;
     }
     first_ = n;
     held_ = count;
-    version_ = state_.data_file.version();
+    version_ = state_.data_file->version();
     candidate_ = n - 1;
     want_ = std::min(want_ * 2, kLargestBlock);
     quick_.Prepare(block_.data(), count);

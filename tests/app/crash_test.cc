@@ -22,6 +22,7 @@
 
 #include "platform/atomic_replace.h"
 #include "platform/fault_injection.h"
+#include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
 #include "toolkit/keys.h"
 
@@ -148,8 +149,23 @@ class CrashTest : public ProgramTest {
     };
   }
 
+  // The data file's table as its bytes show it; an encrypted one must stay
+  // encrypted.
+  std::string TableOf(const std::string& bytes) const {
+    if (!sealed_) return bytes;
+    EXPECT_TRUE(testing_support::LooksSealed(bytes)) << "the encrypted file became plain";
+    return testing_support::UnsealedBytes(bytes).value_or("(does not open)");
+  }
+
+  void PushPassphraseIfSealed(const std::string& name) {
+    if (!sealed_ || name != kData) return;
+    backend.PushText(testing_support::kTestPassphrase);
+    backend.PushKey(tk::kKeyEnter);
+  }
+
   void LayDownFiles() {
     WriteSites(kOld, kData);
+    if (sealed_) WriteBytes(dir.File(kData), testing_support::SealedBytes(TableBytes(kOld)));
     WriteSites(kOtherTable, kOther);
     WriteBytes(dir.File(kImportFile), ImportText(kImported));
     WriteBytes(dir.File("LINKVLT.INI"), "[General]\r\nBackups=OLD.DAT\r\n");
@@ -158,6 +174,7 @@ class CrashTest : public ProgramTest {
 
   // The command's keys after the About box, then whatever windows it leaves.
   void PushCommand(const Operation& op, const std::function<void()>& arm) {
+    PushPassphraseIfSealed(kData);
     backend.PushKey(tk::kKeyEnter);
     op.keys(backend, arm);
     backend.PushKeys({tk::kKeyEsc, tk::kKeyEsc, tk::kKeyEsc});
@@ -173,7 +190,8 @@ class CrashTest : public ProgramTest {
     if (plan) count = plan->count();
     plan.reset();
     while (!backend.script_done()) backend.ReadInput();
-    EXPECT_EQ(ReadBytes(dir.File(kData)), TableBytes(op.new_table)) << "the command itself works";
+    EXPECT_EQ(TableOf(ReadBytes(dir.File(kData))), TableBytes(op.new_table))
+        << "the command itself works";
     return count;
   }
 
@@ -210,13 +228,15 @@ class CrashTest : public ProgramTest {
     SCOPED_TRACE(std::string("fresh start on ") + name);
     const std::string before = ReadBytes(dir.File(name));
     const std::string work_before = ReadBytes(dir.File(platform::kWorkFileName));
+    const std::string table = name == kData ? TableOf(before) : before;
     tk::Screen shot;
+    PushPassphraseIfSealed(name);
     backend.PushKey(tk::kKeyEnter);
     Snapshot(&shot);
     backend.PushKey('x');
     ASSERT_EQ(RunProgram({name}), 0) << errors.str();
     char count[40];
-    std::snprintf(count, sizeof count, "Number of sites: %zu ", before.size() / 192);
+    std::snprintf(count, sizeof count, "Number of sites: %zu ", table.size() / 192);
     EXPECT_NE(shot.ToString().find(count), std::string::npos) << shot.ToString();
     EXPECT_EQ(ReadBytes(dir.File(name)), before);
     EXPECT_EQ(ReadBytes(dir.File(platform::kWorkFileName)), work_before);
@@ -241,8 +261,13 @@ class CrashTest : public ProgramTest {
       ASSERT_EQ(RunCrashingChild(op, k), kCrashStatus)
           << "the operations run in the same order every time";
       ++tally.cases;
-      const std::string data = ReadBytes(dir.File(kData));
+      const std::string data = TableOf(ReadBytes(dir.File(kData)));
       const bool work_left = Exists(dir.File(platform::kWorkFileName));
+      if (sealed_ && work_left) {
+        EXPECT_EQ(ReadBytes(dir.File(platform::kWorkFileName)).find("http://site"),
+                  std::string::npos)
+            << "the work file of an encrypted table was written plain";
+      }
       EXPECT_EQ(ReadBytes(dir.File(kOther)), TableBytes(kOtherTable));
       EXPECT_TRUE(data == old_bytes || data == new_bytes)
           << "a mixed or lost table of " << data.size() << " bytes";
@@ -257,13 +282,15 @@ class CrashTest : public ProgramTest {
         PushCommand(op, [] {});
         ASSERT_EQ(RunProgram({kData}), 0);
         while (!backend.script_done()) backend.ReadInput();
-        EXPECT_EQ(ReadBytes(dir.File(kData)), new_bytes);
+        EXPECT_EQ(TableOf(ReadBytes(dir.File(kData))), new_bytes);
         EXPECT_EQ(FileMode(dir.File(kData)), 0600);
         EXPECT_FALSE(Exists(dir.File(platform::kWorkFileName)));
       }
       if (HasFailure()) return;
     }
   }
+
+  bool sealed_ = false;  // the data file is encrypted
 };
 
 TEST_F(CrashTest, ACrashAtAnyStepLeavesTheOldTableOrTheNewOne) {
@@ -279,6 +306,19 @@ TEST_F(CrashTest, ACrashAtAnyStepLeavesTheOldTableOrTheNewOne) {
               tally.cases, tally.kept_old, tally.got_new, tally.left_work_file);
   RecordProperty("crash_cases", tally.cases);
   // Otherwise the checks on stale work files above checked nothing.
+  EXPECT_GT(tally.left_work_file, 0);
+  EXPECT_GT(tally.got_new, 0);
+}
+
+TEST_F(CrashTest, AnEncryptedFileIsTheOldSealedTableOrTheNewOneAfterACrash) {
+  sealed_ = true;
+  Tally tally;
+  for (const Operation& op : Operations()) {
+    CrashAtEveryStep(op, tally);
+    if (HasFatalFailure()) return;
+  }
+  std::printf("[ cases    ] %d crash cases on an encrypted file: %d kept the old table, %d the new\n",
+              tally.cases, tally.kept_old, tally.got_new);
   EXPECT_GT(tally.left_work_file, 0);
   EXPECT_GT(tally.got_new, 0);
 }

@@ -17,6 +17,7 @@
 
 #include "platform/atomic_replace.h"
 #include "platform/fault_injection.h"
+#include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
 #include "toolkit/keys.h"
 
@@ -117,8 +118,19 @@ class FaultMatrixTest : public ProgramTest {
     if (fault_.kind == Fault::kFrom) plan_->FailFrom(fault_.k, ENOSPC);
   }
 
+  // The data file's table as its bytes show it: an encrypted data file must
+  // stay encrypted whatever failed.
+  std::string TableOf(const std::string& bytes) const {
+    if (!sealed_) return bytes;
+    EXPECT_TRUE(testing_support::LooksSealed(bytes)) << "the encrypted file became plain";
+    return testing_support::UnsealedBytes(bytes).value_or("(does not open)");
+  }
+
   void LayDownFiles(const Operation& op) {
     WriteSites(op.old_table, kData);
+    if (sealed_) {
+      WriteBytes(dir.File(kData), testing_support::SealedBytes(TableBytes(op.old_table)));
+    }
     WriteSites(kOtherTable, kOther);
     WriteBytes(dir.File(kImportFile), ImportText(kImported));
     WriteBytes(dir.File("LINKVLT.INI"), std::string("[General]\r\nBackups=") + kBackup + "\r\n");
@@ -132,6 +144,7 @@ class FaultMatrixTest : public ProgramTest {
     fault_ = fault;
     screens_.clear();
     Keys keys(*this);
+    if (sealed_) keys.Text(testing_support::kTestPassphrase).Key(tk::kKeyEnter);
     keys.Key(tk::kKeyEnter);  // the About box
     op.keys(keys);
     // Whatever window the command left waiting, then the session ends and
@@ -148,7 +161,7 @@ class FaultMatrixTest : public ProgramTest {
       outcome.log = plan_->log();
       plan_.reset();
     }
-    outcome.data = ReadBytes(dir.File(kData));
+    outcome.data = TableOf(ReadBytes(dir.File(kData)));
     outcome.other = ReadBytes(dir.File(kOther));
     outcome.screens = screens_;
     return outcome;
@@ -165,14 +178,20 @@ class FaultMatrixTest : public ProgramTest {
   void ExpectFreshStartWorks(const std::string& name) {
     SCOPED_TRACE(std::string("fresh start on ") + name);
     const std::string before = ReadBytes(dir.File(name));
-    ASSERT_EQ(before.size() % 192, 0u);
+    const bool sealed = sealed_ && name == kData;
+    const std::string table = sealed ? TableOf(before) : before;
+    ASSERT_EQ(table.size() % 192, 0u);
     tk::Screen shot;
+    if (sealed) {
+      backend.PushText(testing_support::kTestPassphrase);
+      backend.PushKey(tk::kKeyEnter);
+    }
     backend.PushKey(tk::kKeyEnter);
     Snapshot(&shot);
     backend.PushKey('x');
     ASSERT_EQ(RunProgram({name}), 0) << errors.str();
     char count[40];
-    std::snprintf(count, sizeof count, "Number of sites: %zu ", before.size() / 192);
+    std::snprintf(count, sizeof count, "Number of sites: %zu ", table.size() / 192);
     EXPECT_NE(shot.ToString().find(count), std::string::npos) << shot.ToString();
     EXPECT_EQ(ReadBytes(dir.File(name)), before);
   }
@@ -285,6 +304,7 @@ class FaultMatrixTest : public ProgramTest {
   }
 
   std::optional<platform::FaultPlan> plan_;
+  bool sealed_ = false;  // the data file is encrypted
   Fault fault_;
   std::vector<std::string> screens_;
 };
@@ -297,6 +317,17 @@ TEST_F(FaultMatrixTest, EveryFailureLeavesTheOldTableOrTheNewOneAndIsShown) {
     cases += runs;
   }
   std::printf("[ cases    ] %d\n", cases);
+  RecordProperty("faulted_runs", cases);
+}
+
+TEST_F(FaultMatrixTest, AnEncryptedFileHoldsTheOldSealedTableOrTheNewOneNeverPlain) {
+  sealed_ = true;
+  int cases = 0;
+  for (const Operation& op : Operations()) {
+    const int runs = Enumerate(op);
+    std::printf("[ faults   ] encrypted %s: %d faulted runs\n", op.name, runs);
+    cases += runs;
+  }
   RecordProperty("faulted_runs", cases);
 }
 

@@ -105,7 +105,7 @@ class RewriteFaultsTest : public testing::SiteOpsTest {
   // The program still works on the file that is on the disk: counted,
   // open, locked, and reading what the file holds.
   void ExpectConsistent(const Outcome& outcome) {
-    ASSERT_TRUE(state.data_file.is_open());
+    ASSERT_TRUE(state.data_file->is_open());
     EXPECT_EQ(outcome.data.size() % 192, 0u);
     EXPECT_EQ(state.record_count, static_cast<int>(outcome.data.size() / 192));
     EXPECT_EQ(state.marks.count(), state.record_count);

@@ -4,11 +4,15 @@
 // keys as a terminal sends them. After every kill the data file must be
 // byte for byte the old table or the new one, and the next start must open
 // it, show its first screen, exit with status 0 on Enter and x, and leave it
-// as it was, whatever work file the kill left beside it.
+// as it was, whatever work file the kill left beside it. The same runs on
+// an encrypted data file: after every kill it is byte for byte the old
+// encrypted file or an encrypted file of the new table, never plain, and no
+// work file holds sites in clear.
 //
 // Several workers run side by side, each in a folder of its own, from a
 // fixed seed. LV_SOAK_KILLS sets the number of kills (scripts/soak.sh runs
-// many more), LV_SOAK_WORKERS the number of workers, LV_SOAK_SEED the seed.
+// many more), LV_SOAK_SEALED_KILLS those on the encrypted file,
+// LV_SOAK_WORKERS the number of workers, LV_SOAK_SEED the seed.
 // Every wait on the program is bounded.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -138,7 +142,11 @@ class PtyProgram {
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
 
-  bool Start(const std::string& folder) {
+  // The program on SITES.DAT, or with `arguments` in its place; a
+  // non-empty `passphrases` is handed over on descriptor 3, whose number
+  // the arguments then give to --passphrase-fd.
+  bool Start(const std::string& folder, std::vector<std::string> arguments = {"SITES.DAT"},
+             const std::string& passphrases = "") {
     std::vector<std::string> env_strings = {"TERM=xterm"};
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
@@ -151,9 +159,23 @@ class PtyProgram {
     std::vector<char*> env;
     for (std::string& entry : env_strings) env.push_back(entry.data());
     env.push_back(nullptr);
-    std::string exe = LV_EXE;
-    std::string data = "SITES.DAT";
-    char* argv[] = {exe.data(), data.data(), nullptr};
+    arguments.insert(arguments.begin(), LV_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int lines[2] = {-1, -1};
+    if (!passphrases.empty()) {
+      // A few short lines fit in the pipe before anyone reads them.
+      if (pipe2(lines, O_CLOEXEC) != 0) return false;
+      const bool written =
+          write(lines[1], passphrases.data(), passphrases.size()) ==
+          static_cast<ssize_t>(passphrases.size());
+      close(lines[1]);
+      if (!written) {
+        close(lines[0]);
+        return false;
+      }
+    }
 
     // Close-on-exec from the start: the other workers start programs at the
     // same time, and none of them may inherit this terminal.
@@ -176,6 +198,7 @@ class PtyProgram {
     posix_spawn_file_actions_addopen(&actions, 0, slave, O_RDWR, 0);
     posix_spawn_file_actions_adddup2(&actions, 0, 1);
     posix_spawn_file_actions_adddup2(&actions, 0, 2);
+    if (lines[0] >= 0) posix_spawn_file_actions_adddup2(&actions, lines[0], 3);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;
@@ -185,9 +208,11 @@ class PtyProgram {
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, &attributes, argv, env.data());
+    const int spawned =
+        posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), env.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    if (lines[0] >= 0) close(lines[0]);
     if (spawned != 0) {
       pid_ = -1;
       return false;
@@ -302,14 +327,27 @@ struct WorkerResult {
   std::vector<std::string> problems;
 };
 
+// An encrypted data file opens with this passphrase, handed over on a
+// descriptor as a script would.
+constexpr char kPassphraseLine[] = "soak passphrase\n";
+const std::vector<std::string> kSealedStart = {"--passphrase-fd", "3", "SITES.DAT"};
+
 class Worker {
  public:
-  Worker(const Tables& tables, const std::vector<Operation>& ops, uint32_t seed)
-      : old_table_(Join(tables.old_records)), ops_(ops), random_(seed) {
+  // `sealed`: the data file is encrypted, by the program itself and with its
+  // own key settings, before the first run.
+  Worker(const Tables& tables, const std::vector<Operation>& ops, uint32_t seed, bool sealed)
+      : old_table_(Join(tables.old_records)),
+        plain_old_table_(old_table_),
+        ops_(ops),
+        random_(seed),
+        sealed_(sealed),
+        clear_marks_({tables.old_records.front().substr(0, 32), "imported "}) {
     WriteBytes(dir_.File("IN.TXT"), tables.import_text);
   }
 
   WorkerResult Run(int kills) {
+    if (sealed_ && !Seal()) return result_;
     std::vector<milliseconds> spans;
     for (const Operation& op : ops_) {
       spans.push_back(Calibrate(op));
@@ -325,12 +363,54 @@ class Worker {
  private:
   std::string Data() const { return ReadBytes(dir_.File("SITES.DAT")); }
 
+  // Runs the program with these arguments to its end; true for status 0.
+  bool RunToEnd(const std::vector<std::string>& arguments) {
+    PtyProgram program;
+    if (!program.Start(dir_.path(), arguments, kPassphraseLine)) return false;
+    const std::optional<int> status = program.WaitExit(kStartTimeout);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+  }
+
+  bool Seal() {
+    WriteBytes(dir_.File("SITES.DAT"), plain_old_table_);
+    if (!RunToEnd({"--encrypt", "--passphrase-fd", "3", "SITES.DAT"})) {
+      result_.problems.push_back("--encrypt failed");
+      return false;
+    }
+    old_table_ = Data();
+    return true;
+  }
+
+  // The records a data file holds: its bytes, or those --decrypt makes of a
+  // copy of an encrypted one; "" for an encrypted file that does not open,
+  // and for a plain file where an encrypted one belongs.
+  std::string Records(const std::string& data) {
+    if (!sealed_) return data;
+    if (data.rfind("\x89LVSEAL\x1a", 0) != 0) return "";
+    if (data == old_table_) return plain_old_table_;
+    WriteBytes(dir_.File("CHECK.DAT"), data);
+    if (!RunToEnd({"--decrypt", "--passphrase-fd", "3", "CHECK.DAT"})) return "";
+    return ReadBytes(dir_.File("CHECK.DAT"));
+  }
+
+  // For an encrypted file, a work file left behind must not hold sites in
+  // clear.
+  void CheckWorkFile(const Operation& op) {
+    if (!sealed_) return;
+    const std::string work = ReadBytes(dir_.File(kWorkFile));
+    for (const std::string& mark : clear_marks_) {
+      if (work.find(mark) != std::string::npos) Problem(op, "the work file holds sites in clear");
+    }
+  }
+
   void Problem(const Operation& op, const std::string& what) {
     result_.problems.push_back(std::string(op.name) + ": " + what);
   }
 
   bool StartToAbout(PtyProgram& program, const Operation& op) {
-    if (!program.Start(dir_.path())) {
+    const bool started = sealed_ ? program.Start(dir_.path(), kSealedStart, kPassphraseLine)
+                                 : program.Start(dir_.path());
+    if (!started) {
       Problem(op, "the program could not be started");
       return false;
     }
@@ -358,7 +438,7 @@ class Worker {
     const auto span = std::chrono::duration_cast<milliseconds>(Clock::now() - sent);
     program.Kill();
     program.WaitExit(kExitTimeout);
-    if (Data() != op.new_table) Problem(op, "the keys did not give the new table");
+    if (Records(Data()) != op.new_table) Problem(op, "the keys did not give the new table");
     return std::max(span, milliseconds(1));
   }
 
@@ -382,11 +462,12 @@ class Worker {
     ++result_.kills;
     const FileId work_after = IdOf(dir_.File(kWorkFile));
     if (work_after.exists && !(work_after == work_before)) ++result_.mid_rewrite;
+    if (work_after.exists) CheckWorkFile(op);
 
     const std::string data = Data();
     if (data == old_table_) {
       ++result_.kept_old;
-    } else if (data == op.new_table) {
+    } else if (Records(data) == op.new_table) {
       ++result_.got_new;
     } else {
       ++result_.records_lost;
@@ -409,17 +490,17 @@ class Worker {
   }
 
   TempDir dir_;
-  const std::string old_table_;
+  std::string old_table_;  // the data file's bytes before each run
+  const std::string plain_old_table_;
   const std::vector<Operation>& ops_;
   std::mt19937 random_;
+  const bool sealed_;
+  const std::vector<std::string> clear_marks_;  // bytes of sites as they are in clear
   WorkerResult result_;
 };
 
-TEST(CrashSoakTest, KilledAtRandomInstantsTheDataFileIsTheOldTableOrTheNew) {
-  const long kills = std::max(1L, EnvNumber("LV_SOAK_KILLS", 1000));
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const long workers =
-      std::clamp(EnvNumber("LV_SOAK_WORKERS", std::min(8u, cores)), 1L, kills);
+// `kills` kills spread over `workers` workers; a failure for every problem.
+void Soak(long kills, long workers, bool sealed) {
   const uint32_t seed = static_cast<uint32_t>(EnvNumber("LV_SOAK_SEED", 1));
   const Tables tables = MakeTables();
   const std::vector<Operation> ops = MakeOperations(tables);
@@ -429,7 +510,7 @@ TEST(CrashSoakTest, KilledAtRandomInstantsTheDataFileIsTheOldTableOrTheNew) {
   for (long w = 0; w < workers; ++w) {
     const int share = static_cast<int>(kills / workers + (w < kills % workers ? 1 : 0));
     threads.emplace_back([&, w, share] {
-      Worker worker(tables, ops, seed * 7919u + static_cast<uint32_t>(w));
+      Worker worker(tables, ops, seed * 7919u + static_cast<uint32_t>(w), sealed);
       results[static_cast<size_t>(w)] = worker.Run(share);
     });
   }
@@ -444,18 +525,36 @@ TEST(CrashSoakTest, KilledAtRandomInstantsTheDataFileIsTheOldTableOrTheNew) {
     total.records_lost += r.records_lost;
     for (const std::string& p : r.problems) ADD_FAILURE() << p;
   }
-  std::printf("[ soak     ] seed %u, %ld workers: %d kills, %d mid-rewrite, %d kept the old "
+  std::printf("[ soak     ] %sseed %u, %ld workers: %d kills, %d mid-rewrite, %d kept the old "
               "table, %d had the new one, %d lost records\n",
-              seed, workers, total.kills, total.mid_rewrite, total.kept_old, total.got_new,
-              total.records_lost);
-  RecordProperty("kills", total.kills);
-  RecordProperty("mid_rewrite", total.mid_rewrite);
+              sealed ? "encrypted, " : "", seed, workers, total.kills, total.mid_rewrite,
+              total.kept_old, total.got_new, total.records_lost);
+  ::testing::Test::RecordProperty("kills", total.kills);
+  ::testing::Test::RecordProperty("mid_rewrite", total.mid_rewrite);
   EXPECT_EQ(total.kills, kills);
   EXPECT_EQ(total.records_lost, 0);
   // Kills that all fell before or after the rewrite would prove nothing.
   EXPECT_GT(total.mid_rewrite, 0);
   EXPECT_GT(total.kept_old, 0);
   EXPECT_GT(total.got_new, 0);
+}
+
+long Workers(long kills, unsigned most) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp(EnvNumber("LV_SOAK_WORKERS", std::min(most, cores)), 1L, kills);
+}
+
+TEST(CrashSoakTest, KilledAtRandomInstantsTheDataFileIsTheOldTableOrTheNew) {
+  const long kills = std::max(1L, EnvNumber("LV_SOAK_KILLS", 1000));
+  Soak(kills, Workers(kills, 8), false);
+}
+
+// Every start of an encrypted file derives its key (256 MiB, a good part of
+// a second), and every new table is checked with --decrypt: fewer kills
+// (LV_SOAK_SEALED_KILLS) and workers.
+TEST(CrashSoakTest, AnEncryptedFileKilledAtRandomIsTheOldSealedTableOrTheNew) {
+  const long kills = std::max(1L, EnvNumber("LV_SOAK_SEALED_KILLS", 30));
+  Soak(kills, Workers(kills, 4), true);
 }
 
 }  // namespace

@@ -365,12 +365,17 @@ TEST(InstallTest, ManualPageRendersWithoutWarningsAndDescribesTheRealMenu) {
   const std::string& text = page.out;
 
   for (const char* section :
-       {"NAME", "SYNOPSIS", "DESCRIPTION", "COMMAND LINE", "SCREENS AND KEYS", "FILES", "SETTINGS",
-        "FORMATS", "EXIT STATUS", "ENVIRONMENT", "NOTES"}) {
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "COMMAND LINE", "OPTIONS", "ENCRYPTED DATA FILES",
+        "SCREENS AND KEYS", "FILES", "SETTINGS", "FORMATS", "EXIT STATUS", "ENVIRONMENT", "NOTES"}) {
     EXPECT_NE(text.find(std::string("\n") + section + "\n"), std::string::npos)
         << "no section " << section;
   }
-  EXPECT_NE(text.find("linkvlt [datafile]"), std::string::npos);
+  EXPECT_NE(text.find("linkvlt [--passphrase-fd n] [--] [datafile]"), std::string::npos);
+  // Every option the program takes (its --help lists the same ones).
+  for (const char* option :
+       {"--help", "--version", "--encrypt", "--decrypt", "--change-passphrase", "--passphrase-fd"}) {
+    EXPECT_TRUE(HasEntry(text, option, "")) << option;
+  }
 
   // Every main-menu item, with the letter the resource file gives it.
   const auto items = MainMenuItems();
@@ -378,7 +383,8 @@ TEST(InstallTest, ManualPageRendersWithoutWarningsAndDescribesTheRealMenu) {
   for (const auto& [letter, caption] : items) {
     EXPECT_TRUE(HasEntry(text, std::string(1, letter), caption + ":")) << letter << " " << caption;
   }
-  for (const char* key : {"PrinterPort", "Backups", "SiteNamePrintWidth", "AddressPrintWidth"})
+  for (const char* key :
+       {"PrinterPort", "Backups", "SiteNamePrintWidth", "AddressPrintWidth", "LockAfter"})
     EXPECT_NE(text.find(key), std::string::npos) << key;
   EXPECT_NE(text.find("PREFIX/lib/linkvlt/"), std::string::npos);
 }

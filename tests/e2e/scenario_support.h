@@ -318,6 +318,8 @@ class ScenarioTest : public ::testing::Test {
   }
 
   std::string File(const std::string& name) const { return dir.File(name); }
+  // The installed program, as a shell word.
+  static std::string Program() { return ShellQuote(installation_->program()); }
   // $XDG_CONFIG_HOME of the program.
   std::string UserConfig(const std::string& name) const { return user_config_.File(name); }
   static const Installation& installation() { return *installation_; }

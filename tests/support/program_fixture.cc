@@ -39,6 +39,8 @@ int ProgramTest::RunProgram(const std::vector<std::string>& arguments) {
   options.program_path = program_path;
   options.user_settings_file = user_settings_file;
   options.errors = &errors;
+  options.output = &output;
+  options.seal_policy = seal_policy;
   options.make_backend = [this](std::unique_ptr<tk::Backend>* made) {
     *made = std::make_unique<BorrowedBackend>(backend);
     return platform::Status();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sealed_format.h"
 #include "support/common/temp_dir.h"
 #include "support/screen_fixture.h"
 #include "toolkit/headless_backend.h"
@@ -41,6 +42,10 @@ class ProgramTest : public ::testing::Test {
   std::string user_settings_file;
   tk::HeadlessBackend backend;
   std::ostringstream errors;
+  std::ostringstream output;
+  // Encrypted files cost libsodium's least here, so that the tests stay
+  // fast; a test that needs the program's own key settings sets Shipped().
+  platform::SealPolicy seal_policy = platform::SealPolicy::Quick();
 };
 
 }  // namespace testing_support

@@ -55,6 +55,8 @@ const std::vector<Item>& Expected() {
       {Kind::kForm, kFormFileExists, "Replace", kCmdOverwriteReplace},
       {Kind::kForm, kFormFileExists, "Append", kCmdOverwriteAppend},
       {Kind::kForm, kFormFileExists, "Cancel", tk::kEvCancel},
+      {Kind::kForm, kFormPassphrase, "OK", kCmdSave},
+      {Kind::kForm, kFormPassphrase, "Cancel", kCmdCancelForm},
       {Kind::kMenu, kMenuMain, "Add site", kCmdAddSite},
       {Kind::kMenu, kMenuMain, "List sites", kCmdListSites},
       {Kind::kMenu, kMenuMain, "Find", kCmdFind},

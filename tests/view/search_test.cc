@@ -140,7 +140,7 @@ TEST_F(SearchTest, SitesChangedDuringThePassAreSearchedAsTheyNowRead) {
     names.push_back(ShownName());
     std::string changed(sites::kRecordSize, ' ');
     changed.replace(0, 7, "changed");
-    ASSERT_TRUE(state.data_file.WriteRecord(2, changed).ok());
+    ASSERT_TRUE(state.data_file->WriteRecord(2, changed).ok());
   });
   backend.PushKey(tk::kKeyEnter);
   backend.PushAction([&] { names.push_back(ShownName()); });

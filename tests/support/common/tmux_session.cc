@@ -180,6 +180,13 @@ std::vector<std::string> TmuxSession::CaptureLines() const {
   return lines;
 }
 
+std::string TmuxSession::CaptureHistory() const {
+  std::string text;
+  // -J: a line the terminal wrapped comes back whole.
+  Tmux({"capture-pane", "-p", "-J", "-S", "-", "-E", "-", "-t", kSession}, &text);
+  return text;
+}
+
 std::vector<std::string> TmuxSession::CaptureStyledLines() const {
   std::string text;
   Tmux({"capture-pane", "-p", "-e", "-N", "-t", kSession}, &text);

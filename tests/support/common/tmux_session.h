@@ -72,6 +72,8 @@ class TmuxSession {
   std::vector<std::string> CaptureLines() const;
   // The rows joined by '\n'.
   std::string Capture() const;
+  // Everything the pane holds, its scrollback included, as one text.
+  std::string CaptureHistory() const;
   // The rows as the pane shows them, colours and attributes as SGR escape
   // sequences (tmux's own choice of them), blanks kept.
   std::vector<std::string> CaptureStyledLines() const;

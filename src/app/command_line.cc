@@ -1,0 +1,109 @@
+#include "app/command_line.h"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+
+struct FileCommand {
+  const char* option;
+  CommandAction action;
+};
+
+constexpr FileCommand kFileCommands[] = {
+    {"--encrypt", CommandAction::kEncrypt},
+    {"--decrypt", CommandAction::kDecrypt},
+    {"--change-passphrase", CommandAction::kChangePassphrase},
+};
+
+constexpr char kPassphraseFd[] = "--passphrase-fd";
+
+std::optional<int> DescriptorNumber(const std::string& text) {
+  int value = -1;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || at != end || value < 0) return std::nullopt;
+  return value;
+}
+
+CommandLine UsageError(std::string what) {
+  CommandLine line;
+  line.action = CommandAction::kUsageError;
+  line.error = std::move(what);
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> words;
+  bool options_ended = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (options_ended || word.rfind("--", 0) != 0) {
+      words.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      options_ended = true;
+    } else if (word == "--help") {
+      help = true;
+    } else if (word == "--version") {
+      version = true;
+    } else if (word == kPassphraseFd || word.rfind(std::string(kPassphraseFd) + "=", 0) == 0) {
+      std::string number;
+      if (word == kPassphraseFd) {
+        if (i + 1 == arguments.size()) return UsageError("--passphrase-fd needs a number");
+        number = arguments[++i];
+      } else {
+        number = word.substr(sizeof kPassphraseFd);
+      }
+      line.passphrase_fd = DescriptorNumber(number);
+      if (!line.passphrase_fd) return UsageError("--passphrase-fd needs a number, not " + number);
+    } else {
+      bool known = false;
+      for (const FileCommand& command : kFileCommands) {
+        if (word != command.option) continue;
+        known = true;
+        if (line.action != CommandAction::kRun && line.action != command.action) {
+          return UsageError("only one of --encrypt, --decrypt and --change-passphrase at a time");
+        }
+        line.action = command.action;
+      }
+      if (!known) return UsageError("unknown option " + word);
+    }
+  }
+  if (help) return CommandLine{CommandAction::kHelp, {}, {}, {}};
+  if (version) return CommandLine{CommandAction::kVersion, {}, {}, {}};
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i) line.file_text.push_back(' ');
+    line.file_text += words[i];
+  }
+  if (line.action != CommandAction::kRun && line.file_text.find_first_not_of(' ') == std::string::npos) {
+    return UsageError("the option needs the name of a data file");
+  }
+  return line;
+}
+
+std::string UsageText() {
+  return "Usage: linkvlt [OPTION]... [--] [DATAFILE]\n"
+         "Keeps a list of internet sites in DATAFILE (default LINKVLT.DAT).\n"
+         "\n"
+         "  --encrypt FILE            encrypt a plain data file (asks a new passphrase)\n"
+         "  --decrypt FILE            turn an encrypted data file back into a plain one\n"
+         "  --change-passphrase FILE  give an encrypted data file a new passphrase\n"
+         "  --passphrase-fd N         read passphrases from descriptor N, one a line\n"
+         "  --help                    show this help and exit\n"
+         "  --version                 show the version and exit\n"
+         "  --                        end of options: the rest is the file name\n"
+         "\n"
+         "See linkvlt(1) for the screens, the keys and the files.\n";
+}
+
+std::string VersionText() { return "linkvlt 1.0\n"; }
+
+}  // namespace app

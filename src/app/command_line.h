@@ -1,0 +1,39 @@
+// The command line: options first or anywhere before "--", then the data
+// file. The words that are not options, joined by single spaces, name the
+// data file as the program always took it (outer spaces dropped, inner
+// ones kept), so `linkvlt my sites.dat` opens "my sites.dat". Any word
+// after "--" is part of the name, so every file name can still be opened.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class CommandAction {
+  kRun,               // the full-screen program on the data file
+  kHelp,              // --help: usage on standard output, status 0
+  kVersion,           // --version, status 0
+  kEncrypt,           // --encrypt: the plain data file becomes encrypted
+  kDecrypt,           // --decrypt: back to the exact plain file
+  kChangePassphrase,  // --change-passphrase
+  kUsageError,        // an unknown or misused option: usage on stderr, status 2
+};
+
+struct CommandLine {
+  CommandAction action = CommandAction::kRun;
+  // The words that name the data file, joined by single spaces; trimming
+  // and the default name are start-up's (DataFileName).
+  std::string file_text;
+  std::optional<int> passphrase_fd;  // --passphrase-fd N
+  std::string error;                 // for kUsageError: what was wrong
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The short usage text --help prints (and a usage error repeats).
+std::string UsageText();
+std::string VersionText();
+
+}  // namespace app

@@ -1,0 +1,77 @@
+// The command line: options, the data file's words, "--", and every misuse.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+namespace app {
+namespace {
+
+TEST(CommandLineTest, OptionsAndTheFileName) {
+  using A = CommandAction;
+  struct Case {
+    std::vector<std::string> arguments;
+    CommandAction action;
+    std::string file_text;
+    std::optional<int> fd;
+    std::string error_part;
+  } cases[] = {
+      {{}, A::kRun, "", std::nullopt, ""},
+      {{"sites.dat"}, A::kRun, "sites.dat", std::nullopt, ""},
+      // The words are joined as the program always did: inner spaces kept.
+      {{"my", "sites.dat"}, A::kRun, "my sites.dat", std::nullopt, ""},
+      {{"  my sites.dat  "}, A::kRun, "  my sites.dat  ", std::nullopt, ""},
+      {{"-h"}, A::kRun, "-h", std::nullopt, ""},
+      {{"--help"}, A::kHelp, "", std::nullopt, ""},
+      {{"sites.dat", "--help"}, A::kHelp, "", std::nullopt, ""},
+      {{"--version"}, A::kVersion, "", std::nullopt, ""},
+      {{"--help", "--bogus"}, A::kUsageError, "", std::nullopt, "unknown option --bogus"},
+      {{"--bogus"}, A::kUsageError, "", std::nullopt, "unknown option --bogus"},
+      {{"sites.dat", "--Help"}, A::kUsageError, "", std::nullopt, "--Help"},
+      // "--" ends the options: names that look like options open as files.
+      {{"--", "--help"}, A::kRun, "--help", std::nullopt, ""},
+      {{"--", "--", "x"}, A::kRun, "-- x", std::nullopt, ""},
+      {{"--encrypt", "--", "--weird name"}, A::kEncrypt, "--weird name", std::nullopt, ""},
+      {{"--encrypt", "my", "sites.dat"}, A::kEncrypt, "my sites.dat", std::nullopt, ""},
+      {{"sites.dat", "--decrypt"}, A::kDecrypt, "sites.dat", std::nullopt, ""},
+      {{"--change-passphrase", "s.dat"}, A::kChangePassphrase, "s.dat", std::nullopt, ""},
+      {{"--encrypt", "--encrypt", "s.dat"}, A::kEncrypt, "s.dat", std::nullopt, ""},
+      {{"--encrypt", "--decrypt", "s.dat"}, A::kUsageError, "", std::nullopt, "only one"},
+      {{"--encrypt"}, A::kUsageError, "", std::nullopt, "needs the name"},
+      {{"--decrypt", " "}, A::kUsageError, "", std::nullopt, "needs the name"},
+      {{"--passphrase-fd", "3", "s.dat"}, A::kRun, "s.dat", 3, ""},
+      {{"--passphrase-fd=0", "--decrypt", "s.dat"}, A::kDecrypt, "s.dat", 0, ""},
+      {{"--passphrase-fd"}, A::kUsageError, "", std::nullopt, "needs a number"},
+      {{"--passphrase-fd", "x"}, A::kUsageError, "", std::nullopt, "not x"},
+      {{"--passphrase-fd", "-1"}, A::kUsageError, "", std::nullopt, "not -1"},
+      {{"--passphrase-fd=3x"}, A::kUsageError, "", std::nullopt, "not 3x"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.arguments) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    const CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, c.action);
+    if (c.action == A::kUsageError) {
+      EXPECT_NE(line.error.find(c.error_part), std::string::npos) << line.error;
+      continue;
+    }
+    EXPECT_EQ(line.file_text, c.file_text);
+    EXPECT_EQ(line.passphrase_fd, c.fd);
+  }
+}
+
+TEST(CommandLineTest, UsageNamesEveryOption) {
+  const std::string usage = UsageText();
+  for (const char* option : {"--encrypt", "--decrypt", "--change-passphrase", "--passphrase-fd",
+                             "--help", "--version", "--  "}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(usage.rfind("Usage: linkvlt", 0), 0u);
+}
+
+}  // namespace
+}  // namespace app
