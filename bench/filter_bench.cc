@@ -71,8 +71,8 @@ void FilterKeyBenchmark(benchmark::State& state, int n) {
       app::OpenSiteList(s.program);
       for (;;) s.program.toolkit.WaitEvent();
     });
-    if (stamps.size() != static_cast<size_t>(keys) + 1 ||
-        s.program.filtered.filter.total() != n || !s.program.filtered.filter.text().empty()) {
+    if (stamps.size() != static_cast<size_t>(keys) + 1 || s.program.filtered.filter.total() != n ||
+        !s.program.filtered.filter.text().empty()) {
       state.SkipWithError("the keys did not reach the filter line, or it did not take them");
       break;
     }

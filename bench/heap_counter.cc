@@ -18,8 +18,8 @@ std::atomic<int64_t> peak{0};
 
 void Count(void* p) {
   if (p == nullptr) return;
-  const int64_t now = in_use.load(std::memory_order_relaxed) +
-                      static_cast<int64_t>(malloc_usable_size(p));
+  const int64_t now =
+      in_use.load(std::memory_order_relaxed) + static_cast<int64_t>(malloc_usable_size(p));
   in_use.store(now, std::memory_order_relaxed);
   if (now > peak.load(std::memory_order_relaxed)) peak.store(now, std::memory_order_relaxed);
 }
@@ -79,7 +79,9 @@ void* operator new[](size_t size, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
-void* operator new(size_t size, std::align_val_t align) { return bench::AllocateAligned(size, align); }
+void* operator new(size_t size, std::align_val_t align) {
+  return bench::AllocateAligned(size, align);
+}
 void* operator new[](size_t size, std::align_val_t align) {
   return bench::AllocateAligned(size, align);
 }

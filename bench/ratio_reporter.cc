@@ -31,9 +31,10 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
       row.error = run.error_message;
     } else {
       // The best run where the benchmark kept one, else the mean.
-      row.millis = Counter(run, "op_ms", run.GetAdjustedRealTime() *
-                                             benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
-                                             benchmark::GetTimeUnitMultiplier(run.time_unit));
+      row.millis = Counter(run, "op_ms",
+                           run.GetAdjustedRealTime() *
+                               benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                               benchmark::GetTimeUnitMultiplier(run.time_unit));
     }
     row.floor_millis = Counter(run, "floor_ms", 0);
     row.x_floor = Counter(run, "x_floor", 0);
@@ -67,9 +68,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
          "read(), write the output once, plus one fsync where the operation flushes;\n"
          "start-up: the same start-up on 340 sites; keys: CPU per key; SealedChange: the\n"
          "same change on the plain file)\n\n";
-  std::snprintf(line, sizeof line, "%-26s %6s %9s %9s %7s %7s %7s %9s  %s\n", "operation",
-                "sites", "time ms", "floor ms", "x floor", "growth", "floor g", "heap/file",
-                "notes");
+  std::snprintf(line, sizeof line, "%-26s %6s %9s %9s %7s %7s %7s %9s  %s\n", "operation", "sites",
+                "time ms", "floor ms", "x floor", "growth", "floor g", "heap/file", "notes");
   out << line;
   std::vector<std::string> misses;
   std::vector<std::string> held_by_safety;
@@ -97,7 +97,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
         const double fg = (row.floor_millis / row.records) / (mid->floor_millis / mid->records);
         growth = Format("%.2f", g);
         floor_growth = Format("%.2f", fg);
-        if (g > kMaxGrowth) miss(row, "cost per site grows " + growth + "x (floor " + floor_growth + "x)");
+        if (g > kMaxGrowth)
+          miss(row, "cost per site grows " + growth + "x (floor " + floor_growth + "x)");
       }
     }
     std::string notes;
@@ -145,8 +146,7 @@ void RatioReporter::PrintTable(std::ostream& out) const {
                   row.operation.c_str(), row.records, row.millis,
                   key || row.sealed_open ? "-" : Format("%.3f", row.floor_millis).c_str(),
                   key || row.sealed_open ? "-" : Format("%.2f", row.x_floor).c_str(),
-                  growth.c_str(),
-                  floor_growth.c_str(),
+                  growth.c_str(), floor_growth.c_str(),
                   row.heap_x_file >= 0 ? Format("%.2f", row.heap_x_file).c_str() : "-",
                   notes.c_str());
     out << line;

@@ -12,12 +12,12 @@
 namespace bench {
 
 // Targets.
-inline constexpr double kMaxFloorRatio = 2.0;       // whole-table operations, every size
-inline constexpr double kMaxGrowth = 1.3;           // cost per site, 32,767 vs 4,096
-inline constexpr double kMaxHeapPerFileByte = 1.5;  // peak heap / data file, 32,767 sites
-inline constexpr double kMaxKeyMicros = 50.0;       // CPU per key
-inline constexpr double kMaxFilterKeyMillis = 5.0;  // the slowest key of the filter line
-inline constexpr double kMaxStartUpRatio = 1.5;     // start-up vs the smallest table
+inline constexpr double kMaxFloorRatio = 2.0;         // whole-table operations, every size
+inline constexpr double kMaxGrowth = 1.3;             // cost per site, 32,767 vs 4,096
+inline constexpr double kMaxHeapPerFileByte = 1.5;    // peak heap / data file, 32,767 sites
+inline constexpr double kMaxKeyMicros = 50.0;         // CPU per key
+inline constexpr double kMaxFilterKeyMillis = 5.0;    // the slowest key of the filter line
+inline constexpr double kMaxStartUpRatio = 1.5;       // start-up vs the smallest table
 inline constexpr double kMaxSealedChangeRatio = 1.5;  // a change, encrypted vs plain
 inline constexpr double kMaxSealedOpenMillis = 1000;  // opening, the key derivation included
 
@@ -39,7 +39,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double first_screen_millis = -1;  // start-up only
     double safe_floor_millis = -1;    // rewrites that flush only
     double screen_micros = -1;        // operations with screens taken off
-    bool sealed_change = false;  // the floor is the same change on the plain file
+    bool sealed_change = false;       // the floor is the same change on the plain file
     bool sealed_open = false;
     std::string error;
   };

@@ -73,7 +73,7 @@ StartUpResult StartOnce(const TempFolder& folder, const std::string& data_file) 
   result.first_screen_seconds = first_wait > 0 ? first_wait - start : 0;
   const std::string screen = backend.screen().ToString();
   result.showed_about = screen.find("About Linkvault") != std::string::npos &&
-                       screen.find("F1 Help") != std::string::npos;
+                        screen.find("F1 Help") != std::string::npos;
   return result;
 }
 
@@ -158,9 +158,7 @@ KeyCase RecordViewNext() {
   KeyCase c;
   c.key = 'n';
   c.start = [position](Session&) { position->n = 1; };
-  c.loop = [position](Session& s) {
-    view::ViewRecord(s.ui, s.sites, s.program.view, position->n);
-  };
+  c.loop = [position](Session& s) { view::ViewRecord(s.ui, s.sites, s.program.view, position->n); };
   c.moved_to = [position](Session&) { return static_cast<int>(position->n); };
   return c;
 }

@@ -98,7 +98,8 @@ Change Edit(int n) {
 Change DeleteOne(int n) {
   return {[n](Session& s) { view::DeleteRecords(s.ui, s.sites, n / 2 + 1); },
           [n](Session& s) {
-            return s.sites.record_count == n - 1 ? std::string() : std::string("no site was deleted");
+            return s.sites.record_count == n - 1 ? std::string()
+                                                 : std::string("no site was deleted");
           }};
 }
 
@@ -168,10 +169,9 @@ void RegisterSealedBenchmarks() {
   } changes[] = {{"SealedChange/edit", Edit}, {"SealedChange/delete_one", DeleteOne}};
   for (const auto& change : changes) {
     for (const int n : {4096, 32767}) {
-      benchmark::RegisterBenchmark(change.name,
-                                   [n, make = change.make](benchmark::State& s) {
-                                     MeasureChange(s, n, make(n));
-                                   })
+      benchmark::RegisterBenchmark(
+          change.name,
+          [n, make = change.make](benchmark::State& s) { MeasureChange(s, n, make(n)); })
           ->Arg(n)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)

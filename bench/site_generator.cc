@@ -34,50 +34,48 @@ class Random {
 };
 
 constexpr std::array<std::string_view, 48> kBrandWords = {
-    "Northwind", "Blue Heron", "Acme",      "Silverline", "Cedar",     "Harbor",
-    "Maple",     "Orbit",      "Pioneer",   "Redwood",    "Summit",    "Granite",
-    "Lakeside",  "Copper",     "Evergreen", "Falcon",     "Golden",    "Horizon",
-    "Ironwood",  "Juniper",    "Keystone",  "Lighthouse", "Meadow",    "Nimbus",
-    "Oakridge",  "Pinnacle",   "Quarry",    "Riverbend",  "Sapphire",  "Tidewater",
-    "Unity",     "Valley",     "Willow",    "Yellowstone", "Zenith",   "Alpine",
-    "Beacon",    "Crescent",   "Driftwood", "Emerald",    "Frontier",  "Glacier",
-    "Highland",  "Indigo",     "Jasper",    "Kingfisher", "Lantern",   "Monarch"};
+    "Northwind",  "Blue Heron", "Acme",     "Silverline", "Cedar",    "Harbor",      "Maple",
+    "Orbit",      "Pioneer",    "Redwood",  "Summit",     "Granite",  "Lakeside",    "Copper",
+    "Evergreen",  "Falcon",     "Golden",   "Horizon",    "Ironwood", "Juniper",     "Keystone",
+    "Lighthouse", "Meadow",     "Nimbus",   "Oakridge",   "Pinnacle", "Quarry",      "Riverbend",
+    "Sapphire",   "Tidewater",  "Unity",    "Valley",     "Willow",   "Yellowstone", "Zenith",
+    "Alpine",     "Beacon",     "Crescent", "Driftwood",  "Emerald",  "Frontier",    "Glacier",
+    "Highland",   "Indigo",     "Jasper",   "Kingfisher", "Lantern",  "Monarch"};
 constexpr std::array<std::string_view, 24> kKinds = {
-    "Bank",   "Credit Union", "Mail",       "Forum",   "Books",   "Photo Club",
-    "Travel", "Insurance",    "Pharmacy",   "Games",   "News",    "Cloud Drive",
-    "Market", "Energy",       "Telecom",    "Library", "Gym",     "Airlines",
-    "Hotels", "Streaming",    "Recipes",    "Tickets", "Support", "Wiki"};
-constexpr std::array<std::string_view, 12> kTypes = {
-    "Banking", "Email", "Forum",  "Shopping", "News",  "Work",
-    "Travel",  "Games", "Social", "Utility",  "Cloud", "Health"};
-constexpr std::array<std::string_view, 8> kDomains = {".com", ".org", ".net", ".co.uk",
+    "Bank",   "Credit Union", "Mail",     "Forum",   "Books",   "Photo Club",
+    "Travel", "Insurance",    "Pharmacy", "Games",   "News",    "Cloud Drive",
+    "Market", "Energy",       "Telecom",  "Library", "Gym",     "Airlines",
+    "Hotels", "Streaming",    "Recipes",  "Tickets", "Support", "Wiki"};
+constexpr std::array<std::string_view, 12> kTypes = {"Banking", "Email",   "Forum",  "Shopping",
+                                                     "News",    "Work",    "Travel", "Games",
+                                                     "Social",  "Utility", "Cloud",  "Health"};
+constexpr std::array<std::string_view, 8> kDomains = {".com", ".org", ".net",  ".co.uk",
                                                       ".de",  ".io",  ".info", ".com.au"};
 constexpr std::array<std::string_view, 10> kPaths = {
     "", "", "", "/login", "/account", "/members/signin", "/en/home", "/my", "/portal", "/secure"};
 constexpr std::array<std::string_view, 24> kFirstNames = {
-    "anna",  "ben",   "carla", "dave",  "erin",   "frank", "greta", "hugo",
-    "irene", "jack",  "karen", "leo",   "maria",  "nick",  "olga",  "paul",
-    "quinn", "rosa",  "sam",   "tina",  "ursula", "vic",   "wendy", "yusuf"};
-constexpr std::array<std::string_view, 12> kLastNames = {
-    "smith", "jones", "miller", "brown", "garcia", "novak",
-    "weber", "rossi", "kim",    "silva", "okafor", "larsen"};
-constexpr std::array<std::string_view, 16> kComments = {
-    "Renew before the end of the year",
-    "Security question: name of first pet",
-    "Shared with the family",
-    "Uses two-factor codes from the phone",
-    "Old account, check before closing",
-    "Customer number on the back of the card",
-    "Newsletter every Friday",
-    "Changed password after the breach notice",
-    "Work laptop only",
-    "Monthly statement arrives on the 3rd",
-    "Membership runs until June",
-    "Ask support about the upgrade offer",
-    "PIN is not the same as the password",
-    "Linked to the savings account",
-    "Free tier, 15 GB",
-    "Recovery e-mail is the old address"};
+    "anna",  "ben",  "carla", "dave", "erin",   "frank", "greta", "hugo",
+    "irene", "jack", "karen", "leo",  "maria",  "nick",  "olga",  "paul",
+    "quinn", "rosa", "sam",   "tina", "ursula", "vic",   "wendy", "yusuf"};
+constexpr std::array<std::string_view, 12> kLastNames = {"smith",  "jones", "miller", "brown",
+                                                         "garcia", "novak", "weber",  "rossi",
+                                                         "kim",    "silva", "okafor", "larsen"};
+constexpr std::array<std::string_view, 16> kComments = {"Renew before the end of the year",
+                                                        "Security question: name of first pet",
+                                                        "Shared with the family",
+                                                        "Uses two-factor codes from the phone",
+                                                        "Old account, check before closing",
+                                                        "Customer number on the back of the card",
+                                                        "Newsletter every Friday",
+                                                        "Changed password after the breach notice",
+                                                        "Work laptop only",
+                                                        "Monthly statement arrives on the 3rd",
+                                                        "Membership runs until June",
+                                                        "Ask support about the upgrade offer",
+                                                        "PIN is not the same as the password",
+                                                        "Linked to the savings account",
+                                                        "Free tier, 15 GB",
+                                                        "Recovery e-mail is the old address"};
 // No '~': kAbsentText must occur nowhere.
 constexpr std::string_view kPasswordChars =
     "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789!#$%&*+-=?@";
@@ -115,7 +113,8 @@ sites::SiteRecord MakeSite(Random& random, bool rare) {
 
   std::string password;
   const size_t length = 8 + random.Below(8);
-  for (size_t i = 0; i < length; ++i) password.push_back(kPasswordChars[random.Below(kPasswordChars.size())]);
+  for (size_t i = 0; i < length; ++i)
+    password.push_back(kPasswordChars[random.Below(kPasswordChars.size())]);
 
   std::string comment;
   if (!random.OneIn(4)) comment = std::string(random.Pick(kComments));

@@ -22,22 +22,22 @@ namespace bench {
 struct BenchFiles {
   TempFolder folder;
   std::string data = folder.File("SITES.DAT");
-  std::string text = folder.File("SITES.TXT");       // import file
-  std::string output = folder.File("OUTPUT.TXT");    // export, listing or copy
-  std::string csv = folder.File("OUTPUT.CSV");       // the CSV export
+  std::string text = folder.File("SITES.TXT");        // import file
+  std::string output = folder.File("OUTPUT.TXT");     // export, listing or copy
+  std::string csv = folder.File("OUTPUT.CSV");        // the CSV export
   std::string settings = folder.File("LINKVLT.INI");  // the session's settings file
-  std::string reference = folder.File("FLOOR.DAT");  // a file of the input's size
-  std::string scratch = folder.File("SCRATCH.BIN");  // the floor's output
+  std::string reference = folder.File("FLOOR.DAT");   // a file of the input's size
+  std::string scratch = folder.File("SCRATCH.BIN");   // the floor's output
 };
 
 // Every step but run and floor may be left empty.
 struct WholeTableCase {
-  int records = 0;                                                  // the table size
-  std::function<void(const BenchFiles&)> lay_down;                  // files before each run
-  std::function<void(Session&)> prepare;                            // keys, marks, search string
-  std::function<void(Session&, const BenchFiles&)> run;             // the operation
-  std::function<std::string(Session&, const BenchFiles&)> check;    // "" when it did its job
-  std::function<IoFloor(const BenchFiles&)> floor;                  // after the run
+  int records = 0;                                                // the table size
+  std::function<void(const BenchFiles&)> lay_down;                // files before each run
+  std::function<void(Session&)> prepare;                          // keys, marks, search string
+  std::function<void(Session&, const BenchFiles&)> run;           // the operation
+  std::function<std::string(Session&, const BenchFiles&)> check;  // "" when it did its job
+  std::function<IoFloor(const BenchFiles&)> floor;                // after the run
   // The screens the operation shows (keys pushed by this step too), run alone
   // on a new session after each run and timed apart: their time is taken off
   // the operation's, so that the pass itself is compared with the floor,

@@ -44,9 +44,9 @@ void Ensure(const std::string& path, const std::string& bytes) {
 std::string Expect(bool ok, const std::string& fault) { return ok ? std::string() : fault; }
 
 std::string CountIs(const Session& s, int records) {
-  return Expect(s.sites.record_count == records,
-                "the table holds " + std::to_string(s.sites.record_count) + " sites, not " +
-                    std::to_string(records));
+  return Expect(s.sites.record_count == records, "the table holds " +
+                                                     std::to_string(s.sites.record_count) +
+                                                     " sites, not " + std::to_string(records));
 }
 
 std::string ReadBack(const std::string& path) {
@@ -64,7 +64,8 @@ IoFloor ReadOnly(const BenchFiles& f) { return {{f.data}, 0, false}; }
 void MakeFirstPage(Session& s) {
   constexpr int kPage = 20;
   sites::ListLines& lines = s.sites.list_lines;
-  for (int n = 1; n <= std::min(kPage, lines.LineCount()); ++n) benchmark::DoNotOptimize(lines.Line(n));
+  for (int n = 1; n <= std::min(kPage, lines.LineCount()); ++n)
+    benchmark::DoNotOptimize(lines.Line(n));
 }
 
 // First: the list-line table built on a new session (the list opened) and
@@ -324,10 +325,8 @@ WholeTableCase NewExport(int n, bool csv) {
 template <typename Make>
 void Register(const std::string& name, Make make) {
   for (const int n : kSizes) {
-    benchmark::RegisterBenchmark(name.c_str(),
-                                 [make, n](benchmark::State& state) {
-                                   MeasureWholeTable(state, make(n));
-                                 })
+    benchmark::RegisterBenchmark(
+        name.c_str(), [make, n](benchmark::State& state) { MeasureWholeTable(state, make(n)); })
         ->Arg(n)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

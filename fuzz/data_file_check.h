@@ -98,7 +98,6 @@ inline bool IsLocked(const std::string& path) {
   return !probe.Open(path).ok();
 }
 
-
 // The file: `head`, then zero bytes up to `length` (never shorter than the
 // head).
 inline void CheckDataFile(std::string_view head, uint64_t length) {
@@ -138,7 +137,8 @@ inline void CheckDataFile(std::string_view head, uint64_t length) {
       if (expected > kSampledAbove && n > 2 && n + 2 <= expected) continue;
       state.record_buffer.bytes.fill('?');
       sites::ReadRecord(state, static_cast<int>(n));
-      FUZZ_CHECK(std::memcmp(state.record_buffer.bytes.data(), records.back().data(), kRecord) == 0);
+      FUZZ_CHECK(std::memcmp(state.record_buffer.bytes.data(), records.back().data(), kRecord) ==
+                 0);
     }
 
     FUZZ_CHECK(sites::SortDataFile(state).ok());

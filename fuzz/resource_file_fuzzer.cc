@@ -71,11 +71,8 @@ void CheckForm(const tk::FormSpec& form) {
           CheckHotLetter(hot, option);
         }
         break;
-      case tk::ControlKind::kTextField:
-        FUZZ_CHECK(c.width <= c.length);
-        break;
-      case tk::ControlKind::kList:
-        break;
+      case tk::ControlKind::kTextField: FUZZ_CHECK(c.width <= c.length); break;
+      case tk::ControlKind::kList: break;
     }
   }
 }
@@ -119,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const auto& [number, status] : file.status_lines()) {
     FUZZ_CHECK(number == status.number);
-    for (const tk::StatusItemSpec& item : status.items) FUZZ_CHECK(!tk::CaptionText(item.text).empty());
+    for (const tk::StatusItemSpec& item : status.items)
+      FUZZ_CHECK(!tk::CaptionText(item.text).empty());
   }
   return 0;
 }

@@ -75,7 +75,8 @@ void ExpectRefused(const std::string& bytes, std::string_view passphrase) {
     if (status.ok()) status = file.Unseal(Secret(passphrase));
     FUZZ_CHECK(!status.ok());
     FUZZ_CHECK(!file.unsealed());
-    FUZZ_CHECK(status.kind() == ErrorKind::kRefused || status.kind() == ErrorKind::kWrongPassphrase);
+    FUZZ_CHECK(status.kind() == ErrorKind::kRefused ||
+               status.kind() == ErrorKind::kWrongPassphrase);
     FUZZ_CHECK(!status.message().empty());
   }
   FUZZ_CHECK(OnDisk() == bytes);
@@ -121,8 +122,9 @@ std::string RecordsFrom(std::string_view input) {
 std::string SealedFileOf(const std::string& records, std::string_view passphrase) {
   std::vector<uint8_t> image;
   const auto* start = reinterpret_cast<const uint8_t*>(records.data());
-  FUZZ_CHECK(platform::SealNewFile({start, records.size()}, Secret(passphrase), FuzzPolicy(), &image)
-                 .ok());
+  FUZZ_CHECK(
+      platform::SealNewFile({start, records.size()}, Secret(passphrase), FuzzPolicy(), &image)
+          .ok());
   return std::string(image.begin(), image.end());
 }
 
@@ -138,8 +140,8 @@ void GoodFile(std::string_view input) {
     FUZZ_CHECK(file.Unseal(Secret("good")).ok());
     FUZZ_CHECK(ReadAll(file) == records);
     // The last record reversed, or a first one for an empty table.
-    std::string record = records.empty() ? std::string(kRecord, 'x')
-                                         : records.substr(records.size() - kRecord);
+    std::string record =
+        records.empty() ? std::string(kRecord, 'x') : records.substr(records.size() - kRecord);
     std::reverse(record.begin(), record.end());
     const uint64_t n = records.empty() ? 1 : records.size() / kRecord;
     FUZZ_CHECK(file.WriteRecord(n, record).ok());

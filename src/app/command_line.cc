@@ -83,7 +83,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (i) line.file_text.push_back(' ');
     line.file_text += words[i];
   }
-  if (line.action != CommandAction::kRun && line.file_text.find_first_not_of(' ') == std::string::npos) {
+  if (line.action != CommandAction::kRun &&
+      line.file_text.find_first_not_of(' ') == std::string::npos) {
     return UsageError("the option needs the name of a data file");
   }
   return line;

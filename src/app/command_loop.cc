@@ -28,10 +28,8 @@ bool UsesTheTable(int code) {
     case ui::kCmdPrint:
     case ui::kCmdImport:
     case ui::kCmdSort:
-    case ui::kCmdExport:
-      return true;
-    default:
-      return false;
+    case ui::kCmdExport: return true;
+    default: return false;
   }
 }
 
@@ -46,18 +44,10 @@ void CommandLoop(Program& program) {
       continue;
     }
     switch (code) {
-      case tk::kEvHelp:
-        ui::ShowContextHelp(ui);
-        break;
-      case ui::kCmdAddSite:
-        view::RunEntryForm(ui, s, view::EntryRequest::Add());
-        break;
-      case ui::kCmdListSites:
-        OpenSiteList(program);
-        break;
-      case ui::kCmdFind:
-        OpenFindMenu(program);
-        break;
+      case tk::kEvHelp: ui::ShowContextHelp(ui); break;
+      case ui::kCmdAddSite: view::RunEntryForm(ui, s, view::EntryRequest::Add()); break;
+      case ui::kCmdListSites: OpenSiteList(program); break;
+      case ui::kCmdFind: OpenFindMenu(program); break;
       case ui::kCmdGoToRecord:
         view::GoToRecord(ui, s, program.view);
         ShowSiteCountItem(program);
@@ -66,28 +56,18 @@ void CommandLoop(Program& program) {
         program.toolkit.set_help_context(ui::kHelpIndexTopic);
         ui::ShowHelp(ui, ui::kHelpIndexTopic);
         break;
-      case ui::kCmdExit:
-        throw ExitRequested{};
-      case ui::kCmdPrint:
-        listing::RunPrintForm(ui, s, program.listing);
-        break;
-      case ui::kCmdUnmarkAll:
-        UnmarkAll(ui, s);
-        break;
-      case ui::kCmdImport:
-        RunImportCommand(ui, s);
-        break;
-      case ui::kCmdSort:
-        RunSortCommand(ui, s);
-        break;
+      case ui::kCmdExit: throw ExitRequested{};
+      case ui::kCmdPrint: listing::RunPrintForm(ui, s, program.listing); break;
+      case ui::kCmdUnmarkAll: UnmarkAll(ui, s); break;
+      case ui::kCmdImport: RunImportCommand(ui, s); break;
+      case ui::kCmdSort: RunSortCommand(ui, s); break;
       case ui::kCmdExport:
         listing::RunSaveAsForm(ui, s, program.listing, listing::SaveAsPurpose::kExport);
         break;
       case ui::kCmdOpenDataFile:
         if (!OpenOtherDataFile(program)) return;
         break;
-      default:
-        break;  // Esc, the window menu's 203 and the other windows' commands
+      default: break;  // Esc, the window menu's 203 and the other windows' commands
     }
   }
 }

@@ -41,8 +41,9 @@ Status CheckTypeable(const SecureBytes& passphrase) {
     std::fill(cp437->begin(), cp437->end(), '\0');
   }
   if (!typeable) {
-    return Failure("The passphrase must be at most 100 characters that Linkvault can type "
-                   "(letters, digits, punctuation, accented Latin letters)");
+    return Failure(
+        "The passphrase must be at most 100 characters that Linkvault can type "
+        "(letters, digits, punctuation, accented Latin letters)");
   }
   return Status();
 }
@@ -106,8 +107,9 @@ Status Encrypt(const std::string& name, const FileCommandIo& io, std::string* re
   if (Status s = platform::SealNewFile(table.span(), passphrase, io.policy, &image); !s.ok()) {
     return s;
   }
-  Status replaced = file.Replace([&image](platform::OutputSink& sink) { return sites::WriteBlock(sink, image); },
-                                 image.size());
+  Status replaced =
+      file.Replace([&image](platform::OutputSink& sink) { return sites::WriteBlock(sink, image); },
+                   image.size());
   if (!replaced.ok() && replaced.kind() != ErrorKind::kNotDurable) return replaced;
   *report = name + " is encrypted (" + std::to_string(count) + " sites)";
   return replaced;
@@ -152,20 +154,16 @@ int RunFileCommand(CommandAction action, const std::string& data_file_name,
   std::string report;
   Status status;
   switch (action) {
-    case CommandAction::kEncrypt:
-      status = Encrypt(data_file_name, io, &report);
-      break;
-    case CommandAction::kDecrypt:
-      status = Decrypt(data_file_name, io, &report);
-      break;
+    case CommandAction::kEncrypt: status = Encrypt(data_file_name, io, &report); break;
+    case CommandAction::kDecrypt: status = Decrypt(data_file_name, io, &report); break;
     case CommandAction::kChangePassphrase:
       status = ChangePassphrase(data_file_name, io, &report);
       break;
-    default:
-      return 2;
+    default: return 2;
   }
   // Messages are program text (CP437, file names included); the shell reads UTF-8.
-  if (!report.empty() && io.output) *io.output << "linkvlt: " << platform::Cp437ToUtf8(report) << "\n";
+  if (!report.empty() && io.output)
+    *io.output << "linkvlt: " << platform::Cp437ToUtf8(report) << "\n";
   if (!status.ok() && io.errors) {
     *io.errors << "linkvlt: " << platform::Cp437ToUtf8(status.message()) << "\n";
   }

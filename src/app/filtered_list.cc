@@ -21,8 +21,8 @@ constexpr size_t kMaxFilterText = 35;
 
 std::string CountText(const Program& program) {
   const FilteredList& f = program.filtered;
-  const auto shown = f.filter.active() ? f.filter.shown().size()
-                                       : static_cast<size_t>(program.sites.record_count);
+  const auto shown =
+      f.filter.active() ? f.filter.shown().size() : static_cast<size_t>(program.sites.record_count);
   return std::to_string(shown) + " of " + std::to_string(program.sites.record_count) + " sites";
 }
 
@@ -30,8 +30,7 @@ std::string CountText(const Program& program) {
 // window's filter row, with the cursor after the text.
 class FilterLine : public tk::Window {
  public:
-  FilterLine(const tk::Form& list, uint8_t attr)
-      : tk::Window(1, list.cols(), "", Style(attr)) {
+  FilterLine(const tk::Form& list, uint8_t attr) : tk::Window(1, list.cols(), "", Style(attr)) {
     MoveTo(list.top() + 1 + kFilterRow - 1, list.left() + 1);
   }
   void Show(const std::string& text, const std::string& count) {
@@ -78,8 +77,8 @@ void SelectSite(Program& program, tk::Form& w, int record) {
   }
   const std::vector<int16_t>& shown = program.filtered.filter.shown();
   const auto at = std::lower_bound(shown.begin(), shown.end(), record);
-  const int line = at == shown.end() ? static_cast<int>(shown.size())
-                                     : static_cast<int>(at - shown.begin()) + 1;
+  const int line =
+      at == shown.end() ? static_cast<int>(shown.size()) : static_cast<int>(at - shown.begin()) + 1;
   w.SelectLine(kSiteListControl, line);
 }
 

@@ -26,14 +26,11 @@ tk::Menu* OpenFindMenu(Program& program) {
 int FindMenuCallback(Program& program, tk::Window& window, int code) {
   switch (code) {
     case tk::kEvCancel:
-    case ui::kCmdFindClose:
-      program.toolkit.Close(&window);
-      return tk::kEvNone;
+    case ui::kCmdFindClose: program.toolkit.Close(&window); return tk::kEvNone;
     case tk::kEvWindowMenu:
       tk::RunWindowMenu(program.toolkit, window, program.ui.popup_colours);
       return code;
-    default:
-      break;
+    default: break;
   }
   if (code < ui::kCmdFindName || code > ui::kCmdFindAll) return code;
   const int answer = view::RunFindForm(program.ui, program.view);

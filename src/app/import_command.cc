@@ -57,8 +57,7 @@ int RunImportForm(ui::UiContext& ui) {
                             {ui::kCmdImportReplace, sites::kImportReplace}});
 }
 
-void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::string& name,
-                    int mode) {
+void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::string& name, int mode) {
   if (mode != sites::kImportAppend && mode != sites::kImportReplace) return;
   const sites::ImportResult result = sites::ImportTextFile(state, name, mode);
   switch (result.outcome) {
@@ -69,11 +68,8 @@ void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::strin
       ui::ShowMessage(ui, 6, 60, "Error", 3,
                       "Error in opening file " + platform::FileNameForDisplay(name));
       return;
-    case sites::ImportResult::Outcome::kRefused:
-      ShowRefusal(ui, result.refusal);
-      return;
-    case sites::ImportResult::Outcome::kDone:
-      break;
+    case sites::ImportResult::Outcome::kRefused: ShowRefusal(ui, result.refusal); return;
+    case sites::ImportResult::Outcome::kDone: break;
   }
   if (!ui::ReportWriteFailure(ui, result.status)) return;
   ShowImportComplete(ui, result);

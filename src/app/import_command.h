@@ -14,8 +14,7 @@ namespace app {
 // The form's answer: sites::kImportCancel, kImportAppend or kImportReplace.
 int RunImportForm(ui::UiContext& ui);
 // Imports `name` in `mode` and reports the outcome.
-void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::string& name,
-                    int mode);
+void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::string& name, int mode);
 void RunImportCommand(ui::UiContext& ui, sites::SiteState& state);
 
 }  // namespace app

@@ -19,7 +19,8 @@ tk::Menu* MainMenuInit(Program& program) {
 }
 
 int MainMenuCallback(Program& program, tk::Window& window, int code) {
-  if (code == tk::kEvWindowMenu) tk::RunWindowMenu(program.toolkit, window, program.ui.popup_colours);
+  if (code == tk::kEvWindowMenu)
+    tk::RunWindowMenu(program.toolkit, window, program.ui.popup_colours);
   if (code == ui::kCmdExit) throw ExitRequested{};
   return code;
 }

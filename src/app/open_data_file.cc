@@ -28,7 +28,8 @@ void ShowOpenedFile(Program& program) {
 // Returns false when the program must end (as after a failed open).
 bool OpenOtherSealedFile(Program& program, const std::string& name) {
   sites::SiteState& s = program.sites;
-  if (s.data_file->sealed() && s.data_file->is_open() && platform::SameFile(name, s.data_file_name)) {
+  if (s.data_file->sealed() && s.data_file->is_open() &&
+      platform::SameFile(name, s.data_file_name)) {
     // The open file itself: as a plain one is, it is recounted, no more.
     ShowOpenedFile(program);
     return true;

@@ -42,14 +42,10 @@ bool AskOnce(Program& program, platform::SecureBytes& field, const std::string& 
   run.on_event = [&accepted](const tk::Event& event, tk::Form&) {
     switch (event.code) {
       case tk::kEvAccept:
-      case ui::kCmdSave:
-        accepted = true;
-        return ui::FormStep::kClose;
+      case ui::kCmdSave: accepted = true; return ui::FormStep::kClose;
       case tk::kEvCancel:
-      case ui::kCmdCancelForm:
-        return ui::FormStep::kClose;
-      default:
-        return ui::FormStep::kContinue;
+      case ui::kCmdCancelForm: return ui::FormStep::kClose;
+      default: return ui::FormStep::kContinue;
     }
   };
   ui::RunModalForm(program.ui, run);
@@ -78,8 +74,8 @@ UnsealResult UnsealWithForm(Program& program, platform::SealedFile& file,
       ui::ShowError(program.ui, opened.message());
       return {UnsealOutcome::kFailed, opened};
     }
-    ui::ShowError(program.ui, attempt < kTries ? "Wrong passphrase, try again"
-                                               : "Wrong passphrase");
+    ui::ShowError(program.ui,
+                  attempt < kTries ? "Wrong passphrase, try again" : "Wrong passphrase");
   }
   return {UnsealOutcome::kWrong, platform::Status::Failure(platform::ErrorKind::kWrongPassphrase,
                                                            EACCES, "wrong passphrase")};

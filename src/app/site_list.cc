@@ -248,8 +248,9 @@ tk::Form* OpenSiteList(Program& program) {
 
 int SiteListCallback(Program& program, tk::Form& w, const tk::Event& event) {
   const int code = event.code;
-  const bool chosen = code == tk::kEvListChoose && (event.key == tk::kKeySpace ||
-                                                    event.key == tk::kKeyEnter || event.clicks == 2);
+  const bool chosen =
+      code == tk::kEvListChoose &&
+      (event.key == tk::kKeySpace || event.key == tk::kKeyEnter || event.clicks == 2);
   const bool on_site_at_bar = chosen || code == ui::kCmdListMark || code == ui::kCmdListView ||
                               code == ui::kCmdListEdit || code == tk::kEvDel ||
                               code == ui::kCmdListDelete;
@@ -263,8 +264,7 @@ int SiteListCallback(Program& program, tk::Form& w, const tk::Event& event) {
   }
   switch (code) {
     case tk::kEvAccept:
-    case tk::kEvCancel:
-      return CloseList(program, w);
+    case tk::kEvCancel: return CloseList(program, w);
     case tk::kEvActivated:
     case tk::kEvDeactivated:
     case tk::kEvClosing:
@@ -279,30 +279,19 @@ int SiteListCallback(Program& program, tk::Form& w, const tk::Event& event) {
         return View(program, w) ? tk::kEvNone : code;
       }
       return code;
-    case ui::kCmdListMark:
-      ToggleMark(program, w);
-      return code;
-    case ui::kCmdListView:
-      return View(program, w) ? tk::kEvNone : code;
-    case ui::kCmdListEdit:
-      Edit(program, w);
-      return code;
+    case ui::kCmdListMark: ToggleMark(program, w); return code;
+    case ui::kCmdListView: return View(program, w) ? tk::kEvNone : code;
+    case ui::kCmdListEdit: Edit(program, w); return code;
     case tk::kEvIns:
-    case ui::kCmdListAdd:
-      Add(program, w);
-      return code;
+    case ui::kCmdListAdd: Add(program, w); return code;
     case tk::kEvDel:
-    case ui::kCmdListDelete:
-      return Delete(program, w) ? tk::kEvNone : code;
-    case tk::kEvIgnored:
-      OnLetterKey(program, w, event.key);
-      return code;
+    case ui::kCmdListDelete: return Delete(program, w) ? tk::kEvNone : code;
+    case tk::kEvIgnored: OnLetterKey(program, w, event.key); return code;
     case ui::kCmdListPrint:
       listing::RunPrintForm(program.ui, program.sites, program.listing);
       w.Focus(kList);
       return code;
-    default:
-      return code;
+    default: return code;
   }
 }
 

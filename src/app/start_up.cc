@@ -70,7 +70,8 @@ platform::Status OpenSealedAtStart(Program& program, const std::optional<int>& p
     return {};
   }
   platform::SecureBytes passphrase;
-  if (platform::Status read = platform::ReadPassphraseLine(*passphrase_fd, &passphrase); !read.ok()) {
+  if (platform::Status read = platform::ReadPassphraseLine(*passphrase_fd, &passphrase);
+      !read.ok()) {
     return read;
   }
   if (platform::Status unsealed = file->Unseal(passphrase); !unsealed.ok()) return unsealed;
@@ -90,8 +91,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
                       platform::ReplaceAll(options.program_path, ".EXE", ".INI")};
   // The one place the data file's name is chosen: the command line, else
   // the DataFile setting, else LINKVLT.DAT.
-  s.data_file_name =
-      DataFileName(line.file_text, settings::DefaultDataFileName(s.settings_files));
+  s.data_file_name = DataFileName(line.file_text, settings::DefaultDataFileName(s.settings_files));
   program.program_path = options.program_path;
   std::unique_ptr<platform::SealedFile> pending;
   const platform::Status opened = sites::DataFileIsSealed(s.data_file_name)
@@ -128,8 +128,8 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
     StatusLineInit(program);
     MainMenuInit(program);
     if (pending) {
-      const UnsealResult unsealed = UnsealWithForm(
-          program, *pending, "Passphrase for " + FileNamePart(s.data_file_name));
+      const UnsealResult unsealed =
+          UnsealWithForm(program, *pending, "Passphrase for " + FileNamePart(s.data_file_name));
       if (unsealed.outcome != UnsealOutcome::kOpened) {
         // Nothing was opened, so nothing is closed or deleted.
         pending.reset();
@@ -183,12 +183,8 @@ int StartUp(const StartOptions& options) {
   std::ostream& output = options.output ? *options.output : std::cout;
   const CommandLine line = ParseCommandLine(options.arguments);
   switch (line.action) {
-    case CommandAction::kHelp:
-      output << UsageText();
-      return 0;
-    case CommandAction::kVersion:
-      output << VersionText();
-      return 0;
+    case CommandAction::kHelp: output << UsageText(); return 0;
+    case CommandAction::kVersion: output << VersionText(); return 0;
     case CommandAction::kUsageError:
       errors << "linkvlt: " << line.error << "\n" << UsageText();
       return 2;
@@ -202,8 +198,7 @@ int StartUp(const StartOptions& options) {
       io.errors = &errors;
       return RunFileCommand(line.action, DataFileName(line.file_text), io);
     }
-    case CommandAction::kRun:
-      break;
+    case CommandAction::kRun: break;
   }
   return RunProgram(line, options, errors);
 }

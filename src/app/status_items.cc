@@ -26,15 +26,14 @@ std::string FileNamePart(std::string_view data_file_name) {
 
 void ShowDataFileItem(Program& program) {
   program.toolkit.DirectWrite(kStatusRow, 21, std::string(23, ' '), kItemAttr);
-  program.toolkit.DirectWrite(kStatusRow, 21, "Data File: " + FileNamePart(program.sites.data_file_name),
-                              kItemAttr);
+  program.toolkit.DirectWrite(
+      kStatusRow, 21, "Data File: " + FileNamePart(program.sites.data_file_name), kItemAttr);
 }
 
 void ShowSiteCountItem(Program& program) {
   program.toolkit.DirectWrite(kStatusRow, 45, std::string(25, ' '), kItemAttr);
-  program.toolkit.DirectWrite(kStatusRow, 45,
-                              "Number of sites:" + ui::SignedNumber(program.sites.record_count),
-                              kItemAttr);
+  program.toolkit.DirectWrite(
+      kStatusRow, 45, "Number of sites:" + ui::SignedNumber(program.sites.record_count), kItemAttr);
 }
 
 void StatusLineInit(Program& program) {

@@ -89,8 +89,8 @@ void AppendFixedWidth(std::string_view field, size_t width, size_t count, std::s
   out.append(shown - text.size(), ' ');
 }
 
-void AppendPrinterLine(std::string_view name, std::string_view address,
-                       const PrintWidths& widths, std::string& out) {
+void AppendPrinterLine(std::string_view name, std::string_view address, const PrintWidths& widths,
+                       std::string& out) {
   const auto name_count = CharacterCount(widths.name);
   const auto address_count = CharacterCount(widths.address);
   if (!name_count || !address_count) return;

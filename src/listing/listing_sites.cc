@@ -36,7 +36,7 @@ void ForEachListedSite(sites::SiteState& state,
     const bool block_read =
         state.data_file
             ->ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block),
-                         std::span<char>(block.data(), block.size()))
+                          std::span<char>(block.data(), block.size()))
             .ok();
     for (int n = first; n <= last; ++n) {
       if (marked_only && state.marks.Entry(n) == 0) continue;

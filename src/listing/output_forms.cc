@@ -58,7 +58,8 @@ void RunPrintForm(ui::UiContext& ui, sites::SiteState& state, ListingState& list
       ActOnTargetChoice(ui, state, listing);
       return ui::FormStep::kClose;
     }
-    if (event.code == tk::kEvCancel || event.code == ui::kCmdPrintCancel) return ui::FormStep::kClose;
+    if (event.code == tk::kEvCancel || event.code == ui::kCmdPrintCancel)
+      return ui::FormStep::kClose;
     return ui::FormStep::kContinue;
   };
   ui::RunModalForm(ui, run);
@@ -78,7 +79,8 @@ void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& lis
       accepted = true;
       return ui::FormStep::kClose;
     }
-    if (event.code == tk::kEvCancel || event.code == ui::kCmdCancelForm) return ui::FormStep::kClose;
+    if (event.code == tk::kEvCancel || event.code == ui::kCmdCancelForm)
+      return ui::FormStep::kClose;
     return ui::FormStep::kContinue;
   };
   // The form is off the screen before anything is written.

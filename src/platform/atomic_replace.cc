@@ -63,8 +63,8 @@ class Checksum {
     }
   }
 
-  uint64_t lanes_[kLanes] = {0x243f6a8885a308d3ull, 0x13198a2e03707344ull,
-                             0xa4093822299f31d0ull, 0x082efa98ec4e6c89ull};
+  uint64_t lanes_[kLanes] = {0x243f6a8885a308d3ull, 0x13198a2e03707344ull, 0xa4093822299f31d0ull,
+                             0x082efa98ec4e6c89ull};
   char block_[kBlock];
   size_t pending_ = 0;
 };
@@ -96,7 +96,8 @@ std::string ResolveTarget(const std::string& native) {
 }
 
 Status Mismatch(const std::string& subject, std::string_view what) {
-  return Status::Failure(ErrorKind::kMismatch, EIO, FileNameForDisplay(subject) + ": " + std::string(what));
+  return Status::Failure(ErrorKind::kMismatch, EIO,
+                         FileNameForDisplay(subject) + ": " + std::string(what));
 }
 
 // Checks the flushed work file against what was written.
@@ -142,7 +143,8 @@ Status Replace(const std::string& target, const ContentsWriter& write_contents,
     const bool completed = write_contents(sink);
     status = sink.writer().Flush();
     if (status.ok() && !completed) {
-      status = Status::Failure(ErrorKind::kCancelled, ECANCELED, "Writing " + FileNameForDisplay(subject) + " stopped");
+      status = Status::Failure(ErrorKind::kCancelled, ECANCELED,
+                               "Writing " + FileNameForDisplay(subject) + " stopped");
     }
     if (status.ok() && sink.writer().written() != expected_length) {
       status = Mismatch(subject, "the contents have the wrong length");

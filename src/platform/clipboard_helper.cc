@@ -46,7 +46,9 @@ void ClearWithProgram(ClipboardProgram program) {
     case ClipboardProgram::kXclip:
       started = StartDetached({"xclip", "-selection", "clipboard", "-in"});
       break;
-    case ClipboardProgram::kXsel: started = StartDetached({"xsel", "--clipboard", "--clear"}); break;
+    case ClipboardProgram::kXsel:
+      started = StartDetached({"xsel", "--clipboard", "--clear"});
+      break;
   }
   IgnoreError(started, "the program took the copy a moment ago; nothing else could clear it");
 }

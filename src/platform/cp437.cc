@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 // The glyph of every byte, as the PC's character generator draws it.
+// clang-format off
 constexpr std::array<char16_t, 256> kGlyphs = {
     // 0x00: a blank; 0x01..0x1F: the pictures.
     u' ', u'☺', u'☻', u'♥', u'♦', u'♣', u'♠', u'•', u'◘', u'○', u'◙', u'♂', u'♀', u'♪', u'♫', u'☼',
@@ -48,6 +49,7 @@ struct ReverseEntry {
   char16_t ch;
   uint8_t byte;
 };
+// clang-format on
 
 // Every non-ASCII glyph (pictures included) and alias, sorted by character.
 constexpr auto kReverse = [] {

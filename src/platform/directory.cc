@@ -57,8 +57,8 @@ Status ListDirectory(const std::string& path, std::vector<DirEntry>* entries) {
   struct stat self;
   if (sys::Fstat(fd.get(), &self) != 0) return Status::FromErrno(errno, path);
   struct stat root;
-  const bool at_root = sys::Stat("/", &root) == 0 && root.st_dev == self.st_dev &&
-                       root.st_ino == self.st_ino;
+  const bool at_root =
+      sys::Stat("/", &root) == 0 && root.st_dev == self.st_dev && root.st_ino == self.st_ino;
   if (const int error = CheckFault(FileOp::kRead)) return Status::FromErrno(error, path);
   DIR* dir = fdopendir(fd.get());
   if (dir == nullptr) return Status::FromErrno(errno, path);
@@ -91,9 +91,7 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   return Glob(name, mask);
 }
 
-std::string CurrentDirectory() {
-  return sys::CurrentFolder().value_or(std::string());
-}
+std::string CurrentDirectory() { return sys::CurrentFolder().value_or(std::string()); }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
   if (dir.empty() || (!name.empty() && name.front() == '/')) return std::string(name);

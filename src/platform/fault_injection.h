@@ -26,12 +26,12 @@
 namespace platform {
 
 enum class FileOp : uint8_t {
-  kOpen,      // open a file or folder, start the print spooler
-  kRead,      // read bytes or folder entries
-  kWrite,     // write bytes
-  kFlush,     // fsync
+  kOpen,   // open a file or folder, start the print spooler
+  kRead,   // read bytes or folder entries
+  kWrite,  // write bytes
+  kFlush,  // fsync
   kRename,
-  kDelete,    // unlink
+  kDelete,  // unlink
   kClose,
   kTruncate,  // ftruncate
   kLock,      // flock
@@ -87,9 +87,9 @@ class FaultPlan {
   uint64_t injected_ = 0;
   uint64_t fail_once_at_ = 0;  // 0: none
   int fail_once_error_ = 0;
-  uint64_t fail_from_ = 0;     // 0: none
+  uint64_t fail_from_ = 0;  // 0: none
   int fail_from_error_ = 0;
-  uint64_t crash_at_ = 0;      // 0: none
+  uint64_t crash_at_ = 0;  // 0: none
   uint32_t counted_mask_ = ~0u;
   std::function<void()> crash_hook_;
   std::vector<FileOp> log_;

@@ -59,9 +59,10 @@ Status FlushFolder(const std::string& folder, const std::string& subject) {
     error = errno;
   }
   if (error == 0) return Status();
-  return Status::Failure(
-      ErrorKind::kNotDurable, error,
-      FileNameForDisplay(subject) + ": the replaced file may not survive a crash (" + ErrnoText(error) + ")");
+  return Status::Failure(ErrorKind::kNotDurable, error,
+                         FileNameForDisplay(subject) +
+                             ": the replaced file may not survive a crash (" + ErrnoText(error) +
+                             ")");
 }
 
 }  // namespace platform

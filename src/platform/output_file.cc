@@ -81,7 +81,8 @@ Status OutputFile::OpenDirect(const std::string& native, bool fifo) {
   sys::UniqueFd fd(sys::Open(native, flags));
   if (!fd.valid()) {
     if (fifo && errno == ENXIO) {
-      return Status::Failure(ErrorKind::kSystem, ENXIO, FileNameForDisplay(name_) + ": no program reads this FIFO");
+      return Status::Failure(ErrorKind::kSystem, ENXIO,
+                             FileNameForDisplay(name_) + ": no program reads this FIFO");
     }
     return Status::FromErrno(errno, name_);
   }
@@ -162,9 +163,9 @@ std::unique_ptr<OutputStream> OpenOutput(const std::string& name, const OutputOp
     return printer;
   }
   if (IsPrinterPortName(name)) {
-    *status =
-        Status::Failure(ErrorKind::kSystem, ENODEV,
-                        FileNameForDisplay(name) + " is not a printer port (the ports are LPT1:, LPT2: and LPT3:)");
+    *status = Status::Failure(
+        ErrorKind::kSystem, ENODEV,
+        FileNameForDisplay(name) + " is not a printer port (the ports are LPT1:, LPT2: and LPT3:)");
     return nullptr;
   }
   auto file = std::make_unique<OutputFile>();

@@ -109,9 +109,9 @@ Status PrinterOutput::Close() {
     // The spooler's own verdict counts first: a write it did not read
     // (EPIPE) follows from its failure.
     if (!failure.empty()) {
-      status = Status::Failure(ErrorKind::kSystem, EIO,
-                               device_ + " the print spooler " + spooler_ +
-                                   " did not take the text (" + failure + ")");
+      status = Status::Failure(
+          ErrorKind::kSystem, EIO,
+          device_ + " the print spooler " + spooler_ + " did not take the text (" + failure + ")");
     }
   }
   return status;

@@ -76,8 +76,8 @@ Status StartDetached(const std::vector<std::string>& argv, std::string_view inpu
   // the pipe's read end, so no write can block or raise SIGPIPE.
   int in_pipe[2];
   if (::pipe2(in_pipe, O_CLOEXEC) != 0) return Status::FromErrno(errno, subject);
-  if (!input.empty() && ::write(in_pipe[1], input.data(), input.size()) !=
-                            static_cast<ssize_t>(input.size())) {
+  if (!input.empty() &&
+      ::write(in_pipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
     const int error = errno;
     CloseQuietly(in_pipe[0]);
     CloseQuietly(in_pipe[1]);

@@ -86,8 +86,7 @@ class RecordFile : public RecordStore {
   // Writes buffer (record_size() bytes) as record n; the file grows as needed.
   Status WriteRecord(uint64_t n, std::span<const char> buffer) override;
   // Through ReplaceRecordFile (atomic_replace.h).
-  Status Replace(const std::function<bool(OutputSink&)>& write,
-                 uint64_t expected_length) override;
+  Status Replace(const std::function<bool(OutputSink&)>& write, uint64_t expected_length) override;
   // Length() bytes as they are.
   Status CopyFileTo(OutputSink& sink) override;
   // Forces written records to the disk (fsync).

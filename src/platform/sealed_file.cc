@@ -154,9 +154,9 @@ Status SealedFile::Reopen() {
     }
     if (Status s = UnsealRecords(file, header, key, path_, &table); !s.ok()) {
       if (s.kind() != ErrorKind::kWrongPassphrase) return s;
-      return Status::Failure(ErrorKind::kRefused, EACCES,
-                             FileNameForDisplay(path_) +
-                                 " was replaced by a file this passphrase does not open");
+      return Status::Failure(
+          ErrorKind::kRefused, EACCES,
+          FileNameForDisplay(path_) + " was replaced by a file this passphrase does not open");
     }
   }
   if (!same_file) sys::Close(std::exchange(fd_, opened.Release()));
@@ -191,7 +191,8 @@ Status SealedFile::Unseal(const SecureBytes& passphrase) {
   std::vector<uint8_t> file;
   if (Status s = ReadWholeFile(fd_, file_length_, path_, &file); !s.ok()) return s;
   if (file.size() != file_length_) {
-    return Status::Failure(ErrorKind::kRefused, EIO, FileNameForDisplay(path_) + ": the file changed while it was read");
+    return Status::Failure(ErrorKind::kRefused, EIO,
+                           FileNameForDisplay(path_) + ": the file changed while it was read");
   }
   SecureBytes key;
   if (Status s = DeriveSealKey(passphrase, header_, &key); !s.ok()) return s;
@@ -316,8 +317,7 @@ Status SealedFile::Commit(SecureBytes table, const SealHeader& header, SecureByt
   if (Status s = SealRecords(table.span(), key, &sealed_header, &image); !s.ok()) return s;
   int new_fd = -1;
   Status status = ReplaceFileKeepingOpen(
-      path_, [&image](OutputSink& sink) { return WriteImage(sink, image); }, image.size(),
-      &new_fd);
+      path_, [&image](OutputSink& sink) { return WriteImage(sink, image); }, image.size(), &new_fd);
   if (new_fd < 0) return status;
   // The new file holds the name now (kNotDurable included): it is the table.
   sys::Close(std::exchange(fd_, new_fd));

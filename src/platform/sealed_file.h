@@ -62,8 +62,7 @@ class SealedFile : public RecordStore {
   Status ReadRecords(uint64_t first, uint64_t count, std::span<char> dest,
                      size_t* real_bytes = nullptr) override;
   Status WriteRecord(uint64_t n, std::span<const char> buffer) override;
-  Status Replace(const std::function<bool(OutputSink&)>& write,
-                 uint64_t expected_length) override;
+  Status Replace(const std::function<bool(OutputSink&)>& write, uint64_t expected_length) override;
   Status CopyFileTo(OutputSink& sink) override;
 
  private:

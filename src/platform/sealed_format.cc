@@ -147,10 +147,9 @@ Status SealRecords(std::span<const uint8_t> records, const SecureBytes& key, Sea
   image->assign(SealedFileSize(records.size()), 0);
   std::copy(head.begin(), head.end(), image->begin());
   unsigned long long sealed_length = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(image->data() + kSealHeaderSize, &sealed_length,
-                                             records.data(), records.size(), head.data(),
-                                             head.size(), nullptr, header->nonce.data(),
-                                             key.data());
+  crypto_aead_xchacha20poly1305_ietf_encrypt(
+      image->data() + kSealHeaderSize, &sealed_length, records.data(), records.size(), head.data(),
+      head.size(), nullptr, header->nonce.data(), key.data());
   return Status();
 }
 
@@ -161,7 +160,8 @@ Status UnsealRecords(std::span<const uint8_t> file, const SealHeader& header,
   // One extra byte keeps the allocation non-empty for a table of no sites.
   SecureBytes plain(record_bytes + 1);
   if (plain.size() != record_bytes + 1) {
-    return Status::Failure(ErrorKind::kSystem, ENOMEM, FileNameForDisplay(subject) + ": no memory for the sites");
+    return Status::Failure(ErrorKind::kSystem, ENOMEM,
+                           FileNameForDisplay(subject) + ": no memory for the sites");
   }
   // The header as it lies in the file is the associated data: any changed
   // byte of it fails the tag.
@@ -171,8 +171,9 @@ Status UnsealRecords(std::span<const uint8_t> file, const SealHeader& header,
           plain.data(), &plain_length, nullptr, file.data() + kSealHeaderSize,
           file.size() - kSealHeaderSize, file.data(), kSealHeaderSize, header.nonce.data(),
           key.data()) != 0) {
-    return Status::Failure(ErrorKind::kWrongPassphrase, EACCES,
-                           FileNameForDisplay(subject) + ": wrong passphrase (or the file was changed)");
+    return Status::Failure(
+        ErrorKind::kWrongPassphrase, EACCES,
+        FileNameForDisplay(subject) + ": wrong passphrase (or the file was changed)");
   }
   plain.Resize(record_bytes);
   *records = std::move(plain);

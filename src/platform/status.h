@@ -9,16 +9,16 @@
 namespace platform {
 
 enum class ErrorKind {
-  kNone,        // success
-  kSystem,      // a system call failed; code holds its errno
-  kInUse,       // the file is locked by another copy of the program
-  kMismatch,    // a written file did not read back as written
-  kCancelled,   // the caller's writer gave up
-  kNotDurable,  // a file was replaced but its folder could not be flushed
-  kSealed,            // the data file is encrypted: it needs its passphrase
-  kWrongPassphrase,   // the passphrase does not open the file (or it was changed)
-  kRefused,           // a sealed file's header is damaged, too new or asks too much
-  kReplaced,    // another program changed the file; nothing was written over it
+  kNone,             // success
+  kSystem,           // a system call failed; code holds its errno
+  kInUse,            // the file is locked by another copy of the program
+  kMismatch,         // a written file did not read back as written
+  kCancelled,        // the caller's writer gave up
+  kNotDurable,       // a file was replaced but its folder could not be flushed
+  kSealed,           // the data file is encrypted: it needs its passphrase
+  kWrongPassphrase,  // the passphrase does not open the file (or it was changed)
+  kRefused,          // a sealed file's header is damaged, too new or asks too much
+  kReplaced,         // another program changed the file; nothing was written over it
 };
 
 class [[nodiscard]] Status {

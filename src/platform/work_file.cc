@@ -26,17 +26,18 @@ bool SameInode(const struct stat& a, const struct stat& b) {
 }
 
 Status InUse(const std::string& name) {
-  return Status::Failure(ErrorKind::kInUse, EWOULDBLOCK,
-                         "The work file " + FileNameForDisplay(name) + " is in use by another copy of Linkvault");
+  return Status::Failure(
+      ErrorKind::kInUse, EWOULDBLOCK,
+      "The work file " + FileNameForDisplay(name) + " is in use by another copy of Linkvault");
 }
 
 Status CannotCreate(int error, const std::string& subject, const std::string& work) {
   // A missing folder is the target's problem, not the work file's.
   if (error == ENOENT || error == ENOTDIR) return Status::FromErrno(error, subject);
-  return Status::Failure(
-      ErrorKind::kSystem, error,
-      FileNameForDisplay(subject) + ": " + ErrnoText(error) + " (the work file " +
-          FileNameForDisplay(work) + " could not be created)");
+  return Status::Failure(ErrorKind::kSystem, error,
+                         FileNameForDisplay(subject) + ": " + ErrnoText(error) +
+                             " (the work file " + FileNameForDisplay(work) +
+                             " could not be created)");
 }
 
 std::string UniqueName(const std::string& folder, int n) {
@@ -151,8 +152,9 @@ Status WorkFile::RenameOver(const std::string& target, const std::string& subjec
     // Another program took the name meanwhile; what it holds is not ours
     // to put in the target's place.
     path_.clear();
-    status = Status::Failure(ErrorKind::kSystem, EEXIST,
-                             FileNameForDisplay(subject) + ": the work file was replaced by another program");
+    status = Status::Failure(
+        ErrorKind::kSystem, EEXIST,
+        FileNameForDisplay(subject) + ": the work file was replaced by another program");
   } else if (sys::Rename(path_, target) != 0) {
     status = Status::FromErrno(errno, subject);
   } else {

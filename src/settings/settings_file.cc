@@ -19,8 +19,7 @@ std::string JoinLinesWithSeparators(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   size_t from = 0;
-  for (size_t lf = bytes.find('\n'); lf != std::string_view::npos;
-       lf = bytes.find('\n', from)) {
+  for (size_t lf = bytes.find('\n'); lf != std::string_view::npos; lf = bytes.find('\n', from)) {
     // The CR of a CR LF pair goes with the LF; a CR anywhere else is an
     // ordinary byte of its line.
     const size_t line_end = lf > from && bytes[lf - 1] == '\r' ? lf - 1 : lf;
@@ -41,7 +40,9 @@ std::string WithoutSpacesAndNuls(std::string_view name) {
 }
 
 // Only A-Z and a-z are folded; accented CP437 letters compare exactly.
-char FoldAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Both needles start with a byte that is no letter ("[" or the separator),
 // so candidates are found with a plain search for it.
@@ -59,12 +60,11 @@ size_t FindCaseBlind(std::string_view text, std::string_view needle, size_t from
 
 }  // namespace
 
-std::optional<std::string> FindSettingInText(std::string_view file_bytes,
-                                             std::string_view section, std::string_view key) {
+std::optional<std::string> FindSettingInText(std::string_view file_bytes, std::string_view section,
+                                             std::string_view key) {
   const std::string text = JoinLinesWithSeparators(file_bytes);
   const std::string header = "[" + WithoutSpacesAndNuls(section) + "]";
-  const std::string key_line_start =
-      std::string(1, kSeparator) + WithoutSpacesAndNuls(key) + "=";
+  const std::string key_line_start = std::string(1, kSeparator) + WithoutSpacesAndNuls(key) + "=";
 
   const size_t header_pos = FindCaseBlind(text, header, 0);
   if (header_pos == std::string::npos) return std::nullopt;

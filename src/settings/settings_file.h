@@ -33,8 +33,8 @@ inline constexpr size_t kMaxSettingsFileBytes = size_t{16} * 1024 * 1024;
 // The value of `key` in `section` of a settings file whose whole contents
 // are `file_bytes`; nothing when there is no such key line (a key line
 // without a line end after it is none).
-std::optional<std::string> FindSettingInText(std::string_view file_bytes,
-                                             std::string_view section, std::string_view key);
+std::optional<std::string> FindSettingInText(std::string_view file_bytes, std::string_view section,
+                                             std::string_view key);
 // The same with an empty text for a missing key line.
 std::string ReadSettingFromText(std::string_view file_bytes, std::string_view section,
                                 std::string_view key);
@@ -61,7 +61,6 @@ struct SettingsFiles {
 // The value of `key` from the user's file when it has a key line for it
 // (an empty value included, so a user can switch a setting off), else from
 // the file beside the program. Both are read afresh at every call.
-std::string ReadSetting(const SettingsFiles& files, std::string_view section,
-                        std::string_view key);
+std::string ReadSetting(const SettingsFiles& files, std::string_view section, std::string_view key);
 
 }  // namespace settings

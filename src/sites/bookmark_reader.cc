@@ -52,8 +52,8 @@ std::string_view AttributeValue(std::string_view tag, std::string_view lower_nam
     if (i >= tag.size()) return {};
     if (tag[i] == '"' || tag[i] == '\'') {
       const size_t close = tag.find(tag[i], i + 1);
-      return tag.substr(i + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                : close - i - 1);
+      return tag.substr(i + 1,
+                        close == std::string_view::npos ? std::string_view::npos : close - i - 1);
     }
     size_t end = i;
     while (end < tag.size() && !IsWhiteSpace(tag[end])) ++end;

@@ -54,9 +54,9 @@ void AppendCsvFieldFromCp437(std::string_view cp437_field, std::string& out) {
   // CP437 CR and LF become pictures in UTF-8, and the comma, the quote and
   // the space stay themselves, so the CP437 bytes tell whether the UTF-8
   // text needs quotes: everything but CR and LF that NeedsQuotes looks for.
-  const bool quoted = (!cp437_field.empty() &&
-                       (cp437_field.front() == ' ' || cp437_field.back() == ' ')) ||
-                      HoldsCommaOrQuote(cp437_field);
+  const bool quoted =
+      (!cp437_field.empty() && (cp437_field.front() == ' ' || cp437_field.back() == ' ')) ||
+      HoldsCommaOrQuote(cp437_field);
   if (!quoted) {
     platform::AppendCp437AsUtf8(cp437_field, out);
     return;

@@ -34,7 +34,8 @@ namespace {
 platform::Status CountRecords(SiteState& state) {
   const int64_t count = RecordCountForLength(state.data_file->Length());
   if (count > kMaxRecords) {
-    platform::IgnoreError(state.data_file->Close(), "the file is refused; nothing was written to it");
+    platform::IgnoreError(state.data_file->Close(),
+                          "the file is refused; nothing was written to it");
     state.record_count = 0;
     state.marks.Resize(0);
     return platform::Status::Failure(
@@ -57,9 +58,9 @@ platform::Status ReopenDataFile(SiteState& state) {
     // over; it opens only with its passphrase, through OpenSealedDataFile.
     if (StartsSealed(*plain)) {
       platform::IgnoreError(plain->Close(), "the file was only read");
-      return platform::Status::Failure(platform::ErrorKind::kSealed, EACCES,
-                                       platform::FileNameForDisplay(state.data_file_name) +
-                                           ": is encrypted");
+      return platform::Status::Failure(
+          platform::ErrorKind::kSealed, EACCES,
+          platform::FileNameForDisplay(state.data_file_name) + ": is encrypted");
     }
     state.data_file = std::move(plain);
   } else if (platform::Status refreshed = state.data_file->RefreshLength(); !refreshed.ok()) {
@@ -127,8 +128,8 @@ bool ReadRecordInto(SiteState& state, int n, SiteRecord& record) {
 }
 
 platform::Status WriteRecord(SiteState& state, int n) {
-  auto bytes = std::span<const char>(reinterpret_cast<const char*>(state.record_buffer.bytes.data()),
-                                     kRecordSize);
+  auto bytes = std::span<const char>(
+      reinterpret_cast<const char*>(state.record_buffer.bytes.data()), kRecordSize);
   return state.data_file->WriteRecord(static_cast<uint64_t>(n), bytes);
 }
 
@@ -138,10 +139,10 @@ platform::Status RewriteDataFile(SiteState& state,
   bool changed = false;
   if (platform::Status checked = CheckDataFile(state, &changed); !checked.ok()) return checked;
   if (changed) {
-    return platform::Status::Failure(
-        platform::ErrorKind::kReplaced, ESTALE,
-        "another program changed " + platform::FileNameForDisplay(state.data_file_name) +
-            " meanwhile; nothing was written");
+    return platform::Status::Failure(platform::ErrorKind::kReplaced, ESTALE,
+                                     "another program changed " +
+                                         platform::FileNameForDisplay(state.data_file_name) +
+                                         " meanwhile; nothing was written");
   }
   platform::Status replaced = state.data_file->Replace(write, expected_length);
   // The file is open on the old table or the new one either way, and knows

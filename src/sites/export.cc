@@ -20,8 +20,7 @@ constexpr std::string_view kCloseReportsIt =
 
 }  // namespace
 
-platform::Status WriteExport(SiteState& state, const std::string& name,
-                             platform::OutputMode mode) {
+platform::Status WriteExport(SiteState& state, const std::string& name, platform::OutputMode mode) {
   // The table is read before the file is opened: a failed read must not
   // have emptied an existing export already.
   std::vector<uint8_t> table;

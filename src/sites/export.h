@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/status.h"
 #include "platform/output_file.h"
+#include "platform/status.h"
 #include "sites/site_state.h"
 
 namespace sites {
@@ -16,7 +16,6 @@ namespace sites {
 // Writes the export to `name`, replacing the file or appending to it (before a
 // final Ctrl-Z) as `mode` says. The table is read first, so a failed read
 // leaves an existing file alone.
-platform::Status WriteExport(SiteState& state, const std::string& name,
-                             platform::OutputMode mode);
+platform::Status WriteExport(SiteState& state, const std::string& name, platform::OutputMode mode);
 
 }  // namespace sites

@@ -12,7 +12,6 @@ std::string_view LineEnd(const ExportForm& form) {
   return form.text == platform::TextForm::kUtf8 ? "\n" : "\r\n";
 }
 
-
 }  // namespace
 
 std::string ExportLines(const SiteRecord& record) {

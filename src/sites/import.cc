@@ -19,8 +19,7 @@ constexpr size_t kMaxImportFileBytes = size_t{256} * 1024 * 1024;
 
 // The new table (the old one first when appending) goes in place in one
 // rewrite, so a failure leaves the data file exactly as it was.
-ImportResult ImportSites(SiteState& state, ImportFileReader& reader, size_t file_size,
-                         int mode) {
+ImportResult ImportSites(SiteState& state, ImportFileReader& reader, size_t file_size, int mode) {
   ImportResult result;
   // Room for the old sites and those a file of this size usually holds (six
   // lines of well over 64 bytes in all), taken before the old table is read

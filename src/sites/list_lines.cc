@@ -58,9 +58,10 @@ void ListLines::MakeFrom(int n) {
     if (read) {
       const auto at = block_.begin() + static_cast<std::ptrdiff_t>(r - n) * kRecordSize;
       std::copy_n(at, kRecordSize, record.bytes.begin());
-    } else if (!file_->ReadRecord(static_cast<uint64_t>(r),
-                                  std::span<char>(reinterpret_cast<char*>(record.bytes.data()),
-                                                  record.bytes.size()))
+    } else if (!file_
+                    ->ReadRecord(static_cast<uint64_t>(r),
+                                 std::span<char>(reinterpret_cast<char*>(record.bytes.data()),
+                                                 record.bytes.size()))
                     .ok()) {
       continue;
     }

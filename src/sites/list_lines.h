@@ -8,11 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <memory>
 
 #include "platform/record_store.h"
 #include "sites/site_record.h"
@@ -41,7 +40,8 @@ class ListLines {
 
  private:
   bool Made(int n) const {
-    return static_cast<size_t>(n) < made_in_.size() && made_in_[static_cast<size_t>(n)] == generation_;
+    return static_cast<size_t>(n) < made_in_.size() &&
+           made_in_[static_cast<size_t>(n)] == generation_;
   }
   void Grow();
   void MakeFrom(int n);

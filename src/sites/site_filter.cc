@@ -30,7 +30,8 @@ constexpr int kBlockRecords = 512;
 std::array<char, 256> FoldTable() {
   std::array<char, 256> table{};
   for (int b = 0; b < 256; ++b)
-    table[static_cast<size_t>(b)] = static_cast<char>(platform::UpperCp437(static_cast<uint8_t>(b)));
+    table[static_cast<size_t>(b)] =
+        static_cast<char>(platform::UpperCp437(static_cast<uint8_t>(b)));
   return table;
 }
 
@@ -56,8 +57,8 @@ void SiteFilter::FoldInPlace(char* text, size_t size) {
   // above 127 then go through the table.
   constexpr uint64_t kHigh = 0x8080808080808080ULL;
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  constexpr uint64_t kToA = 0x1F1F1F1F1F1F1F1FULL;      // 0x80 - 'a': high bit from 'a' up
-  constexpr uint64_t kPastZ = 0x0505050505050505ULL;    // 0x80 - 'z' - 1: from past 'z' up
+  constexpr uint64_t kToA = 0x1F1F1F1F1F1F1F1FULL;    // 0x80 - 'a': high bit from 'a' up
+  constexpr uint64_t kPastZ = 0x0505050505050505ULL;  // 0x80 - 'z' - 1: from past 'z' up
   uint64_t high = 0;
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {

@@ -72,7 +72,7 @@ class SiteFilter {
   int count_ = 0;
   std::string folded_;  // one slot per record, fields apart (see .cc)
   std::string text_;
-  std::string needle_;  // the text folded, trailing spaces dropped
+  std::string needle_;        // the text folded, trailing spaces dropped
   std::vector<int16_t> all_;  // 1 .. count_
   std::vector<Step> steps_;
   std::vector<int16_t> shown_;  // steps_.back().shown, or all_

@@ -66,8 +66,8 @@ std::string_view TrimTrailingSpaces(std::string_view text) {
 
 std::string_view SiteRecord::FieldView(Field field) const {
   const FieldLayout f = LayoutOf(field);
-  return platform::BytesAsText(std::span(bytes).subspan(static_cast<size_t>(f.offset),
-                                                         static_cast<size_t>(f.width)));
+  return platform::BytesAsText(
+      std::span(bytes).subspan(static_cast<size_t>(f.offset), static_cast<size_t>(f.width)));
 }
 
 std::string SiteRecord::TrimmedField(Field field) const {

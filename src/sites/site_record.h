@@ -30,13 +30,13 @@ struct FieldLayout {
   int width;
 };
 
-inline constexpr std::array<FieldLayout, kFieldCount> kFields = {{
-    {0, 32}, {32, 60}, {92, 15}, {107, 15}, {122, 15}, {137, 55}}};
+inline constexpr std::array<FieldLayout, kFieldCount> kFields = {
+    {{0, 32}, {32, 60}, {92, 15}, {107, 15}, {122, 15}, {137, 55}}};
 
 // Every field in record order, for loops that treat all six alike.
-inline constexpr std::array<Field, kFieldCount> kAllFields = {
-    Field::kSiteName, Field::kAddress,  Field::kSiteType,
-    Field::kUsername, Field::kPassword, Field::kComment};
+inline constexpr std::array<Field, kFieldCount> kAllFields = {Field::kSiteName, Field::kAddress,
+                                                              Field::kSiteType, Field::kUsername,
+                                                              Field::kPassword, Field::kComment};
 
 // The captions the record view and the entry form put before each field.
 inline constexpr std::array<std::string_view, kFieldCount> kFieldLabels = {
@@ -97,9 +97,7 @@ class MarkTable {
   void Clear();
 
  private:
-  bool InRange(int record_number) const {
-    return record_number >= 1 && record_number <= count();
-  }
+  bool InRange(int record_number) const { return record_number >= 1 && record_number <= count(); }
 
   std::vector<int16_t> entries_;
 };

@@ -10,7 +10,7 @@ namespace sites {
 
 namespace {
 
-constexpr uint64_t kRecordsPerRead = 4096;   // 768 KiB
+constexpr uint64_t kRecordsPerRead = 4096;  // 768 KiB
 constexpr size_t kBytesPerWrite = 256 * 1024;
 
 }  // namespace
@@ -22,7 +22,8 @@ platform::Status ReadTable(SiteState& state, std::vector<uint8_t>& table) {
     const uint64_t n = std::min(kRecordsPerRead, count - first + 1);
     auto dest = std::span<char>(reinterpret_cast<char*>(table.data()) + (first - 1) * kRecordSize,
                                 n * kRecordSize);
-    if (platform::Status read = state.data_file->ReadRecords(first, n, dest); !read.ok()) return read;
+    if (platform::Status read = state.data_file->ReadRecords(first, n, dest); !read.ok())
+      return read;
   }
   return {};
 }
@@ -38,7 +39,9 @@ void AppendRecord(const SiteRecord& record, std::vector<uint8_t>& table) {
   table.insert(table.end(), record.bytes.begin(), record.bytes.end());
 }
 
-int RecordsIn(std::span<const uint8_t> table) { return static_cast<int>(table.size() / kRecordSize); }
+int RecordsIn(std::span<const uint8_t> table) {
+  return static_cast<int>(table.size() / kRecordSize);
+}
 
 bool WriteBlock(platform::OutputSink& sink, std::span<const uint8_t> bytes) {
   for (size_t at = 0; at < bytes.size(); at += kBytesPerWrite) {
@@ -51,8 +54,7 @@ bool WriteBlock(platform::OutputSink& sink, std::span<const uint8_t> bytes) {
 
 platform::Status RewriteTable(SiteState& state, std::span<const uint8_t> table) {
   return RewriteDataFile(
-      state, [table](platform::OutputSink& sink) { return WriteBlock(sink, table); },
-      table.size());
+      state, [table](platform::OutputSink& sink) { return WriteBlock(sink, table); }, table.size());
 }
 
 }  // namespace sites

@@ -20,7 +20,8 @@ void Button::Draw(Canvas& canvas, const DrawState& state) const {
   canvas.Fill(row, col, width_, ' ', attr);
   // A caption wider than the button is cut at the button's own width.
   HotText shown = caption_;
-  if (static_cast<int>(shown.plain.size()) > width_) shown.plain.resize(static_cast<size_t>(width_));
+  if (static_cast<int>(shown.plain.size()) > width_)
+    shown.plain.resize(static_cast<size_t>(width_));
   const int len = static_cast<int>(shown.plain.size());
   canvas.PutHot(row, col + (width_ - len) / 2, shown, attr, hot);
   if (state.focused && width_ >= len + 2) {

@@ -57,23 +57,14 @@ int Choice::HandleKey(int key, Toolkit&) {
   const int n = static_cast<int>(options_.size());
   const int v = value();
   switch (key) {
-    case kKeyUp:
-      Set(v == 0 ? 1 : std::max(v - 1, 1));
-      return kEvNone;
-    case kKeyDown:
-      Set(v == 0 ? 1 : std::min(v + 1, n));
-      return kEvNone;
-    case kKeyHome:
-      Set(1);
-      return kEvNone;
-    case kKeyEnd:
-      Set(n);
-      return kEvNone;
+    case kKeyUp: Set(v == 0 ? 1 : std::max(v - 1, 1)); return kEvNone;
+    case kKeyDown: Set(v == 0 ? 1 : std::min(v + 1, n)); return kEvNone;
+    case kKeyHome: Set(1); return kEvNone;
+    case kKeyEnd: Set(n); return kEvNone;
     case kKeySpace:
       if (v == 0) Set(1);
       return kEvNone;
-    default:
-      return kNotHandled;
+    default: return kNotHandled;
   }
 }
 

@@ -64,9 +64,7 @@ CellLook LookForAttribute(uint8_t attr, ColourMode mode) {
       look.pair = (fg & 7) * kColoursPerLayer + bg;
       look.bold = bright;
       break;
-    case ColourMode::kSixteen:
-      look.pair = fg * kColoursPerLayer + bg;
-      break;
+    case ColourMode::kSixteen: look.pair = fg * kColoursPerLayer + bg; break;
   }
   return look;
 }

@@ -1,5 +1,6 @@
 #include "toolkit/curses_backend.h"
 
+#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -13,8 +14,6 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
-
-#include <curses.h>
 // term.h defines a macro for every terminfo capability; it comes last.
 #include <term.h>
 

@@ -122,9 +122,9 @@ class CursesBackend : public Backend {
   // Per CP437 byte: the character drawn, or 0 when the fallback is drawn.
   char32_t glyphs_[256] = {};
 
-  Screen shown_;               // the last screen presented
-  Screen drawn_;               // what the terminal shows of it, when shown_valid_
-  bool shown_valid_ = false;   // false: drawn_ is stale (first draw, notice shown)
+  Screen shown_;              // the last screen presented
+  Screen drawn_;              // what the terminal shows of it, when shown_valid_
+  bool shown_valid_ = false;  // false: drawn_ is stale (first draw, notice shown)
 
   // Where screen cell 0,0 stands in the terminal.
   int origin_row_ = 0;

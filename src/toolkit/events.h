@@ -9,7 +9,7 @@
 
 namespace tk {
 
-inline constexpr int kEvNone = 0;  // the event was used up
+inline constexpr int kEvNone = 0;   // the event was used up
 inline constexpr int kEvKey = 100;  // any other key: the event's key
 inline constexpr int kEvAccept = 101;
 inline constexpr int kEvCancel = 102;

@@ -1,4 +1,3 @@
-#include "toolkit/scoped_window.h"
 #include "toolkit/file_dialog.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "toolkit/events.h"
 #include "toolkit/form.h"
 #include "toolkit/resource.h"
+#include "toolkit/scoped_window.h"
 
 namespace tk {
 
@@ -28,7 +28,9 @@ constexpr size_t kNameBytes = 255;
 constexpr int kListRow = 4;
 constexpr int kButtonWidth = 10;
 
-bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcards(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
 
 std::string Trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
@@ -131,9 +133,7 @@ class FileDialog {
   }
 
  private:
-  std::string NameText() const {
-    return std::string(platform::BytesAsText(name_));
-  }
+  std::string NameText() const { return std::string(platform::BytesAsText(name_)); }
 
   // Whatever is put in the field stops standing for an entry of the list.
   void SetName(std::string_view text) {
@@ -272,7 +272,7 @@ class FileDialog {
   std::vector<platform::DirEntry> shown_;  // folders and matching files
   // The entry whose name the bar put in the Name field, while it is there.
   std::optional<platform::DirEntry> offered_;
-  std::vector<std::string> lines_;         // shown_ as the list shows it, from entry 1
+  std::vector<std::string> lines_;  // shown_ as the list shows it, from entry 1
   int16_t selection_ = 1;
 };
 

@@ -39,10 +39,10 @@ struct FileDialogSettings {
   uint8_t folder_attr = 0x3F;  // the folder line
   uint8_t frame_attr = 0x3F;
   uint8_t title_attr = 0x1E;
-  uint8_t field_attr = 0x1F;   // the Name field and the list
-  uint8_t focus_attr = 0x70;   // the focused control
+  uint8_t field_attr = 0x1F;  // the Name field and the list
+  uint8_t focus_attr = 0x70;  // the focused control
   uint8_t button_attr = 0x20;
-  uint8_t hot_attr = 0x2E;     // hot letters of the buttons
+  uint8_t hot_attr = 0x2E;  // hot letters of the buttons
 };
 
 // Runs the dialog until the user chooses a file (its name) or cancels ("").

@@ -189,7 +189,8 @@ int Form::HandleInput(const InputEvent& event, Toolkit& toolkit) {
 int Form::HandleClick(const InputEvent& event, Toolkit& toolkit) {
   const int row = event.row - ScreenRow(1) + 1;
   const int col = event.col - ScreenCol(1) + 1;
-  if (row < 1 || row > rows() || col < 1 || col > cols()) return Window::HandleInput(event, toolkit);
+  if (row < 1 || row > rows() || col < 1 || col > cols())
+    return Window::HandleInput(event, toolkit);
   for (size_t i = 0; i < controls_.size(); ++i) {
     Control& c = *controls_[i];
     if (!c.Focusable() || !c.Hit(row, col)) continue;
@@ -211,8 +212,7 @@ int Form::HelpTopic() const {
 std::optional<std::pair<int, int>> Form::CursorPosition() const {
   if (focus_ < 0) return std::nullopt;
   auto cell = controls_[focus_]->Cursor();
-  if (!cell || cell->first < 1 || cell->first > rows() || cell->second < 1 ||
-      cell->second > cols())
+  if (!cell || cell->first < 1 || cell->first > rows() || cell->second < 1 || cell->second > cols())
     return std::nullopt;
   return std::make_pair(ScreenRow(cell->first), ScreenCol(cell->second));
 }

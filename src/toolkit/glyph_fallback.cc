@@ -6,6 +6,7 @@ namespace {
 
 // The box-drawing block 0xB3..0xDA. Double and mixed lines fold into the
 // single-line shapes, which is all the alternate character set has.
+// clang-format off
 constexpr char kBoxAcs[] =
     "x"     // B3 │
     "uuu"   // B4 ┤  B5 ╡  B6 ╢
@@ -80,5 +81,6 @@ GlyphFallback FallbackForCp437(uint8_t byte) {
     default: return {0, '?'};
   }
 }
+// clang-format on
 
 }  // namespace tk

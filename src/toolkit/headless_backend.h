@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <variant>
+#include <vector>
 
 #include "toolkit/backend.h"
 

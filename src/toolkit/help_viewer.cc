@@ -1,4 +1,3 @@
-#include "toolkit/scoped_window.h"
 #include "toolkit/help_viewer.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "toolkit/frame.h"
 #include "toolkit/help_file.h"
 #include "toolkit/keys.h"
+#include "toolkit/scoped_window.h"
 #include "toolkit/status_line.h"
 
 namespace tk {
@@ -44,7 +44,8 @@ std::vector<std::string> Wrap(std::string_view text, int width) {
       lines.emplace_back(word.substr(0, w));
       word.remove_prefix(w);
     }
-    if (!line.empty() && line.size() + 1 + word.size() > w) lines.push_back(std::exchange(line, {}));
+    if (!line.empty() && line.size() + 1 + word.size() > w)
+      lines.push_back(std::exchange(line, {}));
     if (!line.empty()) line += ' ';
     line += word;
   }
@@ -90,9 +91,9 @@ class HelpWindow : public Window {
     settings_.text_rows = std::max(settings_.text_rows, 1);
     settings_.text_cols = std::max(settings_.text_cols, 1);
     int col = 2;
-    for (auto [caption, action] : {std::pair{"~I~ndex", Action::kIndex},
-                                   std::pair{"~B~ack", Action::kBack},
-                                   std::pair{"~C~lose", Action::kClose}}) {
+    for (auto [caption, action] :
+         {std::pair{"~I~ndex", Action::kIndex}, std::pair{"~B~ack", Action::kBack},
+          std::pair{"~C~lose", Action::kClose}}) {
       buttons_.push_back(Button{ParseHotText(caption), action, col});
       col += buttons_.back().width() + 2;
     }
@@ -157,8 +158,7 @@ class HelpWindow : public Window {
       page.lines.push_back(lead + index->title + ".");
       page.links.push_back(HelpLink{static_cast<int>(page.lines.size()) - 1,
                                     static_cast<int>(lead.size()),
-                                    static_cast<int>(index->title.size()),
-                                    settings_.index_topic});
+                                    static_cast<int>(index->title.size()), settings_.index_topic});
     }
     return page;
   }
@@ -266,8 +266,8 @@ class HelpWindow : public Window {
       const std::string& text = page_.lines[static_cast<size_t>(link.line)];
       if (link.col >= static_cast<int>(text.size()) || link.col >= cols_shown) continue;
       const size_t len = static_cast<size_t>(std::min(link.length, cols_shown - link.col));
-      const uint8_t attr = static_cast<int>(k) == selected_ ? settings_.selected_link_attr
-                                                            : settings_.link_attr;
+      const uint8_t attr =
+          static_cast<int>(k) == selected_ ? settings_.selected_link_attr : settings_.link_attr;
       Write(link.line - top_ + 1, link.col + 2, text.substr(static_cast<size_t>(link.col), len),
             attr);
     }
@@ -277,8 +277,8 @@ class HelpWindow : public Window {
           settings_.frame_attr);
     if (line_count() > rows_shown()) {
       const int last = std::min(top_ + rows_shown(), line_count());
-      const std::string where = " Lines " + std::to_string(top_ + 1) + "-" +
-                                std::to_string(last) + " of " + std::to_string(line_count()) + " ";
+      const std::string where = " Lines " + std::to_string(top_ + 1) + "-" + std::to_string(last) +
+                                " of " + std::to_string(line_count()) + " ";
       Write(rule, cols() - static_cast<int>(where.size()), where, settings_.frame_attr);
     }
 

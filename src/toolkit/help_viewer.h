@@ -36,8 +36,8 @@ struct HelpWindowSettings {
   uint8_t link_attr = 0x1E;           // a link: yellow on blue
   uint8_t selected_link_attr = 0x70;  // the link Tab selected
   uint8_t button_attr = 0x20;
-  uint8_t button_hot_attr = 0x2F;     // the hot letter of a button
-  int index_topic = 11;               // what Index shows
+  uint8_t button_hot_attr = 0x2F;  // the hot letter of a button
+  int index_topic = 11;            // what Index shows
 };
 
 // Runs the viewer on `topic` until the user closes it. Throws SessionEnded

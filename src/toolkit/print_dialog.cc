@@ -1,4 +1,3 @@
-#include "toolkit/scoped_window.h"
 #include "toolkit/print_dialog.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "toolkit/events.h"
 #include "toolkit/form.h"
 #include "toolkit/resource.h"
+#include "toolkit/scoped_window.h"
 
 namespace tk {
 

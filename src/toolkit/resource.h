@@ -20,17 +20,17 @@ enum class ControlKind : int {
 
 struct ControlSpec {
   ControlKind kind = ControlKind::kStaticText;
-  int id = 0;         // control number within the form (the list of the record view is 1)
-  int row = 1;        // position inside the frame, 1-based
+  int id = 0;   // control number within the form (the list of the record view is 1)
+  int row = 1;  // position inside the frame, 1-based
   int col = 1;
-  int width = 0;      // visible width (text field, list, button; 0 = from the caption)
-  int height = 1;     // list: visible lines
+  int width = 0;   // visible width (text field, list, button; 0 = from the caption)
+  int height = 1;  // list: visible lines
   // Caption; a '~' before a letter marks its hot letter ("~S~ave" or "~S~ave").
   std::string caption;
-  int command = 0;    // button: the command number it reports
+  int command = 0;  // button: the command number it reports
   int help_topic = 0;
-  int offset = 0;     // text field / choice: first byte in the data buffer
-  int length = 0;     // text field: bytes edited
+  int offset = 0;                    // text field / choice: first byte in the data buffer
+  int length = 0;                    // text field: bytes edited
   bool password = false;             // text field shows '*' per character; F2 reveals
   bool digits_only = false;          // text field takes the digits 0..9 only
   std::vector<std::string> options;  // choice: captions of values 1, 2, 3 ...
@@ -45,10 +45,10 @@ struct FormSpec {
   uint8_t text_attr = 0x70;
   uint8_t frame_attr = 0x70;
   uint8_t title_attr = 0x70;
-  uint8_t field_attr = 0x1F;     // text fields and the list
-  uint8_t focus_attr = 0x1E;     // the focused control
+  uint8_t field_attr = 0x1F;  // text fields and the list
+  uint8_t focus_attr = 0x1E;  // the focused control
   uint8_t button_attr = 0x20;
-  uint8_t hot_attr = 0x2E;       // highlighted letter of a button
+  uint8_t hot_attr = 0x2E;  // highlighted letter of a button
   int help_topic = 0;
   // Bytes of the data buffer the form's fields and choices edit; every one of
   // them lies inside it, so the caller binds a buffer at least this long.
@@ -68,7 +68,7 @@ struct MenuSpec {
   std::string title;
   uint8_t text_attr = 0x70;
   uint8_t hot_attr = 0x74;
-  uint8_t bar_attr = 0x1F;       // item under the selection bar
+  uint8_t bar_attr = 0x1F;  // item under the selection bar
   uint8_t bar_hot_attr = 0x1E;
   uint8_t frame_attr = 0x70;
   uint8_t title_attr = 0x70;

@@ -35,8 +35,8 @@ class StatusLine {
 // without '~' marks, and the position of the hot part.
 struct HotText {
   std::string plain;
-  int hot_begin = -1;  // index in plain, -1 when none
-  int hot_end = -1;    // one past the hot part
+  int hot_begin = -1;       // index in plain, -1 when none
+  int hot_end = -1;         // one past the hot part
   char hot_letter() const;  // lower-case ASCII letter/digit, or 0
 };
 HotText ParseHotText(std::string_view caption);

@@ -74,14 +74,24 @@ int KeyForFinal(char32_t c) {
 // The number of ESC[n~ (VT220 editing keypad and function keys).
 int KeyForTilde(int n) {
   switch (n) {
-    case 1: case 7: return kKeyHome;
+    case 1:
+    case 7: return kKeyHome;
     case 2: return kKeyIns;
     case 3: return kKeyDel;
-    case 4: case 8: return kKeyEnd;
+    case 4:
+    case 8: return kKeyEnd;
     case 5: return kKeyPgUp;
     case 6: return kKeyPgDn;
-    case 11: case 12: case 13: case 14: case 15: return kKeyF1 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return kKeyF6 + (n - 17);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return kKeyF1 + (n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return kKeyF6 + (n - 17);
     case 23: return kKeyF11;
     case 24: return kKeyF12;
     case 200: return kKeyPasteBegin;  // bracketed paste
@@ -231,8 +241,8 @@ bool Utf8Decoder::Feed(unsigned char byte, char32_t* ch) {
     if ((byte & 0xC0) == 0x80) {
       partial_ = (partial_ << 6) | (byte & 0x3F);
       if (--needed_ > 0) return false;
-      const bool valid = partial_ >= least_ && partial_ <= 0x10FFFF &&
-                         !(partial_ >= 0xD800 && partial_ <= 0xDFFF);
+      const bool valid =
+          partial_ >= least_ && partial_ <= 0x10FFFF && !(partial_ >= 0xD800 && partial_ <= 0xDFFF);
       if (valid) *ch = partial_;
       return valid;
     }
@@ -261,8 +271,10 @@ bool Utf8Decoder::Feed(unsigned char byte, char32_t* ch) {
 int KeyFromChar(char32_t ch) {
   switch (ch) {
     case 0: return kKeyNone;
-    case '\r': case '\n': return kKeyEnter;
-    case 0x08: case 0x7F: return kKeyBackspace;
+    case '\r':
+    case '\n': return kKeyEnter;
+    case 0x08:
+    case 0x7F: return kKeyBackspace;
     default: break;
   }
   if (ch < 0x7F) return static_cast<int>(ch);

@@ -60,7 +60,7 @@ class Utf8Decoder {
 
  private:
   char32_t partial_ = 0;
-  int needed_ = 0;  // continuation bytes still to come
+  int needed_ = 0;      // continuation bytes still to come
   char32_t least_ = 0;  // the smallest value the sequence may have
 };
 

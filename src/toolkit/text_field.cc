@@ -1,10 +1,10 @@
 #include "toolkit/text_field.h"
 
+#include <string>
+
 #include "toolkit/events.h"
 #include "toolkit/keys.h"
 #include "toolkit/toolkit.h"
-
-#include <string>
 
 namespace tk {
 

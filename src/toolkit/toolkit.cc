@@ -15,7 +15,8 @@ void Toolkit::OpenDesktop(const DesktopSettings& settings) {
   background_.Fill(0, 0, 1, kScreenCols, ' ', settings.title_attr);
   const int len = static_cast<int>(settings.title.size());
   background_.Put(0, (40 - len / 2) - 1, settings.title, settings.title_attr);
-  background_.Fill(1, 0, kScreenRows - 2, kScreenCols, settings.desktop_char, settings.desktop_attr);
+  background_.Fill(1, 0, kScreenRows - 2, kScreenCols, settings.desktop_char,
+                   settings.desktop_attr);
   background_.Fill(kScreenRows - 1, 0, 1, kScreenCols, ' ', status_attr_);
   backend_.SetSurround(Cell{settings.desktop_char, settings.desktop_attr});
   DrawStatusLine();
@@ -134,9 +135,7 @@ namespace {
 constexpr uint32_t kMsPerTick = 55;
 
 // Deadlines compare by their distance, so that the clock may wrap.
-bool Reached(uint32_t now, uint32_t deadline) {
-  return static_cast<int32_t>(now - deadline) >= 0;
-}
+bool Reached(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) >= 0; }
 }  // namespace
 
 Toolkit::TimerId Toolkit::StartTimer(uint32_t delay_ms, std::function<void()> action,
@@ -186,7 +185,8 @@ void Toolkit::SetIdleHook(uint32_t idle_ticks, std::function<void()> hook) {
 
 void Toolkit::ArmIdleTimer() {
   if (idle_ticks_ == 0 || in_idle_hook_) return;
-  idle_timer_ = StartTimer(idle_ticks_ * kMsPerTick, [this] { RunIdleHook(); }, TimerKind::kIdle);
+  idle_timer_ = StartTimer(
+      idle_ticks_ * kMsPerTick, [this] { RunIdleHook(); }, TimerKind::kIdle);
 }
 
 void Toolkit::RunIdleHook() {
@@ -239,13 +239,10 @@ InputEvent Toolkit::ReadAnyInput() {
       RestartIdleTimers();
     }
     switch (event.type) {
-      case InputEvent::Type::kQuit:
-        throw SessionEnded();
-      case InputEvent::Type::kResize:
-        continue;  // the next pass repaints everything
+      case InputEvent::Type::kQuit: throw SessionEnded();
+      case InputEvent::Type::kResize: continue;  // the next pass repaints everything
       case InputEvent::Type::kKey:
-      case InputEvent::Type::kMouseDown:
-        return event;
+      case InputEvent::Type::kMouseDown: return event;
     }
   }
 }

@@ -100,7 +100,8 @@ class Popup : public Window {
     }
     const char letter = HotLetterOfKey(event.key);
     for (int i = 0; i < n; ++i) {
-      if (letter != 0 && ParseHotText(kEntries[static_cast<size_t>(i)].caption).hot_letter() == letter) {
+      if (letter != 0 &&
+          ParseHotText(kEntries[static_cast<size_t>(i)].caption).hot_letter() == letter) {
         selected_ = i;
         return kEntries[static_cast<size_t>(i)].command;
       }

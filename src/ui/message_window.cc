@@ -18,7 +18,8 @@ tk::WindowStyle MessageStyle() {
 
 MessageWindow::MessageWindow(UiContext& ui, int rows, int cols, std::string title)
     : ui_(ui),
-      window_(ui.tk.Open(std::make_unique<tk::Window>(rows, cols, std::move(title), MessageStyle()))) {}
+      window_(
+          ui.tk.Open(std::make_unique<tk::Window>(rows, cols, std::move(title), MessageStyle()))) {}
 
 MessageWindow::~MessageWindow() { Close(); }
 

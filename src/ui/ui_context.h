@@ -6,10 +6,10 @@
 #include <string>
 
 #include "toolkit/file_dialog.h"
-#include "ui/clipboard.h"
 #include "toolkit/help_viewer.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/window_menu.h"
+#include "ui/clipboard.h"
 
 namespace ui {
 

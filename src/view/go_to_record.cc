@@ -43,7 +43,8 @@ void GoToRecord(ui::UiContext& ui, sites::SiteState& state, ViewState& view) {
     switch (event.code) {
       case tk::kEvAccept:
       case ui::kCmdJumpOk:
-        if (const auto target = TargetRecord(platform::BytesAsText(view.jump_text), state.record_count)) {
+        if (const auto target =
+                TargetRecord(platform::BytesAsText(view.jump_text), state.record_count)) {
           // The view moves a copy: paging there does not reach the caller.
           int16_t n = *target;
           ViewRecord(ui, state, view, n);
@@ -52,15 +53,14 @@ void GoToRecord(ui::UiContext& ui, sites::SiteState& state, ViewState& view) {
         }
         return ui::FormStep::kClose;
       case tk::kEvCancel:
-      case ui::kCmdJumpCancel:
-        return ui::FormStep::kClose;
-      default:
-        return ui::FormStep::kContinue;
+      case ui::kCmdJumpCancel: return ui::FormStep::kClose;
+      default: return ui::FormStep::kContinue;
     }
   };
   ui::RunModalForm(ui, run);
   if (not_found) {
-    ui::ShowNotice(ui, "Record " + std::string(platform::BytesAsText(view.jump_text)) + " not found");
+    ui::ShowNotice(ui,
+                   "Record " + std::string(platform::BytesAsText(view.jump_text)) + " not found");
   }
 }
 

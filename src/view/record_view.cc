@@ -93,15 +93,9 @@ class RecordView {
     for (;;) {
       const tk::Event event = ui_.tk.WaitEvent();
       switch (event.code) {
-        case tk::kEvAccept:
-          window_.Close();
-          return kViewReturn;
-        case tk::kEvCancel:
-          window_.Close();
-          return kViewCancel;
-        case tk::kEvHelp:
-          ui::ShowHelp(ui_, ui::kRecordViewTopic);
-          break;
+        case tk::kEvAccept: window_.Close(); return kViewReturn;
+        case tk::kEvCancel: window_.Close(); return kViewCancel;
+        case tk::kEvHelp: ui::ShowHelp(ui_, ui::kRecordViewTopic); break;
         case tk::kEvPgUp: Previous(); break;
         case tk::kEvPgDn: Next(); break;
         case tk::kEvHome: MoveTo(1); break;
@@ -113,8 +107,7 @@ class RecordView {
         case tk::kEvKey:
           if (const auto result = OnKey(event.key)) return *result;
           break;
-        default:
-          break;
+        default: break;
       }
       // Another program's table, taken up on the way, may hold no sites.
       if (state_.record_count == 0) {
@@ -128,20 +121,29 @@ class RecordView {
   // A key with its character; a result when the key leaves the view.
   std::optional<int> OnKey(int key) {
     switch (key) {
-      case 'G': case 'g':
-        window_.Close();
-        return kViewMenu;
-      case 'B': case 'b': Previous(); break;
-      case 'N': case 'n': Next(); break;
-      case 'A': case 'a': Add(); break;
-      case 'E': case 'e': Edit(); break;
-      case 'D': case 'd':
+      case 'G':
+      case 'g': window_.Close(); return kViewMenu;
+      case 'B':
+      case 'b': Previous(); break;
+      case 'N':
+      case 'n': Next(); break;
+      case 'A':
+      case 'a': Add(); break;
+      case 'E':
+      case 'e': Edit(); break;
+      case 'D':
+      case 'd':
         if (Delete()) return kViewReturn;
         break;
-      case 'M': case 'm': case ' ': ToggleMark(); break;
-      case 'P': case 'p': Print(); break;
-      case 'R': case 'r': ToggleReveal(); break;
-      case 'O': case 'o': OpenAddress(); break;
+      case 'M':
+      case 'm':
+      case ' ': ToggleMark(); break;
+      case 'P':
+      case 'p': Print(); break;
+      case 'R':
+      case 'r': ToggleReveal(); break;
+      case 'O':
+      case 'o': OpenAddress(); break;
       default:
         if (const auto field = CopiedFieldOfKey(key))
           ShowNotice(CopySiteField(ui_, state_, shown_, *field));

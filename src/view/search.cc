@@ -31,7 +31,9 @@ constexpr int kMaxRows = 8;
 constexpr int kMaxCols = 60;
 constexpr int kAllFieldsMode = 7;
 
-std::string_view SearchText(const ViewState& view) { return platform::BytesAsText(view.search_string); }
+std::string_view SearchText(const ViewState& view) {
+  return platform::BytesAsText(view.search_string);
+}
 
 // Record n into the record buffer. Sites deleted from the view during a pass
 // leave numbers up to the bound taken at its start beyond the end; those read
@@ -111,7 +113,8 @@ class QuickTest {
   // (the upper or lower case of a letter, else that byte); size when none.
   size_t NextStart(size_t pos, size_t size) const {
     const char upper = needle_.front();
-    const char lower = static_cast<uint8_t>(upper - 'A') < 26 ? static_cast<char>(upper + 32) : upper;
+    const char lower =
+        static_cast<uint8_t>(upper - 'A') < 26 ? static_cast<char>(upper + 32) : upper;
 #if defined(__SSE2__)
     // Sixteen bytes at a time: this scan is most of a search's time.
     const __m128i want_upper = _mm_set1_epi8(upper);
@@ -181,7 +184,7 @@ class PassReader {
     held_ = 0;
     if (!state_.data_file
              ->ReadRecords(static_cast<uint64_t>(n), static_cast<uint64_t>(count),
-                          std::span<char>(block_))
+                           std::span<char>(block_))
              .ok()) {
       return false;
     }
@@ -205,10 +208,10 @@ class PassReader {
 };
 
 void ShowSummary(ui::UiContext& ui, const ViewState& view, int matches) {
-  const std::string line =
-      matches == 0 ? std::string("Search string not found")
-                   : "Found " + ui::SignedNumber(matches) + " matches containing '" +
-                         std::string(sites::TrimTrailingSpaces(SearchText(view))) + "'";
+  const std::string line = matches == 0
+                               ? std::string("Search string not found")
+                               : "Found " + ui::SignedNumber(matches) + " matches containing '" +
+                                     std::string(sites::TrimTrailingSpaces(SearchText(view))) + "'";
   ui::ShowMessage(ui, 6, 60, "Search Complete", 3, line);
 }
 
@@ -225,15 +228,10 @@ int RunFindForm(ui::UiContext& ui, ViewState& view) {
   run.on_event = [&](const tk::Event& event, tk::Form&) {
     switch (event.code) {
       case tk::kEvAccept:
-      case ui::kCmdFindGo:
-        answer = kFindGo;
-        return ui::FormStep::kClose;
+      case ui::kCmdFindGo: answer = kFindGo; return ui::FormStep::kClose;
       case tk::kEvCancel:
-      case ui::kCmdFindCancel:
-        answer = kFindCancel;
-        return ui::FormStep::kClose;
-      default:
-        return ui::FormStep::kContinue;
+      case ui::kCmdFindCancel: answer = kFindCancel; return ui::FormStep::kClose;
+      default: return ui::FormStep::kContinue;
     }
   };
   ui::RunModalForm(ui, run);

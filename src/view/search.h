@@ -12,7 +12,7 @@
 
 namespace view {
 
-inline constexpr int kFindGo = 0;      // the form's answers
+inline constexpr int kFindGo = 0;  // the form's answers
 inline constexpr int kFindCancel = 1;
 
 // Runs `findform` on view.search_string; returns kFindGo when accepted,

@@ -55,9 +55,12 @@ int ClipboardSeconds(const sites::SiteState& state) {
 
 std::optional<sites::Field> CopiedFieldOfKey(int key) {
   switch (key) {
-    case 'C': case 'c': return sites::Field::kPassword;
-    case 'U': case 'u': return sites::Field::kUsername;
-    case 'W': case 'w': return sites::Field::kAddress;
+    case 'C':
+    case 'c': return sites::Field::kPassword;
+    case 'U':
+    case 'u': return sites::Field::kUsername;
+    case 'W':
+    case 'w': return sites::Field::kAddress;
     default: return std::nullopt;
   }
 }

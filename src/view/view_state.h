@@ -12,7 +12,7 @@
 namespace view {
 
 struct ViewState {
-  tk::PrintSettings print{};                  // starts zeroed
+  tk::PrintSettings print{};  // starts zeroed
   std::array<uint8_t, 35> search_string = platform::BlankBytes<35>();
   std::array<uint8_t, 8> jump_text = platform::BlankBytes<8>();
 };

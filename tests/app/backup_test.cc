@@ -1,5 +1,7 @@
 // The backup copy named by the settings: when it is made, what it holds, and
 // that no spelling of the data file's own name can empty the data file.
+#include "sites/backup.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +14,6 @@
 #include "app/import_command.h"
 #include "platform/fault_injection.h"
 #include "platform/work_file.h"
-#include "sites/backup.h"
 #include "sites/data_file.h"
 #include "sites/deletion.h"
 #include "sites/import.h"
@@ -106,8 +107,7 @@ TEST_F(BackupTest, TheDataFileUnderAnyNameIsLeftWhole) {
   const std::vector<std::string> names = {
       state.data_file_name,  // the exact text
       "SITES.DAT",           // relative to the current folder
-      "./SITES.DAT",
-      "../" + dir.path().substr(dir.path().rfind('/') + 1) + "/SITES.DAT",
+      "./SITES.DAT",        "../" + dir.path().substr(dir.path().rfind('/') + 1) + "/SITES.DAT",
       "HARD.DAT",  // a hard link
       "SOFT.DAT",  // a symbolic link
   };

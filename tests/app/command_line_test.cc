@@ -1,11 +1,11 @@
 // The command line: options, the data file's words, "--", and every misuse.
+#include "app/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "app/command_line.h"
 
 namespace app {
 namespace {

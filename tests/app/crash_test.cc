@@ -30,14 +30,14 @@ namespace {
 
 using testing_support::Concat;
 using testing_support::Exists;
-using testing_support::ImportText;
 using testing_support::FileMode;
+using testing_support::ImportText;
 using testing_support::ProgramTest;
 using testing_support::ReadBytes;
 using testing_support::SiteFields;
 using testing_support::TableBytes;
-using testing_support::WriteBytes;
 using testing_support::Without;
+using testing_support::WriteBytes;
 
 constexpr char kData[] = "SITES.DAT";
 constexpr char kOther[] = "OTHER.DAT";
@@ -302,8 +302,9 @@ TEST_F(CrashTest, ACrashAtAnyStepLeavesTheOldTableOrTheNewOne) {
                 tally.cases - before.cases, tally.left_work_file - before.left_work_file);
     if (HasFatalFailure()) return;
   }
-  std::printf("[ cases    ] %d crash cases: %d kept the old table, %d the new, %d left a work file\n",
-              tally.cases, tally.kept_old, tally.got_new, tally.left_work_file);
+  std::printf(
+      "[ cases    ] %d crash cases: %d kept the old table, %d the new, %d left a work file\n",
+      tally.cases, tally.kept_old, tally.got_new, tally.left_work_file);
   RecordProperty("crash_cases", tally.cases);
   // Otherwise the checks on stale work files above checked nothing.
   EXPECT_GT(tally.left_work_file, 0);
@@ -317,8 +318,9 @@ TEST_F(CrashTest, AnEncryptedFileIsTheOldSealedTableOrTheNewOneAfterACrash) {
     CrashAtEveryStep(op, tally);
     if (HasFatalFailure()) return;
   }
-  std::printf("[ cases    ] %d crash cases on an encrypted file: %d kept the old table, %d the new\n",
-              tally.cases, tally.kept_old, tally.got_new);
+  std::printf(
+      "[ cases    ] %d crash cases on an encrypted file: %d kept the old table, %d the new\n",
+      tally.cases, tally.kept_old, tally.got_new);
   EXPECT_GT(tally.left_work_file, 0);
   EXPECT_GT(tally.got_new, 0);
 }

@@ -30,8 +30,8 @@ using testing_support::ProgramTest;
 using testing_support::ReadBytes;
 using testing_support::SiteFields;
 using testing_support::TableBytes;
-using testing_support::WriteBytes;
 using testing_support::Without;
+using testing_support::WriteBytes;
 
 constexpr char kData[] = "SITES.DAT";
 constexpr char kOther[] = "OTHER.DAT";
@@ -40,15 +40,14 @@ constexpr char kBackup[] = "OLD.DAT";
 constexpr char kOutput[] = "OUT.TXT";
 constexpr char kOldOutput[] = "the output file as it was\r\n";
 
-const std::vector<SiteFields> kSix = {{"fox", "http://f"},  {"bee", "http://b"},
-                                      {"elk", "http://e"},  {"ant", "http://a"},
-                                      {"dog", "http://d"},  {"cat", "http://c"}};
+const std::vector<SiteFields> kSix = {{"fox", "http://f"}, {"bee", "http://b"},
+                                      {"elk", "http://e"}, {"ant", "http://a"},
+                                      {"dog", "http://d"}, {"cat", "http://c"}};
 const std::vector<SiteFields> kSixSorted = {{"ant", "http://a"}, {"bee", "http://b"},
                                             {"cat", "http://c"}, {"dog", "http://d"},
                                             {"elk", "http://e"}, {"fox", "http://f"}};
-const std::vector<SiteFields> kImported = {{"imp1", "http://1", "t", "u", "p", "c"},
-                                           {"imp2", "http://2"},
-                                           {"imp3"}};
+const std::vector<SiteFields> kImported = {
+    {"imp1", "http://1", "t", "u", "p", "c"}, {"imp2", "http://2"}, {"imp3"}};
 const std::vector<SiteFields> kOtherTable = {{"other1", "http://o1"}, {"other2", "http://o2"}};
 
 std::vector<SiteFields> WithName(std::vector<SiteFields> table, size_t n, std::string name) {
@@ -248,9 +247,8 @@ class FaultMatrixTest : public ProgramTest {
 
   std::vector<Operation> Operations() {
     return {
-        {"add",
-         [](Keys& k) { k.Arm().Key('a').Text("gnu").Key(tk::kKeyEnter); },
-         kSix, Concat(kSixSorted, {{"gnu"}})},
+        {"add", [](Keys& k) { k.Arm().Key('a').Text("gnu").Key(tk::kKeyEnter); }, kSix,
+         Concat(kSixSorted, {{"gnu"}})},
         {"edit",
          [](Keys& k) {
            k.Arm().Key('g').Text("2").Key(tk::kKeyEnter);
@@ -271,13 +269,12 @@ class FaultMatrixTest : public ProgramTest {
          },
          kSix, Without(kSix, {2, 4})},
         {"import append",
-         [](Keys& k) { k.Arm().Key('i').Key('a').Text(kImportFile).Key(tk::kKeyEnter); },
-         kSix, Concat(kSix, kImported)},
+         [](Keys& k) { k.Arm().Key('i').Key('a').Text(kImportFile).Key(tk::kKeyEnter); }, kSix,
+         Concat(kSix, kImported)},
         {"import replace",
-         [](Keys& k) { k.Arm().Key('i').Key('r').Text(kImportFile).Key(tk::kKeyEnter); },
-         kSix, kImported},
-        {"open other data file",
-         [](Keys& k) { k.Arm().Key('o').Text(kOther).Key(tk::kKeyEnter); },
+         [](Keys& k) { k.Arm().Key('i').Key('r').Text(kImportFile).Key(tk::kKeyEnter); }, kSix,
+         kImported},
+        {"open other data file", [](Keys& k) { k.Arm().Key('o').Text(kOther).Key(tk::kKeyEnter); },
          kSix, kSix, /*opens_other=*/true},
     };
   }

@@ -32,7 +32,9 @@ struct OddName {
 };
 const OddName kOddNames[] = {
     {"x€y.dat", "X?Y.DAT"},
-    {"łódź.dat", "?\xA2" "D?.DAT"},
+    {"łódź.dat",
+     "?\xA2"
+     "D?.DAT"},
     {"Привет.dat", "??????.DAT"},
     {"日本.dat", "??.DAT"},
     {"\xFF\xFE.dat", "??.DAT"},
@@ -80,8 +82,8 @@ TEST_F(FileNamesTest, ADataFileNamedOnTheCommandLineIsThatFile) {
 TEST_F(FileNamesTest, AFileThatCannotBeOpenedIsNamedInItsOwnBytes) {
   const std::string name = "gone/x\xE2\x82\xACy\xFF.dat";
   EXPECT_EQ(RunProgram({name}), 1);
-  EXPECT_EQ(errors.str(), "linkvlt: cannot open data file " + name +
-                              ": No such file or directory\n");
+  EXPECT_EQ(errors.str(),
+            "linkvlt: cannot open data file " + name + ": No such file or directory\n");
   EXPECT_FALSE(Exists(dir.File("gone")));
 }
 
@@ -108,7 +110,8 @@ TEST_F(FileNamesTest, TheOpenDataFileDialogOpensTheChosenFile) {
     Snapshot(&shot);
     backend.PushKey('x');
     ASSERT_EQ(RunProgram(), 0) << errors.str();
-    EXPECT_EQ(shot.TextAt(24, 20, 11 + static_cast<int>(c.opened.size())), "Data File: " + c.opened);
+    EXPECT_EQ(shot.TextAt(24, 20, 11 + static_cast<int>(c.opened.size())),
+              "Data File: " + c.opened);
     EXPECT_EQ(shot.TextAt(24, 44, 18), "Number of sites: " + c.count);
   }
   EXPECT_EQ(ReadBytes(dir.File("x€y.dat")), TableBytes(kThree));

@@ -33,40 +33,59 @@ const std::string kLongName = "A name of forty characters, cut at 32..";
 
 std::vector<ImportCase> Cases() {
   return {
-      {"UTF-8 with LF line ends", "NEW.TXT",
+      {"UTF-8 with LF line ends",
+       "NEW.TXT",
        "Caf\xC3\xA9\nhttps://caf\xC3\xA9.example\nfood\nm\xC3\xBC\npw\nnice\n",
        {{"Caf\x82", "https://caf\x82.example", "food", "m\x81", "pw", "nice"}}},
-      {"UTF-8 with CR LF line ends", "NEW.TXT", "Caf\xC3\xA9\r\nhttps://x\r\n\r\n\r\n\r\n\r\n",
+      {"UTF-8 with CR LF line ends",
+       "NEW.TXT",
+       "Caf\xC3\xA9\r\nhttps://x\r\n\r\n\r\n\r\n\r\n",
        {{"Caf\x82", "https://x"}}},
       {"CP437 with LF line ends", "NEW.TXT", "Caf\x82\nhttps://x\n", {{"Caf\x82", "https://x"}}},
-      {"UTF-8 byte order mark", "NEW.TXT", "\xEF\xBB\xBFSite\r\nhttps://x\r\n",
+      {"UTF-8 byte order mark",
+       "NEW.TXT",
+       "\xEF\xBB\xBFSite\r\nhttps://x\r\n",
        {{"Site", "https://x"}}},
-      {"characters CP437 lacks become ?", "NEW.TXT",
+      {"characters CP437 lacks become ?",
+       "NEW.TXT",
        "Euro \xE2\x82\xAC\n\xCE\xA9 ohm\n\xE6\x97\xA5\xE6\x9C\xAC\n",
-       {{"Euro ?", "\xEA ohm", "??"}}, 2, 0},
-      {"pictures of line ends and Ctrl-Z become ?, others their byte", "NEW.TXT",
+       {{"Euro ?", "\xEA ohm", "??"}},
+       2,
+       0},
+      {"pictures of line ends and Ctrl-Z become ?, others their byte",
+       "NEW.TXT",
        "a \xE2\x86\x92 b\n\xE2\x99\xAA\xE2\x97\x99\n\xE2\x98\xBA\n",
-       {{"a ? b", "??", "\x01"}}, 2, 0},
-      {"a field longer than its width", "NEW.TXT", kLongName + "\nhttps://x\nbank type too long\n",
-       {{kLongName.substr(0, 32), "https://x", "bank type too l"}}, 0, 1},
+       {{"a ? b", "??", "\x01"}},
+       2,
+       0},
+      {"a field longer than its width",
+       "NEW.TXT",
+       kLongName + "\nhttps://x\nbank type too long\n",
+       {{kLongName.substr(0, 32), "https://x", "bank type too l"}},
+       0,
+       1},
 
-      {"Firefox: no name, so the host", "logins.csv",
+      {"Firefox: no name, so the host",
+       "logins.csv",
        "\"url\",\"username\",\"password\",\"httpRealm\",\"formActionOrigin\",\"guid\","
        "\"timeCreated\",\"timeLastUsed\",\"timePasswordChanged\"\r\n"
        "\"https://www.example.com\",\"me\",\"p,w\",,\"https://www.example.com\","
        "\"{1}\",\"1\",\"1\",\"1\"\r\n",
        {{"www.example.com", "https://www.example.com", "", "me", "p,w"}}},
-      {"Chrome: quotes doubled, a note over two lines", "Chrome Passwords.csv",
+      {"Chrome: quotes doubled, a note over two lines",
+       "Chrome Passwords.csv",
        "name,url,username,password,note\n"
        "Mail,https://mail.example.org/,jo,\"say \"\"hi\"\"\",\"line one\nline two\"\n",
        {{"Mail", "https://mail.example.org/", "", "jo", "say \"hi\"", "line one line two"}}},
-      {"KeePassXC", "export.CSV",
+      {"KeePassXC",
+       "export.CSV",
        "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\","
        "\"Last Modified\",\"Created\"\n"
        "\"Root/Bank\",\"Bank\",\"acct\",\"s3cret\",\"https://bank.example\",\"PIN \xC3\xA9\","
        "\"\",\"0\",\"2024\",\"2024\"\n",
        {{"Bank", "https://bank.example", "Root/Bank", "acct", "s3cret", "PIN \x82"}}},
-      {"Bitwarden: folder before type, empty rows skipped", "bitwarden.csv",
+      {"Bitwarden: folder before type, empty rows skipped",
+       "bitwarden.csv",
        "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,"
        "login_password,login_totp\r\n"
        "Social,1,login,Chat,,,0,chat.example,me@example.com,pw1,\r\n"
@@ -74,20 +93,26 @@ std::vector<ImportCase> Cases() {
        ",,note,My Note,\"A secure note.\",,,,,,\r\n",
        {{"Chat", "chat.example", "Social", "me@example.com", "pw1"},
         {"My Note", "", "", "", "", "A secure note."}}},
-      {"1Password", "1PasswordExport.csv",
+      {"1Password",
+       "1PasswordExport.csv",
        "Title,Url,Username,Password,OTPAuth,Favorite,Archived,Tags,Notes\n"
        "Shop,https://shop.example,buyer,pa;ss,,false,false,,\n",
        {{"Shop", "https://shop.example", "", "buyer", "pa;ss"}}},
-      {"semicolons with a byte order mark", "excel.csv",
+      {"semicolons with a byte order mark",
+       "excel.csv",
        "\xEF\xBB\xBFTitle;URL;Username;Password\r\n\"A;1\";https://a;u;\"p,1\"\r\n",
        {{"A;1", "https://a", "", "u", "p,1"}}},
-      {"a short row has empty fields", "short.csv",
+      {"a short row has empty fields",
+       "short.csv",
        "name,url,username,password,note\nOnly a name\nWith url,https://x\n",
        {{"Only a name"}, {"With url", "https://x"}}},
-      {"a quoted field never closed runs to the end", "open.csv",
-       "title,notes\nT,\"open\nto the end", {{"T", "", "", "", "", "open to the end"}}},
+      {"a quoted field never closed runs to the end",
+       "open.csv",
+       "title,notes\nT,\"open\nto the end",
+       {{"T", "", "", "", "", "open to the end"}}},
 
-      {"bookmarks with folders", "bookmarks.html",
+      {"bookmarks with folders",
+       "bookmarks.html",
        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
        "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n"
@@ -108,7 +133,8 @@ std::vector<ImportCase> Cases() {
         {"Caf\x82 <Paris>", "https://cafe.example", "Caf\x82s"},
         {"Loans ?", "https://loan.example", "Banking"},
         {"Last", "https://last.example"}},
-       1, 0},
+       1,
+       0},
   };
 }
 
@@ -131,9 +157,9 @@ TEST_F(ImportFileTest, EachKindOfFile) {
     const std::string shot = Import(c.file_name);
     EXPECT_EQ(DataBytes(), TableBytes(c.sites));
     EXPECT_TRUE(Has(shot, "Imported  " + std::to_string(c.sites.size()) + " records."));
-    EXPECT_EQ(Has(shot, "Fields with ? for unknown characters: " +
-                            std::to_string(c.changed_fields)),
-              c.changed_fields > 0);
+    EXPECT_EQ(
+        Has(shot, "Fields with ? for unknown characters: " + std::to_string(c.changed_fields)),
+        c.changed_fields > 0);
     EXPECT_EQ(Has(shot, "Sites with a field cut short: " + std::to_string(c.cut_sites)),
               c.cut_sites > 0);
     EXPECT_FALSE(Has(shot, "characters: 0"));
@@ -163,10 +189,12 @@ TEST_F(ImportFileTest, RefusedFilesSayWhyAndChangeNothing) {
     std::string bytes;
     std::vector<std::string> lines;
   } cases[] = {
-      {"other.csv", "site,address,login\nA,b,c\n",
+      {"other.csv",
+       "site,address,login\nA,b,c\n",
        {"Unknown CSV header in other.csv", "Needed: a column name or title, or url;",
         "also read: username, password, notes, group"}},
-      {"page.html", "<html><body><a href=\"https://x\">x</a></body></html>",
+      {"page.html",
+       "<html><body><a href=\"https://x\">x</a></body></html>",
        {"page.html is not a bookmarks file"}},
   };
   for (const auto& c : cases) {

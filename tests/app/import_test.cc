@@ -1,14 +1,15 @@
 // Importing sites from text files: the form, the file dialog, both modes on
 // a table of small files, the limit of 32,767 sites and the messages.
+#include "sites/import.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "sites/data_file.h"
 #include "app/import_command.h"
-#include "sites/import.h"
+#include "sites/data_file.h"
 #include "support/site_ops_fixture.h"
 #include "toolkit/keys.h"
 
@@ -53,11 +54,14 @@ std::vector<FileCase> SmallFiles() {
        "n1\r\n\r\n\r\n\r\n\r\n\r\nn2\r\n\r\n\r\n\r\n\r\n\r\n   \r\nn4\r\na4\r\n",
        {{"n1"}, {"n2"}}},
       {"blank line elsewhere is an empty field", "n\r\n\r\nt\r\n", {{"n", "", "t"}}},
-      {"40-character line keeps its first 32", std::string(32, 'x') + "12345678\r\n",
+      {"40-character line keeps its first 32",
+       std::string(32, 'x') + "12345678\r\n",
        {{std::string(32, 'x')}}},
       {"a file without CR takes LF as its line end",
-       "alpha\nhttp://a\nbeta\nhttp://b\n", {{"alpha", "http://a", "beta", "http://b"}}},
-      {"one CR anywhere keeps the DOS rules", "alpha\nhttp://a\r\nb\r\n",
+       "alpha\nhttp://a\nbeta\nhttp://b\n",
+       {{"alpha", "http://a", "beta", "http://b"}}},
+      {"one CR anywhere keeps the DOS rules",
+       "alpha\nhttp://a\r\nb\r\n",
        {{std::string("alpha\nhttp://a"), "b"}}},
       {"Ctrl-Z ends the file", "n1\r\na1\r\n\x1an2\r\n", {{"n1", "a1"}}},
       {"bare CR ends lines too", "n1\ra1\rt1", {{"n1", "a1", "t1"}}},
@@ -136,7 +140,8 @@ TEST_F(ImportTest, StopsAtTheLimitAndSaysSo) {
   std::string ten;
   for (int i = 0; i < 10; ++i) ten += "imp" + std::to_string(i) + "\r\n\r\n\r\n\r\n\r\n\r\n";
   std::string beyond;
-  for (int i = 0; i < kMaxRecords + 3; ++i) beyond += "b" + std::to_string(i) + "\r\n\r\n\r\n\r\n\r\n\r\n";
+  for (int i = 0; i < kMaxRecords + 3; ++i)
+    beyond += "b" + std::to_string(i) + "\r\n\r\n\r\n\r\n\r\n\r\n";
   struct Case {
     const char* what;
     int existing;
@@ -189,7 +194,8 @@ TEST_F(ImportTest, FormAnswersByKey) {
       {"R replaces", {'r'}, kImportReplace},
       {"Alt+R replaces", {tk::AltKey('r')}, kImportReplace},
       {"Space presses the focused button", {tk::kKeyTab, ' '}, kImportReplace},
-      {"Enter chooses nothing", {tk::kKeyEnter, tk::kKeyTab, tk::kKeyEnter, 'x', 'r'},
+      {"Enter chooses nothing",
+       {tk::kKeyEnter, tk::kKeyTab, tk::kKeyEnter, 'x', 'r'},
        kImportReplace},
   };
   for (const Case& c : cases) {
@@ -227,7 +233,12 @@ TEST_F(ImportTest, CommandRunsFormDialogAndImport) {
   };
   const std::vector<Case> cases = {
       {"form cancelled: no dialog", [&] { backend.PushKey(tk::kKeyEsc); }, {"old"}, 0},
-      {"dialog cancelled", [&] { backend.PushKeys({'a', tk::kKeyEsc}); }, {"old"}, 1},
+      {"dialog cancelled",
+       [&] {
+         backend.PushKeys({'a', tk::kKeyEsc});
+       },
+       {"old"},
+       1},
       {"file chosen, appended",
        [&] {
          backend.PushKey('a');

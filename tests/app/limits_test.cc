@@ -2,8 +2,8 @@
 // 32,767-site table everywhere a table grows or is opened, fields holding
 // every byte value, settings and import files of several megabytes, and a
 // data file that may not be written.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -229,9 +229,7 @@ class OddBytesTest : public LimitsTest {
     put(137, "\x1a\x1a end");
     return r;
   }
-  void SetUp() override {
-    WriteBytes(dir.File("SITES.DAT"), Record(1) + OddRecord() + Record(3));
-  }
+  void SetUp() override { WriteBytes(dir.File("SITES.DAT"), Record(1) + OddRecord() + Record(3)); }
 };
 
 TEST_F(OddBytesTest, TheRecordViewShowsEveryByteAsStored) {
@@ -247,7 +245,7 @@ TEST_F(OddBytesTest, TheRecordViewShowsEveryByteAsStored) {
   struct Field {
     const char* name;
     size_t offset, width;
-  } fields[] = {{"SiteName", 0, 32},  {"Address", 32, 60},  {"SiteType", 92, 15},
+  } fields[] = {{"SiteName", 0, 32},   {"Address", 32, 60},   {"SiteType", 92, 15},
                 {"Username", 107, 15}, {"Password", 122, 15}, {"Comment", 137, 55}};
   for (const Field& f : fields) {
     // The cells hold the CP437 bytes; the terminal back-end draws each as
@@ -303,12 +301,13 @@ TEST_F(OddBytesTest, AnExportKeepsTheOtherSitesWhole) {
   std::string odd_lines;
   for (const std::string& line : SixLines(OddRecord())) odd_lines += line + "\r\n";
   EXPECT_NE(text.find(odd_lines), std::string::npos);
-  EXPECT_EQ(text.size(), odd_lines.size() + [&] {
-              size_t n = 0;
-              for (const auto& l : first) n += l.size() + 2;
-              for (const auto& l : last) n += l.size() + 2;
-              return n;
-            }());
+  EXPECT_EQ(
+      text.size(), odd_lines.size() + [&] {
+        size_t n = 0;
+        for (const auto& l : first) n += l.size() + 2;
+        for (const auto& l : last) n += l.size() + 2;
+        return n;
+      }());
 }
 
 TEST_F(OddBytesTest, ATextListingKeepsTheOtherSitesOnTheirOwnLines) {

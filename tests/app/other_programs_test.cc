@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,7 +68,8 @@ TEST_F(OtherProgramTest, SortAndAddWorkOnTheNewTable) {
     std::vector<SiteFields> result;
   };
   const Case cases[] = {
-      {"sort", [this] { backend.PushKey('s'); },
+      {"sort",
+       [this] { backend.PushKey('s'); },
        {{"kilo", "http://k"}, {"mike", "http://m"}, {"zulu", "http://z"}}},
       {"add",
        [this] {
@@ -171,8 +172,7 @@ TEST_F(OtherProgramTest, AnEditIsSavedOnlyOverTheSameSite) {
     ExpectNotice(notice);
     EXPECT_EQ(Data(), TableBytes(c.result));
     const bool refused = c.result == c.theirs;
-    EXPECT_EQ(second.ToString().find("The edited site was not saved") != std::string::npos,
-              refused)
+    EXPECT_EQ(second.ToString().find("The edited site was not saved") != std::string::npos, refused)
         << second.ToString();
   }
 }
@@ -223,8 +223,7 @@ TEST_F(OtherProgramTest, ANewFileHeldByAnotherCopyIsLeftAlone) {
   SnapshotAndDismiss(&error);
   backend.PushKey('x');
   ASSERT_EQ(RunProgram(), 0);
-  EXPECT_NE(error.ToString().find("in use by another copy"), std::string::npos)
-      << error.ToString();
+  EXPECT_NE(error.ToString().find("in use by another copy"), std::string::npos) << error.ToString();
   EXPECT_EQ(Data(), TableBytes(kTheirs));
 }
 

@@ -40,9 +40,9 @@ const std::vector<std::string> kDataFiles = {"SITES.DAT", "OTHER.DAT", "NEW.DAT"
 const std::vector<std::string> kImportFiles = {"IN.TXT",   "OUT.TXT",   "GONE.TXT",
                                                "LIST.TXT", "SITES.DAT", "SITES.BAK"};
 const std::vector<std::string> kOutputFiles = {"OUT.TXT", "LIST.TXT", "PAGE.HTM"};
-const std::set<std::string> kAllowedFiles = {
-    "LINKVLT.HLP", "LINKVLT.INI", "SITES.DAT", "OTHER.DAT", "NEW.DAT", "SITES.BAK",
-    "IN.TXT",      "OUT.TXT",     "LIST.TXT",  "PAGE.HTM"};
+const std::set<std::string> kAllowedFiles = {"LINKVLT.HLP", "LINKVLT.INI", "SITES.DAT", "OTHER.DAT",
+                                             "NEW.DAT",     "SITES.BAK",   "IN.TXT",    "OUT.TXT",
+                                             "LIST.TXT",    "PAGE.HTM"};
 
 std::string Record(const std::vector<std::string>& fields) {
   static constexpr size_t kOffsets[] = {0, 32, 92, 107, 122, 137};
@@ -57,8 +57,8 @@ std::string FixtureTable() {
   std::string table;
   for (int n = 0; n < 18; ++n) {
     const std::string k = std::to_string((n * 7) % 18);
-    table += Record({"site " + k, "http://example.org/" + k, "web", "user" + k, "pw" + k,
-                     "note " + k});
+    table +=
+        Record({"site " + k, "http://example.org/" + k, "web", "user" + k, "pw" + k, "note " + k});
   }
   table += Record({std::string("ctl\0\n\x1b", 6), "http://ctl", "", "", std::string("\0", 1)});
   table += Record({"caf\x82 cr\x8cme", "http://caf\x82.example", "food", "\x99", "\xe1", "\xff"});
@@ -138,9 +138,7 @@ class Monkey {
       case Screen::kFileDialog:
         Answer(Shows("Open New Data File") ? kDataFiles : kImportFiles, screen);
         break;
-      case Screen::kSaveAs:
-        Answer(kOutputFiles, screen);
-        break;
+      case Screen::kSaveAs: Answer(kOutputFiles, screen); break;
       case Screen::kPrintDialog:
         Key(tk::kKeyEsc);  // a record printout would go to the printer port
         break;
@@ -167,9 +165,9 @@ class Monkey {
       const std::string letters = "alfgpuiesohxvmdnyrtcbkwALFGPUIESOHXVMDNYRT";
       return std::vector<char>(letters.begin(), letters.end());
     }();
-    static const std::vector<int> kMoves = {
-        tk::kKeyUp,   tk::kKeyDown, tk::kKeyLeft, tk::kKeyRight, tk::kKeyPgUp,
-        tk::kKeyPgDn, tk::kKeyHome, tk::kKeyEnd,  tk::kKeyIns,   tk::kKeyDel};
+    static const std::vector<int> kMoves = {tk::kKeyUp,   tk::kKeyDown, tk::kKeyLeft, tk::kKeyRight,
+                                            tk::kKeyPgUp, tk::kKeyPgDn, tk::kKeyHome, tk::kKeyEnd,
+                                            tk::kKeyIns,  tk::kKeyDel};
     const int roll = Below(100);
     if (roll < 20) {
       const int letter = static_cast<uint8_t>(Pick(kLetters));
@@ -298,8 +296,8 @@ class RandomKeysTest : public ProgramTest, public ::testing::WithParamInterface<
       ASSERT_EQ(bytes.size() % kRecord, 0u) << "a torn record";
       for (size_t at = 0; at < bytes.size(); ++at) {
         const auto byte = static_cast<uint8_t>(bytes[at]);
-        ASSERT_TRUE(allowed_.count(byte)) << "byte " << int{byte} << " of record "
-                                         << at / kRecord + 1 << " came from nowhere";
+        ASSERT_TRUE(allowed_.count(byte))
+            << "byte " << int{byte} << " of record " << at / kRecord + 1 << " came from nowhere";
       }
       platform::RecordFile probe;
       EXPECT_TRUE(probe.Open(dir.File(name)).ok()) << "left locked";
@@ -341,9 +339,9 @@ class FormOverTheListTest : public ProgramTest {};
 TEST_F(FormOverTheListTest, AClickOnTheListBehindItIsIgnored) {
   struct Case {
     const char* form;
-    int opens;               // the site list key that opens it
-    const char* shown;       // a text the form shows
-    int leave;               // a key that closes it again
+    int opens;          // the site list key that opens it
+    const char* shown;  // a text the form shows
+    int leave;          // a key that closes it again
   } cases[] = {
       {"delete confirmation", tk::kKeyDel, "Delete the selected or marked sites?", 'n'},
       {"entry form", tk::kKeyIns, "Site Details", tk::kKeyEsc},

@@ -173,8 +173,9 @@ TEST_F(RewriteFaultsTest, EveryFailureLeavesTheOldTableOrTheNewOne) {
   const std::vector<SiteFields> six = {{"f"}, {"b"}, {"e"}, {"a"}, {"d"}, {"c"}};
   const std::string six_bytes = TableBytes(six);
   const std::vector<SiteFields> imported = {{"i1", "x"}, {"i2"}, {"i3"}, {"i4"}};
-  const std::string import_text = "i1\r\nx\r\n\r\n\r\n\r\n\r\ni2\r\n\r\n\r\n\r\n\r\n\r\n"
-                                  "i3\r\n\r\n\r\n\r\n\r\n\r\ni4\r\n";
+  const std::string import_text =
+      "i1\r\nx\r\n\r\n\r\n\r\n\r\ni2\r\n\r\n\r\n\r\n\r\n\r\n"
+      "i3\r\n\r\n\r\n\r\n\r\n\r\ni4\r\n";
   // More records than one read block takes.
   const std::vector<SiteFields> many = testing::ScrambledSites(4100);
   const std::string many_bytes = TableBytes(many);
@@ -314,10 +315,12 @@ TEST_F(RewriteFaultsTest, BackupFailuresNeverTouchTheDataFileNorTheOldBackup) {
     for (const bool from : {false, true}) {
       SCOPED_TRACE(std::to_string(k) + (from ? " on" : " once"));
       platform::Status status;
-      const Outcome o = RunFaulted(setup, [&] {
-        StartPlan();
-        status = BackupDataFile(state);
-      }, {k, from});
+      const Outcome o = RunFaulted(setup,
+                                   [&] {
+                                     StartPlan();
+                                     status = BackupDataFile(state);
+                                   },
+                                   {k, from});
       EXPECT_EQ(o.data, TableBytes(table));
       EXPECT_TRUE(o.screens.empty()) << "the backup leaves the showing to its caller";
       // The old backup stays whole until the new one is complete.
@@ -335,8 +338,9 @@ TEST_F(RewriteFaultsTest, BackupFailuresNeverTouchTheDataFileNorTheOldBackup) {
 
 TEST_F(RewriteFaultsTest, ExportIsCompleteOrReported) {
   const std::vector<SiteFields> table = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
-  const std::string complete = "a\r\n1\r\n\r\n\r\n\r\n\r\nb\r\n2\r\n\r\n\r\n\r\n\r\n"
-                               "c\r\n3\r\n\r\n\r\n\r\n\r\n";
+  const std::string complete =
+      "a\r\n1\r\n\r\n\r\n\r\n\r\nb\r\n2\r\n\r\n\r\n\r\n\r\n"
+      "c\r\n3\r\n\r\n\r\n\r\n\r\n";
   auto setup = [&] {
     WriteSites(table);
     std::remove("OUT.TXT");

@@ -146,8 +146,8 @@ TEST_F(SiteListFilterTest, AnEditedSiteIsFilteredByItsNewText) {
   backend.PushKey(tk::kKeyEnter);
   Look(&after_edit, &counted, "1 of 5 sites");
   // Back to "a": the new name is searched, not the one folded before.
-  backend.PushKeys({'/', tk::kKeyBackspace, tk::kKeyBackspace, tk::kKeyBackspace,
-                    tk::kKeyBackspace});
+  backend.PushKeys(
+      {'/', tk::kKeyBackspace, tk::kKeyBackspace, tk::kKeyBackspace, tk::kKeyBackspace});
   Look(&after_widen);
   RunProgram();
   EXPECT_EQ(after_edit, (std::vector<int>{1}));

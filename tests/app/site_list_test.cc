@@ -1,5 +1,7 @@
 // The site list window driven by keys: its lines, marking, viewing, deleting
 // and adding from it, and the ways it closes.
+#include "app/site_list.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "app/program.h"
-#include "app/site_list.h"
 #include "sites/data_file.h"
 #include "support/program_fixture.h"
 #include "toolkit/keys.h"

@@ -1,5 +1,7 @@
 // The sort command: the order of whole records, the notice, tables of any
 // size, marks left on their numbers.
+#include "sites/sort_command.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "app/sort_sites.h"
 #include "sites/data_file.h"
-#include "sites/sort_command.h"
 #include "support/site_ops_fixture.h"
 
 namespace sites {
@@ -72,8 +73,10 @@ TEST_F(SortCommandTest, NoticeRowsAreCentredInTheNoticeWindow) {
   // A 4 x 40 interior centred on 80 x 25: frame rows 10 and 15, interior
   // rows 11 to 14 and columns 21 to 60.
   ASSERT_EQ(rows.size(), 25u);
-  EXPECT_EQ(rows[11].substr(20, 40), std::string(13, ' ') + "Sort Complete!" + std::string(13, ' '));
-  EXPECT_EQ(rows[12].substr(20, 40), std::string(8, ' ') + "Press any key to continue" + std::string(7, ' '));
+  EXPECT_EQ(rows[11].substr(20, 40),
+            std::string(13, ' ') + "Sort Complete!" + std::string(13, ' '));
+  EXPECT_EQ(rows[12].substr(20, 40),
+            std::string(8, ' ') + "Press any key to continue" + std::string(7, ' '));
   EXPECT_NE(rows[9].find("Notice"), std::string::npos);
 }
 

@@ -1,9 +1,10 @@
 // The program from start to end: start-up screen, data-file names, the
 // status items, exit and the empty-file rule, open data file, help, and the
 // ways start-up can fail.
+#include "app/start_up.h"
+
 #include <gtest/gtest.h>
 
-#include "app/start_up.h"
 #include "app/status_items.h"
 #include "platform/record_file.h"
 #include "support/program_fixture.h"
@@ -215,8 +216,6 @@ TEST_F(StartUpTest, OpenDataFileSwitchesToTheTypedFile) {
   EXPECT_EQ(shot.TextAt(24, 20, 20), "Data File: OTHER.DAT");
   EXPECT_EQ(shot.TextAt(24, 44, 18), "Number of sites: 2");
 }
-
-
 
 TEST_F(StartUpTest, OpenDataFileThatCannotBeOpenedShowsTheErrorAndEndsKeepingThatFile) {
   WriteSites({{"a", "b"}});

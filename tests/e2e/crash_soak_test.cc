@@ -14,8 +14,8 @@
 // many more), LV_SOAK_SEALED_KILLS those on the encrypted file,
 // LV_SOAK_WORKERS the number of workers, LV_SOAK_SEED the seed.
 // Every wait on the program is bounded.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -93,8 +93,8 @@ Tables MakeTables() {
         Record({word(12), "http://" + word(20) + ".example", "web", word(8), word(10), word(30)}));
   }
   for (int i = 0; i < 3000; ++i) {
-    const std::vector<std::string> fields = {"imported " + word(10), "http://" + word(16), "", "",
-                                             "", word(20)};
+    const std::vector<std::string> fields = {
+        "imported " + word(10), "http://" + word(16), "", "", "", word(20)};
     t.imported.push_back(Record(fields));
     for (const std::string& field : fields) t.import_text += field + "\r\n";
   }
@@ -167,9 +167,8 @@ class PtyProgram {
     if (!passphrases.empty()) {
       // A few short lines fit in the pipe before anyone reads them.
       if (pipe2(lines, O_CLOEXEC) != 0) return false;
-      const bool written =
-          write(lines[1], passphrases.data(), passphrases.size()) ==
-          static_cast<ssize_t>(passphrases.size());
+      const bool written = write(lines[1], passphrases.data(), passphrases.size()) ==
+                           static_cast<ssize_t>(passphrases.size());
       close(lines[1]);
       if (!written) {
         close(lines[0]);
@@ -208,8 +207,7 @@ class PtyProgram {
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int spawned =
-        posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), env.data());
+    const int spawned = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), env.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (lines[0] >= 0) close(lines[0]);
@@ -302,8 +300,8 @@ struct FileId {
   off_t size = 0;
   timespec mtime{};
   bool operator==(const FileId& o) const {
-    return exists == o.exists && ino == o.ino && size == o.size &&
-           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    return exists == o.exists && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
   }
 };
 
@@ -525,10 +523,11 @@ void Soak(long kills, long workers, bool sealed) {
     total.records_lost += r.records_lost;
     for (const std::string& p : r.problems) ADD_FAILURE() << p;
   }
-  std::printf("[ soak     ] %sseed %u, %ld workers: %d kills, %d mid-rewrite, %d kept the old "
-              "table, %d had the new one, %d lost records\n",
-              sealed ? "encrypted, " : "", seed, workers, total.kills, total.mid_rewrite,
-              total.kept_old, total.got_new, total.records_lost);
+  std::printf(
+      "[ soak     ] %sseed %u, %ld workers: %d kills, %d mid-rewrite, %d kept the old "
+      "table, %d had the new one, %d lost records\n",
+      sealed ? "encrypted, " : "", seed, workers, total.kills, total.mid_rewrite, total.kept_old,
+      total.got_new, total.records_lost);
   ::testing::Test::RecordProperty("kills", total.kills);
   ::testing::Test::RecordProperty("mid_rewrite", total.mid_rewrite);
   EXPECT_EQ(total.kills, kills);

@@ -46,7 +46,8 @@ class EncryptedFileTest : public ScenarioTest {
         },
         std::chrono::milliseconds(15000));
     const std::string text = tmux.CaptureHistory();
-    if (seen && text.rfind("\n" + report) != std::string::npos) return ::testing::AssertionSuccess();
+    if (seen && text.rfind("\n" + report) != std::string::npos)
+      return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no " << report << ":\n" << text;
   }
 };

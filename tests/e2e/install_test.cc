@@ -28,15 +28,15 @@ extern char** environ;
 
 namespace {
 
+using testing_support::CommandReportingStatus;
 using testing_support::Exists;
 using testing_support::FileMode;
 using testing_support::PollUntil;
 using testing_support::ReadBytes;
+using testing_support::SiteRecordBytes;
 using testing_support::SourcePath;
 using testing_support::TempDir;
-using testing_support::SiteRecordBytes;
 using testing_support::TmuxSession;
-using testing_support::CommandReportingStatus;
 using testing_support::WaitForExitStatus;
 
 using testing_support::WriteBytes;
@@ -288,7 +288,8 @@ TEST(InstallTest, InstalledProgramReadsSettingsAndResourcesBesideItsRealPath) {
 
   const std::string work = dir.File("work");
   fs::create_directory(work);
-  const std::string sites = SiteRecordBytes("alpha", "http://a") + SiteRecordBytes("beta", "http://b");
+  const std::string sites =
+      SiteRecordBytes("alpha", "http://a") + SiteRecordBytes("beta", "http://b");
   WriteBytes(work + "/SITES.DAT", sites);
 
   TmuxSession tmux;
@@ -364,16 +365,16 @@ TEST(InstallTest, ManualPageRendersWithoutWarningsAndDescribesTheRealMenu) {
   EXPECT_EQ(page.err, "");
   const std::string& text = page.out;
 
-  for (const char* section :
-       {"NAME", "SYNOPSIS", "DESCRIPTION", "COMMAND LINE", "OPTIONS", "ENCRYPTED DATA FILES",
-        "SCREENS AND KEYS", "FILES", "SETTINGS", "FORMATS", "EXIT STATUS", "ENVIRONMENT", "NOTES"}) {
+  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "COMMAND LINE", "OPTIONS",
+                              "ENCRYPTED DATA FILES", "SCREENS AND KEYS", "FILES", "SETTINGS",
+                              "FORMATS", "EXIT STATUS", "ENVIRONMENT", "NOTES"}) {
     EXPECT_NE(text.find(std::string("\n") + section + "\n"), std::string::npos)
         << "no section " << section;
   }
   EXPECT_NE(text.find("linkvlt [--passphrase-fd n] [--] [datafile]"), std::string::npos);
   // Every option the program takes (its --help lists the same ones).
-  for (const char* option :
-       {"--help", "--version", "--encrypt", "--decrypt", "--change-passphrase", "--passphrase-fd"}) {
+  for (const char* option : {"--help", "--version", "--encrypt", "--decrypt", "--change-passphrase",
+                             "--passphrase-fd"}) {
     EXPECT_TRUE(HasEntry(text, option, "")) << option;
   }
 

@@ -25,7 +25,8 @@ const Site kZulu{"zulu", "http://zulu.example", "", "", "", ""};
 
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -66,7 +67,8 @@ TEST_F(OutsideTest, OddFolderAndFileNamesOpenTheFilesTheyName) {
   EXPECT_TRUE(Shows("Data File: X?Y.DAT"));
   EXPECT_TRUE(Shows("Number of sites: 2"));
   Press("h");
-  EXPECT_TRUE(Shows("Linkvault help index. Choose a subject")) << "the help file beside the program";
+  EXPECT_TRUE(Shows("Linkvault help index. Choose a subject"))
+      << "the help file beside the program";
   Press("Escape");
   ASSERT_TRUE(Hides("Help On Linkvault"));
 

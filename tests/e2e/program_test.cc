@@ -14,8 +14,8 @@ using testing_support::CommandReportingStatus;
 using testing_support::Exists;
 using testing_support::PollUntil;
 using testing_support::ReadBytes;
-using testing_support::TempDir;
 using testing_support::SiteRecordBytes;
+using testing_support::TempDir;
 using testing_support::TmuxSession;
 using testing_support::WaitForExitStatus;
 using testing_support::WriteBytes;
@@ -50,8 +50,9 @@ TEST_F(ProgramE2eTest, StartDismissAboutExitAndTheEmptyFileIsGone) {
 }
 
 TEST_F(ProgramE2eTest, ListMarkTwoWithSpaceAndDeleteThem) {
-  WriteBytes(dir.File("SITES.DAT"),
-             SiteRecordBytes("alpha", "http://a") + SiteRecordBytes("beta", "http://b") + SiteRecordBytes("gamma", "http://c"));
+  WriteBytes(dir.File("SITES.DAT"), SiteRecordBytes("alpha", "http://a") +
+                                        SiteRecordBytes("beta", "http://b") +
+                                        SiteRecordBytes("gamma", "http://c"));
   ASSERT_TRUE(Start({"SITES.DAT"})) << tmux.Capture();
   tmux.SendKeys({"Enter", "l"});
   ASSERT_TRUE(tmux.WaitFor(" 1 alpha")) << tmux.Capture();
@@ -70,7 +71,8 @@ TEST_F(ProgramE2eTest, ListMarkTwoWithSpaceAndDeleteThem) {
 }
 
 TEST_F(ProgramE2eTest, GoToRecordPageMarkRevealAndLeave) {
-  WriteBytes(dir.File("SITES.DAT"), SiteRecordBytes("one", "http://1") + SiteRecordBytes("two", "http://2") +
+  WriteBytes(dir.File("SITES.DAT"), SiteRecordBytes("one", "http://1") +
+                                        SiteRecordBytes("two", "http://2") +
                                         SiteRecordBytes("three", "http://3"));
   std::string with_password = SiteRecordBytes("four", "http://4");
   with_password.replace(122, 6, "s3cret");

@@ -26,12 +26,13 @@ namespace {
 using testing_support::Exists;
 using testing_support::PollUntil;
 using testing_support::ReadBytes;
-using testing_support::TempDir;
 using testing_support::SiteRecordBytes;
+using testing_support::TempDir;
 using testing_support::TmuxSession;
 using testing_support::WriteBytes;
 
-const std::string kTable = SiteRecordBytes("alpha", "http://a") + SiteRecordBytes("beta", "http://b");
+const std::string kTable =
+    SiteRecordBytes("alpha", "http://a") + SiteRecordBytes("beta", "http://b");
 
 // The pane's mouse reporting modes, one digit each.
 constexpr char kMouseFlags[] = "#{mouse_any_flag}#{mouse_standard_flag}#{mouse_button_flag}";
@@ -111,10 +112,10 @@ TEST_F(SignalsTest, EachStopSignalEndsTheProgramInOrder) {
     bool with_sites;
     bool in_entry_form;  // typing in the site entry form when it comes
   } cases[] = {
-      {SIGHUP, "SIGHUP", true, false},   {SIGTERM, "SIGTERM", true, false},
-      {SIGQUIT, "SIGQUIT", true, false}, {SIGHUP, "SIGHUP", false, false},
+      {SIGHUP, "SIGHUP", true, false},    {SIGTERM, "SIGTERM", true, false},
+      {SIGQUIT, "SIGQUIT", true, false},  {SIGHUP, "SIGHUP", false, false},
       {SIGTERM, "SIGTERM", false, false}, {SIGQUIT, "SIGQUIT", false, false},
-      {SIGTERM, "SIGTERM", true, true},  {SIGHUP, "SIGHUP", true, true},
+      {SIGTERM, "SIGTERM", true, true},   {SIGHUP, "SIGHUP", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.with_sites ? ", with sites" : ", empty") +
@@ -136,8 +137,7 @@ TEST_F(SignalsTest, EachStopSignalEndsTheProgramInOrder) {
     ASSERT_TRUE(tmux().WaitForExit()) << tmux().Capture();
     EXPECT_EQ(EndOf(tmux(), pid), 128 + c.signal) << "the signal itself ended it, not in order";
     EXPECT_EQ(tmux().Query("#{alternate_on}"), "0") << "the terminal's own screen is back";
-    EXPECT_EQ(tmux().Query(kMouseFlags), "000")
-        << "mouse reporting is off";
+    EXPECT_EQ(tmux().Query(kMouseFlags), "000") << "mouse reporting is off";
     if (c.with_sites) {
       EXPECT_EQ(ReadBytes(file), kTable);
       EXPECT_TRUE(Unlocked(file));

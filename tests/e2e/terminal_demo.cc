@@ -64,7 +64,8 @@ std::string KeyName(int key) {
   }
   if (key > 0 && key < 0x20) return std::string("Ctrl-") + static_cast<char>('A' + key - 1);
   // The byte itself: the screen shows it through the CP437 table.
-  if (key >= 0x80 && key < 0x100) return std::string(1, static_cast<char>(key)) + " (" + Hex(key) + ")";
+  if (key >= 0x80 && key < 0x100)
+    return std::string(1, static_cast<char>(key)) + " (" + Hex(key) + ")";
   if (tk::IsCharKey(key)) return std::string(1, static_cast<char>(key));
   return "key " + Hex(key);
 }

@@ -17,12 +17,12 @@
 
 namespace {
 
+using testing_support::CommandReportingStatus;
 using testing_support::PollUntil;
 using testing_support::ReadBytes;
-using testing_support::TempDir;
 using testing_support::SiteRecordBytes;
+using testing_support::TempDir;
 using testing_support::TmuxSession;
-using testing_support::CommandReportingStatus;
 using testing_support::WaitForExitStatus;
 
 using testing_support::WriteBytes;
@@ -175,7 +175,8 @@ TEST_P(TypedTextTest, AccentedLettersAreStoredAsCp437Bytes) {
   ASSERT_TRUE(tmux.WaitFor(utf8 ? "http://é.example" : "http://?.example")) << tmux.Capture();
   tmux.SendKey("Enter");
   ASSERT_TRUE(tmux.WaitFor("Number of sites: 1")) << tmux.Capture();
-  EXPECT_EQ(ReadBytes(dir.File("NEW.DAT")), SiteRecordBytes("Caf\x82 \xA4\x81x", "http://\x82.example"));
+  EXPECT_EQ(ReadBytes(dir.File("NEW.DAT")),
+            SiteRecordBytes("Caf\x82 \xA4\x81x", "http://\x82.example"));
   tmux.SendKey("x");
   EXPECT_EQ(WaitForExitStatus(status_file), 0) << tmux.Capture();
 }

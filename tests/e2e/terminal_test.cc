@@ -1,14 +1,13 @@
 // The curses back-end on a real terminal (tmux at 80 x 25), through the
 // terminal demo: what it draws, which keys it delivers, how it copes with
 // resizes, and that every way out gives the terminal back.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/common/temp_dir.h"
 #include "support/common/tmux_session.h"
@@ -22,8 +21,7 @@ const std::string kStatusLine = "demo exit status ";
 // The demo under a shell that reports its exit status and then waits, so
 // that the pane can still be looked at after the demo let go of it.
 std::string DemoCommand(const std::string& before, const std::string& after) {
-  return before + ShellQuote(kDemo) + " " + after + "; echo \"" + kStatusLine +
-         "$?\"; read line";
+  return before + ShellQuote(kDemo) + " " + after + "; echo \"" + kStatusLine + "$?\"; read line";
 }
 
 // Columns counted in characters, for a line captured as UTF-8.
@@ -107,8 +105,8 @@ class TerminalTest : public ::testing::Test {
 TEST_F(TerminalTest, DrawsTheScreenModelWithBoxDrawingAndAccents) {
   StartDemo();
   const std::string screen = tmux_.Capture();
-  for (const char* text : {"╔═════", "═ Keys ═", "═════╗", "║  Text: café", "╚═════", "═════╝",
-                           " Terminal demo"}) {
+  for (const char* text :
+       {"╔═════", "═ Keys ═", "═════╗", "║  Text: café", "╚═════", "═════╝", " Terminal demo"}) {
     EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
   }
   const auto lines = tmux_.CaptureLines();
@@ -130,7 +128,8 @@ TEST_F(TerminalTest, DrawsTheScreenModelWithBoxDrawingAndAccents) {
     col = DisplayColumn(lines[r], at) + static_cast<int>(std::string("Last: none").size());
   }
   EXPECT_EQ(tmux_.Query("#{cursor_flag}"), "1");
-  EXPECT_EQ(tmux_.Query("#{cursor_y},#{cursor_x}"), std::to_string(row) + "," + std::to_string(col));
+  EXPECT_EQ(tmux_.Query("#{cursor_y},#{cursor_x}"),
+            std::to_string(row) + "," + std::to_string(col));
 }
 
 TEST_F(TerminalTest, DeliversKeysByName) {
@@ -144,9 +143,9 @@ TEST_F(TerminalTest, DeliversKeysByName) {
       {false, "M-x", "Alt-X"},
       {true, "é", "é (0x82)"},
       {false, "Escape", "Esc"},
-      {true, "\x1b[[B", "F2"},       // the Linux console's F2
-      {true, "\x1b[1;2R", "F3"},     // Shift+F3: the modifier is dropped
-      {true, "\x1b[99~k", "k"},      // an unknown sequence vanishes whole
+      {true, "\x1b[[B", "F2"},    // the Linux console's F2
+      {true, "\x1b[1;2R", "F3"},  // Shift+F3: the modifier is dropped
+      {true, "\x1b[99~k", "k"},   // an unknown sequence vanishes whole
       {false, "BTab", "Shift-Tab"},
       {false, "PPage", "PgUp"},
       {false, "NPage", "PgDn"},
@@ -157,7 +156,7 @@ TEST_F(TerminalTest, DeliversKeysByName) {
       {false, "Up", "Up"},
       {false, "Left", "Left"},
       {false, "F12", "F12"},
-      {false, "C-c", "Ctrl-C"},      // raw mode: no signal
+      {false, "C-c", "Ctrl-C"},  // raw mode: no signal
       {false, "C-z", "Ctrl-Z"},
       {false, "Enter", "Enter"},
       {false, "BSpace", "Backspace"},
@@ -295,7 +294,8 @@ TEST(TerminalRefusalTest, NotATerminalIsAOneLineErrorAndStatus2) {
       {"TERM unset", "env -u TERM ", "", "TERM is not set"},
       {"TERM unknown", "TERM=lv-no-such-terminal ", "",
        "unknown terminal type \"lv-no-such-terminal\" (TERM)"},
-      {"no cursor addressing", "TERM=dumb ", "", "terminal type \"dumb\" cannot position the cursor"},
+      {"no cursor addressing", "TERM=dumb ", "",
+       "terminal type \"dumb\" cannot position the cursor"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

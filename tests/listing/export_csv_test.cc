@@ -67,8 +67,9 @@ TEST_F(ExportFormTest, AppendingToACsvAddsRowsWithoutASecondHeader) {
   WriteSites({{"One"}});
   Export("SITES.CSV");
   Export("SITES.CSV", {'a'});  // the overwrite prompt: Append
-  EXPECT_EQ(ReadBytes("SITES.CSV"), "Title,URL,Username,Password,Notes,Group\r\n"
-                                    "One,,,,,\r\nOne,,,,,\r\n");
+  EXPECT_EQ(ReadBytes("SITES.CSV"),
+            "Title,URL,Username,Password,Notes,Group\r\n"
+            "One,,,,,\r\nOne,,,,,\r\n");
   WriteBytes("EMPTY.CSV", "");
   Export("EMPTY.CSV", {'a'});
   EXPECT_EQ(ReadBytes("EMPTY.CSV"), "Title,URL,Username,Password,Notes,Group\r\nOne,,,,,\r\n");
@@ -78,10 +79,12 @@ TEST_F(ExportFormTest, TextFilesUtf8GivesUtf8AndLfLineEnds) {
   WriteSites({{"Caf\x82", "https://c.example", "", "m\x81", "", "\x01"}});
   WriteSettings("[General]\nTextFiles=UTF-8\n");
   Export("sites.txt");
-  EXPECT_EQ(ReadBytes("sites.txt"), "Caf\xC3\xA9\nhttps://c.example\n\nm\xC3\xBC\n\n\xE2\x98\xBA\n");
+  EXPECT_EQ(ReadBytes("sites.txt"),
+            "Caf\xC3\xA9\nhttps://c.example\n\nm\xC3\xBC\n\n\xE2\x98\xBA\n");
   Export("sites.csv");
-  EXPECT_EQ(ReadBytes("sites.csv"), "Title,URL,Username,Password,Notes,Group\n"
-                                    "Caf\xC3\xA9,https://c.example,m\xC3\xBC,,\xE2\x98\xBA,\n");
+  EXPECT_EQ(ReadBytes("sites.csv"),
+            "Title,URL,Username,Password,Notes,Group\n"
+            "Caf\xC3\xA9,https://c.example,m\xC3\xBC,,\xE2\x98\xBA,\n");
 }
 
 TEST_F(ExportFormTest, EveryFormReadsBackToTheSameTable) {
@@ -110,9 +113,21 @@ TEST_F(ExportFormTest, EveryFormReadsBackToTheSameTable) {
 // The export writes CSV fields straight from CP437; they must be what
 // quoting the UTF-8 text gives, for every byte that quoting looks at.
 TEST(CsvFieldTest, FromCp437IsTheUtf8FieldQuoted) {
-  const std::vector<std::string> fields = {
-      "", "plain", "a,b", "say \"hi\"", "\"", "\"\"", " lead", "trail ", " ",
-      "a\rb", "line\n", "\r\n", "caf\x82, \"x\"", "\x01\x7f\xff", "comma,\"quote\",\x82 "};
+  const std::vector<std::string> fields = {"",
+                                           "plain",
+                                           "a,b",
+                                           "say \"hi\"",
+                                           "\"",
+                                           "\"\"",
+                                           " lead",
+                                           "trail ",
+                                           " ",
+                                           "a\rb",
+                                           "line\n",
+                                           "\r\n",
+                                           "caf\x82, \"x\"",
+                                           "\x01\x7f\xff",
+                                           "comma,\"quote\",\x82 "};
   for (const std::string& field : fields) {
     SCOPED_TRACE(field);
     std::string expected;

@@ -61,8 +61,10 @@ TEST_F(ExportTest, WritesSixLinesPerSelectedSite) {
       {"nothing marked: all", ten, {}, LinesOf(ten)},
       {"three of ten marked, in record order", ten, {9, 2, 5}, LinesOf({ten[1], ten[4], ten[8]})},
       {"empty table: an empty file", {}, {}, ""},
-      {"trailing spaces removed, inner and leading kept", {{" a b ", "", "   "}},
-       {}, " a b\r\n\r\n\r\n\r\n\r\n\r\n"},
+      {"trailing spaces removed, inner and leading kept",
+       {{" a b ", "", "   "}},
+       {},
+       " a b\r\n\r\n\r\n\r\n\r\n\r\n"},
       {"empty name exported too", {{"", "addr"}}, {}, "\r\naddr\r\n\r\n\r\n\r\n\r\n"},
   };
   for (const Case& c : cases) {
@@ -95,11 +97,19 @@ TEST_F(ExportTest, OverwritePromptAnswers) {
       {"Alt+R replaces", "old text\r\n", {tk::AltKey('r')}, once},
       {"Append", once, {'a'}, once + once},
       {"Append writes over a final Ctrl-Z", "head\r\n\x1a", {'a'}, "head\r\n" + once},
-      {"Append keeps an inner Ctrl-Z", "a\x1a" "b", {'a'}, "a\x1a" "b" + once},
+      {"Append keeps an inner Ctrl-Z",
+       "a\x1a"
+       "b",
+       {'a'},
+       "a\x1a"
+       "b" +
+           once},
       {"Esc leaves the file untouched", "old\r\n", {tk::kKeyEsc}, "old\r\n"},
       {"Cancel leaves the file untouched", "old\r\n", {'c'}, "old\r\n"},
-      {"Enter does nothing, a choice must be made", "old\r\n",
-       {tk::kKeyEnter, tk::kKeyTab, tk::kKeyEnter, tk::kKeyEsc}, "old\r\n"},
+      {"Enter does nothing, a choice must be made",
+       "old\r\n",
+       {tk::kKeyEnter, tk::kKeyTab, tk::kKeyEnter, tk::kKeyEsc},
+       "old\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -23,21 +23,21 @@ TEST_P(HtmlTextTest, EscapesMarkupAndNonAscii) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, HtmlTextTest,
-    testing::Values(
-        HtmlCase{"", ""}, HtmlCase{"plain text 123", "plain text 123"},
-        // Markup characters.
-        HtmlCase{"&", "&amp;"}, HtmlCase{"<b>", "&lt;b&gt;"}, HtmlCase{"\"q\"", "&quot;q&quot;"},
-        HtmlCase{"&amp;", "&amp;amp;"}, HtmlCase{"it's", "it's"},
-        HtmlCase{"a=1&b=2", "a=1&amp;b=2"},
-        // Bytes 128..255 as their CP437 characters.
-        HtmlCase{"Caf\x82", "Caf&#233;"}, HtmlCase{"\x80", "&#199;"}, HtmlCase{"\x9B", "&#162;"},
-        HtmlCase{"\xE1", "&#223;"}, HtmlCase{"\xC4\xCD", "&#9472;&#9552;"},
-        HtmlCase{"\xFF", "&#160;"},
-        // Control bytes as the pictures the screen shows.
-        HtmlCase{"\x01", "&#9786;"}, HtmlCase{"a\tb", "a&#9675;b"}, HtmlCase{"\r\n", "&#9834;&#9689;"},
-        HtmlCase{"\x1F", "&#9660;"}, HtmlCase{"\x7F", "&#8962;"}, HtmlCase{"x\0y"sv, "x&#32;y"},
-        // Printable ASCII at both ends of its range stays.
-        HtmlCase{" ~", " ~"}));
+    testing::Values(HtmlCase{"", ""}, HtmlCase{"plain text 123", "plain text 123"},
+                    // Markup characters.
+                    HtmlCase{"&", "&amp;"}, HtmlCase{"<b>", "&lt;b&gt;"},
+                    HtmlCase{"\"q\"", "&quot;q&quot;"}, HtmlCase{"&amp;", "&amp;amp;"},
+                    HtmlCase{"it's", "it's"}, HtmlCase{"a=1&b=2", "a=1&amp;b=2"},
+                    // Bytes 128..255 as their CP437 characters.
+                    HtmlCase{"Caf\x82", "Caf&#233;"}, HtmlCase{"\x80", "&#199;"},
+                    HtmlCase{"\x9B", "&#162;"}, HtmlCase{"\xE1", "&#223;"},
+                    HtmlCase{"\xC4\xCD", "&#9472;&#9552;"}, HtmlCase{"\xFF", "&#160;"},
+                    // Control bytes as the pictures the screen shows.
+                    HtmlCase{"\x01", "&#9786;"}, HtmlCase{"a\tb", "a&#9675;b"},
+                    HtmlCase{"\r\n", "&#9834;&#9689;"}, HtmlCase{"\x1F", "&#9660;"},
+                    HtmlCase{"\x7F", "&#8962;"}, HtmlCase{"x\0y"sv, "x&#32;y"},
+                    // Printable ASCII at both ends of its range stays.
+                    HtmlCase{" ~", " ~"}));
 
 // Whatever is stored, the page gets no byte outside printable ASCII.
 TEST(HtmlText, EveryByteBecomesPrintableAscii) {

@@ -25,8 +25,8 @@ inline const std::vector<testing_support::SiteFields>& FixtureSites() {
   static const std::vector<testing_support::SiteFields> sites = {
       {"Alpha Archive", "http://alpha.example/", "Web", "ann", "secret1", "first"},
       {"Tom & Jerry \"Fan\" Club", "http://tj.example/?a=1&b=2", "Fan", "tom", "pw2", ""},
-      {"Zeta Zone For Very Long Names!!", "ftp://zeta.example/pub/with/a/rather/long/path/x",
-       "FTP", "", "", "last"},
+      {"Zeta Zone For Very Long Names!!", "ftp://zeta.example/pub/with/a/rather/long/path/x", "FTP",
+       "", "", "last"},
   };
   return sites;
 }

@@ -28,12 +28,22 @@ class PrinterDeviceTest : public listing_testing::ListingScreenTest {};
 
 TEST_F(PrinterDeviceTest, FromThePrinterPortSetting) {
   const PortCase cases[] = {
-      {"1", "LPT1:"},     {"2", "LPT2:"},   {"3", "LPT3:"},     {"4", "LPT1:"},
-      {"0", "LPT1:"},     {"-2", "LPT1:"},  {"word", "LPT1:"},  {"", "LPT1:"},
+      {"1", "LPT1:"},
+      {"2", "LPT2:"},
+      {"3", "LPT3:"},
+      {"4", "LPT1:"},
+      {"0", "LPT1:"},
+      {"-2", "LPT1:"},
+      {"word", "LPT1:"},
+      {"", "LPT1:"},
       {std::nullopt, "LPT1:"},
       // Text that reads as 1 to 3 goes in as written.
-      {" 2", "LPT 2:"},   {"2.5", "LPT2.5:"}, {"3 ", "LPT3 :"}, {"0.6", "LPT0.6:"},
-      {"3.6", "LPT3.6:"}, {"4.0", "LPT1:"},
+      {" 2", "LPT 2:"},
+      {"2.5", "LPT2.5:"},
+      {"3 ", "LPT3 :"},
+      {"0.6", "LPT0.6:"},
+      {"3.6", "LPT3.6:"},
+      {"4.0", "LPT1:"},
   };
   for (const PortCase& c : cases) {
     SCOPED_TRACE(c.value.value_or("(absent)"));
@@ -58,7 +68,9 @@ class OutputFormsTest : public listing_testing::ListingScreenTest {
     before = Files();
   }
 
-  bool PrintForm() { return Run([&] { RunPrintForm(ui, state, listing); }); }
+  bool PrintForm() {
+    return Run([&] { RunPrintForm(ui, state, listing); });
+  }
   bool SaveAsForm(SaveAsPurpose purpose = SaveAsPurpose::kListing) {
     return Run([&] { RunSaveAsForm(ui, state, listing, purpose); });
   }

@@ -167,8 +167,8 @@ TEST_F(WriteListingTest, PrinterListingColumnWidths) {
       {"a word reads as 0", "[General]\r\nSiteNamePrintWidth=abc\r\nAddressPrintWidth=10\r\n",
        std::nullopt, 10, 0, 10},
       {"rule rounded after adding",
-       "[General]\r\nSiteNamePrintWidth=12.5\r\nAddressPrintWidth=20.5\r\n",
-       "Name Of SiteAddress", 33, 12, 20},
+       "[General]\r\nSiteNamePrintWidth=12.5\r\nAddressPrintWidth=20.5\r\n", "Name Of SiteAddress",
+       33, 12, 20},
   };
   ConnectPrinter(2);
   for (const WidthCase& c : cases) {

@@ -8,18 +8,18 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/fault_injection.h"
 #include "platform/child_process.h"
-#include "support/common/temp_dir.h"
+#include "platform/fault_injection.h"
 #include "platform/record_file.h"
+#include "support/common/temp_dir.h"
 
 namespace platform {
 namespace {
 
+using platform_test::RunInChild;
 using testing_support::Exists;
 using testing_support::FileMode;
 using testing_support::ReadBytes;
-using platform_test::RunInChild;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
@@ -57,7 +57,9 @@ TEST(ReplaceFileTest, EmptyContentsGiveAnEmptyFile) {
   TempDir dir;
   const std::string target = dir.File("sites.dat");
   WriteBytes(target, kOld);
-  ASSERT_TRUE(ReplaceFile(target, [](OutputSink&) { return true; }, 0).ok());
+  ASSERT_TRUE(ReplaceFile(
+                  target, [](OutputSink&) { return true; }, 0)
+                  .ok());
   EXPECT_TRUE(Exists(target));
   EXPECT_EQ(ReadBytes(target), "");
 }
@@ -129,10 +131,9 @@ TEST(ReplaceFileTest, AStaleWorkFileIsWrittenOver) {
   const std::string work = dir.File(kWorkFileName);
   WriteBytes(target, kOld);
   WriteBytes(work, std::string(300000, 's'));
-  std::filesystem::permissions(work, std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::owner_write |
-                                         std::filesystem::perms::group_read |
-                                         std::filesystem::perms::others_read);
+  std::filesystem::permissions(
+      work, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read | std::filesystem::perms::others_read);
   ASSERT_TRUE(ReplaceFile(target, WriteText("fresh"), 5).ok());
   EXPECT_EQ(ReadBytes(target), "fresh");
   EXPECT_EQ(FileMode(target), 0600);
@@ -210,7 +211,8 @@ TEST(ReplaceFileTest, AFailureAtAnyStepLeavesTheOldFileOrTheNewOneWhole) {
         EXPECT_EQ(now, kOld) << "step " << k << " (" << FileOpName(op) << ")";
         EXPECT_EQ(s.code(), error) << "step " << k << " (" << FileOpName(op) << ")";
       }
-      EXPECT_FALSE(Exists(dir.File(kWorkFileName))) << "step " << k << " (" << FileOpName(op) << ")";
+      EXPECT_FALSE(Exists(dir.File(kWorkFileName)))
+          << "step " << k << " (" << FileOpName(op) << ")";
       EXPECT_EQ(FileMode(target), 0600);
     }
   }

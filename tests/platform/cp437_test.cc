@@ -117,13 +117,19 @@ TEST(Cp437Test, FileNamesAreShownWithQuestionMarksForWhatCp437Lacks) {
   } cases[] = {
       {"sites.dat", "sites.dat"},
       {"café.dat", "caf\x82.dat"},
-      {"x€y.dat", "x?y.dat"},                // one '?' a character, not a byte
-      {"łódź.dat", "?\xA2" "d?.dat"},
+      {"x€y.dat", "x?y.dat"},  // one '?' a character, not a byte
+      {"łódź.dat",
+       "?\xA2"
+       "d?.dat"},
       {"Привет", "??????"},
       {"日本.dat", "??.dat"},
-      {"\xFF\xFE.dat", "??.dat"},            // bytes that are no UTF-8: one each
-      {"a\xC3", "a?"},                       // a sequence cut short
-      {"\xE2\x82" "b", "?" "?" "b"},
+      {"\xFF\xFE.dat", "??.dat"},  // bytes that are no UTF-8: one each
+      {"a\xC3", "a?"},             // a sequence cut short
+      {"\xE2\x82"
+       "b",
+       "?"
+       "?"
+       "b"},
   };
   for (const auto& c : cases) EXPECT_EQ(FileNameForDisplay(c.native), c.shown) << c.native;
 }

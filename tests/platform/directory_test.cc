@@ -56,8 +56,8 @@ TEST(ListDirectoryTest, FoldersFirstThenFilesByName) {
   std::filesystem::create_directory(dir.File("sub"));
   std::filesystem::create_directory(dir.File("Alpha"));
   std::filesystem::create_directory_symlink(dir.File("sub"), dir.File("linkdir"));
-  for (const char* name : {"b.dat", "A.txt", "c.DAT", "café.txt", "€uro.txt", "B.dat",
-                           "\xFF\xFEx.dat"}) {
+  for (const char* name :
+       {"b.dat", "A.txt", "c.DAT", "café.txt", "€uro.txt", "B.dat", "\xFF\xFEx.dat"}) {
     WriteBytes(dir.File(name), "x");
   }
   std::filesystem::create_symlink(dir.File("b.dat"), dir.File("linkfile"));
@@ -113,7 +113,9 @@ TEST(ListDirectoryTest, FailuresGiveNoEntries) {
 
 TEST(ListDirectoryTest, FoldersAreOpenedByTheirOwnBytes) {
   TempDir dir;
-  for (const char* folder : {"café", "ł€", "\xFF" "bad"}) {
+  for (const char* folder : {"café", "ł€",
+                             "\xFF"
+                             "bad"}) {
     std::filesystem::create_directory(dir.File(folder));
     WriteBytes(dir.File(std::string(folder) + "/in.dat"), "x");
     std::vector<DirEntry> entries;
@@ -157,7 +159,9 @@ TEST(PathTest, AbsolutePath) {
 TEST(PathTest, CurrentDirectory) {
   EXPECT_EQ(CurrentDirectory(), std::filesystem::current_path().string());
   TempDir dir;
-  for (const char* folder : {"café", "ł€", "\xFF" "bad"}) {
+  for (const char* folder : {"café", "ł€",
+                             "\xFF"
+                             "bad"}) {
     std::filesystem::create_directory(dir.File(folder));
     std::string now;
     {

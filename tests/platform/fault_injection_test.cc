@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "support/common/temp_dir.h"
 #include "platform/text_files.h"
+#include "support/common/temp_dir.h"
 
 namespace platform {
 namespace {

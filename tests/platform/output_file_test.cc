@@ -81,12 +81,21 @@ TEST(OutputFileTest, AppendCopiesTheOldContentsFirst) {
   };
   const std::string big(300000, 'b');  // more than one copy block
   const Case cases[] = {
-      {OutputMode::kAppend, "abc\x1A", "de", "abc\x1A" "de"},
+      {OutputMode::kAppend, "abc\x1A", "de",
+       "abc\x1A"
+       "de"},
       {OutputMode::kAppend, big, "e", big + "e"},
       {OutputMode::kAppendBeforeCtrlZ, "abc\x1A", "de", "abcde"},
       {OutputMode::kAppendBeforeCtrlZ, "abc", "de", "abcde"},
-      {OutputMode::kAppendBeforeCtrlZ, "a\x1A" "b", "c", "a\x1A" "bc"},  // only a last byte counts
-      {OutputMode::kAppendBeforeCtrlZ, "abc\x1A\x1A", "d", "abc\x1A" "d"},
+      {OutputMode::kAppendBeforeCtrlZ,
+       "a\x1A"
+       "b",
+       "c",
+       "a\x1A"
+       "bc"},  // only a last byte counts
+      {OutputMode::kAppendBeforeCtrlZ, "abc\x1A\x1A", "d",
+       "abc\x1A"
+       "d"},
       {OutputMode::kAppendBeforeCtrlZ, "\x1A", "x", "x"},
       {OutputMode::kAppendBeforeCtrlZ, big + "\x1A", "x", big + "x"},
       {OutputMode::kAppendBeforeCtrlZ, "", "x", "x"},
@@ -260,8 +269,8 @@ TEST(OutputFileTest, TheOpenDataFileIsNeverATarget) {
   std::filesystem::create_symlink(dir.File("link.dat"), dir.File("sub/link2.dat"));
   std::filesystem::create_hard_link(dir.File("sites.dat"), dir.File("hard.dat"));
   const std::vector<std::string> spellings = {
-      "sites.dat",       "./sites.dat",  dir.File("sites.dat"), "link.dat",
-      "sub/../sites.dat", "sub/link2.dat", "hard.dat",         "./sub/./../link.dat"};
+      "sites.dat",     "./sites.dat", dir.File("sites.dat"), "link.dat", "sub/../sites.dat",
+      "sub/link2.dat", "hard.dat",    "./sub/./../link.dat"};
   for (const std::string& name : spellings) {
     for (const OutputMode mode :
          {OutputMode::kReplace, OutputMode::kAppend, OutputMode::kAppendBeforeCtrlZ}) {

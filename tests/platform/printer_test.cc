@@ -21,8 +21,8 @@ TEST(IsPrinterDeviceTest, OnlyTheThreeExactNames) {
   EXPECT_TRUE(IsPrinterDevice("LPT1:"));
   EXPECT_TRUE(IsPrinterDevice("LPT2:"));
   EXPECT_TRUE(IsPrinterDevice("LPT3:"));
-  for (const char* name : {"lpt1:", "LPT1", "LPT4:", "LPT0:", "PRN", "PRN:", " LPT1:", "LPT1: ",
-                           "LPT1:x", "", "/dev/lp0"}) {
+  for (const char* name : {"lpt1:", "LPT1", "LPT4:", "LPT0:", "PRN",
+                           "PRN:", " LPT1:", "LPT1: ", "LPT1:x", "", "/dev/lp0"}) {
     EXPECT_FALSE(IsPrinterDevice(name)) << name;
   }
 }

@@ -4,10 +4,9 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -42,8 +41,8 @@ class ProcessTest : public testing::Test {
     const std::string log = dir_.File(name + ".log");
     WriteBytes(dir_.File("bin/" + name),
                "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log +
-                   "'\ncat >> '" + log +
-                   "'\nmv '" + log + "' '" + dir_.File(name + ".done") + "'\n");
+                   "'\ncat >> '" + log + "'\nmv '" + log + "' '" + dir_.File(name + ".done") +
+                   "'\n");
     chmod(dir_.File("bin/" + name).c_str(), 0755);
   }
   // What the fake program recorded, once it has finished ("" after 5 s).
@@ -112,7 +111,10 @@ TEST_F(ProcessTest, ClipboardProgramsFollowTheDisplayVariables) {
   };
   const Case cases[] = {
       {"Wayland", {true, false, false}, ClipboardProgram::kWlCopy, "wl-copy", "pw"},
-      {"X11", {false, true, false}, ClipboardProgram::kXclip, "xclip",
+      {"X11",
+       {false, true, false},
+       ClipboardProgram::kXclip,
+       "xclip",
        "-selection\nclipboard\n-in\npw"},
   };
   for (const Case& c : cases) {

@@ -34,8 +34,14 @@ TEST(DosProgramPathTest, UpperCasesTheFileNameAndAddsExe) {
   // Bytes beyond ASCII stay as they are: upper-casing them would name another
   // file, or break the name's UTF-8.
   EXPECT_EQ(DosProgramPath("/x/café"), "/x/CAFé.EXE");
-  EXPECT_EQ(DosProgramPath("/x/\xC4\x84" "ab"), "/x/\xC4\x84" "AB.EXE");
-  EXPECT_EQ(DosProgramPath("/ł€/\xFF" "lv"), "/ł€/\xFF" "LV.EXE");
+  EXPECT_EQ(DosProgramPath("/x/\xC4\x84"
+                           "ab"),
+            "/x/\xC4\x84"
+            "AB.EXE");
+  EXPECT_EQ(DosProgramPath("/ł€/\xFF"
+                           "lv"),
+            "/ł€/\xFF"
+            "LV.EXE");
   EXPECT_EQ(DosProgramPath("/linkvlt"), "/LINKVLT.EXE");
 }
 

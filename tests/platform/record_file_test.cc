@@ -6,16 +6,16 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/fault_injection.h"
 #include "platform/child_process.h"
+#include "platform/fault_injection.h"
 #include "support/common/temp_dir.h"
 
 namespace platform {
 namespace {
 
+using platform_test::RunInChild;
 using testing_support::FileMode;
 using testing_support::ReadBytes;
-using platform_test::RunInChild;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 

@@ -3,8 +3,9 @@
 // out of range) refused with the file left alone, writes that seal afresh,
 // the lock against other copies, forgetting and coming back, a new
 // passphrase, and one file made and opened with the program's own settings.
-#include <gtest/gtest.h>
+#include "platform/sealed_file.h"
 
+#include <gtest/gtest.h>
 #include <sodium.h>
 
 #include <cstring>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "platform/record_file.h"
-#include "platform/sealed_file.h"
 #include "platform/sealed_format.h"
 #include "support/common/sealed_bytes.h"
 #include "support/common/temp_dir.h"
@@ -272,18 +272,18 @@ TEST(SealHeaderTest, LayoutIsAsDocumented) {
                               file.size(), SealPolicy::Quick(), "f", &parsed)
                   .ok());
   uint8_t key[32];
-  ASSERT_EQ(crypto_pwhash(key, sizeof key, "abc", 3,
-                          reinterpret_cast<const uint8_t*>(file.data()) + 24, parsed.kdf.opslimit,
-                          parsed.kdf.memlimit, crypto_pwhash_ALG_ARGON2ID13),
-            0);
+  ASSERT_EQ(
+      crypto_pwhash(key, sizeof key, "abc", 3, reinterpret_cast<const uint8_t*>(file.data()) + 24,
+                    parsed.kdf.opslimit, parsed.kdf.memlimit, crypto_pwhash_ALG_ARGON2ID13),
+      0);
   std::vector<uint8_t> plain(records.size());
   unsigned long long plain_length = 0;
-  ASSERT_EQ(crypto_aead_xchacha20poly1305_ietf_decrypt(
-                plain.data(), &plain_length, nullptr,
-                reinterpret_cast<const uint8_t*>(file.data()) + 64, file.size() - 64,
-                reinterpret_cast<const uint8_t*>(file.data()), 64,
-                reinterpret_cast<const uint8_t*>(file.data()) + 40, key),
-            0);
+  ASSERT_EQ(
+      crypto_aead_xchacha20poly1305_ietf_decrypt(
+          plain.data(), &plain_length, nullptr, reinterpret_cast<const uint8_t*>(file.data()) + 64,
+          file.size() - 64, reinterpret_cast<const uint8_t*>(file.data()), 64,
+          reinterpret_cast<const uint8_t*>(file.data()) + 40, key),
+      0);
   EXPECT_EQ(std::string(plain.begin(), plain.end()), records);
 }
 

@@ -12,7 +12,9 @@ namespace {
 TEST(TextFormTest, DosStaysUtf8GetsLfAndGlyphs) {
   const std::string dos = "caf\x82\r\n\x01 a\rb\r\n\r\n";
   EXPECT_EQ(InTextForm(dos, TextForm::kDos), dos);
-  EXPECT_EQ(InTextForm(dos, TextForm::kUtf8), "caf\xC3\xA9\n\xE2\x98\xBA a\xE2\x99\xAA" "b\n\n")
+  EXPECT_EQ(InTextForm(dos, TextForm::kUtf8),
+            "caf\xC3\xA9\n\xE2\x98\xBA a\xE2\x99\xAA"
+            "b\n\n")
       << "a lone CR is a byte like any other: its picture";
 }
 
@@ -45,7 +47,10 @@ TEST(TextFormTest, StreamJoinsALineEndSplitBetweenWrites) {
   (void)out->Write("a\r");
   (void)out->Write("b\r");
   (void)out->Close();
-  EXPECT_EQ(file, "a\xE2\x99\xAA" "b\xE2\x99\xAA") << "a held CR without LF is still written";
+  EXPECT_EQ(file,
+            "a\xE2\x99\xAA"
+            "b\xE2\x99\xAA")
+      << "a held CR without LF is still written";
 }
 
 TEST(TextFormTest, DosStreamIsTheStreamItself) {

@@ -37,7 +37,10 @@ TEST_F(DataFileSettingTest, DefaultUnlessASettingNamesOne) {
   EXPECT_EQ(DefaultDataFileName(files), "shared.dat");
   testing_support::WriteBytes(files.user, "[General]\nDataFile=/home/me/sites.dat\n");
   EXPECT_EQ(DefaultDataFileName(files), "/home/me/sites.dat");
-  for (const char* name : {"caf\xC3\xA9.dat", "x\xE2\x82\xAC" "y.dat", "\xFF.dat"}) {
+  for (const char* name : {"caf\xC3\xA9.dat",
+                           "x\xE2\x82\xAC"
+                           "y.dat",
+                           "\xFF.dat"}) {
     testing_support::WriteBytes(files.user, std::string("[General]\nDataFile=") + name + "\n");
     EXPECT_EQ(DefaultDataFileName(files), name) << "the setting's own bytes";
   }

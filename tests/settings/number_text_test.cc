@@ -18,7 +18,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct ReadCase {
   std::string_view text;
-  double value;                 // what ReadNumber gives
+  double value;                  // what ReadNumber gives
   std::optional<int16_t> whole;  // what ReadInt16 gives
 };
 
@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"1.2.3", 1.2, 1}, ReadCase{"30        ", 30, 30},
         // Signs.
         ReadCase{"-2.5", -2.5, -2}, ReadCase{"-3.5", -3.5, -4}, ReadCase{"+3", 3, 3},
-        ReadCase{" -7x", -7, -7}, ReadCase{"--3", 0, 0}, ReadCase{"- 3", 0, 0},
-        ReadCase{"-", 0, 0}, ReadCase{"+", 0, 0},
+        ReadCase{" -7x", -7, -7}, ReadCase{"--3", 0, 0}, ReadCase{"- 3", 0, 0}, ReadCase{"-", 0, 0},
+        ReadCase{"+", 0, 0},
         // Decimal point with digits on one side only.
         ReadCase{".5", 0.5, 0}, ReadCase{"1.5", 1.5, 2}, ReadCase{"5.", 5, 5},
         ReadCase{"-.75", -0.75, -1}, ReadCase{".", 0, 0}, ReadCase{".e3", 0, 0},
@@ -69,11 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"1e400", kInf, std::nullopt}, ReadCase{"-1e400", -kInf, std::nullopt},
         ReadCase{"1e-400", 0, 0}, ReadCase{"0.0001e-320", 0, 0},
         ReadCase{"1E999999999999999999999999", kInf, std::nullopt},
-        ReadCase{"0.00000000001e315", 1e304, std::nullopt},
-        ReadCase{"0e999999", 0, 0}));
+        ReadCase{"0.00000000001e315", 1e304, std::nullopt}, ReadCase{"0e999999", 0, 0}));
 
 TEST(ReadNumber, DigitsAfterAnEmbeddedNulAreNotRead) {
-  EXPECT_DOUBLE_EQ(ReadNumber("4\0" "2"sv), 4);
+  EXPECT_DOUBLE_EQ(ReadNumber("4\0"
+                              "2"sv),
+                   4);
 }
 
 TEST(ReadNumber, LongMantissaIsReadExactly) {
@@ -92,18 +93,19 @@ TEST_P(RoundHalfEvenTest, RoundsToNearestHalvesToEven) {
   EXPECT_EQ(RoundHalfEven(GetParam().value), GetParam().rounded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, RoundHalfEvenTest,
-    testing::Values(RoundCase{2.5, 2}, RoundCase{3.5, 4}, RoundCase{-2.5, -2},
-                    RoundCase{-3.5, -4}, RoundCase{0.5, 0}, RoundCase{1.5, 2},
-                    RoundCase{-0.5, 0}, RoundCase{-1.5, -2}, RoundCase{2.4999999, 2},
-                    RoundCase{2.5000001, 3}, RoundCase{-0.4, 0}, RoundCase{-0.6, -1},
-                    RoundCase{7, 7}, RoundCase{0, 0}, RoundCase{4503599627370497.0, 4503599627370497LL},
-                    RoundCase{1e300, std::numeric_limits<long long>::max()},
-                    RoundCase{-1e300, std::numeric_limits<long long>::min()},
-                    RoundCase{kInf, std::numeric_limits<long long>::max()},
-                    RoundCase{-kInf, std::numeric_limits<long long>::min()},
-                    RoundCase{std::numeric_limits<double>::quiet_NaN(), 0}));
+INSTANTIATE_TEST_SUITE_P(Values, RoundHalfEvenTest,
+                         testing::Values(RoundCase{2.5, 2}, RoundCase{3.5, 4}, RoundCase{-2.5, -2},
+                                         RoundCase{-3.5, -4}, RoundCase{0.5, 0}, RoundCase{1.5, 2},
+                                         RoundCase{-0.5, 0}, RoundCase{-1.5, -2},
+                                         RoundCase{2.4999999, 2}, RoundCase{2.5000001, 3},
+                                         RoundCase{-0.4, 0}, RoundCase{-0.6, -1}, RoundCase{7, 7},
+                                         RoundCase{0, 0},
+                                         RoundCase{4503599627370497.0, 4503599627370497LL},
+                                         RoundCase{1e300, std::numeric_limits<long long>::max()},
+                                         RoundCase{-1e300, std::numeric_limits<long long>::min()},
+                                         RoundCase{kInf, std::numeric_limits<long long>::max()},
+                                         RoundCase{-kInf, std::numeric_limits<long long>::min()},
+                                         RoundCase{std::numeric_limits<double>::quiet_NaN(), 0}));
 
 // The process may run with another rounding mode; halves must still go to
 // the even neighbour.

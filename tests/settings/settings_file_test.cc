@@ -1,7 +1,6 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -79,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"mixed line ends", "[General]\nA=1\r\nB=2\n", "General", "B", "2"},
         TextCase{"CR before CR LF kept", "[General]\r\nA=x\r\r\n", "General", "A", "x\r"},
         TextCase{"LF empty line ends the section", "[General]\n\nA=1\n", "General", "A", ""},
-        TextCase{"CR LF then LF is an empty line", "[General]\r\nA=1\r\n\nB=2\n", "General",
-                 "B", ""},
+        TextCase{"CR LF then LF is an empty line", "[General]\r\nA=1\r\n\nB=2\n", "General", "B",
+                 ""},
         TextCase{"LF file, last line without LF", "[General]\nA=1", "General", "A", ""},
         TextCase{"CR-only file", "[General]\rBackups=x\r", "General", "Backups", ""},
         TextCase{"last line without CR LF", "[General]\r\nA=1", "General", "A", ""},
@@ -91,11 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Where the section starts.
         TextCase{"header not at line start", "junk[General]\r\nA=1\r\n", "General", "A", "1"},
         TextCase{"text after the header", "[General] main\r\nA=1\r\n", "General", "A", "1"},
-        TextCase{"header inside a value", "[Other]\r\nX=[General]\r\nA=1\r\n", "General", "A",
-                 "1"},
+        TextCase{"header inside a value", "[Other]\r\nX=[General]\r\nA=1\r\n", "General", "A", "1"},
         TextCase{"key before the header", "A=0\r\n[General]\r\nA=1\r\n", "General", "A", "1"},
-        TextCase{"key only before the header", "A=0\r\n[General]\r\nB=1\r\n", "General", "A",
-                 ""},
+        TextCase{"key only before the header", "A=0\r\n[General]\r\nB=1\r\n", "General", "A", ""},
         TextCase{"empty lines before the header", "\r\n\r\n[General]\r\nA=1\r\n", "General", "A",
                  "1"},
         TextCase{"earlier section", "[x]\r\nA=0\r\n[General]\r\nA=1\r\n", "General", "A", "1"},
@@ -104,14 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
 
         // Where the section ends.
         TextCase{"next section", "[General]\r\nA=1\r\n[Other]\r\nB=2\r\n", "General", "B", ""},
-        TextCase{"key of the next section", "[General]\r\nA=1\r\n[Other]\r\nB=2\r\n", "Other",
-                 "B", "2"},
-        TextCase{"key above the next section", "[General]\r\nA=1\r\n[Other]\r\nB=2\r\n",
-                 "General", "A", "1"},
-        TextCase{"empty line after header", "[General]\r\n\r\nBackups=x\r\n", "General",
-                 "Backups", ""},
-        TextCase{"empty line between keys", "[General]\r\nA=1\r\n\r\nB=2\r\n", "General", "B",
+        TextCase{"key of the next section", "[General]\r\nA=1\r\n[Other]\r\nB=2\r\n", "Other", "B",
+                 "2"},
+        TextCase{"key above the next section", "[General]\r\nA=1\r\n[Other]\r\nB=2\r\n", "General",
+                 "A", "1"},
+        TextCase{"empty line after header", "[General]\r\n\r\nBackups=x\r\n", "General", "Backups",
                  ""},
+        TextCase{"empty line between keys", "[General]\r\nA=1\r\n\r\nB=2\r\n", "General", "B", ""},
         TextCase{"key above the empty line", "[General]\r\nA=1\r\n\r\nB=2\r\n", "General", "A",
                  "1"},
         TextCase{"empty line at the end", "[General]\r\nA=1\r\n\r\n", "General", "A", "1"},
@@ -130,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"space in section", "[General]\r\nBackups=x\r\n", " Gen eral ", "Backups", "x"},
         TextCase{"NUL in key", "[General]\r\nBackups=x\r\n", "General", "Back\0ups"sv, "x"},
         TextCase{"NUL in section", "[General]\r\nBackups=x\r\n", "General\0"sv, "Backups", "x"},
-        TextCase{"spaces in file names count", "[Gen eral]\r\nBack ups=x\r\n", "General",
-                 "Backups", ""},
+        TextCase{"spaces in file names count", "[Gen eral]\r\nBack ups=x\r\n", "General", "Backups",
+                 ""},
 
         // NUL bytes in the file are ordinary bytes.
         TextCase{"NUL in a value", "[General]\r\nA=x\0y\r\n"sv, "General", "A", "x\0y"sv},
@@ -204,8 +200,8 @@ TEST_F(ReadSettingFileTest, UserFileFirstThenTheOneBesideTheProgram) {
   const std::string beside = Write("LINKVLT.INI",
                                    "[General]\r\nBackups=SYSTEM.BAK\r\nPrinterPort=2\r\n"
                                    "TextFiles=UTF-8\r\nDataFile=SYSTEM.DAT\r\n");
-  const std::string user = Write("USER.INI",
-                                 "[General]\nBackups=MINE.BAK\nTextFiles=\nDataFile=MINE.DAT");
+  const std::string user =
+      Write("USER.INI", "[General]\nBackups=MINE.BAK\nTextFiles=\nDataFile=MINE.DAT");
   const SettingsFiles both{user, beside};
   EXPECT_EQ(ReadSetting(both, "General", "Backups"), "MINE.BAK") << "the user's own wins";
   EXPECT_EQ(ReadSetting(both, "General", "PrinterPort"), "2") << "a key it lacks";
@@ -215,8 +211,7 @@ TEST_F(ReadSettingFileTest, UserFileFirstThenTheOneBesideTheProgram) {
   EXPECT_EQ(ReadSetting(both, "General", "Colour"), "");
 
   EXPECT_EQ(ReadSetting(SettingsFiles{"", beside}, "General", "Backups"), "SYSTEM.BAK");
-  EXPECT_EQ(ReadSetting(SettingsFiles{(dir_ / "NONE.INI").string(), beside}, "General",
-                        "Backups"),
+  EXPECT_EQ(ReadSetting(SettingsFiles{(dir_ / "NONE.INI").string(), beside}, "General", "Backups"),
             "SYSTEM.BAK");
   EXPECT_EQ(ReadSetting(SettingsFiles{user, ""}, "General", "PrinterPort"), "");
   Write("USER.INI", "[Other]\nBackups=MINE.BAK\n");

@@ -24,14 +24,18 @@ struct ExportCase {
 
 TEST(ExportLines, SixTrimmedLinesEndedByCrLf) {
   const ExportCase cases[] = {
-      {"all fields", {"Example", "http://example.com", "web", "me", "secret", "note"},
+      {"all fields",
+       {"Example", "http://example.com", "web", "me", "secret", "note"},
        "Example\r\nhttp://example.com\r\nweb\r\nme\r\nsecret\r\nnote\r\n"},
       {"empty record gives six empty lines", {"", "", "", "", "", ""}, "\r\n\r\n\r\n\r\n\r\n\r\n"},
-      {"leading and inner spaces stay", {" a b", "", "", "", "", "  c"},
+      {"leading and inner spaces stay",
+       {" a b", "", "", "", "", "  c"},
        " a b\r\n\r\n\r\n\r\n\r\n  c\r\n"},
-      {"full-width fields", {std::string(32, 'n'), "", "", "", std::string(15, 'p'), ""},
+      {"full-width fields",
+       {std::string(32, 'n'), "", "", "", std::string(15, 'p'), ""},
        std::string(32, 'n') + "\r\n\r\n\r\n\r\n" + std::string(15, 'p') + "\r\n\r\n"},
-      {"other bytes as stored", {Bytes("\x00\x82"), "", "\x1A", "", "", "\xFF"},
+      {"other bytes as stored",
+       {Bytes("\x00\x82"), "", "\x1A", "", "", "\xFF"},
        Bytes("\x00\x82\r\n\r\n\x1A\r\n\r\n\r\n\xFF\r\n")},
   };
   for (const ExportCase& c : cases) {

@@ -58,8 +58,14 @@ TEST(ImportReaderLines, SplitAtCarriageReturnsAndStopAtCtrlZ) {
       {"only the first LF after CR is line end", "a\r\n\nb", {"a", "\nb"}},
       {"LF before CR stays in the line", "a\n\r\n", {"a\n"}},
       {"Ctrl-Z alone", "\x1A", {}},
-      {"Ctrl-Z after a line end", "a\r\n\x1A" "b\r\n", {"a"}},
-      {"Ctrl-Z inside a line", "ab\x1A" "cd\r\n", {"ab"}},
+      {"Ctrl-Z after a line end",
+       "a\r\n\x1A"
+       "b\r\n",
+       {"a"}},
+      {"Ctrl-Z inside a line",
+       "ab\x1A"
+       "cd\r\n",
+       {"ab"}},
       {"Ctrl-Z right after CR, no LF", "a\r\x1A\n", {"a"}},
       {"NUL and high bytes are ordinary", Bytes("\x00\xFF\r\n\x80"), {Bytes("\x00\xFF"), "\x80"}},
   };
@@ -70,7 +76,9 @@ TEST(ImportReaderLines, SplitAtCarriageReturnsAndStopAtCtrlZ) {
 }
 
 TEST(ImportReaderLines, ReadingAtTheEndGivesEmptyLinesAndStaysThere) {
-  ImportReader reader("a\r\n\x1A" "rest");
+  ImportReader reader(
+      "a\r\n\x1A"
+      "rest");
   EXPECT_EQ(reader.ReadLine(), "a");
   EXPECT_TRUE(reader.AtEnd());
   EXPECT_EQ(reader.ReadLine(), "");
@@ -95,39 +103,49 @@ std::string Lines(const std::vector<std::string>& lines, const char* end = "\r\n
 TEST(ImportReaderSites, SixLinesPerSite) {
   const FieldTexts first = {"n1", "a1", "t1", "u1", "p1", "c1"};
   const FieldTexts second = {"n2", "a2", "t2", "u2", "p2", "c2"};
-  const std::string twelve = Lines({"n1", "a1", "t1", "u1", "p1", "c1",
-                                    "n2", "a2", "t2", "u2", "p2", "c2"});
+  const std::string twelve =
+      Lines({"n1", "a1", "t1", "u1", "p1", "c1", "n2", "a2", "t2", "u2", "p2", "c2"});
   const std::string name40 = std::string(32, 'x') + "12345678";
 
   const SiteCase cases[] = {
       {"empty file", "", {}},
       {"two whole sites", twelve, {first, second}},
-      {"seven lines give two sites", Lines({"n1", "a1", "t1", "u1", "p1", "c1", "n2"}),
+      {"seven lines give two sites",
+       Lines({"n1", "a1", "t1", "u1", "p1", "c1", "n2"}),
        {first, {"n2", "", "", "", "", ""}}},
       {"blank name stops the import", twelve + "\r\n" + twelve, {first, second}},
       {"name of spaces stops the import", twelve + "     \r\nn3\r\n", {first, second}},
       {"blank first line imports nothing", "\r\n" + twelve, {}},
-      {"blank other field is empty", Lines({"n", "", "t", "", "p", ""}),
+      {"blank other field is empty",
+       Lines({"n", "", "t", "", "p", ""}),
        {{"n", "", "t", "", "p", ""}}},
-      {"40-character name cut to 32", Lines({name40, "a", "t", "u", "p", "c"}),
+      {"40-character name cut to 32",
+       Lines({name40, "a", "t", "u", "p", "c"}),
        {{std::string(32, 'x'), "a", "t", "u", "p", "c"}}},
-      {"long comment cut to 55", Lines({"n", "a", "t", "u", "p", std::string(70, 'c')}),
+      {"long comment cut to 55",
+       Lines({"n", "a", "t", "u", "p", std::string(70, 'c')}),
        {{"n", "a", "t", "u", "p", std::string(55, 'c')}}},
-      {"trailing spaces go, leading stay", Lines({"  n  ", " a", "t ", "", "", "c c  "}),
+      {"trailing spaces go, leading stay",
+       Lines({"  n  ", " a", "t ", "", "", "c c  "}),
        {{"  n", " a", "t", "", "", "c c"}}},
       {"bare CR line ends", Lines({"n1", "a1", "t1", "u1", "p1", "c1"}, "\r"), {first}},
       {"mixed line ends", "n1\ra1\r\nt1\ru1\r\np1\rc1", {first}},
-      {"short last site kept", twelve + "n3\r\na3\r\nt3",
+      {"short last site kept",
+       twelve + "n3\r\na3\r\nt3",
        {first, second, {"n3", "a3", "t3", "", "", ""}}},
-      {"file ending in CR LF: no empty site after", Lines({"n1"}),
-       {{"n1", "", "", "", "", ""}}},
-      {"Ctrl-Z mid-file ends it", "n1\r\na1\r\n\x1A" "t1\r\nu1\r\n",
+      {"file ending in CR LF: no empty site after", Lines({"n1"}), {{"n1", "", "", "", "", ""}}},
+      {"Ctrl-Z mid-file ends it",
+       "n1\r\na1\r\n\x1A"
+       "t1\r\nu1\r\n",
        {{"n1", "a1", "", "", "", ""}}},
-      {"Ctrl-Z between sites", Lines({"n1", "a1", "t1", "u1", "p1", "c1"}) + "\x1A" + twelve,
+      {"Ctrl-Z between sites",
+       Lines({"n1", "a1", "t1", "u1", "p1", "c1"}) + "\x1A" + twelve,
        {first}},
       {"name wider than the field but blank inside it",
-       std::string(32, ' ') + "x\r\na\r\n", {{"", "a", "", "", "", ""}}},
-      {"other bytes stay", Bytes("n\x00\t\xFF\r\n\x82\r\n"),
+       std::string(32, ' ') + "x\r\na\r\n",
+       {{"", "a", "", "", "", ""}}},
+      {"other bytes stay",
+       Bytes("n\x00\t\xFF\r\n\x82\r\n"),
        {{Bytes("n\x00\t\xFF"), "\x82", "", "", "", ""}}},
   };
   for (const SiteCase& c : cases) {

@@ -31,7 +31,7 @@ std::vector<int16_t> Shown(SiteFilter& filter, const std::string& text) {
 
 const std::vector<SiteFields> kSites = {
     {"Example Mail", "http://mail.example.com", "Mail", "jane", "hunter2", "daily"},
-    {"Caf\x82 du Nord", "cafe.example", "Food", "", "", "bookings"},   // Café
+    {"Caf\x82 du Nord", "cafe.example", "Food", "", "", "bookings"},  // Café
     {"Bank", "https://bank.example", "Money", "JANE.DOE", "s3cret", ""},
     {"News", "news.example", "Read", "", "mailpass", "no account"},
 };
@@ -45,17 +45,17 @@ TEST(SiteFilterTest, MatchesFiveFieldsWithoutCase) {
     std::vector<int16_t> records;
   };
   const Case cases[] = {
-      {"MAIL", {1}},              // name, address and type of 1; 4's password is not searched
+      {"MAIL", {1}},  // name, address and type of 1; 4's password is not searched
       {"mail", {1}},
-      {"jane", {1, 3}},           // user names, either case
-      {"\x90", {2}},              // É finds é
+      {"jane", {1, 3}},  // user names, either case
+      {"\x90", {2}},     // É finds é
       {"CAF\x90", {2}},
-      {"bookings", {2}},          // comment
-      {"money", {3}},             // type
-      {"hunter", {}},             // passwords are never searched
+      {"bookings", {2}},  // comment
+      {"money", {3}},     // type
+      {"hunter", {}},     // passwords are never searched
       {"example", {1, 2, 3, 4}},
-      {" du", {2}},               // a leading space is part of the text
-      {"nord   ", {2}},           // trailing spaces are not
+      {" du", {2}},      // a leading space is part of the text
+      {"nord   ", {2}},  // trailing spaces are not
       {"zzz", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Shown(filter, c.text), c.records) << c.text;
@@ -106,7 +106,8 @@ TEST(SiteFilterTest, TypingAndErasingAgreeWithAFreshFilter) {
     sites.push_back({"site " + std::to_string(i), "http://s" + std::to_string(i * 7) + ".example"});
   const std::vector<uint8_t> table = Table(sites);
   // \b takes the last character back.
-  for (const std::string script : {"s21\b\b\b1", "s21\b7\b\b\b1", "1\b21\bs\b\bs2", "e 1\b\b\b\b9"}) {
+  for (const std::string script :
+       {"s21\b\b\b1", "s21\b7\b\b\b1", "1\b21\bs\b\bs2", "e 1\b\b\b\b9"}) {
     SiteFilter typed;
     typed.Load(table);
     std::string text;

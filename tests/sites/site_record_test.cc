@@ -174,7 +174,7 @@ struct AnyCase {
 
 TEST(MarkTable, AnyMarkedSeesEveryEntry) {
   const AnyCase cases[] = {
-      {5, {}, false},    {5, {1}, true},       {5, {5}, true},
+      {5, {}, false},     {5, {1}, true},       {5, {5}, true},
       {5, {3, 3}, false}, {5, {2, 4, 2}, true}, {5, {6}, false},
   };
   for (const AnyCase& c : cases) {

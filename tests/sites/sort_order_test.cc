@@ -93,26 +93,34 @@ std::vector<SiteRecord> Unpack(const std::vector<uint8_t>& block) {
 
 const std::vector<OrderCase>& OrderCases() {
   static const std::vector<OrderCase> cases = {
-      {"capitals first", {Named("b"), Named("B"), Named("a")},
+      {"capitals first",
+       {Named("b"), Named("B"), Named("a")},
        {Named("B"), Named("a"), Named("b")}},
       {"Zeta before alpha", {Named("alpha"), Named("Zeta")}, {Named("Zeta"), Named("alpha")}},
-      {"same name: by address", {Named("x", "b.org"), Named("x", "a.org")},
+      {"same name: by address",
+       {Named("x", "b.org"), Named("x", "a.org")},
        {Named("x", "a.org"), Named("x", "b.org")}},
-      {"empty name first", {Named("a"), Named("", "only.address"), Named("0")},
+      {"empty name first",
+       {Named("a"), Named("", "only.address"), Named("0")},
        {Named("", "only.address"), Named("0"), Named("a")}},
-      {"prefix before longer name", {Named("abc"), Named("ab"), Named("abcd")},
+      {"prefix before longer name",
+       {Named("abc"), Named("ab"), Named("abcd")},
        {Named("ab"), Named("abc"), Named("abcd")}},
       {"digits before letters", {Named("A"), Named("9")}, {Named("9"), Named("A")}},
-      {"high bytes after ASCII", {Named("\x82t\x82"), Named("~"), Named("z")},
+      {"high bytes after ASCII",
+       {Named("\x82t\x82"), Named("~"), Named("z")},
        {Named("z"), Named("~"), Named("\x82t\x82")}},
-      {"names alike past eight bytes", {Named("longname-2"), Named("longname-1")},
+      {"names alike past eight bytes",
+       {Named("longname-2"), Named("longname-1")},
        {Named("longname-1"), Named("longname-2")}},
       {"only the comment differs",
        {{"n", "a", "t", "u", "p", "comment 2"}, {"n", "a", "t", "u", "p", "comment 1"}},
        {{"n", "a", "t", "u", "p", "comment 1"}, {"n", "a", "t", "u", "p", "comment 2"}}},
-      {"already in order", {Named("a"), Named("b"), Named("c")},
+      {"already in order",
+       {Named("a"), Named("b"), Named("c")},
        {Named("a"), Named("b"), Named("c")}},
-      {"duplicates kept", {Named("d"), Named("c"), Named("d"), Named("c")},
+      {"duplicates kept",
+       {Named("d"), Named("c"), Named("d"), Named("c")},
        {Named("c"), Named("c"), Named("d"), Named("d")}},
       {"one record", {Named("only")}, {Named("only")}},
       {"no records", {}, {}},
@@ -190,8 +198,8 @@ struct SizeCase {
 };
 
 TEST(SortRecords, AgreesWithAReferenceSortOnLargeTables) {
-  for (const SizeCase c : {SizeCase{2, 1}, SizeCase{341, 2}, SizeCase{1000, 3},
-                           SizeCase{32767, 4}}) {
+  for (const SizeCase c :
+       {SizeCase{2, 1}, SizeCase{341, 2}, SizeCase{1000, 3}, SizeCase{32767, 4}}) {
     SCOPED_TRACE(c.count);
     std::vector<SiteRecord> table = RandomTable(c.count, c.seed);
     const std::vector<SiteRecord> expected = ReferenceSorted(table);

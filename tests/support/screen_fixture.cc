@@ -27,7 +27,9 @@ std::string ScreenTest::Text(int row, int col, int len) const {
   return backend.screen().TextAt(row - 1, col - 1, len);
 }
 
-uint8_t ScreenTest::Attr(int row, int col) const { return backend.screen().At(row - 1, col - 1).attr; }
+uint8_t ScreenTest::Attr(int row, int col) const {
+  return backend.screen().At(row - 1, col - 1).attr;
+}
 
 bool ScreenTest::ScreenHas(const std::string& text) const {
   for (int r = 0; r < tk::kScreenRows; ++r)

@@ -1,12 +1,11 @@
 // PC attributes on curses colours, and what the back-end draws for glyphs a
 // terminal's character set lacks.
 #include <curses.h>
+#include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <utility>
-
-#include <gtest/gtest.h>
 
 #include "toolkit/colour_map.h"
 #include "toolkit/glyph_fallback.h"
@@ -20,12 +19,10 @@ TEST(ColourMapTest, CgaColoursBecomeCursesColours) {
     int cga;
     int curses;
   } cases[] = {
-      {0, COLOR_BLACK},       {1, COLOR_BLUE},          {2, COLOR_GREEN},
-      {3, COLOR_CYAN},        {4, COLOR_RED},           {5, COLOR_MAGENTA},
-      {6, COLOR_YELLOW},      {7, COLOR_WHITE},         {8, 8 + COLOR_BLACK},
-      {9, 8 + COLOR_BLUE},    {10, 8 + COLOR_GREEN},    {11, 8 + COLOR_CYAN},
-      {12, 8 + COLOR_RED},    {13, 8 + COLOR_MAGENTA},  {14, 8 + COLOR_YELLOW},
-      {15, 8 + COLOR_WHITE},
+      {0, COLOR_BLACK},     {1, COLOR_BLUE},         {2, COLOR_GREEN},       {3, COLOR_CYAN},
+      {4, COLOR_RED},       {5, COLOR_MAGENTA},      {6, COLOR_YELLOW},      {7, COLOR_WHITE},
+      {8, 8 + COLOR_BLACK}, {9, 8 + COLOR_BLUE},     {10, 8 + COLOR_GREEN},  {11, 8 + COLOR_CYAN},
+      {12, 8 + COLOR_RED},  {13, 8 + COLOR_MAGENTA}, {14, 8 + COLOR_YELLOW}, {15, 8 + COLOR_WHITE},
   };
   for (const auto& c : cases) EXPECT_EQ(CgaToAnsi(c.cga), c.curses) << "CGA " << c.cga;
 }
@@ -39,9 +36,9 @@ TEST(ColourMapTest, ChoosesWhatTheTerminalCanDo) {
   } cases[] = {
       {false, 0, 0, ColourMode::kMonochrome},
       {false, 256, 65536, ColourMode::kMonochrome},
-      {true, 8, 64, ColourMode::kEight},        // screen, xterm
-      {true, 8, 63, ColourMode::kMonochrome},   // too few pairs for the table
-      {true, 16, 64, ColourMode::kEight},       // 16 colours but pairs for 8
+      {true, 8, 64, ColourMode::kEight},       // screen, xterm
+      {true, 8, 63, ColourMode::kMonochrome},  // too few pairs for the table
+      {true, 16, 64, ColourMode::kEight},      // 16 colours but pairs for 8
       {true, 16, 128, ColourMode::kSixteen},
       {true, 256, 65536, ColourMode::kSixteen},  // xterm-256color
       {true, 2, 2, ColourMode::kMonochrome},
@@ -80,8 +77,8 @@ TEST(ColourMapTest, AttributesGetTheirColours) {
       {0x08, ColourMode::kSixteen, 8 + COLOR_BLACK, COLOR_BLACK, false, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << int{c.attr} << " mode "
-                                    << static_cast<int>(c.mode));
+    SCOPED_TRACE(testing::Message()
+                 << std::hex << int{c.attr} << " mode " << static_cast<int>(c.mode));
     const CellLook look = LookForAttribute(c.attr, c.mode);
     const PairColours colours = ColoursOfPair(look.pair, c.mode);
     EXPECT_EQ(colours.fg, c.fg);
@@ -97,13 +94,22 @@ TEST(ColourMapTest, MonochromeReversesLightBackgrounds) {
     bool bold;
     bool reverse;
   } cases[] = {
-      {0x07, false, false}, {0x0F, true, false},  {0x1F, true, false},
-      {0x17, false, false}, {0x4F, true, false},  {0x5F, true, false},
-      {0x70, false, true},  {0x7F, true, true},   {0x74, false, true},
-      {0x30, false, true},  {0x2A, true, true},   {0x60, false, true},
+      {0x07, false, false},
+      {0x0F, true, false},
+      {0x1F, true, false},
+      {0x17, false, false},
+      {0x4F, true, false},
+      {0x5F, true, false},
+      {0x70, false, true},
+      {0x7F, true, true},
+      {0x74, false, true},
+      {0x30, false, true},
+      {0x2A, true, true},
+      {0x60, false, true},
       {0xF0, false, true},  // blink bit set: still grey behind
       // The selected line: reversed, whatever its colours.
-      {0x1E | kSelectedMark, true, true}, {0x07 | kSelectedMark, false, true},
+      {0x1E | kSelectedMark, true, true},
+      {0x07 | kSelectedMark, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << int{c.attr});
@@ -182,12 +188,11 @@ TEST(GlyphFallbackTest, OtherCharactersBecomeAsciiOrQuestionMark) {
     uint8_t byte;
     char ascii;
   } cases[] = {
-      {'A', 'A'},  {' ', ' '},  {'~', '~'},
-      {0x00, ' '},   // NUL is a blank cell
-      {0x82, '?'},   // é
-      {0x01, '?'},   // ☺
-      {0x7F, '?'},   // ⌂
-      {0xE1, '?'},   // ß
+      {'A', 'A'},  {' ', ' '}, {'~', '~'}, {0x00, ' '},  // NUL is a blank cell
+      {0x82, '?'},                                       // é
+      {0x01, '?'},                                       // ☺
+      {0x7F, '?'},                                       // ⌂
+      {0xE1, '?'},                                       // ß
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << int{c.byte});

@@ -1,14 +1,14 @@
 // Key decoding for the terminal back-end: escape sequences curses leaves to
 // us, single characters, and curses' own key codes.
+#include "toolkit/curses_keys.h"
+
 #include <curses.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "platform/cp437.h"
-#include "toolkit/curses_keys.h"
 #include "toolkit/terminal_keys.h"
 
 namespace tk {
@@ -61,7 +61,10 @@ const std::vector<KeyCase>& KeySequences() {
       {"Shift+Tab", U"\x1b[Z", kKeyShiftTab, 3},
       {"Alt+x", U"\x1bx", AltKey('x'), 2},
       {"Alt+Shift+X is Alt+x", U"\x1bX", AltKey('x'), 2},
-      {"Alt+5", U"\x1b" U"5", AltKey('5'), 2},
+      {"Alt+5",
+       U"\x1b"
+       U"5",
+       AltKey('5'), 2},
       {"keypad Enter", U"\x1bOM", kKeyEnter, 3},
       {"keypad 0", U"\x1bOp", '0', 3},
       {"keypad 9", U"\x1bOy", '9', 3},
@@ -285,11 +288,25 @@ TEST(Utf8DecoderTest, DecodesUtf8AndDropsEachBadByteAlone) {
       {"two-byte letter among ASCII", "ab\xC3\xA9 xyz", U"ab\u00e9 xyz"},
       {"three and four bytes", "\xE2\x82\xAC\xF0\x9F\x98\x80!", U"\u20ac\U0001F600!"},
       {"Latin-1 byte alone", "ab\xE9 xyz", U"ab xyz"},
-      {"stray continuation", "a\xA9" "b", U"ab"},
+      {"stray continuation",
+       "a\xA9"
+       "b",
+       U"ab"},
       {"unfinished sequence then ASCII", "\xE2\x82x", U"x"},
-      {"overlong form", "\xC0\xAF" "a\xE0\x80\xAF" "b", U"ab"},
-      {"surrogate", "\xED\xA0\x80" "c", U"c"},
-      {"beyond Unicode", "\xF5\x80" "d\xF4\x90\x80\x80" "e", U"de"},
+      {"overlong form",
+       "\xC0\xAF"
+       "a\xE0\x80\xAF"
+       "b",
+       U"ab"},
+      {"surrogate",
+       "\xED\xA0\x80"
+       "c",
+       U"c"},
+      {"beyond Unicode",
+       "\xF5\x80"
+       "d\xF4\x90\x80\x80"
+       "e",
+       U"de"},
       {"lead byte ends an unfinished one", "\xC3\xC3\xA9", U"\u00e9"},
   };
   for (const auto& c : cases) {

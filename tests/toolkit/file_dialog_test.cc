@@ -3,11 +3,11 @@
 // answers with.
 #include "toolkit/file_dialog.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/directory.h"
 #include "support/common/temp_dir.h"
@@ -47,7 +47,9 @@ std::vector<std::string> ListLines(const Screen& s) {
   return lines;
 }
 
-std::string NameField(const Screen& s) { return TrimRight(s.TextAt(ScreenRow(1), ScreenCol(8), 42)); }
+std::string NameField(const Screen& s) {
+  return TrimRight(s.TextAt(ScreenRow(1), ScreenCol(8), 42));
+}
 
 class FileDialogTest : public ::testing::Test {
  protected:
@@ -76,8 +78,8 @@ class FileDialogTest : public ::testing::Test {
   std::vector<Screen> shots_;
 };
 
-const std::vector<std::string> kTopList = {"../", "empty.DAT/", "Sub/", "A.DAT", "b.dat",
-                                           "zeta.Dat"};
+const std::vector<std::string> kTopList = {"../",   "empty.DAT/", "Sub/",
+                                           "A.DAT", "b.dat",      "zeta.Dat"};
 
 TEST_F(FileDialogTest, ListsFoldersAndTheFilesMatchingTheMaskInAnyCase) {
   Snap();
@@ -138,15 +140,17 @@ TEST_F(FileDialogTest, AnswersWithTheChosenOrTypedName) {
       {"Enter on a file", {kKeyTab, kKeyDown, kKeyDown, kKeyDown, kKeyEnter}, "A.DAT"},
       {"Space on the last file", {kKeyTab, kKeyEnd, kKeySpace}, "zeta.Dat"},
       {"the bar fills in the name, Open takes it",
-       {kKeyTab, kKeyDown, kKeyDown, kKeyDown, kKeyDown, AltKey('o')}, "b.dat"},
+       {kKeyTab, kKeyDown, kKeyDown, kKeyDown, kKeyDown, AltKey('o')},
+       "b.dat"},
       {"a typed name replaces the mask", typed("new.dat"), "new.dat"},
       {"a typed name inside a sub-folder", typed("Sub/inner.DAT"), "Sub/inner.DAT"},
       {"a file chosen inside a sub-folder",
-       {kKeyTab, kKeyDown, kKeyDown, kKeyEnter, kKeyDown, kKeyEnter}, "Sub/inner.DAT"},
+       {kKeyTab, kKeyDown, kKeyDown, kKeyEnter, kKeyDown, kKeyEnter},
+       "Sub/inner.DAT"},
       {"a folder typed, then a name in it", then(typed("Sub"), typed("made.dat")), "Sub/made.dat"},
       {"a folder typed with its slash", then(typed("Sub/"), typed("x.dat")), "Sub/x.dat"},
-      {"into a folder and back up", {kKeyTab, kKeyDown, kKeyDown, kKeyEnter, kKeyEnter, kKeyEnd,
-                                     kKeyEnter},
+      {"into a folder and back up",
+       {kKeyTab, kKeyDown, kKeyDown, kKeyEnter, kKeyEnter, kKeyEnd, kKeyEnter},
        "zeta.Dat"},
       {"an absolute name elsewhere", typed("/no/such/dir/x.dat"), "/no/such/dir/x.dat"},
       {"blank Name: Enter does nothing", then({kKeySpace, kKeyEnter}, typed("z.dat")), "z.dat"},
@@ -172,11 +176,18 @@ TEST_F(FileDialogTest, NamesCp437LacksAreListedAndChosenByTheirOwnBytes) {
   Snap();
   EXPECT_EQ(Run({kKeyEsc}), "");
   ASSERT_EQ(shots_.size(), 1u);
-  EXPECT_EQ(ListLines(shots_[0]), (std::vector<std::string>{"../", "?" "?/", "??.dat",
-                                                            "?\xA2" "d?.dat", "caf\x82.dat",
-                                                            "x?y.dat"}));
+  EXPECT_EQ(ListLines(shots_[0]), (std::vector<std::string>{"../",
+                                                            "?"
+                                                            "?/",
+                                                            "??.dat",
+                                                            "?\xA2"
+                                                            "d?.dat",
+                                                            "caf\x82.dat", "x?y.dat"}));
   const std::string folder_line = TrimRight(shots_[0].TextAt(ScreenRow(3), ScreenCol(2), 48));
-  EXPECT_TRUE(folder_line.ends_with("/odd ??" "?/*.DAT")) << folder_line << " (not the root)";
+  EXPECT_TRUE(
+      folder_line.ends_with("/odd ??"
+                            "?/*.DAT"))
+      << folder_line << " (not the root)";
 
   struct Case {
     const char* what;
@@ -187,10 +198,13 @@ TEST_F(FileDialogTest, NamesCp437LacksAreListedAndChosenByTheirOwnBytes) {
       {"Enter on the entry", {kKeyTab, kKeyEnd, kKeyEnter}, "x€y.dat"},
       {"bytes that are no UTF-8", {kKeyTab, kKeyDown, kKeyDown, kKeyEnter}, "\xFF\xFE.dat"},
       {"the bar fills in the name with '?', Open takes the entry, not a mask",
-       {kKeyTab, kKeyEnd, AltKey('o')}, "x€y.dat"},
-      {"into such a folder and a file in it", {kKeyTab, kKeyDown, kKeyEnter, kKeyEnd, kKeyEnter},
+       {kKeyTab, kKeyEnd, AltKey('o')},
+       "x€y.dat"},
+      {"into such a folder and a file in it",
+       {kKeyTab, kKeyDown, kKeyEnter, kKeyEnd, kKeyEnter},
        "ł€/in.dat"},
-      {"a typed CP437 name is spelled in UTF-8", {'c', 'a', 'f', 0x82, '.', 'd', 'a', 't', kKeyEnter},
+      {"a typed CP437 name is spelled in UTF-8",
+       {'c', 'a', 'f', 0x82, '.', 'd', 'a', 't', kKeyEnter},
        "café.dat"},
   };
   for (const Case& c : cases) {

@@ -251,7 +251,7 @@ TEST_F(FormTest, ClickPressesAButtonAndFocusesIt) {
 
 TEST_F(FormTest, ClicksOutsideControlsAreUsedUp) {
   Open();
-  EXPECT_EQ(Click(1, 2), kEvNone);  // the label
+  EXPECT_EQ(Click(1, 2), kEvNone);   // the label
   EXPECT_EQ(Click(6, 30), kEvNone);  // empty interior
   EXPECT_EQ(Click(9, 5), kEvNone);   // bottom frame line
   EXPECT_EQ(form_->focused_control_id(), kName);

@@ -29,7 +29,8 @@ HelpFile MustParse(std::string_view text) {
 }
 
 const HelpFile& RealHelp() {
-  static const HelpFile file = MustParse(testing_support::ReadBytes(testing_support::SourcePath("resources/LINKVLT.HLP")));
+  static const HelpFile file =
+      MustParse(testing_support::ReadBytes(testing_support::SourcePath("resources/LINKVLT.HLP")));
   return file;
 }
 

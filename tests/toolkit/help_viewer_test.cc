@@ -2,11 +2,11 @@
 // scrolling, and what it shows for a missing topic or a faulty file.
 #include "toolkit/help_viewer.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/common/temp_dir.h"
 #include "toolkit/headless_backend.h"

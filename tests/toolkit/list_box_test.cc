@@ -39,7 +39,7 @@ FormSpec ListForm() {
   const struct {
     const char* caption;
     int command;
-  } buttons[] = {{"~V~iew", 10021}, {"~A~dd", 10022},  {"~M~ark", 10024},
+  } buttons[] = {{"~V~iew", 10021},   {"~A~dd", 10022},  {"~M~ark", 10024},
                  {"~D~elete", 10026}, {"~E~dit", 10027}, {"~P~rint", 10029}};
   int col = 1;
   for (const auto& b : buttons) {
@@ -110,8 +110,8 @@ TEST_F(ListBoxTest, BindKeepsASelectionInsideTheTableAndResetsOthers) {
     int count;
     int16_t before;
     int16_t after;
-  } cases[] = {{12, 3, 3}, {12, 12, 12}, {12, 0, 1}, {12, -4, 1}, {12, 13, 1}, {0, 5, 0},
-               {0, 0, 0}};
+  } cases[] = {{12, 3, 3},  {12, 12, 12}, {12, 0, 1}, {12, -4, 1},
+               {12, 13, 1}, {0, 5, 0},    {0, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " lines, selection " << c.before);
     Open(c.count, c.before);
@@ -156,11 +156,16 @@ TEST_F(ListBoxTest, MovementKeysMoveTheSelectionAndScroll) {
     int selected;
     int top;
   } cases[] = {
-      {"Down", 1, kKeyDown, 2, 1},          {"Up at the top", 1, kKeyUp, 1, 1},
-      {"Down past the page", 5, kKeyDown, 6, 2}, {"Down at the end", 12, kKeyDown, 12, 8},
-      {"Up", 12, kKeyUp, 11, 8},            {"PgDn", 1, kKeyPgDn, 6, 6},
-      {"PgDn near the end", 10, kKeyPgDn, 12, 8}, {"PgUp", 12, kKeyPgUp, 7, 3},
-      {"PgUp near the top", 3, kKeyPgUp, 1, 1}, {"Home", 9, kKeyHome, 1, 1},
+      {"Down", 1, kKeyDown, 2, 1},
+      {"Up at the top", 1, kKeyUp, 1, 1},
+      {"Down past the page", 5, kKeyDown, 6, 2},
+      {"Down at the end", 12, kKeyDown, 12, 8},
+      {"Up", 12, kKeyUp, 11, 8},
+      {"PgDn", 1, kKeyPgDn, 6, 6},
+      {"PgDn near the end", 10, kKeyPgDn, 12, 8},
+      {"PgUp", 12, kKeyPgUp, 7, 3},
+      {"PgUp near the top", 3, kKeyPgUp, 1, 1},
+      {"Home", 9, kKeyHome, 1, 1},
       {"End", 2, kKeyEnd, 12, 8},
   };
   for (const auto& c : cases) {
@@ -190,9 +195,9 @@ TEST_F(ListBoxTest, OtherKeysGiveTheirCodesOrPressButtons) {
     int key;
     int code;
   } cases[] = {
-      {kKeyIns, kEvIns}, {kKeyDel, kEvDel},       {'v', 10021},       {'A', 10022},
-      {'m', 10024},      {'d', 10026},            {AltKey('e'), 10027}, {'p', 10029},
-      {'q', kEvIgnored}, {kKeyEsc, kEvCancel},    {kKeyF1, kEvHelp},
+      {kKeyIns, kEvIns}, {kKeyDel, kEvDel},    {'v', 10021},         {'A', 10022},
+      {'m', 10024},      {'d', 10026},         {AltKey('e'), 10027}, {'p', 10029},
+      {'q', kEvIgnored}, {kKeyEsc, kEvCancel}, {kKeyF1, kEvHelp},
   };
   Open(12, 4);
   for (const auto& c : cases) {

@@ -9,8 +9,13 @@ namespace {
 
 TEST(Osc52Test, Base64OfTheStandardExamples) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(Base64(in), out) << in;
   EXPECT_EQ(Base64(std::string_view("\xff\xfe\x00", 3)), "//4A") << "high bytes and NUL";

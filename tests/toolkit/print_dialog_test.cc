@@ -2,13 +2,13 @@
 // bytes it stores on OK, and that Cancel leaves the record alone.
 #include "toolkit/print_dialog.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "toolkit/headless_backend.h"
 #include "toolkit/keys.h"

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "support/common/temp_dir.h"
-
 #include "toolkit/events.h"
 #include "toolkit/help_file.h"
 #include "toolkit/keys.h"
@@ -31,7 +30,8 @@ ResourceFile MustParse(std::string_view text) {
 }
 
 const ResourceFile& RealResources() {
-  static const ResourceFile file = MustParse(testing_support::ReadBytes(testing_support::SourcePath("resources/LINKVLT.RES")));
+  static const ResourceFile file =
+      MustParse(testing_support::ReadBytes(testing_support::SourcePath("resources/LINKVLT.RES")));
   return file;
 }
 
@@ -532,7 +532,9 @@ TEST(RealResourceFileTest, StatusLineHelpAndExitFitColumnsOneToTwenty) {
 }
 
 TEST(RealResourceFileTest, EveryMenuItemFormAndInputHasHelpThatExists) {
-  auto help = HelpFile::Parse(testing_support::ReadBytes(testing_support::SourcePath("resources/LINKVLT.HLP")), "LINKVLT.HLP");
+  auto help = HelpFile::Parse(
+      testing_support::ReadBytes(testing_support::SourcePath("resources/LINKVLT.HLP")),
+      "LINKVLT.HLP");
   const auto* error = std::get_if<ResourceError>(&help);
   ASSERT_EQ(error, nullptr) << error->ToString();
   const HelpFile& pages = std::get<HelpFile>(help);
@@ -578,7 +580,8 @@ class ResourceLocatorTest : public ::testing::Test {
 constexpr const char* kOverride = "menu 1 mainmenu\n  item \"~Q~uit\" command=10009\nend\n";
 
 TEST_F(ResourceLocatorTest, BuiltInTextIsTheRepositoryFile) {
-  EXPECT_EQ(std::string(BuiltinResourceText()), testing_support::ReadBytes(testing_support::SourcePath("resources/LINKVLT.RES")));
+  EXPECT_EQ(std::string(BuiltinResourceText()),
+            testing_support::ReadBytes(testing_support::SourcePath("resources/LINKVLT.RES")));
 }
 
 TEST_F(ResourceLocatorTest, WhichTextIsRead) {

@@ -87,9 +87,9 @@ class TextFieldTest : public ::testing::Test {
 
 struct EditCase {
   const char* name;
-  std::string initial;           // field 1's ten bytes
+  std::string initial;  // field 1's ten bytes
   std::vector<int> keys;
-  std::string expected;          // field 1 afterwards
+  std::string expected;  // field 1 afterwards
   int expected_position;
 };
 
@@ -99,29 +99,46 @@ TEST_F(TextFieldTest, KeysEditTheAreaInPlace) {
       {"movement first keeps the text", "hello     ", {kKeyEnd, '!'}, "hello!    ", 6},
       {"Right then typing inserts", "hello     ", {kKeyRight, 'X'}, "hXello    ", 2},
       {"insert drops the last byte", "abcdefghij", {kKeyHome, 'X'}, "Xabcdefghi", 1},
-      {"typing stops at the length", "          ", {'1', '2', '3', '4', '5', '6', '7',
-                                                         '8', '9', '0', 'x', 'y'},
-       "1234567890", 10},
-      {"Backspace closes the gap", "abcdef    ", {kKeyEnd, kKeyBackspace, kKeyBackspace},
-       "abcd      ", 4},
-      {"Backspace at the start does nothing", "abc       ", {kKeyHome, kKeyBackspace, 'x'},
-       "xabc      ", 1},
-      {"Backspace before typing deletes what typing would replace", "1         ",
-       {kKeyBackspace, '3'}, "3         ", 1},
-      {"Del before typing deletes what typing would replace", "hello     ",
-       {kKeyDel, 'x'}, "x         ", 1},
-            {"Del removes under the cursor", "abcdef    ", {kKeyRight, kKeyDel, kKeyDel},
-       "adef      ", 1},
-      {"Del on a full field pads with a space", "abcdefghij", {kKeyHome, kKeyDel},
-       "bcdefghij ", 0},
+      {"typing stops at the length",
+       "          ",
+       {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 'x', 'y'},
+       "1234567890",
+       10},
+      {"Backspace closes the gap",
+       "abcdef    ",
+       {kKeyEnd, kKeyBackspace, kKeyBackspace},
+       "abcd      ",
+       4},
+      {"Backspace at the start does nothing",
+       "abc       ",
+       {kKeyHome, kKeyBackspace, 'x'},
+       "xabc      ",
+       1},
+      {"Backspace before typing deletes what typing would replace",
+       "1         ",
+       {kKeyBackspace, '3'},
+       "3         ",
+       1},
+      {"Del before typing deletes what typing would replace",
+       "hello     ",
+       {kKeyDel, 'x'},
+       "x         ",
+       1},
+      {"Del removes under the cursor",
+       "abcdef    ",
+       {kKeyRight, kKeyDel, kKeyDel},
+       "adef      ",
+       1},
+      {"Del on a full field pads with a space", "abcdefghij", {kKeyHome, kKeyDel}, "bcdefghij ", 0},
       {"Left stops at 0", "abc       ", {kKeyLeft, kKeyLeft, 'z'}, "zabc      ", 1},
-      {"Right runs to the length", "abc       ",
+      {"Right runs to the length",
+       "abc       ",
        {kKeyEnd, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight,
         kKeyRight, kKeyRight, 'z'},
-       "abc       ", 10},
+       "abc       ",
+       10},
       {"control bytes are not stored", "abc       ", {kKeyEnd, 1, 7, 'd'}, "abcd      ", 4},
-      {"CP437 bytes are stored as typed", "          ", {0x82, 0xFF, 'x'},
-       "\x82\xFFx       ", 3},
+      {"CP437 bytes are stored as typed", "          ", {0x82, 0xFF, 'x'}, "\x82\xFFx       ", 3},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,9 +185,9 @@ TEST_F(TextFieldTest, APasteLongerThanTheFieldSaysWhereItWasCut) {
   EXPECT_EQ(Bytes(0, 10), "0123456789");
   EXPECT_EQ(backend_.beeps(), 1);
   toolkit_.Refresh();
-  EXPECT_NE(backend_.screen().RowText(kScreenRows - 1).find(
-                "Pasted text cut to 10 of 15 characters"),
-            std::string::npos)
+  EXPECT_NE(
+      backend_.screen().RowText(kScreenRows - 1).find("Pasted text cut to 10 of 15 characters"),
+      std::string::npos)
       << backend_.screen().RowText(kScreenRows - 1);
   Press(kKeyEnd);
   toolkit_.Refresh();
@@ -210,11 +227,13 @@ TEST_F(TextFieldTest, EachWayOfReceivingTheFocusArmsTheReplace) {
   };
   const Case cases[] = {
       {"Tab", [](TextFieldTest& t) { t.Press(kKeyTab); }},
-      {"Shift-Tab from the button", [](TextFieldTest& t) {
+      {"Shift-Tab from the button",
+       [](TextFieldTest& t) {
          t.Press(kKeyShiftTab);  // field 1 -> button (wraps backwards)
          t.Press(kKeyShiftTab);  // button -> field 2
        }},
-      {"click", [](TextFieldTest& t) {
+      {"click",
+       [](TextFieldTest& t) {
          t.backend_.PushClick(t.form_->top() + 2, t.form_->left() + 14);
          t.toolkit_.WaitEvent();
        }},

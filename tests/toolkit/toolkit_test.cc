@@ -1,6 +1,8 @@
 // The desktop, windows and the event wait: centring and cutting, frames and
 // titles, the callback protocol, the modal window, the help context, the
 // status line and the program's direct writes.
+#include "toolkit/toolkit.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include "toolkit/events.h"
 #include "toolkit/headless_backend.h"
 #include "toolkit/status_line.h"
-#include "toolkit/toolkit.h"
 #include "toolkit/window.h"
 
 namespace tk {
@@ -151,7 +152,7 @@ TEST_F(ToolkitTest, ClosingTheActiveWindowBringsBackTheOneItWasOpenedFrom) {
   Window* list = OpenWindow(10, 40, "list");
   Window* other = OpenWindow(5, 20, "other");
   toolkit.BringToFront(list);
-  Window* form = OpenWindow(5, 30, "form");  // opened from the list
+  Window* form = OpenWindow(5, 30, "form");        // opened from the list
   Window* message = OpenWindow(3, 20, "message");  // opened from the form
   list->set_hidden(true);
 

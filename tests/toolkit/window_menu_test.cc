@@ -2,12 +2,12 @@
 // what each entry does to the window it was opened for.
 #include "toolkit/window_menu.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "toolkit/events.h"
 #include "toolkit/headless_backend.h"
@@ -99,7 +99,7 @@ TEST_F(WindowMenuTest, ThePopupIsDrawnInThePopupColours) {
   EXPECT_EQ(s.At(EntryRow(2), kEntryCol).attr, 0x71);  // the M of Move
   EXPECT_EQ(s.At(EntryRow(2), kEntryCol + 1).attr, 0x70);
   EXPECT_EQ(s.At(EntryRow(4), kEntryCol + 2).attr, 0x71);  // the n of Minimise
-  EXPECT_EQ(s.At(EntryRow(6), kEntryCol).ch, 0xC4);       // the rule above Close
+  EXPECT_EQ(s.At(EntryRow(6), kEntryCol).ch, 0xC4);        // the rule above Close
   EXPECT_EQ(s.At(EntryRow(6), kEntryCol).attr, 0x7B);
 }
 
@@ -119,22 +119,29 @@ TEST_F(WindowMenuTest, EachEntryChangesThePlaceOrSizeAsItShould) {
   const std::vector<Case> cases = {
       {"Esc leaves the window alone", {kKeyEsc}, kStart},
       {"Move down and right", {'m', kKeyDown, kKeyDown, kKeyRight, kKeyEnter}, {7, 11, 5, 20}},
-      {"Move chosen with the bar, ended by Esc", {kKeyDown, kKeyEnter, kKeyUp, kKeyEsc},
+      {"Move chosen with the bar, ended by Esc",
+       {kKeyDown, kKeyEnter, kKeyUp, kKeyEsc},
        {4, 10, 5, 20}},
       {"Move stops at the desktop's top row", concat({'m'}, far_up, {kKeyEnter}), {1, 10, 5, 20}},
-      {"Move keeps the whole window above the status row", concat({'m'}, far_down, {kKeyEnter}),
+      {"Move keeps the whole window above the status row",
+       concat({'m'}, far_down, {kKeyEnter}),
        {17, 10, 5, 20}},
-      {"Move keeps the window-menu box on screen, left", concat({'m'}, far_left, {kKeyEnter}),
+      {"Move keeps the window-menu box on screen, left",
+       concat({'m'}, far_left, {kKeyEnter}),
        {5, -1, 5, 20}},
-      {"Move keeps the window-menu box on screen, right", concat({'M'}, far_right, {kKeyEnter}),
+      {"Move keeps the window-menu box on screen, right",
+       concat({'M'}, far_right, {kKeyEnter}),
        {5, 76, 5, 20}},
       {"Size grows", {'s', kKeyRight, kKeyRight, kKeyDown, kKeyEnter}, {5, 10, 6, 22}},
       {"Size shrinks to 1 x 10 at least",
-       concat(concat({'s'}, far_up, {}), far_left, {kKeyLeft, kKeyEnter}), {5, 10, 1, 10}},
+       concat(concat({'s'}, far_up, {}), far_left, {kKeyLeft, kKeyEnter}),
+       {5, 10, 1, 10}},
       {"Size stops where the screen ends",
-       concat(concat({AltKey('s')}, far_right, {}), far_down, {kKeyEnter}), {5, 10, 17, 68}},
+       concat(concat({AltKey('s')}, far_right, {}), far_down, {kKeyEnter}),
+       {5, 10, 17, 68}},
       {"Maximise by its letter", {'x'}, {1, 0, 21, 78}},
-      {"Maximise with the bar", {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyEnter},
+      {"Maximise with the bar",
+       {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyEnter},
        {1, 0, 21, 78}},
       {"Maximise with End and Up", {kKeyEnd, kKeyUp, kKeyUp, kKeyEnter}, {1, 0, 21, 78}},
   };

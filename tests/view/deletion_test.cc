@@ -1,17 +1,18 @@
 // Deleting sites: the confirmation form by keys, the progress window, and
 // the rewrite of the data file without the deleted records.
+#include "sites/deletion.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "sites/data_file.h"
 #include "app/unmark_all.h"
-#include "sites/deletion.h"
-#include "view/delete_sites.h"
+#include "sites/data_file.h"
 #include "support/site_ops_fixture.h"
 #include "toolkit/keys.h"
+#include "view/delete_sites.h"
 
 namespace sites {
 namespace {
@@ -83,7 +84,11 @@ TEST_F(DeletionTest, DeleteRecordsKeepsTheRestInOrder) {
       // exist then are not cleared by it.
       {"marked and a single one together", FiveSites(), {1}, 5, {{"s2"}, {"s3"}, {"s4"}}, {1}},
       {"identical records: only the chosen one goes",
-       {{"d"}, {"d"}, {"d"}}, {}, 2, {{"d"}, {"d"}}, {}},
+       {{"d"}, {"d"}, {"d"}},
+       {},
+       2,
+       {{"d"}, {"d"}},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,8 +101,8 @@ TEST_F(DeletionTest, DeleteRecordsKeepsTheRestInOrder) {
     EXPECT_EQ(state.record_count, static_cast<int>(c.kept.size()));
     EXPECT_EQ(state.marks.count(), state.record_count);
     for (int n = 1; n <= state.record_count; ++n) {
-      const bool expected = std::find(c.marked_after.begin(), c.marked_after.end(), n) !=
-                            c.marked_after.end();
+      const bool expected =
+          std::find(c.marked_after.begin(), c.marked_after.end(), n) != c.marked_after.end();
       EXPECT_EQ(state.marks.IsMarked(n), expected) << n;
     }
     EXPECT_EQ(site_count_shown, shown_before + 1);

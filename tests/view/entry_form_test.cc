@@ -1,5 +1,7 @@
 // The site entry form driven by keys: what an add and an edit write, what
 // they refuse, and the buffers and modes they leave behind.
+#include "view/entry_form.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "sites/data_file.h"
 #include "support/site_ops_fixture.h"
 #include "toolkit/keys.h"
-#include "view/entry_form.h"
 
 namespace sites {
 namespace {
@@ -19,7 +20,9 @@ using view::RunEntryForm;
 using testing_support::SiteFields;
 using testing_support::TableBytes;
 
-std::vector<int> Repeat(int key, int times) { return std::vector<int>(static_cast<size_t>(times), key); }
+std::vector<int> Repeat(int key, int times) {
+  return std::vector<int>(static_cast<size_t>(times), key);
+}
 
 std::vector<int> Concat(std::initializer_list<std::vector<int>> parts) {
   std::vector<int> all;
@@ -49,10 +52,13 @@ TEST_F(EntryFormTest, AddsBySavingAndSorts) {
   const std::vector<SiteFields> before = {{"beta", "b"}, {"delta", "d"}};
   const std::vector<Case> cases = {
       {"Enter saves and sorts into place",
-       {"gamma", "g", "type", "user", "pass", "note"}, tk::kKeyEnter,
+       {"gamma", "g", "type", "user", "pass", "note"},
+       tk::kKeyEnter,
        {{"beta", "b"}, {"delta", "d"}, {"gamma", "g", "type", "user", "pass", "note"}}},
       {"Alt+S saves", {"alpha"}, tk::AltKey('s'), {{"alpha"}, {"beta", "b"}, {"delta", "d"}}},
-      {"only an address: saved first", {"", "http://x"}, tk::kKeyEnter,
+      {"only an address: saved first",
+       {"", "http://x"},
+       tk::kKeyEnter,
        {{"", "http://x"}, {"beta", "b"}, {"delta", "d"}}},
       {"only a name", {"zed"}, tk::kKeyEnter, {{"beta", "b"}, {"delta", "d"}, {"zed"}}},
       {"only a comment: nothing", {"", "", "", "", "", "just a note"}, tk::kKeyEnter, before},
@@ -132,17 +138,24 @@ TEST_F(EntryFormTest, EditShowsTheRecordAndWritesItInPlace) {
     std::vector<int> keys;  // after the form opens on SiteName
     std::vector<SiteFields> after;
   };
-  const std::vector<SiteFields> before = {
-      {"a", "http://one.example"}, {"b", "http://two.example"}, {"c", "http://three.example", "", "", "", "x"}};
+  const std::vector<SiteFields> before = {{"a", "http://one.example"},
+                                          {"b", "http://two.example"},
+                                          {"c", "http://three.example", "", "", "", "x"}};
   // Typing replaces a field's text; Del at its start removes one character.
   const std::vector<Case> cases = {
-      {"new name keeps the place even out of order", 3, {'0', tk::kKeyEnter},
+      {"new name keeps the place even out of order",
+       3,
+       {'0', tk::kKeyEnter},
        {before[0], before[1], {"0", "http://three.example", "", "", "", "x"}}},
-      {"untouched fields keep their values", 2, {tk::kKeyTab, '9', tk::AltKey('s')},
+      {"untouched fields keep their values",
+       2,
+       {tk::kKeyTab, '9', tk::AltKey('s')},
        {before[0], {"b", "9"}, before[2]}},
       {"emptying name and address keeps the record", 3,
        Concat({{tk::kKeyDel, tk::kKeyTab}, Repeat(tk::kKeyDel, 20), {tk::kKeyEnter}}), before},
-      {"emptying only the name is saved", 3, {tk::kKeyDel, tk::kKeyEnter},
+      {"emptying only the name is saved",
+       3,
+       {tk::kKeyDel, tk::kKeyEnter},
        {before[0], before[1], {"", "http://three.example", "", "", "", "x"}}},
       {"Esc keeps the record", 1, {'z', tk::kKeyEsc}, before},
   };

@@ -27,9 +27,10 @@ TEST_F(GoToRecordTest, EntriesOpenTheirSiteOrTellThatNoneExists) {
     int opens;  // kNotFound: the notice
   };
   const Case cases[] = {
-      {"1", 1},     {"2.5", 2},    {"3.5", 4},  {"7abc", 7}, {" 6", 6},  {"11", 11},
-      {"abc", kNotFound}, {"0", kNotFound},  {"-1", kNotFound}, {"12", kNotFound},
-      {"99999", kNotFound}, {"", kNotFound}, {"0.4", kNotFound}, {"10.5", 10},
+      {"1", 1},           {"2.5", 2},        {"3.5", 4},           {"7abc", 7},
+      {" 6", 6},          {"11", 11},        {"abc", kNotFound},   {"0", kNotFound},
+      {"-1", kNotFound},  {"12", kNotFound}, {"99999", kNotFound}, {"", kNotFound},
+      {"0.4", kNotFound}, {"10.5", 10},
   };
   WriteSites(Numbered(11));
   for (const Case& c : cases) {
@@ -66,9 +67,7 @@ TEST_F(GoToRecordTest, NoticeShowsTheEightBytesAsHeld) {
   WriteSites(Numbered(3));
   backend.PushText("12");
   backend.PushKey(tk::kKeyEnter);
-  backend.PushAction([&] {
-    EXPECT_TRUE(ScreenHas("Record 12       not found"));
-  });
+  backend.PushAction([&] { EXPECT_TRUE(ScreenHas("Record 12       not found")); });
   backend.PushKey(' ');
   EXPECT_TRUE(Go());
 }

@@ -25,12 +25,11 @@ tk::PrintSettings Settings(uint8_t port, const std::string& name, uint8_t append
   return s;
 }
 
-const sites::SiteRecord kSite = testing_support::MakeSite(
-    {"Name", "http://a.example/", "Type", "user", "pass", "A comment"});
+const sites::SiteRecord kSite =
+    testing_support::MakeSite({"Name", "http://a.example/", "Type", "user", "pass", "A comment"});
 
 std::string Lines(const std::string& lead) {
-  return lead +
-         " Name Of Site:      Name" + std::string(28, ' ') + "\r\n\r\n" +
+  return lead + " Name Of Site:      Name" + std::string(28, ' ') + "\r\n\r\n" +
          " Address:           http://a.example/" + std::string(43, ' ') + "\r\n\r\n" +
          " Type Of Site:      Type" + std::string(11, ' ') + "\r\n\r\n" +
          " Username:          user" + std::string(11, ' ') + "\r\n\r\n" +
@@ -75,7 +74,9 @@ TEST_F(PrinterPortTest, PortsOneToThreeReachTheirDevices) {
   for (int port = 1; port <= 3; ++port) {
     const std::string device = dir.File("lp" + std::to_string(port - 1));
     testing_support::WriteBytes(device, "");
-    EXPECT_TRUE(view::PrintRecord(Settings(static_cast<uint8_t>(port), "", 0, 2), kSite, nullptr, routes).ok());
+    EXPECT_TRUE(
+        view::PrintRecord(Settings(static_cast<uint8_t>(port), "", 0, 2), kSite, nullptr, routes)
+            .ok());
     const std::string copy = Lines("\r\n\r\n\r\n\r\n\r\n");
     EXPECT_EQ(ReadBytes(device), copy + copy) << port;
   }

@@ -45,12 +45,9 @@ TEST_F(RecordViewTest, ShowsEveryCellOfTheRecord) {
   EXPECT_EQ(Title(), "Viewing Record # 2 of  3");
   EXPECT_EQ(Inner(2, 70, 6), "MARKED");
   const std::vector<std::pair<std::string, std::string>> rows = {
-      {"Name Of Site:", Padded("Example", 32)},
-      {"Address:", Padded("http://www.example.com/", 60)},
-      {"Type Of Site:", Padded("Search", 15)},
-      {"Username:", Padded("jane", 15)},
-      {"Password:", Padded("********", 15)},
-      {"Comment:", Padded("Daily use", 55)},
+      {"Name Of Site:", Padded("Example", 32)}, {"Address:", Padded("http://www.example.com/", 60)},
+      {"Type Of Site:", Padded("Search", 15)},  {"Username:", Padded("jane", 15)},
+      {"Password:", Padded("********", 15)},    {"Comment:", Padded("Daily use", 55)},
   };
   for (size_t i = 0; i < rows.size(); ++i) {
     const int row = 3 + 2 * static_cast<int>(i);
@@ -63,7 +60,8 @@ TEST_F(RecordViewTest, ShowsEveryCellOfTheRecord) {
   EXPECT_FALSE(ScreenHas("s3cret"));
 
   const std::string keys1 = "A=Add, E=Edit, D=Delete, M=Mark/Unmark, P=Print";
-  const std::string keys2 = "N=Next, B=Previous, HOME=First, END=Last, ESC=Cancel, CR=Return, G=Menu";
+  const std::string keys2 =
+      "N=Next, B=Previous, HOME=First, END=Last, ESC=Cancel, CR=Return, G=Menu";
   EXPECT_EQ(Inner(20, CentredCol(keys1), static_cast<int>(keys1.size())), keys1);
   EXPECT_EQ(Inner(21, CentredCol(keys2), static_cast<int>(keys2.size())), keys2);
   EXPECT_EQ(Attr(21, CentredCol(keys1)), 0x1F);
@@ -218,15 +216,22 @@ TEST_F(RecordViewTest, DeletePaths) {
     std::vector<int> marked;
     int delete_key;
     int confirm_key;
-    int result;            // -1: the view is still open
-    int16_t shown;         // the record shown afterwards
+    int result;     // -1: the view is still open
+    int16_t shown;  // the record shown afterwards
     std::vector<std::string> left;
   };
   const Case cases[] = {
       {"only site", 1, 1, {}, 'D', tk::kKeyEnter, view::kViewReturn, 1, {}},
       {"last of several", 3, 3, {}, 'd', tk::kKeyEnter, -1, 1, {"Site 1", "Site 2"}},
       {"middle", 3, 2, {}, tk::kKeyDel, tk::kKeyEnter, -1, 2, {"Site 1", "Site 3"}},
-      {"marked, shown one kept", 5, 3, {2, 4}, 'D', tk::kKeyEnter, -1, 1,
+      {"marked, shown one kept",
+       5,
+       3,
+       {2, 4},
+       'D',
+       tk::kKeyEnter,
+       -1,
+       1,
        {"Site 1", "Site 3", "Site 5"}},
       {"kept by Esc", 3, 2, {}, 'D', tk::kKeyEsc, -1, 2, {"Site 1", "Site 2", "Site 3"}},
   };
@@ -265,7 +270,8 @@ TEST_F(RecordViewTest, AddUpdatesTheTitleButKeepsTheShownSite) {
   });
   // The edit starts from record 2 as now stored, which the sort made Bravo.
   backend.PushKey('e');
-  backend.PushAction([&] { EXPECT_TRUE(ScreenHas("Bravo")) << "the form shows the stored record 2"; });
+  backend.PushAction(
+      [&] { EXPECT_TRUE(ScreenHas("Bravo")) << "the form shows the stored record 2"; });
   backend.PushKey(tk::kKeyEsc);
   EXPECT_EQ(View(n), -1);
   EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Alpha", "Bravo", "Delta"}));

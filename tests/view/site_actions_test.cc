@@ -34,7 +34,8 @@ class SiteActionsTest : public ViewScreenTest {
   std::string Notice() const {
     const std::string row = Inner(kNoticeRow, 1, 80);
     const size_t first = row.find_first_not_of(' ');
-    return first == std::string::npos ? "" : row.substr(first, row.find_last_not_of(' ') + 1 - first);
+    return first == std::string::npos ? ""
+                                      : row.substr(first, row.find_last_not_of(' ') + 1 - first);
   }
   const std::vector<std::string>& Copies() const { return backend.clipboard_writes(); }
 
@@ -51,7 +52,8 @@ TEST_F(SiteActionsTest, CopyKeysCopyTheFieldAndSayWhenItIsCleared) {
       {'C', "hunter2", "Password copied to the clipboard; cleared in 20 seconds"},
       {'c', "hunter2", "Password copied to the clipboard; cleared in 20 seconds"},
       {'U', "jane doe", "User name copied to the clipboard; cleared in 20 seconds"},
-      {'w', "https://caf\xc3\xa9.example/", "Address copied to the clipboard; cleared in 20 seconds"},
+      {'w', "https://caf\xc3\xa9.example/",
+       "Address copied to the clipboard; cleared in 20 seconds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<char>(c.key));
@@ -105,8 +107,8 @@ TEST_F(SiteActionsTest, ClipboardSecondsSetting) {
     const char* value;
     int seconds;
   };
-  const Case cases[] = {{"", 20}, {"5", 5}, {" 7", 7}, {"0", 0}, {"-3", 0}, {"abc", 20},
-                        {"1.6", 2}, {"999999", 86400}};
+  const Case cases[] = {{"", 20},  {"5", 5},    {" 7", 7},  {"0", 0},
+                        {"-3", 0}, {"abc", 20}, {"1.6", 2}, {"999999", 86400}};
   for (const Case& c : cases) {
     WriteSettings(std::string("[General]\r\nClipboardSeconds=") + c.value + "\r\n\r\n");
     EXPECT_EQ(view::ClipboardSeconds(state), c.seconds) << c.value;
@@ -122,7 +124,8 @@ TEST_F(SiteActionsTest, ZeroSecondsNeverClearsAndEmptyFieldsCopyNothing) {
   backend.PushKey('U');
   backend.PushPause(TicksIn(60));
   View();
-  EXPECT_EQ(notice_zero, "Password copied to the clipboard; it is not cleared (ClipboardSeconds=0)");
+  EXPECT_EQ(notice_zero,
+            "Password copied to the clipboard; it is not cleared (ClipboardSeconds=0)");
   EXPECT_EQ(Copies(), (std::vector<std::string>{"pw"}));
   EXPECT_EQ(Notice(), "This site has no user name to copy");
 }
@@ -140,7 +143,8 @@ TEST_F(SiteActionsTest, OpenHandsOnlyWebAddressesToTheBrowser) {
     backend.PushAction([&] {
       notices.push_back(ScreenHas("Only http, https, ftp and mailto addresses are opened")
                             ? "scheme"
-                            : ScreenHas("This site has no address to open") ? "blank" : "none");
+                        : ScreenHas("This site has no address to open") ? "blank"
+                                                                        : "none");
     });
   };
   backend.PushKey('O');

@@ -10,7 +10,8 @@ namespace testing_support {
 inline constexpr char kTestPassphrase[] = "correct horse";
 
 // The sealed file holding these records.
-std::string SealedBytes(const std::string& records, const std::string& passphrase = kTestPassphrase);
+std::string SealedBytes(const std::string& records,
+                        const std::string& passphrase = kTestPassphrase);
 // The records of a sealed file; nullopt when the bytes are no sealed file
 // this passphrase opens.
 std::optional<std::string> UnsealedBytes(const std::string& file,

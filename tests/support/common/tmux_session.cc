@@ -130,8 +130,8 @@ int TmuxSession::Tmux(const std::vector<std::string>& args, std::string* output)
 
 bool TmuxSession::Start(const std::vector<std::string>& argv, const std::string& working_dir,
                         const std::vector<std::string>& env, int rows, int cols) {
-  std::vector<std::string> args = {"new-session", "-d",  "-s", kSession,
-                                   "-x",          std::to_string(cols), "-y", std::to_string(rows)};
+  std::vector<std::string> args = {
+      "new-session", "-d", "-s", kSession, "-x", std::to_string(cols), "-y", std::to_string(rows)};
   if (!working_dir.empty()) {
     args.push_back("-c");
     args.push_back(working_dir);
