@@ -11,10 +11,11 @@ program_packages=(cmake ninja-build g++ pkg-config libncurses-dev libsodium-dev)
 
 # The test suite on top: GoogleTest and Google Benchmark, the terminal and
 # tools the end-to-end tests drive (tmux, the C.UTF-8 locale, groff for the
-# manual page, lintian for the Debian package), and clang with libFuzzer for
+# manual page, lintian for the Debian package, strace for the faults injected
+# from outside, clang-tidy for the lint test), and clang with libFuzzer for
 # scripts/fuzz.sh.
 test_packages=(libgtest-dev libbenchmark-dev tmux locales groff-base lintian
-               clang libclang-rt-14-dev)
+               strace clang-tidy clang libclang-rt-14-dev)
 
 packages=("${program_packages[@]}")
 case "${1:-}" in
