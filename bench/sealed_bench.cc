@@ -22,9 +22,9 @@
 #include "platform/sealed_file.h"
 #include "platform/secure_memory.h"
 #include "sites/data_file.h"
-#include "sites/deletion.h"
-#include "sites/entry_form.h"
 #include "toolkit/keys.h"
+#include "view/delete_sites.h"
+#include "view/entry_form.h"
 
 namespace bench {
 
@@ -85,7 +85,7 @@ Change Edit(int n) {
   return {[record](Session& s) {
             s.backend.PushText("edited site");
             s.backend.PushKey(tk::kKeyEnter);
-            sites::RunEntryForm(s.ui, s.sites, sites::EntryRequest::Edit(record));
+            view::RunEntryForm(s.ui, s.sites, view::EntryRequest::Edit(record));
           },
           [record](Session& s) {
             sites::ReadRecord(s.sites, record);
@@ -96,7 +96,7 @@ Change Edit(int n) {
 }
 
 Change DeleteOne(int n) {
-  return {[n](Session& s) { sites::DeleteRecords(s.ui, s.sites, n / 2 + 1); },
+  return {[n](Session& s) { view::DeleteRecords(s.ui, s.sites, n / 2 + 1); },
           [n](Session& s) {
             return s.sites.record_count == n - 1 ? std::string() : std::string("no site was deleted");
           }};

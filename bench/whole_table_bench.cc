@@ -11,18 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "app/import_command.h"
 #include "app/site_list.h"
 #include "bench/bench_files.h"
 #include "bench/site_generator.h"
 #include "bench/tables.h"
 #include "bench/whole_table.h"
+#include "listing/export_command.h"
 #include "listing/write_listing.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
-#include "sites/deletion.h"
-#include "sites/export.h"
 #include "sites/import.h"
 #include "sites/sort_command.h"
+#include "view/delete_sites.h"
 #include "view/record_view.h"
 #include "view/search.h"
 
@@ -161,7 +162,7 @@ WholeTableCase Export(int n) {
     Ensure(f.data, t.sorted_bytes);
     RemoveFile(f.output);  // no overwrite prompt
   };
-  c.run = [](Session& s, const BenchFiles& f) { sites::ExportTextFile(s.ui, s.sites, f.output); };
+  c.run = [](Session& s, const BenchFiles& f) { listing::ExportTextFile(s.ui, s.sites, f.output); };
   c.check = [&t](Session&, const BenchFiles& f) {
     return Expect(ReadBack(f.output) == t.sorted_text, "the export does not hold every site");
   };
@@ -189,7 +190,7 @@ WholeTableCase Import(int n, int mode) {
   };
   c.prepare = [](Session& s) { s.PushEnters(1); };  // "Import Complete!"
   c.run = [mode](Session& s, const BenchFiles& f) {
-    sites::ImportTextFile(s.ui, s.sites, f.text, mode);
+    app::ImportTextFile(s.ui, s.sites, f.text, mode);
   };
   c.check = [n, &t](Session& s, const BenchFiles& f) {
     if (std::string fault = CountIs(s, n); !fault.empty()) return fault;
@@ -215,7 +216,7 @@ WholeTableCase Delete(int n, bool half_marked) {
     for (int r = 2; r <= s.sites.record_count; r += 2) s.sites.marks.Toggle(r);
   };
   c.run = [n, half_marked](Session& s, const BenchFiles&) {
-    sites::DeleteRecords(s.ui, s.sites, half_marked ? 0 : n / 2 + 1);
+    view::DeleteRecords(s.ui, s.sites, half_marked ? 0 : n / 2 + 1);
   };
   c.check = [left, half_marked, &t](Session& s, const BenchFiles& f) {
     if (std::string fault = CountIs(s, left); !fault.empty()) return fault;
@@ -303,7 +304,7 @@ WholeTableCase NewExport(int n, bool csv) {
     RemoveFile(csv ? f.csv : f.output);
   };
   c.run = [csv](Session& s, const BenchFiles& f) {
-    sites::ExportTextFile(s.ui, s.sites, csv ? f.csv : f.output);
+    listing::ExportTextFile(s.ui, s.sites, csv ? f.csv : f.output);
   };
   c.check = [n, csv, written, &t](Session&, const BenchFiles& f) {
     const std::string out = ReadBack(csv ? f.csv : f.output);

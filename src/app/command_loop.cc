@@ -1,17 +1,17 @@
 #include "app/command_loop.h"
 
 #include "app/find_menu.h"
+#include "app/import_command.h"
 #include "app/open_data_file.h"
 #include "app/site_list.h"
+#include "app/sort_sites.h"
 #include "app/status_items.h"
+#include "app/unmark_all.h"
 #include "listing/output_forms.h"
-#include "sites/entry_form.h"
-#include "sites/follow_data_file.h"
-#include "sites/import.h"
-#include "sites/marking.h"
-#include "sites/sort_command.h"
 #include "toolkit/events.h"
 #include "ui/commands.h"
+#include "view/entry_form.h"
+#include "view/follow_data_file.h"
 #include "view/go_to_record.h"
 
 namespace app {
@@ -42,7 +42,7 @@ void CommandLoop(Program& program) {
   sites::SiteState& s = program.sites;
   for (;;) {
     const int code = program.toolkit.WaitEvent().code;
-    if (UsesTheTable(code) && sites::FollowDataFile(ui, s) == sites::TableState::kUnusable) {
+    if (UsesTheTable(code) && view::FollowDataFile(ui, s) == sites::TableState::kUnusable) {
       continue;
     }
     switch (code) {
@@ -50,7 +50,7 @@ void CommandLoop(Program& program) {
         ui::ShowContextHelp(ui);
         break;
       case ui::kCmdAddSite:
-        sites::RunEntryForm(ui, s, sites::EntryRequest::Add());
+        view::RunEntryForm(ui, s, view::EntryRequest::Add());
         break;
       case ui::kCmdListSites:
         OpenSiteList(program);
@@ -72,13 +72,13 @@ void CommandLoop(Program& program) {
         listing::RunPrintForm(ui, s, program.listing);
         break;
       case ui::kCmdUnmarkAll:
-        sites::UnmarkAll(ui, s);
+        UnmarkAll(ui, s);
         break;
       case ui::kCmdImport:
-        sites::RunImportCommand(ui, s);
+        RunImportCommand(ui, s);
         break;
       case ui::kCmdSort:
-        sites::RunSortCommand(ui, s);
+        RunSortCommand(ui, s);
         break;
       case ui::kCmdExport:
         listing::RunSaveAsForm(ui, s, program.listing, listing::SaveAsPurpose::kExport);

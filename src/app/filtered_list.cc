@@ -67,7 +67,7 @@ void BindSiteLines(Program& program, tk::Form& w) {
   if (ListFiltered(program)) {
     w.BindList(kSiteListControl, &program.filtered.lines, &program.filtered.line);
   } else {
-    w.BindList(kSiteListControl, &program.sites.list_lines, &program.selection);
+    w.BindList(kSiteListControl, &program.list_source, &program.selection);
   }
 }
 

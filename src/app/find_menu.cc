@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "platform/byte_field.h"
-#include "sites/follow_data_file.h"
 #include "sites/site_record.h"
 #include "toolkit/events.h"
 #include "ui/commands.h"
 #include "ui/resources.h"
+#include "view/follow_data_file.h"
 #include "view/search.h"
 
 namespace app {
@@ -39,7 +39,7 @@ int FindMenuCallback(Program& program, tk::Window& window, int code) {
   const int answer = view::RunFindForm(program.ui, program.view);
   const std::string_view text = platform::BytesAsText(program.view.search_string);
   if (!sites::TrimTrailingSpaces(text).empty() && answer == view::kFindGo &&
-      sites::FollowDataFile(program.ui, program.sites) != sites::TableState::kUnusable)
+      view::FollowDataFile(program.ui, program.sites) != sites::TableState::kUnusable)
     view::SearchSites(program.ui, program.sites, program.view, code - (ui::kCmdFindName - 1));
   program.toolkit.Close(&window);
   return tk::kEvNone;

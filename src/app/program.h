@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/filtered_list.h"
+#include "app/site_list_source.h"
 #include "listing/listing_state.h"
 #include "platform/sealed_format.h"
 #include "sites/site_state.h"
@@ -26,6 +27,8 @@ struct Program {
   sites::SiteState sites;
   view::ViewState view;
   listing::ListingState listing;
+  // The site list window shows sites.list_lines through this.
+  SiteListSource list_source{sites.list_lines};
 
   std::string program_path;
   // Key settings for encrypted data files: what new passphrases get and what

@@ -5,14 +5,14 @@
 
 #include "listing/output_forms.h"
 #include "sites/data_file.h"
-#include "sites/deletion.h"
-#include "sites/entry_form.h"
-#include "sites/follow_data_file.h"
 #include "toolkit/events.h"
 #include "toolkit/keys.h"
 #include "ui/commands.h"
 #include "ui/message_window.h"
 #include "ui/resources.h"
+#include "view/delete_sites.h"
+#include "view/entry_form.h"
+#include "view/follow_data_file.h"
 #include "view/record_view.h"
 #include "view/site_actions.h"
 
@@ -45,7 +45,7 @@ enum class ListCheck { kGoOn, kStop, kClosed };
 // another site, and a whole-table one goes on.
 ListCheck CheckTable(Program& program, tk::Form& w, bool on_site_at_bar) {
   sites::SiteState& s = program.sites;
-  switch (sites::FollowDataFile(program.ui, s)) {
+  switch (view::FollowDataFile(program.ui, s)) {
     case sites::TableState::kCurrent: return ListCheck::kGoOn;
     case sites::TableState::kUnusable: w.Focus(kList); return ListCheck::kStop;
     case sites::TableState::kTakenUp: break;
@@ -54,7 +54,7 @@ ListCheck CheckTable(Program& program, tk::Form& w, bool on_site_at_bar) {
     CloseList(program, w);
     return ListCheck::kClosed;
   }
-  w.BindList(kList, &s.list_lines, &program.selection);
+  w.BindList(kList, &program.list_source, &program.selection);
   if (program.selection > s.record_count) w.SelectLine(kList, s.record_count);
   w.Redraw();
   w.Focus(kList);
@@ -111,7 +111,7 @@ void Edit(Program& program, tk::Form& w) {
   const int r = SelectedSite(program);
   if (r < 1 || r > s.record_count) return;
   program.current_record = static_cast<int16_t>(r);
-  sites::RunEntryForm(program.ui, s, sites::EntryRequest::Edit(program.current_record));
+  view::RunEntryForm(program.ui, s, view::EntryRequest::Edit(program.current_record));
   RebuildLine(program, program.current_record);
   // The edited site may no longer hold the filter's text, or now hold it.
   RefilterAfterChange(program);
@@ -123,7 +123,7 @@ void Edit(Program& program, tk::Form& w) {
 }
 
 void Add(Program& program, tk::Form& w) {
-  sites::RunEntryForm(program.ui, program.sites, sites::EntryRequest::Add());
+  view::RunEntryForm(program.ui, program.sites, view::EntryRequest::Add());
   BindSiteLines(program, w);
   BuildListLines(program);
   RefilterAfterChange(program);
@@ -136,7 +136,7 @@ void Add(Program& program, tk::Form& w) {
 // Marked sites the filter hides go too; the confirmation says so.
 std::string DeleteSubjectInList(Program& program, int r) {
   sites::SiteState& s = program.sites;
-  std::string subject = sites::DeleteSubject(s, r);
+  std::string subject = view::DeleteSubject(s, r);
   if (!ListFiltered(program) || !s.marks.AnyMarked()) return subject;
   int hidden = 0;
   for (int n = 1; n <= s.record_count; ++n)
@@ -150,19 +150,19 @@ bool Delete(Program& program, tk::Form& w) {
   const int r = SelectedSite(program);
   // An empty filtered list has no site to delete; marks may still decide.
   if (r < 1 && !s.marks.AnyMarked()) return false;
-  if (sites::ConfirmDelete(program.ui, DeleteSubjectInList(program, r)) != 0) {
+  if (view::ConfirmDelete(program.ui, DeleteSubjectInList(program, r)) != 0) {
     w.Focus(kList);
     return false;
   }
   const bool marked = s.marks.AnyMarked();
-  sites::DeleteProgress progress(program.ui, s, r);
-  sites::DeleteRecords(program.ui, s, marked ? 0 : r);
+  view::DeleteProgress progress(program.ui, s, r);
+  view::DeleteRecords(program.ui, s, marked ? 0 : r);
   if (s.record_count == 0) {
     progress.Close();
     CloseList(program, w);
     return true;
   }
-  w.BindList(kList, &s.list_lines, &program.selection);
+  w.BindList(kList, &program.list_source, &program.selection);
   BuildListLines(program);
   RefilterAfterChange(program);
   BindSiteLines(program, w);
@@ -228,7 +228,7 @@ tk::Form* OpenSiteList(Program& program) {
   tk::Form* form = program.toolkit.Open(std::make_unique<tk::Form>(spec));
   ResetFilter(program);
   BuildListLines(program);
-  form->BindList(kList, &s.list_lines, &program.selection);
+  form->BindList(kList, &program.list_source, &program.selection);
   form->SetCallback([&program](tk::Window& w, const tk::Event& event) {
     return SiteListCallback(program, static_cast<tk::Form&>(w), event);
   });

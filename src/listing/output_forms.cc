@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "listing/export_command.h"
 #include "listing/write_listing.h"
 #include "platform/byte_field.h"
 #include "platform/cp437.h"
 #include "settings/number_text.h"
 #include "settings/settings_file.h"
-#include "sites/export.h"
 #include "sites/site_record.h"
 #include "toolkit/events.h"
 #include "ui/commands.h"
@@ -90,7 +90,7 @@ void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& lis
       sites::TrimTrailingSpaces(platform::BytesAsText(listing.output_name)));
   if (name.empty()) return;
   if (purpose == SaveAsPurpose::kExport) {
-    sites::ExportTextFile(ui, state, name);
+    ExportTextFile(ui, state, name);
     return;
   }
   switch (listing.target_choice[0]) {

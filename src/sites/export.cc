@@ -7,12 +7,8 @@
 #include "platform/output_file.h"
 #include "platform/text_files.h"
 #include "settings/text_files_setting.h"
-#include "sites/choice_form.h"
 #include "sites/export_format.h"
 #include "sites/table_block.h"
-#include "toolkit/events.h"
-#include "ui/commands.h"
-#include "ui/message_window.h"
 
 namespace sites {
 
@@ -21,7 +17,8 @@ namespace {
 constexpr size_t kFlushBytes = 64 * 1024;
 constexpr std::string_view kCloseReportsIt =
     "a failed write fails every later one and the close, which reports it";
-constexpr char kFailureHeadline[] = "The sites could not be exported:";
+
+}  // namespace
 
 platform::Status WriteExport(SiteState& state, const std::string& name,
                              platform::OutputMode mode) {
@@ -53,35 +50,6 @@ platform::Status WriteExport(SiteState& state, const std::string& name,
   }
   platform::IgnoreError(out->Write(text), kCloseReportsIt);
   return out->Close();
-}
-
-}  // namespace
-
-int RunOverwritePrompt(ui::UiContext& ui) {
-  return RunChoiceForm(ui, {ui::kFormFileExists, "fileexists", 4, 40, false},
-                       {{tk::kEvCancel, kOverwriteCancel},
-                        {ui::kCmdOverwriteReplace, kOverwriteReplace},
-                        {ui::kCmdOverwriteAppend, kOverwriteAppend}});
-}
-
-void ExportTextFile(ui::UiContext& ui, SiteState& state, const std::string& name) {
-  platform::OutputMode mode = platform::OutputMode::kReplace;
-  bool exists = false;
-  if (const platform::Status checked = platform::CheckRegularFile(name, &exists); !checked.ok()) {
-    ui::ShowFailure(ui, kFailureHeadline, checked.message());
-    return;
-  }
-  if (exists) {
-    switch (RunOverwritePrompt(ui)) {
-      case kOverwriteReplace: break;
-      case kOverwriteAppend: mode = platform::OutputMode::kAppendBeforeCtrlZ; break;
-      default: return;
-    }
-  }
-  // An export the user believes made but which is missing or cut short
-  // would lose sites once they are deleted here, so a failure is shown.
-  const platform::Status written = WriteExport(state, name, mode);
-  if (!written.ok()) ui::ShowFailure(ui, kFailureHeadline, written.message());
 }
 
 }  // namespace sites

@@ -1,32 +1,37 @@
 // Other programs may replace the data file while this one runs: a sync tool,
 // a version-control checkout, an editor that saves by renaming a new file
 // over the name. Every operation that reads the whole table or changes it
-// first calls FollowDataFile, so that it works on the table the name now
-// stands for and never writes the table it holds over one it has not read.
+// first follows the data file (the screens through view::FollowDataFile), so
+// that it works on the table the name now stands for and never writes the
+// table it holds over one it has not read.
 #pragma once
 
+#include "platform/status.h"
 #include "sites/site_state.h"
-#include "ui/ui_context.h"
 
 namespace sites {
 
 enum class TableState {
   kCurrent,   // the held table is the data file as it stands (or the system
               // could not tell, and the write's own check will): go on
-  kTakenUp,   // another program's table was taken up; the "Notice" said so
-  kUnusable,  // the data file could not be checked or taken up; the "Error"
-              // window said why and the operation must not go ahead
+  kTakenUp,   // another program's table was taken up in place of the held one
+  kUnusable,  // the data file could not be checked or taken up: the
+              // operation must not go ahead
+};
+
+struct FollowResult {
+  TableState table = TableState::kCurrent;
+  platform::Status error;  // why, when the table is kUnusable
 };
 
 // When the data file was replaced or changed behind the lock: the new file is
 // opened and locked in place of the held one, the marks are cleared (they
-// were marks on the old table), the list-line table is built anew, the site
-// count is shown again and the "Notice" window says that another program
-// changed the data file. A data file removed by another program, or a new
-// one that cannot be opened or locked, is shown in the "Error" window and
-// the held table stays. Whole-table operations then go on with the new
-// table; an operation on a site the user chose on the screen stops, since
-// that site may now be another one or none, and the user chooses again.
-TableState FollowDataFile(ui::UiContext& ui, SiteState& state);
+// were marks on the old table), the list-line table is built anew and the
+// site count is shown again. A data file removed by another program, or a new
+// one that cannot be opened or locked, makes the table kUnusable and the held
+// table stays. Whole-table operations then go on with the new table; an
+// operation on a site the user chose on the screen stops, since that site may
+// now be another one or none, and the user chooses again.
+FollowResult FollowDataFile(SiteState& state);
 
 }  // namespace sites

@@ -16,11 +16,10 @@
 
 #include "platform/record_store.h"
 #include "sites/site_record.h"
-#include "toolkit/line_source.h"
 
 namespace sites {
 
-class ListLines : public tk::LineSource {
+class ListLines {
  public:
   // `file` is the state's data file, whichever store it holds at the time
   // (another file opened in the run is another store).
@@ -33,12 +32,12 @@ class ListLines : public tk::LineSource {
   // Line n from now on, made.
   void Set(int n, std::string line);
 
-  int LineCount() const override { return count_; }
+  int LineCount() const { return count_; }
   // Line n, made now if it has not been. The records around n are read in
   // one block and their lines made too, as the list draws a page at a time.
   // A record that cannot be read gives a line with its number and blanks,
   // which is not kept, so that the next draw tries again.
-  std::string_view Line(int n) override;
+  std::string_view Line(int n);
 
  private:
   bool Made(int n) const {

@@ -6,8 +6,6 @@
 #include "sites/data_file.h"
 #include "sites/sort_order.h"
 #include "sites/table_block.h"
-#include "sites/write_error.h"
-#include "ui/message_window.h"
 
 namespace sites {
 
@@ -38,11 +36,6 @@ platform::Status SortDataFile(SiteState& state) {
   if (state.data_file->Length() == table.size() && InOrder(table)) return {};
   SortRecordBlock(table);
   return RewriteTable(state, table);
-}
-
-void RunSortCommand(ui::UiContext& ui, SiteState& state) {
-  if (!ReportWriteFailure(ui, SortDataFile(state))) return;
-  ui::ShowNotice(ui, "Sort Complete!");
 }
 
 }  // namespace sites

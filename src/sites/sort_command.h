@@ -5,13 +5,10 @@
 
 #include "platform/status.h"
 #include "sites/site_state.h"
-#include "ui/ui_context.h"
 
 namespace sites {
 
 // Sorts the data file; afterwards it is open and the count is current.
 platform::Status SortDataFile(SiteState& state);
-// The main menu's Sort: sorts, then "Sort Complete!" (or the error window).
-void RunSortCommand(ui::UiContext& ui, SiteState& state);
 
 }  // namespace sites

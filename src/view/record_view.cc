@@ -8,15 +8,15 @@
 
 #include "settings/text_files_setting.h"
 #include "sites/data_file.h"
-#include "sites/deletion.h"
-#include "sites/entry_form.h"
-#include "sites/follow_data_file.h"
 #include "toolkit/events.h"
 #include "toolkit/scoped_window.h"
 #include "toolkit/window.h"
 #include "ui/commands.h"
 #include "ui/format.h"
 #include "ui/message_window.h"
+#include "view/delete_sites.h"
+#include "view/entry_form.h"
+#include "view/follow_data_file.h"
 #include "view/record_printout.h"
 #include "view/site_actions.h"
 
@@ -213,7 +213,7 @@ class RecordView {
   // table was taken up the view shows its record at the same number; an
   // operation on the site shown then stops, since it may be another site now.
   bool TableAsShown(bool on_site_shown) {
-    const sites::TableState table = sites::FollowDataFile(ui_, state_);
+    const sites::TableState table = FollowDataFile(ui_, state_);
     if (table == sites::TableState::kCurrent) return true;
     if (table == sites::TableState::kUnusable || state_.record_count == 0) return false;
     if (n_ > state_.record_count) n_ = state_.record_count;
@@ -223,13 +223,13 @@ class RecordView {
 
   void Add() {
     if (!TableAsShown(false)) return;
-    sites::RunEntryForm(ui_, state_, sites::EntryRequest::Add());
+    RunEntryForm(ui_, state_, EntryRequest::Add());
     SetTitle();
   }
 
   void Edit() {
     if (!TableAsShown(true)) return;
-    sites::RunEntryForm(ui_, state_, sites::EntryRequest::Edit(n_));
+    RunEntryForm(ui_, state_, EntryRequest::Edit(n_));
     // Every field is rewritten at its full width and the mark cannot have
     // changed, so the window needs no clearing.
     Display();
@@ -238,15 +238,15 @@ class RecordView {
   // True when the last site went and the view has closed.
   bool Delete() {
     if (!TableAsShown(true)) return false;
-    if (sites::ConfirmDelete(ui_, sites::DeleteSubject(state_, n_)) != 0) {
+    if (ConfirmDelete(ui_, DeleteSubject(state_, n_)) != 0) {
       return false;
     }
     const int16_t n_before = n_;
     const int16_t count_before = state_.record_count;
     const bool marked = state_.marks.AnyMarked();
-    sites::DeleteProgress progress(ui_, state_, n_before);
+    DeleteProgress progress(ui_, state_, n_before);
     ui_.tk.Refresh();
-    sites::DeleteRecords(ui_, state_, marked ? 0 : n_before);
+    DeleteRecords(ui_, state_, marked ? 0 : n_before);
     progress.Close();
     if (state_.record_count == 0) {
       window_.Close();

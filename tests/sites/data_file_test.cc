@@ -6,15 +6,15 @@
 #include <cerrno>
 
 #include "platform/fault_injection.h"
-#include "support/screen_fixture.h"
+#include "support/sites/site_file_fixture.h"
 
 namespace sites {
 namespace {
 
-using testing_support::ScreenTest;
+using testing_support::SiteFileTest;
 using testing_support::TableBytes;
 
-class DataFileTest : public ScreenTest {};
+class DataFileTest : public SiteFileTest {};
 
 TEST_F(DataFileTest, ALengthThatCannotBeReadFailsTheRecountAndKeepsTheCount) {
   WriteSites({{"a"}, {"b"}});

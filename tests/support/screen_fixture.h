@@ -1,7 +1,6 @@
 // The program's screens driven on the headless back-end: a toolkit with the
-// real resource and help files, a site state on a data file in a temporary
-// folder (also the current folder while the test runs), and helpers to lay
-// down sites and read the data file back.
+// real resource and help files over the site state and data file of
+// SiteFileTest.
 //
 //   backend.PushText("n");        // keys the user will type
 //   Run([&] { view::ViewRecord(ui, state, n, print); });
@@ -17,38 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "sites/site_record.h"
-#include "sites/site_state.h"
-#include "support/common/temp_dir.h"
+#include "support/sites/site_file_fixture.h"
 #include "toolkit/headless_backend.h"
 #include "toolkit/toolkit.h"
 #include "ui/ui_context.h"
 
 namespace testing_support {
 
-// Six field values in record order; missing ones are empty.
-using SiteFields = std::vector<std::string>;
-sites::SiteRecord MakeSite(const SiteFields& fields);
-// The data-file bytes of a table.
-std::string TableBytes(const std::vector<SiteFields>& sites);
-// The same sites as an import file: six CR LF lines a site.
-std::string ImportText(const std::vector<SiteFields>& sites);
-// Tables built from tables: a followed by b; without the given record
-// numbers (1-based, ascending).
-std::vector<SiteFields> Concat(std::vector<SiteFields> a, const std::vector<SiteFields>& b);
-std::vector<SiteFields> Without(std::vector<SiteFields> table, std::vector<size_t> numbers);
-
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public SiteFileTest {
  protected:
   ScreenTest();
   ~ScreenTest() override;
-
-  // Writes the data file anew with these sites and reopens it.
-  void WriteSites(const std::vector<SiteFields>& sites);
-  void WriteSettings(const std::string& text);  // LINKVLT.INI in the folder
-  std::string DataBytes() const { return ReadBytes(state.data_file_name); }
-  // The names (trimmed SiteName) of the data file's records, in order.
-  std::vector<std::string> StoredNames() const;
 
   // Runs f; returns true when it returned by itself, false when the pushed
   // keys ran out first (the session ended inside it).
@@ -61,12 +39,9 @@ class ScreenTest : public ::testing::Test {
   // True when some row of the screen contains text.
   bool ScreenHas(const std::string& text) const;
 
-  TempDir dir;
-  ScopedChdir in_dir{dir.path()};
   tk::HeadlessBackend backend;
   tk::Toolkit toolkit{backend};
   ui::UiContext ui{toolkit};
-  sites::SiteState state;
 };
 
 }  // namespace testing_support

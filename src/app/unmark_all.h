@@ -4,8 +4,8 @@
 #include "sites/site_state.h"
 #include "ui/ui_context.h"
 
-namespace sites {
+namespace app {
 
-void UnmarkAll(ui::UiContext& ui, SiteState& state);
+void UnmarkAll(ui::UiContext& ui, sites::SiteState& state);
 
-}  // namespace sites
+}  // namespace app

@@ -9,7 +9,7 @@
 
 #include "ui/ui_context.h"
 
-namespace sites {
+namespace ui {
 
 struct ChoiceForm {
   int number;
@@ -26,7 +26,7 @@ struct ChoiceForm {
 
 // Runs the form until an event listed in `answers` ({event code, answer})
 // arrives and returns that answer.
-int RunChoiceForm(ui::UiContext& ui, const ChoiceForm& form,
+int RunChoiceForm(UiContext& ui, const ChoiceForm& form,
                   std::initializer_list<std::pair<int, int>> answers);
 
-}  // namespace sites
+}  // namespace ui

@@ -10,21 +10,30 @@
 #include <string>
 #include <vector>
 
+#include "app/import_command.h"
+#include "app/sort_sites.h"
+#include "listing/export_command.h"
 #include "platform/fault_injection.h"
 #include "platform/record_file.h"
 #include "settings/settings_file.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
-#include "sites/deletion.h"
-#include "sites/entry_form.h"
-#include "sites/export.h"
 #include "sites/import.h"
-#include "sites/site_ops_fixture.h"
 #include "sites/sort_command.h"
+#include "support/site_ops_fixture.h"
 #include "toolkit/keys.h"
+#include "view/delete_sites.h"
+#include "view/entry_form.h"
 
 namespace sites {
 namespace {
+
+using app::ImportTextFile;
+using app::RunSortCommand;
+using listing::ExportTextFile;
+using view::DeleteRecords;
+using view::EntryRequest;
+using view::RunEntryForm;
 
 using testing_support::ReadBytes;
 using testing_support::SiteFields;

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "app/import_command.h"
 #include "sites/import.h"
-#include "sites/site_ops_fixture.h"
+#include "support/site_ops_fixture.h"
 
 namespace sites {
 namespace {
+
+using app::ImportTextFile;
 
 using testing_support::SiteFields;
 using testing_support::TableBytes;

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "sites/data_file.h"
-#include "sites/entry_form.h"
-#include "sites/site_ops_fixture.h"
+#include "support/site_ops_fixture.h"
 #include "toolkit/keys.h"
+#include "view/entry_form.h"
 
 namespace sites {
 namespace {
+
+using view::EntryRequest;
+using view::RunEntryForm;
 
 using testing_support::SiteFields;
 using testing_support::TableBytes;

@@ -1,4 +1,4 @@
-#include "sites/choice_form.h"
+#include "ui/choice_form.h"
 
 #include <vector>
 
@@ -6,13 +6,13 @@
 #include "toolkit/keys.h"
 #include "ui/modal_form.h"
 
-namespace sites {
+namespace ui {
 
-int RunChoiceForm(ui::UiContext& ui, const ChoiceForm& form,
+int RunChoiceForm(UiContext& ui, const ChoiceForm& form,
                   std::initializer_list<std::pair<int, int>> answers) {
   const std::vector<std::pair<int, int>> table(answers);
   int answer = 0;
-  ui::FormRun run;
+  FormRun run;
   run.number = form.number;
   run.name = form.name;
   run.max_rows = form.max_rows;
@@ -21,17 +21,17 @@ int RunChoiceForm(ui::UiContext& ui, const ChoiceForm& form,
     if (!form.detail.empty()) w.WriteCentred(form.detail_row, form.detail);
   };
   run.on_event = [&](const tk::Event& event, tk::Form&) {
-    if (event.key == tk::kKeyEnter && !form.enter_chooses) return ui::FormStep::kContinue;
+    if (event.key == tk::kKeyEnter && !form.enter_chooses) return FormStep::kContinue;
     for (const auto& [code, value] : table) {
       if (code == event.code) {
         answer = value;
-        return ui::FormStep::kClose;
+        return FormStep::kClose;
       }
     }
-    return ui::FormStep::kContinue;
+    return FormStep::kContinue;
   };
-  ui::RunModalForm(ui, run);
+  RunModalForm(ui, run);
   return answer;
 }
 
-}  // namespace sites
+}  // namespace ui

@@ -9,16 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "app/import_command.h"
 #include "platform/fault_injection.h"
 #include "platform/work_file.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
 #include "sites/deletion.h"
 #include "sites/import.h"
-#include "sites/site_ops_fixture.h"
+#include "support/site_ops_fixture.h"
+#include "view/delete_sites.h"
 
 namespace sites {
 namespace {
+
+using app::ImportTextFile;
+using view::DeleteRecords;
 
 using testing_support::Exists;
 using testing_support::FileMode;

@@ -7,16 +7,15 @@
 #include "platform/status.h"
 #include "ui/ui_context.h"
 
-namespace sites {
+namespace ui {
 
 // Shows "Could not save the change: <reason>" unless status is ok.
 // Returns status.ok().
-bool ReportWriteFailure(ui::UiContext& ui, const platform::Status& status);
+bool ReportWriteFailure(UiContext& ui, const platform::Status& status);
 
 // Shows "The backup could not be made, so nothing was <what>:" and the
 // reason (the backup's name and why) unless status is ok. Returns
 // status.ok(): the operation the backup protects goes ahead only then.
-bool ReportBackupFailure(ui::UiContext& ui, const platform::Status& status,
-                         std::string_view what);
+bool ReportBackupFailure(UiContext& ui, const platform::Status& status, std::string_view what);
 
-}  // namespace sites
+}  // namespace ui

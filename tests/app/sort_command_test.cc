@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/sort_sites.h"
 #include "sites/data_file.h"
 #include "sites/sort_command.h"
-#include "sites/site_ops_fixture.h"
+#include "support/site_ops_fixture.h"
 
 namespace sites {
 namespace {
+
+using app::RunSortCommand;
 
 using testing_support::SiteFields;
 using testing_support::TableBytes;

@@ -6,13 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "sites/export.h"
+#include "app/import_command.h"
+#include "listing/export_command.h"
 #include "sites/import.h"
-#include "sites/site_ops_fixture.h"
+#include "support/site_ops_fixture.h"
 #include "toolkit/keys.h"
 
 namespace sites {
 namespace {
+
+using app::ImportTextFile;
+using listing::ExportTextFile;
 
 using testing_support::FileMode;
 using testing_support::ReadBytes;

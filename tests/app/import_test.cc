@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "sites/data_file.h"
+#include "app/import_command.h"
 #include "sites/import.h"
-#include "sites/site_ops_fixture.h"
+#include "support/site_ops_fixture.h"
 #include "toolkit/keys.h"
 
 namespace sites {
 namespace {
+
+using app::ImportTextFile;
+using app::RunImportCommand;
+using app::RunImportForm;
 
 using testing_support::SiteFields;
 using testing_support::TableBytes;

@@ -13,7 +13,7 @@
 #include "sites/site_state.h"
 #include "ui/ui_context.h"
 
-namespace sites {
+namespace view {
 
 enum class EntryMode { kAdd, kEdit };
 
@@ -26,6 +26,6 @@ struct EntryRequest {
   int record = 0;  // for an edit: the record shown and overwritten
 };
 
-void RunEntryForm(ui::UiContext& ui, SiteState& state, const EntryRequest& request);
+void RunEntryForm(ui::UiContext& ui, sites::SiteState& state, const EntryRequest& request);
 
-}  // namespace sites
+}  // namespace view

@@ -7,13 +7,19 @@
 #include <vector>
 
 #include "sites/data_file.h"
+#include "app/unmark_all.h"
 #include "sites/deletion.h"
-#include "sites/marking.h"
-#include "sites/site_ops_fixture.h"
+#include "view/delete_sites.h"
+#include "support/site_ops_fixture.h"
 #include "toolkit/keys.h"
 
 namespace sites {
 namespace {
+
+using app::UnmarkAll;
+using view::ConfirmDelete;
+using view::DeleteProgress;
+using view::DeleteRecords;
 
 using testing_support::SiteFields;
 using testing_support::TableBytes;

@@ -5,15 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "app/import_command.h"
+#include "listing/export_command.h"
 #include "platform/cp437.h"
 #include "sites/csv_writer.h"
-#include "sites/export.h"
 #include "sites/import.h"
-#include "sites/site_ops_fixture.h"
+#include "support/site_ops_fixture.h"
 #include "toolkit/keys.h"
 
 namespace sites {
 namespace {
+
+using app::ImportTextFile;
+using listing::ExportTextFile;
 
 using testing_support::ReadBytes;
 using testing_support::SiteFields;

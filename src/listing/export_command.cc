@@ -1,0 +1,48 @@
+#include "listing/export_command.h"
+
+#include <string>
+
+#include "platform/output_file.h"
+#include "platform/text_files.h"
+#include "sites/export.h"
+#include "toolkit/events.h"
+#include "ui/choice_form.h"
+#include "ui/commands.h"
+#include "ui/message_window.h"
+
+namespace listing {
+
+namespace {
+
+constexpr char kFailureHeadline[] = "The sites could not be exported:";
+
+}  // namespace
+
+int RunOverwritePrompt(ui::UiContext& ui) {
+  return ui::RunChoiceForm(ui, {ui::kFormFileExists, "fileexists", 4, 40, false},
+                           {{tk::kEvCancel, kOverwriteCancel},
+                            {ui::kCmdOverwriteReplace, kOverwriteReplace},
+                            {ui::kCmdOverwriteAppend, kOverwriteAppend}});
+}
+
+void ExportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::string& name) {
+  platform::OutputMode mode = platform::OutputMode::kReplace;
+  bool exists = false;
+  if (const platform::Status checked = platform::CheckRegularFile(name, &exists); !checked.ok()) {
+    ui::ShowFailure(ui, kFailureHeadline, checked.message());
+    return;
+  }
+  if (exists) {
+    switch (RunOverwritePrompt(ui)) {
+      case kOverwriteReplace: break;
+      case kOverwriteAppend: mode = platform::OutputMode::kAppendBeforeCtrlZ; break;
+      default: return;
+    }
+  }
+  // An export the user believes made but which is missing or cut short
+  // would lose sites once they are deleted here, so a failure is shown.
+  const platform::Status written = sites::WriteExport(state, name, mode);
+  if (!written.ok()) ui::ShowFailure(ui, kFailureHeadline, written.message());
+}
+
+}  // namespace listing
