@@ -418,3 +418,26 @@ TEST_F(SealedProgramTest, AFileRenamedOverTheOpenEncryptedFileIsTakenUpOrLeftAlo
     }
   }
 }
+
+// The other way round: an encrypted file put in place of the open plain one
+// is never read as sites, so nothing is written over it.
+TEST_F(SealedProgramTest, AnEncryptedFileRenamedOverTheOpenPlainFileIsLeftAlone) {
+  WriteSites({{"beta"}, {"alpha"}});
+  const std::string replacement = SealedBytes(TableBytes({{"zulu"}, {"kilo"}}));
+  backend.PushKey(tk::kKeyEnter);
+  backend.PushAction([this, &replacement] {
+    WriteBytes(dir.File("SITES.NEW"), replacement);
+    ASSERT_EQ(rename(dir.File("SITES.NEW").c_str(), dir.File("SITES.DAT").c_str()), 0);
+  });
+  backend.PushKey('s');
+  tk::Screen shown;
+  Snapshot(&shown);
+  // An add tried after the report writes nothing either.
+  backend.PushKeys({' ', 'a'});
+  backend.PushText("gnu");
+  backend.PushKeys({tk::kKeyEnter, ' ', tk::kKeyEsc, 'x'});
+  ASSERT_EQ(RunProgram(), 0) << errors.str();
+  EXPECT_NE(shown.ToString().find("replaced by an encrypted file"), std::string::npos)
+      << shown.ToString();
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), replacement);
+}
