@@ -4,8 +4,10 @@
 // count must follow the rounding rule, every record must read back as the
 // file holds it (a short last record padded with spaces), a file beyond
 // 32,767 records must be refused and left alone, and the sort must leave
-// exactly the same records in ascending order, or the file untouched. In no
-// case may the file go missing or stay locked.
+// exactly the same records in ascending order, or the file untouched. A file
+// that starts with the encrypted file's magic is not records: opening it as
+// a table must be refused as encrypted and leave it alone. In no case may the
+// file go missing or stay locked.
 #pragma once
 
 #include <fcntl.h>
@@ -24,6 +26,7 @@
 #include "fuzz_check.h"
 #include "platform/atomic_replace.h"
 #include "platform/record_file.h"
+#include "platform/sealed_file.h"
 #include "sites/data_file.h"
 #include "sites/site_record.h"
 #include "sites/site_state.h"
@@ -112,7 +115,17 @@ inline void CheckDataFile(std::string_view head, uint64_t length) {
   {
     sites::SiteState state;
     state.data_file_name = path;
+    const bool sealed = platform::FileLooksSealed(path);
     const platform::Status opened = sites::ReopenDataFile(state);
+    if (sealed) {
+      FUZZ_CHECK(!opened.ok() && opened.kind() == platform::ErrorKind::kSealed);
+      FUZZ_CHECK(!state.data_file->is_open());
+      FUZZ_CHECK(state.record_count == 0);
+      bool exists = false;
+      FUZZ_CHECK(ReadFile(path, &exists) == file && exists);
+      FUZZ_CHECK(!IsLocked(path));
+      return;
+    }
     if (expected > kMaxRecords) {
       FUZZ_CHECK(!opened.ok());
       FUZZ_CHECK(!state.data_file->is_open());
