@@ -117,17 +117,10 @@ inline void CheckDataFile(std::string_view head, uint64_t length) {
     state.data_file_name = path;
     const bool sealed = platform::FileLooksSealed(path);
     const platform::Status opened = sites::ReopenDataFile(state);
-    if (sealed) {
-      FUZZ_CHECK(!opened.ok() && opened.kind() == platform::ErrorKind::kSealed);
-      FUZZ_CHECK(!state.data_file->is_open());
-      FUZZ_CHECK(state.record_count == 0);
-      bool exists = false;
-      FUZZ_CHECK(ReadFile(path, &exists) == file && exists);
-      FUZZ_CHECK(!IsLocked(path));
-      return;
-    }
-    if (expected > kMaxRecords) {
+    // Refused: encrypted, or beyond the limit.
+    if (sealed || expected > kMaxRecords) {
       FUZZ_CHECK(!opened.ok());
+      if (sealed) FUZZ_CHECK(opened.kind() == platform::ErrorKind::kSealed);
       FUZZ_CHECK(!state.data_file->is_open());
       FUZZ_CHECK(state.record_count == 0);
       bool exists = false;
