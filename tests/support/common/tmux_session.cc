@@ -142,7 +142,9 @@ bool TmuxSession::Start(const std::vector<std::string>& argv, const std::string&
   }
   args.push_back("--");
   args.insert(args.end(), argv.begin(), argv.end());
-  if (Tmux(args) != 0) {
+  // A server told to stop a moment ago may still answer on the socket and
+  // refuse the new session: try again for a while before giving up.
+  if (!PollUntil([&] { return Tmux(args) == 0; }, std::chrono::milliseconds(3000))) {
     error_ = "tmux new-session failed: " + ReadBytes(dir_.File("tmux.err"));
     return false;
   }
@@ -247,6 +249,9 @@ void TmuxSession::Kill() {
   if (!started_) return;
   started_ = false;
   Tmux({"kill-server"});
+  // kill-server returns before the server has gone; wait until it no longer
+  // answers, so that the next Start meets no dying server.
+  PollUntil([&] { return Tmux({"list-sessions"}) != 0; }, std::chrono::milliseconds(3000));
 }
 
 std::string ShellQuote(const std::string& text) {
