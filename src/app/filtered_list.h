@@ -14,6 +14,7 @@
 #include "sites/site_filter.h"
 #include "toolkit/form.h"
 #include "toolkit/line_source.h"
+#include "toolkit/toolkit.h"
 
 namespace app {
 
@@ -41,8 +42,9 @@ struct FilteredList {
   explicit FilteredList(sites::ListLines& all) : lines(all, filter) {}
   sites::SiteFilter filter;
   FilteredLines lines;
-  bool loaded = false;  // filter holds the table as it now is
-  int16_t line = 1;     // the selected line while filtered
+  bool loaded = false;               // filter holds the table as it now is
+  tk::Toolkit::TimerId prefold = 0;  // PrepareFilter once the list idles
+  int16_t line = 1;                  // the selected line while filtered
 };
 
 bool ListFiltered(const Program& program);
@@ -63,6 +65,12 @@ void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> record
 void ShowFilterState(Program& program, tk::Form& w);
 // The filter line: runs until Enter (filter kept) or Esc (filter cleared).
 void RunFilterLine(Program& program, tk::Form& w);
+// Reads the table into the filter unless it holds it already. The list
+// runs this once it has been idle a moment (StartPrefold), so that the
+// first `/` finds the table read and answers at once.
+void PrepareFilter(Program& program);
+void StartPrefold(Program& program);
+void CancelPrefold(Program& program);
 // No filter: the state a newly opened list starts in.
 void ResetFilter(Program& program);
 
