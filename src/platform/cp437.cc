@@ -180,6 +180,19 @@ bool AllPrintableAscii(uint64_t word) {
 
 }  // namespace
 
+bool IsPrintableAscii(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (uint64_t word; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, 8);
+    if (!AllPrintableAscii(word)) return false;
+  }
+  for (; p != end; ++p) {
+    if (!kSameInUtf8[static_cast<uint8_t>(*p)]) return false;
+  }
+  return true;
+}
+
 void AppendCp437AsUtf8(std::string_view cp437, std::string& out) {
   // Runs of bytes that are the same in both are copied whole, found eight
   // bytes at a time: most site text is plain ASCII, and a byte at a time was

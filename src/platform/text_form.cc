@@ -48,7 +48,8 @@ class Utf8Output : public OutputStream {
 }  // namespace
 
 void AppendInTextForm(std::string_view dos_text, TextForm form, std::string& out) {
-  if (form == TextForm::kDos) {
+  // Most site text is plain ASCII: the same in both forms, no line end in it.
+  if (form == TextForm::kDos || IsPrintableAscii(dos_text)) {
     out += dos_text;
     return;
   }

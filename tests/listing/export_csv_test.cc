@@ -136,6 +136,20 @@ TEST(CsvFieldTest, FromCp437IsTheUtf8FieldQuoted) {
     AppendCsvFieldFromCp437(field, written);
     EXPECT_EQ(written, "before|" + expected);
   }
+  // Plain fields are looked at several bytes at a time: any byte at any
+  // place of a longer field still decides as it does on its own.
+  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  for (int b = 0; b < 256; ++b) {
+    for (size_t at = 0; at < 16; ++at) {
+      std::string field = plain;
+      field[at] = static_cast<char>(b);
+      std::string expected;
+      AppendCsvField(platform::Cp437ToUtf8(field), expected);
+      std::string written;
+      AppendCsvFieldFromCp437(field, written);
+      ASSERT_EQ(written, expected) << "byte " << b << " at " << at;
+    }
+  }
 }
 
 }  // namespace

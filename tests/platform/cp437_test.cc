@@ -43,6 +43,19 @@ TEST(Cp437Test, AnyByteInsideAPlainRunIsConvertedAsOnItsOwn) {
   }
 }
 
+TEST(Cp437Test, PrintableAsciiIsToldForEveryByteAtEveryPlace) {
+  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  EXPECT_TRUE(IsPrintableAscii(plain));
+  EXPECT_TRUE(IsPrintableAscii(""));
+  for (int b = 0; b < 256; ++b) {
+    for (size_t at = 0; at < 16; ++at) {
+      std::string text = plain;
+      text[at] = static_cast<char>(b);
+      ASSERT_EQ(IsPrintableAscii(text), b >= 0x20 && b <= 0x7E) << "byte " << b << " at " << at;
+    }
+  }
+}
+
 TEST(Cp437Test, UpperHalfMatchesTheCodePage) {
   std::string upper;
   for (int b = 0x80; b < 0x100; ++b) upper += Byte(b);
