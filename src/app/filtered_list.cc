@@ -53,6 +53,20 @@ class FilterLine : public tk::Window {
   int cursor_col_ = 1;
 };
 
+// False once the table changed under the filter, whoever noticed it.
+bool HoldsTable(const Program& program) {
+  const FilteredList& f = program.filtered;
+  return f.loaded && f.loaded_with == program.sites.list_lines.generation();
+}
+
+void LoadFilter(Program& program) {
+  FilteredList& f = program.filtered;
+  if (HoldsTable(program)) return;
+  f.filter.Load(program.sites);
+  f.loaded = true;
+  f.loaded_with = program.sites.list_lines.generation();
+}
+
 }  // namespace
 
 bool ListFiltered(const Program& program) { return program.filtered.filter.active(); }
@@ -83,17 +97,13 @@ void SelectSite(Program& program, tk::Form& w, int record) {
 }
 
 void RefilterAfterChange(Program& program) {
-  FilteredList& f = program.filtered;
-  if (!f.loaded) {
-    f.filter.Load(program.sites);
-    f.loaded = true;
-  }
-  f.filter.Refilter();
+  LoadFilter(program);
+  program.filtered.filter.Refilter();
 }
 
 void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> records) {
   // A filter that is to read the table afresh has nothing to keep up.
-  if (program.filtered.loaded) program.filtered.filter.FoldRecords(first, records);
+  if (HoldsTable(program)) program.filtered.filter.FoldRecords(first, records);
 }
 
 void ShowFilterState(Program& program, tk::Form& w) {
@@ -110,10 +120,7 @@ void ShowFilterState(Program& program, tk::Form& w) {
 
 void RunFilterLine(Program& program, tk::Form& w) {
   FilteredList& f = program.filtered;
-  if (!f.loaded) {
-    f.filter.Load(program.sites);
-    f.loaded = true;
-  }
+  LoadFilter(program);
   tk::Toolkit& toolkit = program.toolkit;
   auto* line = toolkit.Open(std::make_unique<FilterLine>(w, w.spec().field_attr));
   tk::ScopedWindow scoped(toolkit, line, tk::ScopedWindow::Modality::kModal);
