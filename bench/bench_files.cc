@@ -110,7 +110,7 @@ double MeasureSafeFloor(const IoFloor& floor, const std::string& scratch) {
   const double start = WallSeconds();
   for (const std::string& path : floor.reads) ReadAll(path);
   WriteAll(scratch, floor.write_bytes, true);
-  ReadAll(scratch);
+  if (floor.read_back) ReadAll(scratch);
   if (::rename(scratch.c_str(), renamed.c_str()) != 0) Fail("rename " + scratch);
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 || ::fsync(fd) != 0) Fail("fsync " + folder);

@@ -31,12 +31,16 @@ void RemoveFile(const std::string& path);
 
 // The I/O an operation cannot avoid: each input file read in one sequential
 // pass with read(), and its output written in one pass to a new file,
-// followed by one fsync when the operation must flush (rewrites of the data
-// file do; exports and listings do not).
+// followed by one fsync when the operation must flush: rewrites of the data
+// file do, and so do exports, listings and the backup copy, which replace
+// their file through a work file that is flushed before it is renamed.
 struct IoFloor {
   std::vector<std::string> reads;
   uint64_t write_bytes = 0;
   bool flush = false;
+  // Whether the safe floor reads the written file back: a rewrite of the
+  // data file checks what reached the disk, an output file does not.
+  bool read_back = true;
 };
 
 // Performs the floor's I/O once, writing into `scratch` (a file in the same
@@ -44,9 +48,10 @@ struct IoFloor {
 double MeasureFloor(const IoFloor& floor, const std::string& scratch);
 
 // The floor of a rewrite that keeps its safety rules, for the operations
-// that flush: the floor, then the written file read back once (the check of
-// what reached the disk), renamed within its folder and the folder flushed,
-// the second flush that makes the rename survive a crash. Only shown beside
+// that flush: the floor, then the written file read back once where
+// `read_back` asks (the check of what reached the disk), renamed within its
+// folder and the folder flushed, the second flush that makes the rename
+// survive a crash. Only shown beside
 // the floor, to tell what of a rewrite's time the disk itself takes.
 double MeasureSafeFloor(const IoFloor& floor, const std::string& scratch);
 

@@ -65,7 +65,9 @@ void RatioReporter::PrintTable(std::ostream& out) const {
   if (rows_.empty()) return;
   char line[320];
   out << "\nOperation against its floor (best run of each; floor: read the input once with\n"
-         "read(), write the output once, plus one fsync where the operation flushes;\n"
+         "read(), write the output once, plus one fsync where the operation flushes: every\n"
+         "rewrite of the data file, and every output file, which is flushed before it is\n"
+         "renamed over the old one;\n"
          "start-up: the same start-up on 340 sites; keys: CPU per key; SealedChange: the\n"
          "same change on the plain file)\n\n";
   std::snprintf(line, sizeof line, "%-26s %6s %9s %9s %7s %7s %7s %9s  %s\n", "operation", "sites",
@@ -159,8 +161,9 @@ void RatioReporter::PrintTable(std::ostream& out) const {
          "same change on the plain file.\n";
   if (!held_by_safety.empty()) {
     out << "Within 2x only of the safe floor (the same writes, then the flush of the new\n"
-           "file, its read-back check, the rename and the flush of the folder, as every\n"
-           "rewrite of the data file does; the plain floor flushes once and checks nothing):\n";
+           "file, for the data file its read-back check, the rename and the flush of the\n"
+           "folder, as every rewrite and output does; the plain floor flushes once and\n"
+           "checks nothing):\n";
     for (const std::string& h : held_by_safety) out << "  " << h << "\n";
   }
   if (misses.empty()) {

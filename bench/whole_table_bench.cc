@@ -59,6 +59,10 @@ std::string ReadBack(const std::string& path) {
 }
 
 IoFloor ReadOnly(const BenchFiles& f) { return {{f.data}, 0, false}; }
+// An output file (export, listing, backup copy): the table read, the output
+// written and flushed, as its work file is before it is renamed over the
+// old file; nothing is read back.
+IoFloor OutputFloor(const BenchFiles& f, uint64_t bytes) { return {{f.data}, bytes, true, false}; }
 
 // The lines of the list's first page, as drawing it asks for them.
 void MakeFirstPage(Session& s) {
@@ -91,7 +95,10 @@ WholeTableCase ListLines(int n, bool again) {
   c.check = [n, &t](Session& s, const BenchFiles&) {
     sites::ListLines& lines = s.sites.list_lines;
     const std::string name(t.sorted.back().FieldView(sites::Field::kSiteName).substr(0, 26));
-    const std::string last = " " + std::to_string(n) + " " + name;
+    std::string last = " ";
+    last += std::to_string(n);
+    last += ' ';
+    last += name;
     return Expect(lines.LineCount() == n && lines.Line(n).starts_with(last),
                   "the list lines do not cover the table");
   };
@@ -167,7 +174,7 @@ WholeTableCase Export(int n) {
   c.check = [&t](Session&, const BenchFiles& f) {
     return Expect(ReadBack(f.output) == t.sorted_text, "the export does not hold every site");
   };
-  c.floor = [&t](const BenchFiles& f) { return IoFloor{{f.data}, t.sorted_text.size(), false}; };
+  c.floor = [&t](const BenchFiles& f) { return OutputFloor(f, t.sorted_text.size()); };
   return c;
 }
 
@@ -248,7 +255,7 @@ WholeTableCase Copy(int n) {
   c.check = [&t](Session&, const BenchFiles& f) {
     return Expect(ReadBack(f.output) == t.sorted_bytes, "the copy differs from the data file");
   };
-  c.floor = [n](const BenchFiles& f) { return IoFloor{{f.data}, BytesOf(n), false}; };
+  c.floor = [n](const BenchFiles& f) { return OutputFloor(f, BytesOf(n)); };
   return c;
 }
 
@@ -286,7 +293,7 @@ WholeTableCase Listing(int n, const std::string& format, bool utf8 = false) {
     return Expect(out.find(address) != std::string::npos && out.size() > t.sorted.size() * 20,
                   "the listing is missing sites");
   };
-  c.floor = [listed_bytes](const BenchFiles& f) { return IoFloor{{f.data}, *listed_bytes, false}; };
+  c.floor = [listed_bytes](const BenchFiles& f) { return OutputFloor(f, *listed_bytes); };
   return c;
 }
 
@@ -318,7 +325,7 @@ WholeTableCase NewExport(int n, bool csv) {
                       out.find(address) != std::string::npos,
                   "the export does not hold every site in its form");
   };
-  c.floor = [written](const BenchFiles& f) { return IoFloor{{f.data}, *written, false}; };
+  c.floor = [written](const BenchFiles& f) { return OutputFloor(f, *written); };
   return c;
 }
 

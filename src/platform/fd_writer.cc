@@ -44,7 +44,19 @@ int FdWriter::WriteOut(std::string_view bytes) {
 }
 
 FdWriter::FdWriter(int fd, uint64_t offset, bool positional, std::string subject)
-    : fd_(fd), offset_(offset), positional_(positional), subject_(std::move(subject)) {}
+    : fd_(fd),
+      offset_(offset),
+      writeback_from_(offset),
+      positional_(positional),
+      subject_(std::move(subject)) {}
+
+void FdWriter::KickWriteback() {
+  // A table or an export of several megabytes is then mostly on its way to
+  // the disk by the time the flush that must follow asks for all of it.
+  if (!positional_ || offset_ - writeback_from_ < kWritebackBytes) return;
+  sys::StartWriteback(fd_, writeback_from_, offset_ - writeback_from_);
+  writeback_from_ = offset_;
+}
 
 Status FdWriter::Write(std::string_view bytes) {
   if (!status_.ok()) return status_;
@@ -59,6 +71,7 @@ Status FdWriter::Write(std::string_view bytes) {
       status_ = Status::FromErrno(error, subject_);
     } else {
       offset_ += bytes.size();
+      KickWriteback();
     }
     return status_;
   }
@@ -72,6 +85,7 @@ Status FdWriter::Flush() {
     status_ = Status::FromErrno(error, subject_);
   } else {
     offset_ += buffer_.size();
+    KickWriteback();
   }
   buffer_.clear();
   return status_;

@@ -28,12 +28,18 @@ class FdWriter {
 
  private:
   static constexpr size_t kBufferSize = 64 * 1024;
+  // Every this many bytes written to a file, their writeback is started.
+  static constexpr uint64_t kWritebackBytes = 1024 * 1024;
 
   // Writes straight through; 0 or an errno value.
   int WriteOut(std::string_view bytes);
+  // Called after each write that reached a file: starts the writeback of
+  // what lies behind offset_ once there is enough of it.
+  void KickWriteback();
 
   int fd_;
   uint64_t offset_;
+  uint64_t writeback_from_;  // where the bytes not yet sent on their way start
   bool positional_;
   std::string subject_;
   std::string buffer_;

@@ -57,6 +57,18 @@ int Fsync(int fd) {
   return ::fsync(fd);
 }
 
+void StartWriteback(int fd, uint64_t offset, uint64_t length) {
+#if defined(__linux__)
+  // Not every file system takes it (EINVAL, ESPIPE): a hint only.
+  (void)::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(length),
+                          SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+  (void)offset;
+  (void)length;
+#endif
+}
+
 int Close(int fd) {
   if (!Allowed(FileOp::kClose)) {
     const int error = errno;

@@ -21,6 +21,11 @@ ssize_t PRead(int fd, void* data, size_t size, uint64_t offset);
 ssize_t Write(int fd, const void* data, size_t size);
 ssize_t PWrite(int fd, const void* data, size_t size, uint64_t offset);
 int Fsync(int fd);
+// Asks the system to start writing bytes [offset, offset + length) of a file
+// to the disk now, without waiting: a hint that lets a long write overlap
+// with its own writeback, so that the flush at the end waits for less. It
+// flushes nothing by itself and reports nothing; Fsync stays the only flush.
+void StartWriteback(int fd, uint64_t offset, uint64_t length);
 // The descriptor is released even when the close reports an error.
 int Close(int fd);
 int Rename(const std::string& from, const std::string& to);

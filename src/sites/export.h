@@ -14,8 +14,8 @@
 namespace sites {
 
 // Writes the export to `name`, replacing the file or appending to it (before a
-// final Ctrl-Z) as `mode` says. The table is read first, so a failed read
-// leaves an existing file alone.
+// final Ctrl-Z) as `mode` says. A failed read of the table abandons the
+// output, so an existing file stays as it was.
 platform::Status WriteExport(SiteState& state, const std::string& name, platform::OutputMode mode);
 
 }  // namespace sites

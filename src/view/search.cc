@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LV_SEARCH_AVX2 1
+#endif
 
 #include "platform/byte_field.h"
 #include "platform/cp437.h"
@@ -30,6 +34,47 @@ namespace {
 constexpr int kMaxRows = 8;
 constexpr int kMaxCols = 60;
 constexpr int kAllFieldsMode = 7;
+
+#if defined(LV_SEARCH_AVX2)
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// The quick test's scan (QuickTest::NextStart) thirty-two bytes a compare,
+// where the processor has AVX2: a byte folds to want0 under mask0 and, for
+// a pair, the byte after it to want1 under mask1. Scans from *pos in whole
+// rounds of 64 bytes; returns where the first such place is, or leaves *pos
+// at the first byte no round looked at and returns `size`.
+__attribute__((target("avx2"))) size_t ScanAvx2(const char* block, size_t* pos, size_t size,
+                                                char mask0, char want0, bool pair, char mask1,
+                                                char want1) {
+  const __m256i m0 = _mm256_set1_epi8(mask0);
+  const __m256i w0 = _mm256_set1_epi8(want0);
+  const __m256i m1 = _mm256_set1_epi8(mask1);
+  const __m256i w1 = _mm256_set1_epi8(want1);
+  size_t at = *pos;
+  // The second byte's load reads one byte past the round.
+  for (; at + 65 <= size; at += 64) {
+    const auto* p = reinterpret_cast<const __m256i*>(block + at);
+    __m256i low = _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(p), m0), w0);
+    __m256i high = _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(p + 1), m0), w0);
+    if (pair) {
+      const auto* q = reinterpret_cast<const __m256i*>(block + at + 1);
+      low =
+          _mm256_and_si256(low, _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(q), m1), w1));
+      high = _mm256_and_si256(
+          high, _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(q + 1), m1), w1));
+    }
+    const uint64_t hits = static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+                          static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high)))
+                              << 32;
+    if (hits != 0) return at + static_cast<size_t>(std::countr_zero(hits));
+  }
+  *pos = at;
+  return size;
+}
+#endif
 
 std::string_view SearchText(const ViewState& view) {
   return platform::BytesAsText(view.search_string);
@@ -109,27 +154,63 @@ class QuickTest {
     return true;
   }
 
-  // The first place from pos on whose byte folds to the needle's first one
-  // (the upper or lower case of a letter, else that byte); size when none.
+  // A byte as the quick test compares it: letters to lower case by setting
+  // the case bit, any other byte as it is. A byte of the needle is compared
+  // with its mask set; only the two cases of a letter give that byte then.
+  static uint8_t CaseMask(char needle_byte) {
+    return static_cast<uint8_t>(needle_byte - 'A') < 26 ? 0x20 : 0x00;
+  }
+  static bool SameFolded(char byte, char want, uint8_t mask) {
+    return static_cast<char>(static_cast<uint8_t>(byte) | mask) == want;
+  }
+
+  // The first place from pos on whose first two bytes fold to the needle's
+  // first two (the first one alone for a needle of one byte); size when none.
   size_t NextStart(size_t pos, size_t size) const {
-    const char upper = needle_.front();
-    const char lower =
-        static_cast<uint8_t>(upper - 'A') < 26 ? static_cast<char>(upper + 32) : upper;
+    const uint8_t mask0 = CaseMask(needle_[0]);
+    const char want0 = static_cast<char>(static_cast<uint8_t>(needle_[0]) | mask0);
+    const bool pair = needle_.size() >= 2;
+    const uint8_t mask1 = pair ? CaseMask(needle_[1]) : 0;
+    const char want1 = pair ? static_cast<char>(static_cast<uint8_t>(needle_[1]) | mask1) : 0;
+#if defined(LV_SEARCH_AVX2)
+    if (HasAvx2()) {
+      const size_t found = ScanAvx2(block_, &pos, size, static_cast<char>(mask0), want0, pair,
+                                    static_cast<char>(mask1), want1);
+      if (found != size) return found;
+    }
+#endif
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: this scan is most of a search's time.
-    const __m128i want_upper = _mm_set1_epi8(upper);
-    const __m128i want_lower = _mm_set1_epi8(lower);
-    for (; pos + 16 <= size; pos += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_ + pos));
-      const __m128i hits =
-          _mm_or_si128(_mm_cmpeq_epi8(bytes, want_upper), _mm_cmpeq_epi8(bytes, want_lower));
-      if (const int mask = _mm_movemask_epi8(hits); mask != 0) {
-        return pos + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    // Sixty-four bytes a round, the first two bytes of the needle at once:
+    // this scan is most of a search's time, and a first byte alone is
+    // common enough in site text to stop it every few dozen bytes.
+    const __m128i m0 = _mm_set1_epi8(static_cast<char>(mask0));
+    const __m128i w0 = _mm_set1_epi8(want0);
+    const __m128i m1 = _mm_set1_epi8(static_cast<char>(mask1));
+    const __m128i w1 = _mm_set1_epi8(want1);
+    const auto hits16 = [&](size_t at) {
+      const auto* p = reinterpret_cast<const __m128i*>(block_ + at);
+      __m128i hits = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(p), m0), w0);
+      if (pair) {
+        const auto* q = reinterpret_cast<const __m128i*>(block_ + at + 1);
+        hits = _mm_and_si128(hits, _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(q), m1), w1));
+      }
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
+    };
+    // The second byte's load reads one byte past the round.
+    for (; pos + 65 <= size; pos += 64) {
+      const uint64_t hits =
+          hits16(pos) | hits16(pos + 16) << 16 | hits16(pos + 32) << 32 | hits16(pos + 48) << 48;
+      if (hits != 0) return pos + static_cast<size_t>(std::countr_zero(hits));
+    }
+    for (; pos + 17 <= size; pos += 16) {
+      if (const uint64_t hits = hits16(pos); hits != 0) {
+        return pos + static_cast<size_t>(std::countr_zero(hits));
       }
     }
 #endif
     for (; pos < size; ++pos) {
-      if (block_[pos] == upper || block_[pos] == lower) return pos;
+      if (!SameFolded(block_[pos], want0, mask0)) continue;
+      if (!pair || (pos + 1 < size && SameFolded(block_[pos + 1], want1, mask1))) return pos;
     }
     return size;
   }
@@ -168,10 +249,11 @@ class PassReader {
            static_cast<size_t>(n - first_) * sites::kRecordSize;
   }
 
-  // Whether record n, just returned by Record, may match the search.
-  bool MayMatch(int n) {
+  // The first record from n on (n just returned by Record) that may match,
+  // or the first record past the block when none of the block may.
+  int NextCandidate(int n) {
     if (n > candidate_) candidate_ = first_ + quick_.FirstCandidate(n - first_);
-    return n == candidate_;
+    return candidate_;
   }
 
  private:
@@ -249,32 +331,34 @@ void SearchSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view, in
   int matches = 0;
   while (current <= bound) {
     const uint8_t* bytes = reader.Record(current);
-    bool may_match = true;
     if (bytes == nullptr) {
       ReadForSearch(state, current);
       bytes = state.record_buffer.bytes.data();
-    } else {
-      may_match = reader.MayMatch(current);
+    } else if (const int next = reader.NextCandidate(current); next != current) {
+      // None of the sites up to the next one that may match can: the pass
+      // goes on there, the last of them being the last site it read.
+      last_read = reader.Record(next - 1);
+      if (next > std::numeric_limits<int16_t>::max()) break;
+      current = static_cast<int16_t>(next);
+      continue;
     }
     last_read = bytes;
-    if (may_match) {
-      std::copy_n(bytes, sites::kRecordSize, state.record_buffer.bytes.begin());
-      // The view reads other records into the buffer while a match is shown.
-      const sites::SiteRecord record = state.record_buffer;
-      int result = 0;
-      if (mode == kAllFieldsMode) {
-        for (const sites::Field field : sites::kAllFields) {
-          result = MatchSite(ui, state, view, current, record.FieldView(field));
-          if (result != 0) break;
-        }
-      } else if (mode >= 1 && mode <= sites::kFieldCount) {
-        result = MatchSite(ui, state, view, current, record.FieldView(sites::kAllFields[mode - 1]));
+    std::copy_n(bytes, sites::kRecordSize, state.record_buffer.bytes.begin());
+    // The view reads other records into the buffer while a match is shown.
+    const sites::SiteRecord record = state.record_buffer;
+    int result = 0;
+    if (mode == kAllFieldsMode) {
+      for (const sites::Field field : sites::kAllFields) {
+        result = MatchSite(ui, state, view, current, record.FieldView(field));
+        if (result != 0) break;
       }
-      if (result == 2) return;
-      if (result == 1) {
-        ++matches;
-        last_read = nullptr;
-      }
+    } else if (mode >= 1 && mode <= sites::kFieldCount) {
+      result = MatchSite(ui, state, view, current, record.FieldView(sites::kAllFields[mode - 1]));
+    }
+    if (result == 2) return;
+    if (result == 1) {
+      ++matches;
+      last_read = nullptr;
     }
     // The bound never exceeds the largest record number, so the pass ends
     // there instead of running the 16-bit number round.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -177,7 +178,10 @@ TEST_F(SearchTest, SitesChangedDuringThePassAreSearchedAsTheyNowRead) {
 // Enough sites for several blocks of the pass, with the search string in
 // either case at the start of a field, at the very end of a record and
 // inside a field, among near misses: each mode shows exactly the sites
-// whose searched field holds it.
+// whose searched field holds it, as a plain case-blind test of each field
+// finds them. The strings start with a letter, a digit and a sign, and one
+// is a single byte, so that every way the scan looks for a first byte is
+// taken.
 TEST_F(SearchTest, LargeTablesShowEveryMatchAndNothingElse) {
   constexpr int kSites = 1500;
   std::vector<SiteFields> table;
@@ -189,32 +193,43 @@ TEST_F(SearchTest, LargeTablesShowEveryMatchAndNothingElse) {
     if (i % 7 == 0) comment = std::string(55 - 3, '-') + "kQ7";  // the record's last bytes
     if (i % 5 == 0) address += "/kq8/Kq/q7";
     if (i % 13 == 0) address += "/xkq7x";
+    if (i % 17 == 0) comment = "7/" + std::to_string(i) + "~";
     table.push_back({name, address, "type", "user", "pw", comment});
   }
   WriteSites(table);
-  SetString("kq7");
-  for (const int mode : {7, 1, 6, 2}) {
-    SCOPED_TRACE(mode);
-    std::vector<int> expected;
-    for (int i = 1; i <= kSites; ++i) {
-      const bool in_name = i % 11 == 0, in_comment = i % 7 == 0, in_address = i % 13 == 0;
-      if ((mode == 7 && (in_name || in_comment || in_address)) || (mode == 1 && in_name) ||
-          (mode == 6 && in_comment) || (mode == 2 && in_address)) {
-        expected.push_back(i);
+  const auto folded = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (const std::string needle : {"kq7", "Q7/", "7/1", "-kQ", "~"}) {
+    SetString(needle);
+    for (const int mode : {7, 1, 6, 2}) {
+      SCOPED_TRACE(needle + " in mode " + std::to_string(mode));
+      std::vector<int> expected;
+      for (int i = 1; i <= kSites; ++i) {
+        const SiteFields& fields = table[static_cast<size_t>(i - 1)];
+        const auto holds = [&](size_t f) {
+          return folded(fields[f]).find(folded(needle)) != std::string::npos;
+        };
+        bool match = false;
+        for (size_t f = 0; f < fields.size(); ++f) {
+          if ((mode == 7 || static_cast<size_t>(mode) == f + 1) && holds(f)) match = true;
+        }
+        if (match) expected.push_back(i);
       }
+      std::vector<int> shown;
+      for (size_t k = 0; k < expected.size(); ++k) {
+        backend.PushAction([&] {
+          const std::string title = Title();
+          shown.push_back(title.empty() ? 0 : std::stoi(title.substr(16)));
+        });
+        backend.PushKey(tk::kKeyEnter);
+      }
+      backend.PushKey(' ');  // the summary
+      EXPECT_TRUE(Run([&] { view::SearchSites(ui, state, view, mode); }));
+      EXPECT_TRUE(backend.script_done());
+      EXPECT_EQ(shown, expected);
     }
-    std::vector<int> shown;
-    for (size_t k = 0; k < expected.size(); ++k) {
-      backend.PushAction([&] {
-        const std::string title = Title();
-        shown.push_back(title.empty() ? 0 : std::stoi(title.substr(16)));
-      });
-      backend.PushKey(tk::kKeyEnter);
-    }
-    backend.PushKey(' ');  // the summary
-    EXPECT_TRUE(Run([&] { view::SearchSites(ui, state, view, mode); }));
-    EXPECT_TRUE(backend.script_done());
-    EXPECT_EQ(shown, expected);
   }
 }
 
