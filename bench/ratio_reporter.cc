@@ -41,6 +41,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     row.heap_x_file = Counter(run, "heap_x_file", -1);
     row.key_micros = Counter(run, "cpu_us_per_key", -1);
     row.worst_key_millis = Counter(run, "worst_key_ms", -1);
+    row.prefold_millis = Counter(run, "prefold_ms", -1);
     row.first_screen_millis = Counter(run, "first_screen_ms", -1);
     row.safe_floor_millis = Counter(run, "safe_floor_ms", -1);
     row.screen_micros = Counter(run, "screen_us_each", -1);
@@ -115,6 +116,9 @@ void RatioReporter::PrintTable(std::ostream& out) const {
     } else if (filter_key) {
       notes = Format("slowest key %.2f ms", row.worst_key_millis);
       if (row.worst_key_millis >= kMaxFilterKeyMillis) miss(row, notes + ", not under 5");
+      if (row.prefold_millis >= 0) {
+        notes += Format("; table read while the list idled %.2f ms", row.prefold_millis);
+      }
     } else if (key) {
       notes = Format("%.1f us/key", row.key_micros);
       if (row.key_micros >= kMaxKeyMicros) miss(row, notes + ", not under 50");

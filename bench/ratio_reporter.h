@@ -36,6 +36,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double heap_x_file = 0;
     double key_micros = -1;           // key benchmarks only
     double worst_key_millis = -1;     // the filter line only
+    double prefold_millis = -1;       // the filter line: the table read in the pause
     double first_screen_millis = -1;  // start-up only
     double safe_floor_millis = -1;    // rewrites that flush only
     double screen_micros = -1;        // operations with screens taken off

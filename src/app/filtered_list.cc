@@ -18,6 +18,7 @@ namespace {
 constexpr std::string_view kPrompt = "Filter: ";
 // As long as the search string: longer texts match no field anyway.
 constexpr size_t kMaxFilterText = 35;
+constexpr uint32_t kPrefoldDelayMs = 55;
 
 std::string CountText(const Program& program) {
   const FilteredList& f = program.filtered;
@@ -59,14 +60,6 @@ bool HoldsTable(const Program& program) {
   return f.loaded && f.loaded_with == program.sites.list_lines.generation();
 }
 
-void LoadFilter(Program& program) {
-  FilteredList& f = program.filtered;
-  if (HoldsTable(program)) return;
-  f.filter.Load(program.sites);
-  f.loaded = true;
-  f.loaded_with = program.sites.list_lines.generation();
-}
-
 }  // namespace
 
 bool ListFiltered(const Program& program) { return program.filtered.filter.active(); }
@@ -96,8 +89,30 @@ void SelectSite(Program& program, tk::Form& w, int record) {
   w.SelectLine(kSiteListControl, line);
 }
 
+void PrepareFilter(Program& program) {
+  FilteredList& f = program.filtered;
+  if (HoldsTable(program)) return;
+  f.filter.Load(program.sites);
+  f.loaded = true;
+  f.loaded_with = program.sites.list_lines.generation();
+}
+
+void StartPrefold(Program& program) {
+  CancelPrefold(program);
+  // A tick without a key: the user is looking at the list, and reading the
+  // table (a few milliseconds at the most sites a table holds) keeps no key
+  // waiting.
+  program.filtered.prefold = program.toolkit.StartTimer(
+      kPrefoldDelayMs, [&program] { PrepareFilter(program); }, tk::Toolkit::TimerKind::kIdle);
+}
+
+void CancelPrefold(Program& program) {
+  program.toolkit.CancelTimer(program.filtered.prefold);
+  program.filtered.prefold = 0;
+}
+
 void RefilterAfterChange(Program& program) {
-  LoadFilter(program);
+  PrepareFilter(program);
   program.filtered.filter.Refilter();
 }
 
@@ -120,7 +135,7 @@ void ShowFilterState(Program& program, tk::Form& w) {
 
 void RunFilterLine(Program& program, tk::Form& w) {
   FilteredList& f = program.filtered;
-  LoadFilter(program);
+  PrepareFilter(program);
   tk::Toolkit& toolkit = program.toolkit;
   auto* line = toolkit.Open(std::make_unique<FilterLine>(w, w.spec().field_attr));
   tk::ScopedWindow scoped(toolkit, line, tk::ScopedWindow::Modality::kModal);

@@ -14,6 +14,7 @@
 #include "sites/site_filter.h"
 #include "toolkit/form.h"
 #include "toolkit/line_source.h"
+#include "toolkit/toolkit.h"
 
 namespace app {
 
@@ -46,7 +47,8 @@ struct FilteredList {
   // program's table taken up) makes it read the table again.
   bool loaded = false;
   uint32_t loaded_with = 0;
-  int16_t line = 1;     // the selected line while filtered
+  tk::Toolkit::TimerId prefold = 0;  // PrepareFilter once the list idles
+  int16_t line = 1;                  // the selected line while filtered
 };
 
 bool ListFiltered(const Program& program);
@@ -58,8 +60,9 @@ void BindSiteLines(Program& program, tk::Form& w);
 // shown record after it (the last line when there is none).
 void SelectSite(Program& program, tk::Form& w, int record);
 // After the table changed (view, add, edit, delete, or another program's
-// table taken up): the shown sites are those of the table now. The list-line pass folds the table into the filter
-// as it reads it (FoldIntoFilter); without it the filter reads the table.
+// table taken up): the shown sites are those of the table now. The
+// list-line pass folds the table into the filter as it reads it
+// (FoldIntoFilter); without it the filter reads the table.
 void RefilterAfterChange(Program& program);
 // Gives the filter records `first` on as the list-line pass read them.
 void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> records);
@@ -67,6 +70,12 @@ void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> record
 void ShowFilterState(Program& program, tk::Form& w);
 // The filter line: runs until Enter (filter kept) or Esc (filter cleared).
 void RunFilterLine(Program& program, tk::Form& w);
+// Reads the table into the filter unless it holds it already. The list
+// runs this once it has been idle a moment (StartPrefold), so that the
+// first `/` finds the table read and answers at once.
+void PrepareFilter(Program& program);
+void StartPrefold(Program& program);
+void CancelPrefold(Program& program);
 // No filter: the state a newly opened list starts in.
 void ResetFilter(Program& program);
 

@@ -32,6 +32,7 @@ void RebuildLine(Program& program, int n) {
 // Closing the window, whichever way, gives the status line's keys back.
 int CloseList(Program& program, tk::Form& w) {
   program.ui.clipboard.on_cleared = nullptr;
+  CancelPrefold(program);
   program.toolkit.SetModal(nullptr);
   program.toolkit.Close(&w);
   return tk::kEvNone;
@@ -235,6 +236,7 @@ tk::Form* OpenSiteList(Program& program) {
   spec.cols = std::min(spec.cols, 80);
   tk::Form* form = program.toolkit.Open(std::make_unique<tk::Form>(spec));
   ResetFilter(program);
+  StartPrefold(program);
   BuildListLines(program);
   form->BindList(kList, &program.list_source, &program.selection);
   form->SetCallback([&program](tk::Window& w, const tk::Event& event) {

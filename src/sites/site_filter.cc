@@ -12,17 +12,19 @@ namespace sites {
 
 namespace {
 
-// The searched fields, each followed by a 0 byte: no text the filter line
-// takes holds one, so no match runs from one field into the next.
+// The searched fields, each without its trailing spaces and followed by a
+// 0 byte: no text the filter line takes holds one, so no match runs from one
+// field into the next, and since the text's own trailing spaces are dropped
+// no match needs a field's.
 constexpr std::array<Field, 5> kFiltered = {Field::kSiteName, Field::kAddress, Field::kSiteType,
                                             Field::kUsername, Field::kComment};
 
-constexpr size_t SlotSize() {
+constexpr size_t LargestSlot() {
   size_t size = 0;
   for (const Field f : kFiltered) size += static_cast<size_t>(FieldWidth(f)) + 1;
   return size;
 }
-constexpr size_t kSlot = SlotSize();
+constexpr size_t kLargestSlot = LargestSlot();
 
 // Whole blocks of the table a read, as the list's own pass reads them.
 constexpr int kBlockRecords = 512;
@@ -42,13 +44,29 @@ const std::array<char, 256>& Fold() {
 
 }  // namespace
 
-void SiteFilter::FoldRecord(const uint8_t* record, char* slot) const {
-  for (const Field f : kFiltered) {
-    const FieldLayout at = LayoutOf(f);
-    std::memcpy(slot, record + at.offset, static_cast<size_t>(at.width));
-    slot += at.width;
-    *slot++ = '\0';
-  }
+namespace {
+
+// One searched field copied at its full width (a copy of fixed size, which
+// the compiler makes a few moves), then cut back to its text.
+template <Field kField>
+char* CopyTrimmed(const uint8_t* record, char* at) {
+  constexpr FieldLayout kLayout = LayoutOf(kField);
+  std::memcpy(at, record + kLayout.offset, static_cast<size_t>(kLayout.width));
+  at += TrimTrailingSpaces(std::string_view(at, static_cast<size_t>(kLayout.width))).size();
+  *at++ = '\0';
+  return at;
+}
+
+}  // namespace
+
+size_t SiteFilter::CopyRecord(const uint8_t* record, char* slot) {
+  static_assert(kFiltered.size() == 5);
+  char* at = CopyTrimmed<kFiltered[0]>(record, slot);
+  at = CopyTrimmed<kFiltered[1]>(record, at);
+  at = CopyTrimmed<kFiltered[2]>(record, at);
+  at = CopyTrimmed<kFiltered[3]>(record, at);
+  at = CopyTrimmed<kFiltered[4]>(record, at);
+  return static_cast<size_t>(at - slot);
 }
 
 void SiteFilter::FoldInPlace(char* text, size_t size) {
@@ -78,14 +96,10 @@ void SiteFilter::FoldInPlace(char* text, size_t size) {
 }
 
 void SiteFilter::Reset(int count) {
-  Resize(count);
-  // No text the filter line takes holds a 0 byte: blank slots match nothing.
-  std::fill(folded_.begin(), folded_.end(), '\0');
-}
-
-void SiteFilter::Resize(int count) {
   count_ = count;
-  folded_.resize(static_cast<size_t>(count_) * kSlot);
+  // Every slot empty: an empty slot holds no text, so it matches nothing.
+  folded_.clear();
+  starts_.assign(static_cast<size_t>(count_) + 1, 0);
   all_.resize(static_cast<size_t>(count_));
   for (int r = 0; r < count_; ++r) all_[static_cast<size_t>(r)] = static_cast<int16_t>(r + 1);
   steps_.clear();
@@ -97,13 +111,44 @@ void SiteFilter::FoldRecords(int first, std::span<const uint8_t> records) {
   const int last = std::min(count_, first + in_span - 1);
   const int from = std::max(first, 1);
   if (from > last) return;
-  for (int r = from; r <= last; ++r)
-    FoldRecord(records.data() + static_cast<size_t>(r - first) * kRecordSize,
-               folded_.data() + static_cast<size_t>(r - 1) * kSlot);
-  FoldInPlace(folded_.data() + static_cast<size_t>(from - 1) * kSlot,
-              static_cast<size_t>(last - from + 1) * kSlot);
+  const auto record_at = [&](int r) {
+    return records.data() + static_cast<size_t>(r - first) * kRecordSize;
+  };
   // The results kept were taken from the old records.
   steps_.clear();
+  if (starts_[static_cast<size_t>(from - 1)] == folded_.size() &&
+      starts_.back() == folded_.size()) {
+    // Records from the end of what is folded on, the slots after them
+    // empty: appended.
+    AppendFolded(from, last, record_at(from));
+    for (size_t r = static_cast<size_t>(last) + 1; r < starts_.size(); ++r)
+      starts_[r] = static_cast<uint32_t>(folded_.size());
+    return;
+  }
+  // A record changed in place (an edit): its slot is replaced and the slots
+  // after it move.
+  for (int r = from; r <= last; ++r) {
+    char slot[kLargestSlot];
+    const size_t size = CopyRecord(record_at(r), slot);
+    FoldInPlace(slot, size);
+    const size_t begin = starts_[static_cast<size_t>(r - 1)];
+    const size_t old_size = starts_[static_cast<size_t>(r)] - begin;
+    folded_.replace(begin, old_size, slot, size);
+    const auto shift = static_cast<uint32_t>(size - old_size);  // modulo 2^32, as intended
+    for (size_t k = static_cast<size_t>(r); k < starts_.size(); ++k) starts_[k] += shift;
+  }
+}
+
+void SiteFilter::AppendFolded(int from, int last, const uint8_t* records) {
+  const size_t begin = folded_.size();
+  size_t end = begin;
+  folded_.resize(end + static_cast<size_t>(last - from + 1) * kLargestSlot);
+  for (int r = from; r <= last; ++r) {
+    end += CopyRecord(records + static_cast<size_t>(r - from) * kRecordSize, folded_.data() + end);
+    starts_[static_cast<size_t>(r)] = static_cast<uint32_t>(end);
+  }
+  folded_.resize(end);
+  FoldInPlace(folded_.data() + begin, end - begin);
 }
 
 void SiteFilter::Refilter() {
@@ -119,8 +164,9 @@ void SiteFilter::Load(std::span<const uint8_t> records) {
 
 void SiteFilter::Load(SiteState& state) {
   const int count = state.record_count;
-  // Every slot is written below, folded or blank: no fill first.
-  Resize(count);
+  Reset(count);
+  // At most this much: one slot's size is a record's fields at full width.
+  folded_.reserve(static_cast<size_t>(count) * kLargestSlot);
   std::vector<uint8_t> block;
   for (int first = 1; first <= count; first += kBlockRecords) {
     const int in_block = std::min(count - first + 1, kBlockRecords);
@@ -129,17 +175,20 @@ void SiteFilter::Load(SiteState& state) {
     if (state.data_file
             ->ReadRecords(static_cast<uint64_t>(first), static_cast<uint64_t>(in_block), bytes)
             .ok()) {
-      FoldRecords(first, block);
+      // Block by block from record 1: each block's slots follow the last.
+      AppendFolded(first, first + in_block - 1, block.data());
     } else {
-      std::fill_n(folded_.begin() + static_cast<std::ptrdiff_t>(first - 1) * kSlot,
-                  static_cast<size_t>(in_block) * kSlot, '\0');
+      // Left empty, matching nothing; the next block folds on after them.
+      for (int r = first; r < first + in_block; ++r)
+        starts_[static_cast<size_t>(r)] = static_cast<uint32_t>(folded_.size());
     }
   }
   Refilter();
 }
 
 bool SiteFilter::Holds(int16_t record, std::string_view needle) const {
-  const std::string_view slot(folded_.data() + static_cast<size_t>(record - 1) * kSlot, kSlot);
+  const size_t begin = starts_[static_cast<size_t>(record - 1)];
+  const std::string_view slot(folded_.data() + begin, starts_[static_cast<size_t>(record)] - begin);
   return slot.find(needle) != std::string_view::npos;
 }
 
@@ -170,12 +219,18 @@ void SiteFilter::SetText(std::string_view cp437_text) {
     const std::string_view all(folded_);
     const std::string_view n(step.needle);
     size_t pos = 0;
+    size_t record = 1;
     while (pos < all.size()) {
       const void* hit = memmem(all.data() + pos, all.size() - pos, n.data(), n.size());
       if (hit == nullptr) break;
-      const size_t record = (static_cast<const char*>(hit) - all.data()) / kSlot;
-      step.shown.push_back(static_cast<int16_t>(record + 1));
-      pos = (record + 1) * kSlot;
+      const auto at = static_cast<uint32_t>(static_cast<const char*>(hit) - all.data());
+      // The record whose slot holds the hit: the first whose slot ends past
+      // it. Hits come in order, so the walk from the last one's record costs
+      // no more than the pass itself.
+      while (starts_[record] <= at) ++record;
+      step.shown.push_back(static_cast<int16_t>(record));
+      pos = starts_[record];
+      ++record;
     }
   }
   steps_.push_back(std::move(step));

@@ -60,17 +60,21 @@ class SiteFilter {
     std::vector<int16_t> shown;
   };
 
-  // Copies the searched fields of a record into its slot, as they are.
-  void FoldRecord(const uint8_t* record, char* slot) const;
-  // Sizes the fold for `count` records and shows them all; the slots are
-  // left as they are.
-  void Resize(int count);
+  // Writes the searched fields of a record, not yet folded, into `slot`
+  // (room for the fields at full width); returns the slot's size.
+  static size_t CopyRecord(const uint8_t* record, char* slot);
+  // Folds records from..last (their bytes from `records` on) onto the end
+  // of the fold and sets where their slots end; the slots after them are
+  // left to the caller.
+  void AppendFolded(int from, int last, const uint8_t* records);
   // Upper-cases CP437 text, the seven accented letters included.
   static void FoldInPlace(char* text, size_t size);
   bool Holds(int16_t record, std::string_view needle) const;
 
   int count_ = 0;
-  std::string folded_;  // one slot per record, fields apart (see .cc)
+  std::string folded_;  // one slot per record, in record order, fields apart (see .cc)
+  // Record r's slot is folded_[starts_[r - 1], starts_[r]); count_ + 1 entries.
+  std::vector<uint32_t> starts_;
   std::string text_;
   std::string needle_;        // the text folded, trailing spaces dropped
   std::vector<int16_t> all_;  // 1 .. count_

@@ -168,6 +168,34 @@ TEST_F(SiteListFilterTest, AnEditedSiteIsFilteredByItsNewText) {
   EXPECT_EQ(after_widen, (std::vector<int>{1, 2, 3, 4, 5}));  // every name holds an "a"
 }
 
+// The list reads the table for its filter while it idles; a site edited
+// after that is filtered by its new text, and the sites after it still by
+// theirs.
+TEST_F(SiteListFilterTest, ASiteEditedAfterTheListIdledIsFilteredByItsNewText) {
+  std::vector<int> by_new_name, after_it, before_it, old_name;
+  backend.PushKeys({tk::kKeyEnter, 'l'});
+  backend.PushPause(5);
+  backend.PushKeys({tk::kKeyDown, tk::AltKey('e')});
+  backend.PushText("Zebra crossing");  // beta's name, longer than before
+  backend.PushKey(tk::kKeyEnter);
+  backend.PushText("/zebra");
+  Look(&by_new_name);
+  backend.PushKey(tk::kKeyEsc);
+  backend.PushText("/gus");
+  Look(&after_it);
+  backend.PushKey(tk::kKeyEsc);
+  backend.PushText("/ann");
+  Look(&before_it);
+  backend.PushKey(tk::kKeyEsc);
+  backend.PushText("/beta");  // still in beta's address
+  Look(&old_name);
+  RunProgram();
+  EXPECT_EQ(by_new_name, (std::vector<int>{2}));
+  EXPECT_EQ(after_it, (std::vector<int>{3}));
+  EXPECT_EQ(before_it, (std::vector<int>{1}));
+  EXPECT_EQ(old_name, (std::vector<int>{2}));
+}
+
 TEST_F(SiteListFilterTest, AnEmptyFilteredListHasNothingToActOn) {
   bool none = false;
   OpenFiltered("zzz");
