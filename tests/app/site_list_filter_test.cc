@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,14 +58,6 @@ class SiteListFilterTest : public ProgramTest {
       names.push_back(name.substr(0, name.find_last_not_of(' ') + 1));
     }
     return names;
-  }
-  // Between two keys, as a sync tool's save would: a new file written beside
-  // the name and renamed over it.
-  void RenameOverDataFile(const std::vector<SiteFields>& sites) {
-    backend.PushAction([this, sites] {
-      WriteSites(sites, "SITES.NEW");
-      std::filesystem::rename(dir.File("SITES.NEW"), dir.File("SITES.DAT"));
-    });
   }
   // Records what the screen shows at this point of the script.
   void Look(std::vector<int>* numbers, bool* has = nullptr, std::string text = "") {
