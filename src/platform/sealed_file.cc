@@ -167,6 +167,7 @@ Status SealedFile::Reopen() {
     key_ = std::move(key);
     table_ = std::move(table);
     spare_.Wipe();
+    PrepareForChanges();
   }
   NoteSeen();
   return Status();
@@ -203,7 +204,27 @@ Status SealedFile::Unseal(const SecureBytes& passphrase) {
   passphrase_ = CopyOf(passphrase);
   unsealed_ = true;
   ++version_;
+  PrepareForChanges();
   return Status();
+}
+
+void SealedFile::PrepareForChanges() {
+  // Opening takes the key derivation's long moment anyway; fresh pages for
+  // a whole table twice over, taken at the first change instead, made it
+  // cost more than half as much again as every later one.
+  constexpr uint64_t kRoomRecords = 64;
+  const uint64_t table_room = record_bytes_ + kRoomRecords * kRecordSize + 1;
+  if (spare_.size() < table_room) {
+    // Grown and shrunk back: the memory stays, wiped, for SecureSink and
+    // WriteRecord to grow into in place. Without it a change only pays
+    // for it then, as it always did.
+    if (spare_.Resize(table_room)) spare_.Resize(1);
+  }
+  const size_t image_room = SealedFileSize(record_bytes_ + kRoomRecords * kRecordSize);
+  if (image_.capacity() < image_room) {
+    image_.clear();
+    image_.resize(image_room);  // written once, so its pages are in memory
+  }
 }
 
 void SealedFile::Forget() {

@@ -68,6 +68,9 @@ class SealedFile : public RecordStore {
  private:
   Status CheckUnsealed() const;
   void NoteSeen();
+  // Gives spare_ and image_ room for the next change's table and sealed
+  // bytes (a few sites more than now), their pages in memory.
+  void PrepareForChanges();
   // Seals `table` under the current key into the work file and, once it has
   // taken the file's name, makes it the open table.
   Status Commit(SecureBytes table, const SealHeader& header, SecureBytes key);

@@ -63,8 +63,14 @@ size_t FindCaseBlind(std::string_view text, std::string_view needle, size_t from
 std::optional<std::string> FindSettingInText(std::string_view file_bytes, std::string_view section,
                                              std::string_view key) {
   const std::string text = JoinLinesWithSeparators(file_bytes);
-  const std::string header = "[" + WithoutSpacesAndNuls(section) + "]";
-  const std::string key_line_start = std::string(1, kSeparator) + WithoutSpacesAndNuls(key) + "=";
+  // Built by appending: GCC's -O3 warns falsely (-Wrestrict) about a literal
+  // put before a temporary string.
+  std::string header = "[";
+  header += WithoutSpacesAndNuls(section);
+  header += ']';
+  std::string key_line_start(1, kSeparator);
+  key_line_start += WithoutSpacesAndNuls(key);
+  key_line_start += '=';
 
   const size_t header_pos = FindCaseBlind(text, header, 0);
   if (header_pos == std::string::npos) return std::nullopt;

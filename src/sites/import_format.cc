@@ -1,5 +1,8 @@
 #include "sites/import_format.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/cp437.h"
 
 namespace sites {
@@ -9,6 +12,15 @@ namespace {
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';
+
+// Whether any byte of the word is `byte`: the usual word-at-a-time test,
+// exact about whether there is one (not about where).
+bool HoldsByte(uint64_t word, char byte) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const uint64_t x = word ^ (kOnes * static_cast<uint8_t>(byte));
+  return ((x - kOnes) & ~x & kHigh) != 0;
+}
 
 }  // namespace
 
@@ -27,10 +39,15 @@ bool ImportReader::AtEnd() const { return pos_ >= bytes_.size() || bytes_[pos_] 
 
 std::string_view ImportReader::ReadLine() {
   if (AtEnd()) return {};
-  // A plain scan: find_first_of would look each byte up in the set of
-  // stops with a library call of its own.
+  // Eight bytes at a time up to the word that holds a stop, then byte by
+  // byte to it: lines are short, and find_first_of would look each byte up
+  // in the set of stops with a library call of its own.
   const char line_end = line_end_;
   size_t stop = pos_;
+  for (uint64_t word; stop + 8 <= bytes_.size(); stop += 8) {
+    std::memcpy(&word, bytes_.data() + stop, 8);
+    if (HoldsByte(word, line_end) || HoldsByte(word, kEndOfFile)) break;
+  }
   while (stop < bytes_.size() && bytes_[stop] != line_end && bytes_[stop] != kEndOfFile) {
     ++stop;
   }

@@ -1,6 +1,7 @@
 #include "sites/sort_order.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -11,20 +12,23 @@ namespace {
 
 // Moving 192-byte records during the sort would dominate its cost, so the
 // sort works on small keys and moves each record once at the end. The key
-// holds the first eight bytes big-endian, which decides most comparisons
-// without touching the record.
+// holds the first 32 bytes (the whole site name) as four numbers that
+// compare as the bytes do, which decides most comparisons without touching
+// the record. Many sites share their name's first eight bytes (a brand and
+// its services): a key of those alone left many comparisons to the record.
+constexpr size_t kKeyWords = 4;
 struct SortKey {
-  uint64_t prefix;
+  std::array<uint64_t, kKeyWords> words;
   uint32_t index;
 };
 
-constexpr size_t kPrefixBytes = sizeof(uint64_t);
+constexpr size_t kPrefixBytes = kKeyWords * sizeof(uint64_t);
 constexpr size_t kRecordBytes = static_cast<size_t>(kRecordSize);
 
-uint64_t PrefixOf(const uint8_t* record) {
-  uint64_t prefix = 0;
-  for (size_t i = 0; i < kPrefixBytes; ++i) prefix = (prefix << 8) | record[i];
-  return prefix;
+uint64_t BigEndianWord(const uint8_t* bytes) {
+  uint64_t word = 0;
+  for (size_t i = 0; i < sizeof word; ++i) word = (word << 8) | bytes[i];
+  return word;
 }
 
 // Sorts count records laid out back to back from base.
@@ -32,10 +36,14 @@ void SortPackedRecords(uint8_t* base, size_t count) {
   if (count < 2) return;
   std::vector<SortKey> keys(count);
   for (size_t i = 0; i < count; ++i) {
-    keys[i] = {PrefixOf(base + i * kRecordBytes), static_cast<uint32_t>(i)};
+    const uint8_t* record = base + i * kRecordBytes;
+    SortKey& key = keys[i];
+    for (size_t w = 0; w < kKeyWords; ++w) key.words[w] = BigEndianWord(record + 8 * w);
+    key.index = static_cast<uint32_t>(i);
   }
   std::sort(keys.begin(), keys.end(), [base](const SortKey& a, const SortKey& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    for (size_t w = 0; w < kKeyWords; ++w)
+      if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
     return std::memcmp(base + a.index * kRecordBytes + kPrefixBytes,
                        base + b.index * kRecordBytes + kPrefixBytes,
                        kRecordBytes - kPrefixBytes) < 0;

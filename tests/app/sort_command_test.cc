@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/sort_sites.h"
+#include "platform/fault_injection.h"
 #include "sites/data_file.h"
 #include "support/site_ops_fixture.h"
 
@@ -101,6 +103,36 @@ TEST_F(SortCommandTest, LargeTablesAreSortedWhole) {
     EXPECT_EQ(testing::RecordSet(after), testing::RecordSet(before));
     EXPECT_EQ(state.record_count, n);
   }
+}
+
+// The order is checked a block at a time before the table is read whole: a
+// table in order is left as it is (the file not even rewritten), and one
+// pair out of order anywhere, at a block's edge too, gets the table sorted.
+TEST_F(SortCommandTest, OnePairOutOfOrderAnywhereIsFoundAndATableInOrderIsLeftAlone) {
+  constexpr int kSites = 1100;
+  std::vector<SiteFields> in_order;
+  for (int i = 0; i < kSites; ++i) {
+    const std::string number = std::to_string(10000 + i);
+    in_order.push_back({"site " + number, "http://" + number + ".example"});
+  }
+  for (const int swapped : {0, 1, 510, 511, 512, 1023, kSites - 2}) {
+    SCOPED_TRACE(swapped);
+    std::vector<SiteFields> sites = in_order;
+    std::swap(sites[static_cast<size_t>(swapped)], sites[static_cast<size_t>(swapped) + 1]);
+    WriteSites(sites);
+    EXPECT_TRUE(Has(SortByCommand(), "Sort Complete!"));
+    EXPECT_EQ(DataBytes(), TableBytes(in_order));
+  }
+  WriteSites(in_order);
+  const std::string before = DataBytes();
+  platform::FaultPlan writes;
+  writes.CountOnly({platform::FileOp::kWrite, platform::FileOp::kRename});
+  EXPECT_TRUE(Has(SortByCommand(), "Sort Complete!"));
+  EXPECT_EQ(writes.count(), 0u) << "a table in order was written";
+  EXPECT_EQ(DataBytes(), before);
+  // The record buffer holds the last record, as after any sort.
+  EXPECT_EQ(state.record_buffer.TrimmedField(Field::kSiteName),
+            "site " + std::to_string(10000 + kSites - 1));
 }
 
 TEST_F(SortCommandTest, MarksStayOnTheirNumbers) {

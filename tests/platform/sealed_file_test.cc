@@ -213,6 +213,25 @@ TEST_F(SealedFileTest, WritesSealAfreshAndTheFileAlwaysOpensOnTheNewTable) {
   EXPECT_EQ(ReadAll(file), replaced);
 }
 
+// Opening makes room for the next changes; tables that grow past it, shrink
+// and grow again in place all come back whole.
+TEST_F(SealedFileTest, TablesGrowPastTheRoomMadeAtOpeningAndShrinkAgain) {
+  WriteBytes(Path(), SealedBytes(Records(3)));
+  SealedFile file(quick);
+  ASSERT_TRUE(OpenFile(file).ok());
+  for (const int n : {4, 70, 500, 2, 0, 66}) {
+    SCOPED_TRACE(n);
+    const std::string table = Records(n);
+    ASSERT_TRUE(
+        file.Replace([&](OutputSink& sink) { return sink.Write(table).ok(); }, table.size()).ok());
+    EXPECT_EQ(ReadAll(file), table);
+    const std::string added(kRecordSize, 'z');
+    ASSERT_TRUE(file.WriteRecord(static_cast<uint64_t>(n) + 1, added).ok());
+    EXPECT_EQ(ReadAll(file), table + added);
+    EXPECT_EQ(UnsealedBytes(ReadBytes(Path())), table + added);
+  }
+}
+
 TEST_F(SealedFileTest, AnotherCopyIsKeptOutAndForgettingNeedsThePassphraseAgain) {
   const std::string records = Records(2);
   WriteBytes(Path(), SealedBytes(records));

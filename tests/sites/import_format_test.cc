@@ -67,6 +67,12 @@ TEST(ImportReaderLines, SplitAtCarriageReturnsAndStopAtCtrlZ) {
        "cd\r\n",
        {"ab"}},
       {"Ctrl-Z right after CR, no LF", "a\r\x1A\n", {"a"}},
+      {"line end past the first eight bytes", "0123456789abcdef\r\nx", {"0123456789abcdef", "x"}},
+      {"line end on the eighth byte", "0123456\r\n89abcdefghij\r\n", {"0123456", "89abcdefghij"}},
+      {"Ctrl-Z past the first eight bytes",
+       "0123456789ab\x1A"
+       "cd\r\n",
+       {"0123456789ab"}},
       {"NUL and high bytes are ordinary", Bytes("\x00\xFF\r\n\x80"), {Bytes("\x00\xFF"), "\x80"}},
   };
   for (const LineCase& c : cases) {
