@@ -54,6 +54,12 @@ class FilterLine : public tk::Window {
   int cursor_col_ = 1;
 };
 
+// False once the table changed under the filter, whoever noticed it.
+bool HoldsTable(const Program& program) {
+  const FilteredList& f = program.filtered;
+  return f.loaded && f.loaded_with == program.sites.list_lines.generation();
+}
+
 }  // namespace
 
 bool ListFiltered(const Program& program) { return program.filtered.filter.active(); }
@@ -85,9 +91,10 @@ void SelectSite(Program& program, tk::Form& w, int record) {
 
 void PrepareFilter(Program& program) {
   FilteredList& f = program.filtered;
-  if (f.loaded) return;
+  if (HoldsTable(program)) return;
   f.filter.Load(program.sites);
   f.loaded = true;
+  f.loaded_with = program.sites.list_lines.generation();
 }
 
 void StartPrefold(Program& program) {
@@ -111,7 +118,7 @@ void RefilterAfterChange(Program& program) {
 
 void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> records) {
   // A filter that is to read the table afresh has nothing to keep up.
-  if (program.filtered.loaded) program.filtered.filter.FoldRecords(first, records);
+  if (HoldsTable(program)) program.filtered.filter.FoldRecords(first, records);
 }
 
 void ShowFilterState(Program& program, tk::Form& w) {

@@ -42,7 +42,11 @@ struct FilteredList {
   explicit FilteredList(sites::ListLines& all) : lines(all, filter) {}
   sites::SiteFilter filter;
   FilteredLines lines;
-  bool loaded = false;               // filter holds the table as it now is
+  // The filter holds the table as it was when the list lines had this
+  // generation; forgetting them (a change of the table, or another
+  // program's table taken up) makes it read the table again.
+  bool loaded = false;
+  uint32_t loaded_with = 0;
   tk::Toolkit::TimerId prefold = 0;  // PrepareFilter once the list idles
   int16_t line = 1;                  // the selected line while filtered
 };
@@ -55,9 +59,10 @@ void BindSiteLines(Program& program, tk::Form& w);
 // Selects the line of `record`, or, when the filter hides it, the first
 // shown record after it (the last line when there is none).
 void SelectSite(Program& program, tk::Form& w, int record);
-// After the table changed (view, add, edit, delete): the shown sites are
-// those of the table now. The list-line pass folds the table into the filter
-// as it reads it (FoldIntoFilter); without it the filter reads the table.
+// After the table changed (view, add, edit, delete, or another program's
+// table taken up): the shown sites are those of the table now. The
+// list-line pass folds the table into the filter as it reads it
+// (FoldIntoFilter); without it the filter reads the table.
 void RefilterAfterChange(Program& program);
 // Gives the filter records `first` on as the list-line pass read them.
 void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> records);

@@ -14,6 +14,15 @@
 namespace app {
 
 tk::Menu* OpenFindMenu(Program& program) {
+  // The menu may still be open, minimised or behind another window: that
+  // one comes back, so that no second one is left behind it.
+  for (tk::Window* window : program.toolkit.Windows()) {
+    auto* open = dynamic_cast<tk::Menu*>(window);
+    if (open != nullptr && open->spec().number == ui::kMenuFind) {
+      program.toolkit.BringToFront(open);
+      return open;
+    }
+  }
   tk::Menu* menu = program.toolkit.Open(
       std::make_unique<tk::Menu>(ui::LoadMenuSpec(program.ui, ui::kMenuFind, "findmenu")));
   menu->SetCallback([&program](tk::Window& w, const tk::Event& event) {

@@ -55,9 +55,17 @@ ListCheck CheckTable(Program& program, tk::Form& w, bool on_site_at_bar) {
     CloseList(program, w);
     return ListCheck::kClosed;
   }
-  w.BindList(kList, &program.list_source, &program.selection);
-  if (program.selection > s.record_count) w.SelectLine(kList, s.record_count);
+  // A filter that is on stays on, over the new table.
+  RefilterAfterChange(program);
+  BindSiteLines(program, w);
+  if (ListFiltered(program)) {
+    const int shown = static_cast<int>(program.filtered.filter.shown().size());
+    if (program.filtered.line > shown) w.SelectLine(kList, std::max(shown, 1));
+  } else if (program.selection > s.record_count) {
+    w.SelectLine(kList, s.record_count);
+  }
   w.Redraw();
+  ShowFilterState(program, w);
   w.Focus(kList);
   return on_site_at_bar ? ListCheck::kStop : ListCheck::kGoOn;
 }

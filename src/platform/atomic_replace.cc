@@ -132,7 +132,8 @@ Status Replace(const std::string& target, const ContentsWriter& write_contents,
                uint64_t expected_length, sys::UniqueFd* new_file) {
   const std::string native_target = ResolveTarget(target);
   const std::string folder = FolderOf(native_target);
-  const std::string subject = kWorkFileName;
+  // Messages name the file the user knows; the work file is ours.
+  const std::string& subject = target;
 
   WorkFile work;
   if (Status s = work.Create(folder, subject); !s.ok()) return s;

@@ -25,10 +25,10 @@ bool SameInode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-Status InUse(const std::string& name) {
-  return Status::Failure(
-      ErrorKind::kInUse, EWOULDBLOCK,
-      "The work file " + FileNameForDisplay(name) + " is in use by another copy of Linkvault");
+Status InUse(const std::string& subject) {
+  return Status::Failure(ErrorKind::kInUse, EWOULDBLOCK,
+                         FileNameForDisplay(subject) + ": the work file " + kWorkFileName +
+                             " is in use by another copy of Linkvault");
 }
 
 Status CannotCreate(int error, const std::string& subject, const std::string& work) {
@@ -133,14 +133,14 @@ Status WorkFile::Create(const std::string& folder, const std::string& subject) {
     if (!exists) return status;
     switch (ClearStale(path)) {
       case Stale::kGone: ++attempt; break;
-      case Stale::kInUse: return InUse(kWorkFileName);
+      case Stale::kInUse: return InUse(subject);
       case Stale::kStays:
         if (++unique > kUniqueNames) return CannotCreate(EEXIST, subject, path);
         path = UniqueName(folder, unique);
         break;
     }
   }
-  return InUse(kWorkFileName);
+  return InUse(subject);
 }
 
 Status WorkFile::RenameOver(const std::string& target, const std::string& subject) {

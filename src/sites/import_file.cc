@@ -1,5 +1,6 @@
 #include "sites/import_file.h"
 
+#include "platform/cp437.h"
 #include "sites/file_name_kind.h"
 
 namespace sites {
@@ -33,14 +34,14 @@ ImportFileReader::ImportFileReader(std::string_view file_name, std::string_view 
     case ImportFileKind::kCsv: {
       const CsvSiteReader& csv = reader_.emplace<CsvSiteReader>(WithoutBom(bytes));
       if (!csv.header_known()) {
-        refusal_ = {"Unknown CSV header in " + std::string(file_name),
+        refusal_ = {"Unknown CSV header in " + platform::FileNameForDisplay(file_name),
                     std::string("Needed: ") + kCsvColumnsNeeded + ";", kCsvColumnsAlsoRead};
       }
       return;
     }
     case ImportFileKind::kBookmarks:
       if (!IsBookmarkFile(WithoutBom(bytes))) {
-        refusal_ = {std::string(file_name) + " is not a bookmarks file",
+        refusal_ = {platform::FileNameForDisplay(file_name) + " is not a bookmarks file",
                     "HTML files are read as a browser's bookmarks export"};
         return;
       }

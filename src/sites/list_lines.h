@@ -32,6 +32,10 @@ class ListLines {
   void Set(int n, std::string line);
 
   int LineCount() const { return count_; }
+  // Another value after each Forget: what was read from the table before
+  // can tell that it may no longer be the table (one taken up from another
+  // program forgets the lines too).
+  uint32_t generation() const { return generation_; }
   // Line n, made now if it has not been. The records around n are read in
   // one block and their lines made too, as the list draws a page at a time.
   // A record that cannot be read gives a line with its number and blanks,

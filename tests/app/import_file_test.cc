@@ -196,6 +196,9 @@ TEST_F(ImportFileTest, RefusedFilesSayWhyAndChangeNothing) {
       {"page.html",
        "<html><body><a href=\"https://x\">x</a></body></html>",
        {"page.html is not a bookmarks file"}},
+      // The name as every message shows one (CP437 on the screen).
+      {"caf\xC3\xA9.csv", "site\nA\n", {"Unknown CSV header in caf\x82.csv"}},
+      {"\xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC.html", "x", {"? ??.html is not a bookmarks file"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

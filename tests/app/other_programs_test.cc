@@ -37,15 +37,6 @@ class OtherProgramTest : public ProgramTest {
     backend.PushKey(tk::kKeyEnter);
   }
 
-  // Between two keys, as another program's save would: a new file written
-  // beside the name and renamed over it.
-  void RenameOverDataFile(const std::vector<SiteFields>& sites) {
-    backend.PushAction([this, sites] {
-      WriteSites(sites, "SITES.NEW");
-      std::filesystem::rename(dir.File("SITES.NEW"), dir.File("SITES.DAT"));
-    });
-  }
-
   // Pushes a snapshot, then a key that dismisses what it shows.
   void SnapshotAndDismiss(tk::Screen* shot) {
     Snapshot(shot);

@@ -15,6 +15,8 @@
 #include "listing/export_command.h"
 #include "platform/fault_injection.h"
 #include "platform/record_file.h"
+#include "platform/status.h"
+#include "platform/work_file.h"
 #include "settings/settings_file.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
@@ -162,6 +164,30 @@ class RewriteFaultsTest : public testing::SiteOpsTest {
   bool in_operation_ = false;
   std::vector<std::string> screens_;
 };
+
+// The lines inside the frame of the window on the screen, joined as the
+// text they were wrapped from.
+std::string WindowText(const std::string& screen) {
+  constexpr char kSide = '\xB3';  // the frame's vertical line in CP437
+  std::string text;
+  size_t at = 0;
+  while (at < screen.size()) {
+    size_t end = screen.find('\n', at);
+    if (end == std::string::npos) end = screen.size();
+    const std::string row = screen.substr(at, end - at);
+    at = end + 1;
+    const size_t left = row.find(kSide);
+    const size_t right = row.rfind(kSide);
+    if (left == std::string::npos || right <= left + 1) continue;
+    std::string inside = row.substr(left + 1, right - left - 1);
+    inside.erase(0, inside.find_first_not_of(' '));
+    inside.erase(inside.find_last_not_of(' ') + 1);
+    if (inside.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += inside;
+  }
+  return text;
+}
 
 std::string SortedBytes(const std::string& table) {
   std::string sorted;
@@ -333,6 +359,42 @@ TEST_F(RewriteFaultsTest, BackupFailuresNeverTouchTheDataFileNorTheOldBackup) {
       }
       ExpectConsistent(o);
     }
+  }
+}
+
+// The work file is ours, not the user's: a rewrite that fails names the data
+// file as the user gave it (as the screen shows names) and keeps the reason.
+TEST_F(RewriteFaultsTest, AFailedRewriteNamesTheDataFileAndSaysWhy) {
+  state.data_file_name = "caf\xC3\xA9 \xE2\x82\xAC.DAT";
+  const std::string shown = "caf\x82 ?.DAT";  // CP437 on the screen
+  const std::vector<SiteFields> table = {{"b"}, {"a"}};
+  const struct {
+    platform::FileOp op;  // its first use in the rewrite fails
+    int error;
+    bool says_work_file;  // where the reason is the folder's, not the file's
+  } cases[] = {
+      {platform::FileOp::kOpen, EACCES, true},   {platform::FileOp::kWrite, ENOSPC, false},
+      {platform::FileOp::kFlush, EIO, false},    {platform::FileOp::kRename, EXDEV, false},
+      {platform::FileOp::kLock, ENOMEM, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::FileOpName(c.op));
+    WriteSites(table);
+    std::string shot;
+    SnapThenPress(&shot);
+    {
+      platform::FaultPlan plan;
+      plan.CountOnly({c.op});
+      plan.FailOnce(1, c.error);
+      Run([&] { RunSortCommand(ui, state); });
+      EXPECT_EQ(plan.faults_injected(), 1u);
+    }
+    EXPECT_EQ(DataBytes(), TableBytes(table));
+    const std::string said = WindowText(shot);
+    EXPECT_TRUE(Has(said, "Could not save the change: " + shown + ": " +
+                              platform::ErrnoText(c.error)))
+        << said;
+    EXPECT_EQ(Has(said, platform::kWorkFileName), c.says_work_file) << said;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,54 @@ TEST_F(SiteListFilterTest, AnEmptyFilteredListHasNothingToActOn) {
   EXPECT_TRUE(none);
   EXPECT_TRUE(backend.clipboard_writes().empty());
   EXPECT_EQ(StoredNames().size(), 5u);
+}
+
+// A sync tool renames a new table over the data file while the list stands
+// filtered. Whichever operation takes the new table up, the filter stays on
+// and narrows the new table: no line of a site that is gone, no count of the
+// old table.
+TEST_F(SiteListFilterTest, TheFilterFollowsATableTakenUpFromAnotherProgram) {
+  const std::vector<SiteFields> theirs = {
+      {"kilo", "alpine.example"}, {"zulu", "zulu.example"}, {"Alps", "alps.example"}};
+  struct Case {
+    const char* name;
+    std::function<void()> keys;  // in the filtered list, ends once the file is replaced
+    int notices;                 // windows to dismiss after that
+  };
+  const Case cases[] = {
+      {"mark", [&] { RenameOverDataFile(theirs); backend.PushKey(' '); }, 1},
+      {"delete", [&] { RenameOverDataFile(theirs); backend.PushKey(tk::kKeyDel); }, 1},
+      // The edit form takes the table up only as it saves; the edit of a
+      // site that is gone is not saved.
+      {"edit",
+       [&] {
+         backend.PushKeys({tk::AltKey('e'), 'x'});
+         RenameOverDataFile(theirs);
+         backend.PushKey(tk::kKeyEnter);
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSites(kSites);
+    std::vector<int> before, after;
+    bool counted = false, titled = false, old_count = true;
+    OpenFiltered("alp");  // alpha, Alphabet
+    backend.PushKey(tk::kKeyEnter);
+    Look(&before);
+    c.keys();
+    for (int n = 0; n < c.notices; ++n) backend.PushKey(' ');
+    Look(&after, &counted, "Filter: alp");
+    Look(nullptr, &titled, "Site List - 2 of 3 sites");
+    Look(nullptr, &old_count, "of 5 sites");
+    RunProgram();
+    EXPECT_EQ(before, (std::vector<int>{1, 5}));
+    EXPECT_EQ(after, (std::vector<int>{1, 3}));  // kilo (alpine), Alps
+    EXPECT_TRUE(counted);
+    EXPECT_TRUE(titled);
+    EXPECT_FALSE(old_count);
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"kilo", "zulu", "Alps"}));
+  }
 }
 
 TEST_F(SiteListFilterTest, CopyAndOpenKeysOfTheList) {

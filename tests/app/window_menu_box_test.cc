@@ -3,6 +3,7 @@
 // comes back with its hot keys working.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,3 +80,41 @@ TEST_F(WindowMenuBoxTest, FormsShowNoBox) {
 }
 
 }  // namespace
+
+// A minimised menu is still open: asking for it again brings that one back,
+// where it was moved to, and opens no second one behind it.
+TEST_F(WindowMenuBoxTest, AMinimisedFindMenuComesBackAndIsTheOnlyOne) {
+  tk::Screen main_menu, find_menu;
+  backend.PushKey(tk::kKeyEnter);
+  Snapshot(&main_menu);
+  backend.PushKey('f');
+  Snapshot(&find_menu);
+  ASSERT_EQ(RunProgram(), 0);
+  const auto main_boxes = FindBoxes(main_menu);
+  ASSERT_EQ(main_boxes.size(), 1u) << main_menu.ToString();
+  const auto main_box = main_boxes.front();
+  std::pair<int, int> find_box{-1, -1};
+  for (const auto& box : FindBoxes(find_menu))
+    if (box != main_box) find_box = box;
+  ASSERT_NE(find_box.first, -1) << find_menu.ToString();
+
+  const std::pair<int, int> moved_box{find_box.first + 3, find_box.second};
+  tk::Screen back, closed;
+  backend.PushKeys({tk::kKeyEnter, 'f'});
+  backend.PushClick(find_box.first, find_box.second);
+  backend.PushKeys({'m', tk::kKeyDown, tk::kKeyDown, tk::kKeyDown, tk::kKeyEnter});  // Move
+  backend.PushClick(moved_box.first, moved_box.second);
+  backend.PushKey('n');  // Minimise: the main menu is in front again
+  backend.PushKey('f');
+  Snapshot(&back);
+  backend.PushKey(tk::kKeyEsc);  // closes it
+  backend.PushClick(main_box.first, main_box.second);
+  backend.PushKey('w');  // Next window: would show a find menu left behind
+  Snapshot(&closed);
+  ASSERT_EQ(RunProgram(), 0);
+  const auto boxes = FindBoxes(back);
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), moved_box), boxes.end()) << back.ToString();
+  EXPECT_EQ(std::find(boxes.begin(), boxes.end(), find_box), boxes.end()) << back.ToString();
+  EXPECT_EQ(closed.ToString().find("Find In"), std::string::npos) << closed.ToString();
+  EXPECT_NE(closed.ToString().find("Main Menu"), std::string::npos) << closed.ToString();
+}

@@ -1,5 +1,6 @@
 #include "support/program_fixture.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "app/start_up.h"
@@ -50,6 +51,13 @@ int ProgramTest::RunProgram(const std::vector<std::string>& arguments) {
 
 void ProgramTest::WriteSites(const std::vector<SiteFields>& sites, const std::string& name) {
   WriteBytes(dir.File(name), TableBytes(sites));
+}
+
+void ProgramTest::RenameOverDataFile(const std::vector<SiteFields>& sites) {
+  backend.PushAction([this, sites] {
+    WriteSites(sites, "SITES.NEW");
+    std::filesystem::rename(dir.File("SITES.NEW"), dir.File("SITES.DAT"));
+  });
 }
 
 bool ProgramTest::ScreenHas(const std::string& text) const {

@@ -26,6 +26,9 @@ class ProgramTest : public ::testing::Test {
   int RunProgram(const std::vector<std::string>& arguments = {"SITES.DAT"});
 
   void WriteSites(const std::vector<SiteFields>& sites, const std::string& name = "SITES.DAT");
+  // Pushes what another program's save does between two keys: a new
+  // SITES.DAT written beside the name and renamed over it.
+  void RenameOverDataFile(const std::vector<SiteFields>& sites);
   std::string Row(int row) const { return backend.screen().RowText(row - 1); }
   std::string Text(int row, int col, int len) const {
     return backend.screen().TextAt(row - 1, col - 1, len);
