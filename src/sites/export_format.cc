@@ -21,8 +21,8 @@ std::string ExportLines(const SiteRecord& record) {
 }
 
 void AppendExportLines(const SiteRecord& record, std::string& out) {
-  for (Field field : kAllFields) {
-    out += TrimTrailingSpaces(record.FieldView(field));
+  for (const std::string_view field : record.TrimmedFields()) {
+    out += field;
     out += "\r\n";
   }
 }
@@ -44,11 +44,12 @@ void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::str
     // The columns in the order the header row names them.
     constexpr Field kColumns[] = {Field::kSiteName, Field::kAddress, Field::kUsername,
                                   Field::kPassword, Field::kComment, Field::kSiteType};
+    const auto fields = record.TrimmedFields();
     bool first = true;
     for (const Field field : kColumns) {
       if (!first) out += ',';
       first = false;
-      AppendCsvFieldFromCp437(TrimTrailingSpaces(record.FieldView(field)), out);
+      AppendCsvFieldFromCp437(fields[static_cast<size_t>(field)], out);
     }
     out += LineEnd(form);
     return;
@@ -60,8 +61,8 @@ void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::str
   // Field by field gives the same text as turning the six DOS lines into
   // UTF-8 at once, without making them first: the CR LF after a field never
   // pairs up differently with the field's own bytes.
-  for (Field field : kAllFields) {
-    platform::AppendInTextForm(TrimTrailingSpaces(record.FieldView(field)), form.text, out);
+  for (const std::string_view field : record.TrimmedFields()) {
+    platform::AppendInTextForm(field, form.text, out);
     out += '\n';
   }
 }

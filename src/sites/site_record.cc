@@ -10,6 +10,10 @@
 
 #include "platform/cp437.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sites {
 
 namespace {
@@ -62,6 +66,47 @@ std::string_view TrimTrailingSpaces(std::string_view text) {
   }
   while (end > 0 && text[end - 1] == ' ') --end;
   return text.substr(0, end);
+}
+
+std::array<std::string_view, kFieldCount> SiteRecord::TrimmedFields() const {
+  std::array<std::string_view, kFieldCount> fields;
+  const auto* base = reinterpret_cast<const char*>(bytes.data());
+#if defined(__SSE2__)
+  // Bit i of the three words is set when byte i is not a space: sixteen
+  // bytes a compare, then each field's last such byte by a bit count.
+  static_assert(kRecordSize == 3 * 64);
+  std::array<uint64_t, 3> text_bits{};
+  const __m128i spaces = _mm_set1_epi8(' ');
+  for (size_t chunk = 0; chunk < kRecordSize / 16; ++chunk) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 16 * chunk));
+    const auto space_mask =
+        static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, spaces))));
+    text_bits[chunk / 4] |= (~space_mask & 0xFFFF) << (16 * (chunk % 4));
+  }
+  for (size_t f = 0; f < kFieldCount; ++f) {
+    const auto begin = static_cast<size_t>(kFields[f].offset);
+    size_t end = begin + static_cast<size_t>(kFields[f].width);  // one past the last byte
+    size_t length = 0;
+    while (end > begin) {
+      // The field's bits in the word that holds byte end - 1, up to it.
+      const size_t word = (end - 1) / 64;
+      const size_t low = std::max(begin, word * 64);
+      const size_t top = end - word * 64;  // bits below this one
+      uint64_t bits = text_bits[word];
+      if (top < 64) bits &= (uint64_t{1} << top) - 1;
+      bits &= ~uint64_t{0} << (low - word * 64);
+      if (bits != 0) {
+        length = word * 64 + static_cast<size_t>(63 - std::countl_zero(bits)) + 1 - begin;
+        break;
+      }
+      end = low;
+    }
+    fields[f] = std::string_view(base + begin, length);
+  }
+#else
+  for (size_t f = 0; f < kFieldCount; ++f) fields[f] = TrimTrailingSpaces(FieldView(kAllFields[f]));
+#endif
+  return fields;
 }
 
 std::string_view SiteRecord::FieldView(Field field) const {

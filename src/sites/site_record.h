@@ -61,6 +61,10 @@ struct SiteRecord {
   std::string_view FieldView(Field field) const;
   // The field's value: its text without trailing spaces.
   std::string TrimmedField(Field field) const;
+  // Every field's value at once, in record order, viewing into this record:
+  // what TrimTrailingSpaces gives for each field, found in one look at the
+  // whole record (exports and listings take every field of every site).
+  std::array<std::string_view, kFieldCount> TrimmedFields() const;
   // Copies at most the field's width and fills the rest with spaces. Any byte
   // value may be stored.
   void StoreField(Field field, std::string_view text);

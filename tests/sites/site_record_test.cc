@@ -116,6 +116,45 @@ struct EmptyCase {
   bool expected;
 };
 
+// All fields at once must give what trimming each one gives: every length
+// of text in every field (so the last byte of text falls on every place of
+// the record, the edges of its 64-byte words included), with spaces inside
+// the text and bytes next to a space's code after it.
+TEST(SiteRecordTrimmedFields, AgreeWithTrimmingEachField) {
+  const std::string fillers[] = {"x", "a b", "\x1F", "\x21", std::string(1, '\0'), "\xA0", "  y"};
+  for (const Field target : kAllFields) {
+    for (int length = 0; length <= FieldWidth(target); ++length) {
+      for (const std::string& filler : fillers) {
+        SiteRecord record;
+        std::string text;
+        while (static_cast<int>(text.size()) < length) text += filler;
+        text.resize(static_cast<size_t>(length));
+        record.StoreField(target, text);
+        // The other fields hold text of their own, so that no field's
+        // answer can come from its neighbour.
+        for (const Field other : kAllFields) {
+          if (other != target) record.StoreField(other, "o");
+        }
+        const auto fields = record.TrimmedFields();
+        for (const Field f : kAllFields) {
+          ASSERT_EQ(fields[static_cast<size_t>(f)], TrimTrailingSpaces(record.FieldView(f)))
+              << "field " << static_cast<int>(f) << ", text of " << length << " in field "
+              << static_cast<int>(target) << ", filler " << static_cast<int>(filler[0]);
+          EXPECT_EQ(fields[static_cast<size_t>(f)].data(),
+                    record.FieldView(f).data());  // a view into the record
+        }
+      }
+    }
+  }
+  // Whole fields of text, and a record of nothing but spaces.
+  SiteRecord full;
+  for (const Field f : kAllFields) full.StoreField(f, std::string(FieldWidth(f), 'z'));
+  for (const Field f : kAllFields)
+    EXPECT_EQ(full.TrimmedFields()[static_cast<size_t>(f)].size(),
+              static_cast<size_t>(FieldWidth(f)));
+  for (const std::string_view field : SiteRecord().TrimmedFields()) EXPECT_TRUE(field.empty());
+}
+
 TEST(SiteRecordBothNameAndAddressEmpty, LooksAtNameAndAddressOnly) {
   const EmptyCase cases[] = {
       {"", "", "", true},
