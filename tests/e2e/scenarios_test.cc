@@ -600,6 +600,26 @@ TEST_F(ScenarioTest, UnmarkAllClearsTheMarksOfTheList) {
   EXPECT_EQ(ReadBytes(File("SITES.DAT")), Table({kAlpha, kBravo, kCharlie}));
 }
 
+// The filter line narrows the list as the user types, counts what it shows,
+// and Esc gives the whole list back.
+TEST_F(ScenarioTest, TheFilterLineNarrowsTheListAsYouType) {
+  WriteBytes(File("SITES.DAT"), Table({kAlpha, kBravo, kCharlie}));
+  ASSERT_TRUE(Start("SITES.DAT"));
+  Press("l");
+  ASSERT_TRUE(Shows("\u2502 1 alpha"));
+  Press("/");
+  Type("AR");  // charlie and carl; no other site holds it in any case
+  ASSERT_TRUE(Shows("1 of 3 sites"));
+  EXPECT_TRUE(Shows("Filter: AR"));
+  EXPECT_TRUE(Shows("\u2502 3 charlie"));
+  EXPECT_TRUE(Hides("\u2502 1 alpha"));
+  Press("Escape");
+  ASSERT_TRUE(Hides("Filter: AR"));
+  EXPECT_TRUE(Shows("\u2502 1 alpha"));
+  EXPECT_TRUE(Shows("\u2502 2 bravo"));
+  EXPECT_EQ(ReadBytes(File("SITES.DAT")), Table({kAlpha, kBravo, kCharlie}));
+}
+
 TEST_F(ScenarioTest, OpenDataFileSwitchesToTheChosenFile) {
   WriteBytes(File("FIRST.DAT"), Table({kAlpha}));
   WriteBytes(File("OTHER.DAT"), Table({kBravo, kCharlie, kDelta}));
