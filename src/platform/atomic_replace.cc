@@ -129,7 +129,7 @@ Status VerifyWorkFile(int fd, const std::string& subject, uint64_t expected_leng
 // Everything up to and including the rename and the folder flush. On success
 // (and with kNotDurable) *new_file holds the new file, open and locked.
 Status Replace(const std::string& target, const ContentsWriter& write_contents,
-               uint64_t expected_length, sys::UniqueFd* new_file) {
+               uint64_t expected_length, sys::UniqueFd* new_file, uint64_t* new_length = nullptr) {
   const std::string native_target = ResolveTarget(target);
   const std::string folder = FolderOf(native_target);
   // Messages name the file the user knows; the work file is ours.
@@ -147,11 +147,13 @@ Status Replace(const std::string& target, const ContentsWriter& write_contents,
       status = Status::Failure(ErrorKind::kCancelled, ECANCELED,
                                "Writing " + FileNameForDisplay(subject) + " stopped");
     }
-    if (status.ok() && sink.writer().written() != expected_length) {
+    const uint64_t written = sink.writer().written();
+    if (status.ok() && expected_length != kLengthAsWritten && written != expected_length) {
       status = Mismatch(subject, "the contents have the wrong length");
     }
     if (status.ok() && sys::Fsync(work.fd()) != 0) status = Status::FromErrno(errno, subject);
-    if (status.ok()) status = VerifyWorkFile(work.fd(), subject, expected_length, sink.checksum());
+    if (status.ok()) status = VerifyWorkFile(work.fd(), subject, written, sink.checksum());
+    if (new_length != nullptr) *new_length = written;
   }
   if (status.ok()) status = work.RenameOver(native_target, target);
   if (!status.ok()) return status;  // the work file is gone with `work`
@@ -170,8 +172,9 @@ Status ReplaceFile(const std::string& target, const ContentsWriter& write_conten
 Status ReplaceRecordFile(RecordFile& file, const ContentsWriter& write_contents,
                          uint64_t expected_length) {
   sys::UniqueFd new_file;
-  Status status = Replace(file.path(), write_contents, expected_length, &new_file);
-  if (new_file.valid()) file.AdoptReplacement(new_file.Release(), expected_length);
+  uint64_t new_length = 0;
+  Status status = Replace(file.path(), write_contents, expected_length, &new_file, &new_length);
+  if (new_file.valid()) file.AdoptReplacement(new_file.Release(), new_length);
   return status;
 }
 

@@ -17,6 +17,11 @@
 
 namespace platform {
 
+// Replace's length for a writer that finds out how many records it has as
+// it writes them (an import): the new table is what it wrote, in whole
+// records.
+inline constexpr uint64_t kLengthAsWritten = UINT64_MAX;
+
 // Which file an open descriptor or a name leads to.
 struct FileId {
   uint64_t device = 0;
@@ -74,8 +79,9 @@ class RecordStore {
   virtual Status WriteRecord(uint64_t n, std::span<const char> buffer) = 0;
 
   // Replaces every record by what `write` produces (exactly expected_length
-  // bytes of records) through the work file: at every instant the file
-  // holds the old table or the new one. The writer may read the old records
+  // bytes of records, or with kLengthAsWritten whole records of any number)
+  // through the work file: at every instant the file holds the old table or
+  // the new one. The writer may read the old records
   // while it writes. On success (and kNotDurable) the store is open on the
   // new table, still locked; on any other failure it is open on the old one.
   virtual Status Replace(const std::function<bool(OutputSink&)>& write,

@@ -23,27 +23,40 @@ namespace {
 class SecureSink : public OutputSink {
  public:
   // Writes into `spare` when it has room (it is written over, never read).
-  SecureSink(uint64_t expected, SecureBytes spare) : expected_(expected), bytes_(std::move(spare)) {
-    if (!bytes_.Resize(expected + 1)) bytes_.Wipe();
+  // With kLengthAsWritten the table grows as it is written; `room` is the
+  // size taken first.
+  SecureSink(uint64_t expected, SecureBytes spare, uint64_t room)
+      : expected_(expected), bytes_(std::move(spare)) {
+    if (!bytes_.Resize((expected == kLengthAsWritten ? room : expected) + 1)) bytes_.Wipe();
   }
 
   Status Write(std::string_view piece) override {
-    if (bytes_.size() != expected_ + 1) {
+    if (bytes_.empty()) {
       return Status::Failure(ErrorKind::kSystem, ENOMEM, "No memory for the new sites");
     }
-    if (piece.size() > expected_ - used_) {
+    if (expected_ != kLengthAsWritten && piece.size() > expected_ - used_) {
       overflow_ = true;
       return Status::Failure(ErrorKind::kMismatch, EIO, "The new sites have the wrong length");
+    }
+    if (used_ + piece.size() + 1 > bytes_.size()) {
+      // Doubling keeps the moves (each a copy and a wipe) few.
+      const uint64_t grown = std::max<uint64_t>(used_ + piece.size() + 1, 2 * bytes_.size());
+      if (!bytes_.Resize(grown)) {
+        return Status::Failure(ErrorKind::kSystem, ENOMEM, "No memory for the new sites");
+      }
     }
     std::memcpy(bytes_.data() + used_, piece.data(), piece.size());
     used_ += piece.size();
     return Status();
   }
 
-  bool complete() const { return !overflow_ && used_ == expected_; }
+  bool complete() const {
+    if (overflow_) return false;
+    return expected_ == kLengthAsWritten ? used_ % kRecordSize == 0 : used_ == expected_;
+  }
   bool overflowed() const { return overflow_; }
   SecureBytes Take() {
-    bytes_.Resize(expected_);
+    bytes_.Resize(used_);
     return std::move(bytes_);
   }
 
@@ -296,8 +309,10 @@ Status SealedFile::WriteRecord(uint64_t n, std::span<const char> buffer) {
 Status SealedFile::Replace(const std::function<bool(OutputSink&)>& write,
                            uint64_t expected_length) {
   if (Status s = CheckUnsealed(); !s.ok()) return s;
-  if (expected_length % kRecordSize != 0) return Status::FromErrno(EINVAL, path_);
-  SecureSink sink(expected_length, std::move(spare_));
+  if (expected_length != kLengthAsWritten && expected_length % kRecordSize != 0) {
+    return Status::FromErrno(EINVAL, path_);
+  }
+  SecureSink sink(expected_length, std::move(spare_), record_bytes_);
   const bool completed = write(sink);
   // Too many bytes make the writer stop too; that is a wrong length.
   if (sink.overflowed()) {

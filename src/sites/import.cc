@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "platform/byte_field.h"
 #include "platform/text_files.h"
 #include "sites/backup.h"
+#include "sites/data_file.h"
 #include "sites/import_file.h"
-#include "sites/table_block.h"
 
 namespace sites {
 
@@ -17,36 +20,62 @@ namespace {
 // reading it whole would only exhaust memory.
 constexpr size_t kMaxImportFileBytes = size_t{256} * 1024 * 1024;
 
+// Pieces of the new table handed to the work file: large enough that the
+// writes cost nothing, small enough to stay in the cache.
+constexpr size_t kChunkBytes = 64 * 1024;
+constexpr int kBlockRecords = 512;
+
 // The new table (the old one first when appending) goes in place in one
-// rewrite, so a failure leaves the data file exactly as it was.
-ImportResult ImportSites(SiteState& state, ImportFileReader& reader, size_t file_size, int mode) {
+// rewrite, so a failure leaves the data file exactly as it was. The sites
+// go into the work file as they are read from the text, with the old ones
+// read a block at a time before them: no whole table is gathered in memory
+// first, and the table is as long as what was written.
+ImportResult ImportSites(SiteState& state, ImportFileReader& reader, int mode) {
   ImportResult result;
-  // Room for the old sites and those a file of this size usually holds (six
-  // lines of well over 64 bytes in all), taken before the old table is read
-  // into it: the table is not copied again and again as it grows, nor once
-  // more, with the old one still held, at the start.
-  const size_t kept =
-      mode == kImportAppend ? static_cast<size_t>(std::max<int16_t>(state.record_count, 0)) : 0;
-  const size_t likely_sites = std::min<size_t>(kMaxRecords, kept + file_size / 64 + 1);
-  std::vector<uint8_t> table;
-  table.reserve(likely_sites * kRecordSize);
-  if (mode == kImportAppend) {
-    result.status = ReadTable(state, table);
-    if (!result.status.ok()) return result;
-  }
-  while (std::optional<SiteRecord> site = reader.NextSite()) {
-    if (RecordsIn(table) >= kMaxRecords) {
-      result.stopped_at_limit = true;
-      break;
-    }
-    state.record_buffer = *site;
-    AppendRecord(*site, table);
-    ++result.imported;
-  }
-  result.tally = reader.tally();
+  const int kept = mode == kImportAppend ? std::max<int>(state.record_count, 0) : 0;
+  std::optional<SiteRecord> next = reader.NextSite();
   // Appending nothing leaves the table as it is; no need to write it again.
-  if (mode == kImportAppend && result.imported == 0) return result;
-  result.status = RewriteTable(state, table);
+  if (mode == kImportAppend && (!next || kept >= kMaxRecords)) {
+    result.stopped_at_limit = next.has_value();
+    result.tally = reader.tally();
+    return result;
+  }
+  platform::Status read;  // a failed read of the old table
+  const auto write = [&](platform::OutputSink& sink) {
+    std::string chunk;
+    chunk.reserve(kChunkBytes + kBlockRecords * kRecordSize);
+    const auto hand_on = [&](bool always) {
+      if (!always && chunk.size() < kChunkBytes) return true;
+      if (!sink.Write(chunk).ok()) return false;
+      chunk.clear();
+      return true;
+    };
+    std::vector<char> block;
+    for (int first = 1; first <= kept; first += kBlockRecords) {
+      const int in_block = std::min(kept - first + 1, kBlockRecords);
+      block.resize(static_cast<size_t>(in_block) * kRecordSize);
+      read = state.data_file->ReadRecords(static_cast<uint64_t>(first),
+                                          static_cast<uint64_t>(in_block), std::span<char>(block));
+      if (!read.ok()) return false;
+      chunk.append(block.data(), block.size());
+      if (!hand_on(false)) return false;
+    }
+    for (int count = kept; next; next = reader.NextSite()) {
+      if (count >= kMaxRecords) {
+        result.stopped_at_limit = true;
+        break;
+      }
+      state.record_buffer = *next;
+      chunk.append(platform::BytesAsText(next->bytes));
+      ++result.imported;
+      ++count;
+      if (!hand_on(false)) return false;
+    }
+    return hand_on(true);
+  };
+  result.status = RewriteDataFile(state, write, platform::kLengthAsWritten);
+  if (!read.ok()) result.status = read;
+  result.tally = reader.tally();
   return result;
 }
 
@@ -71,7 +100,7 @@ ImportResult ImportTextFile(SiteState& state, const std::string& name, int mode)
     result.refusal = reader.refusal();
     return result;
   }
-  return ImportSites(state, reader, text->size(), mode);
+  return ImportSites(state, reader, mode);
 }
 
 }  // namespace sites

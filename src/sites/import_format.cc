@@ -1,5 +1,6 @@
 #include "sites/import_format.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -13,13 +14,13 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';
 
-// Whether any byte of the word is `byte`: the usual word-at-a-time test,
-// exact about whether there is one (not about where).
-bool HoldsByte(uint64_t word, char byte) {
+// The high bit of each byte of the word that is `byte`, and possibly of
+// bytes after such a one (a borrow runs on): the lowest bit set is exact.
+uint64_t BytesEqualTo(uint64_t word, char byte) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHigh = 0x8080808080808080ull;
   const uint64_t x = word ^ (kOnes * static_cast<uint8_t>(byte));
-  return ((x - kOnes) & ~x & kHigh) != 0;
+  return (x - kOnes) & ~x & kHigh;
 }
 
 }  // namespace
@@ -39,16 +40,24 @@ bool ImportReader::AtEnd() const { return pos_ >= bytes_.size() || bytes_[pos_] 
 
 std::string_view ImportReader::ReadLine() {
   if (AtEnd()) return {};
-  // Eight bytes at a time up to the word that holds a stop, then byte by
-  // byte to it: lines are short, and find_first_of would look each byte up
-  // in the set of stops with a library call of its own.
+  // Eight bytes at a time up to the word that holds a stop, whose place in
+  // it a bit count gives; byte by byte only for the last few bytes of the
+  // text. find_first_of would look each byte up in the set of stops with a
+  // library call of its own.
   const char line_end = line_end_;
   size_t stop = pos_;
-  for (uint64_t word; stop + 8 <= bytes_.size(); stop += 8) {
-    std::memcpy(&word, bytes_.data() + stop, 8);
-    if (HoldsByte(word, line_end) || HoldsByte(word, kEndOfFile)) break;
+  bool found = false;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (uint64_t word; stop + 8 <= bytes_.size(); stop += 8) {
+      std::memcpy(&word, bytes_.data() + stop, 8);
+      if (const uint64_t stops = BytesEqualTo(word, line_end) | BytesEqualTo(word, kEndOfFile)) {
+        stop += static_cast<size_t>(std::countr_zero(stops)) / 8;
+        found = true;
+        break;
+      }
+    }
   }
-  while (stop < bytes_.size() && bytes_[stop] != line_end && bytes_[stop] != kEndOfFile) {
+  while (!found && stop < bytes_.size() && bytes_[stop] != line_end && bytes_[stop] != kEndOfFile) {
     ++stop;
   }
   const std::string_view line = bytes_.substr(pos_, stop - pos_);

@@ -290,23 +290,28 @@ ContentsWriter CopyAllButRecord2(RecordFile& file) {
   };
 }
 
+// The length given, or the length of what the writer wrote (for a writer
+// that finds it out as it goes): the same new file either way.
 TEST(ReplaceRecordFileTest, TheFileStaysOpenAndLockedOnTheNewContents) {
-  TempDir dir;
-  const std::string path = dir.File("sites.dat");
-  WriteBytes(path, Record('a') + Record('b') + Record('c'));
-  RecordFile file;
-  ASSERT_TRUE(file.Open(path).ok());
-  const Status s = ReplaceRecordFile(file, CopyAllButRecord2(file), 2 * kRecordSize);
-  ASSERT_TRUE(s.ok()) << s.message();
-  EXPECT_TRUE(file.is_open());
-  EXPECT_EQ(file.Length(), 2 * kRecordSize);
-  std::string record(kRecordSize, ' ');
-  ASSERT_TRUE(file.ReadRecord(2, record).ok());
-  EXPECT_EQ(record, Record('c'));
-  EXPECT_EQ(ReadBytes(path), Record('a') + Record('c'));
-  EXPECT_EQ(OpenFromOtherProcess(path), 1);
-  ASSERT_TRUE(file.WriteRecord(3, Record('d')).ok());
-  EXPECT_EQ(ReadBytes(path), Record('a') + Record('c') + Record('d'));
+  for (const uint64_t length : {uint64_t{2 * kRecordSize}, kLengthAsWritten}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    const std::string path = dir.File("sites.dat");
+    WriteBytes(path, Record('a') + Record('b') + Record('c'));
+    RecordFile file;
+    ASSERT_TRUE(file.Open(path).ok());
+    const Status s = ReplaceRecordFile(file, CopyAllButRecord2(file), length);
+    ASSERT_TRUE(s.ok()) << s.message();
+    EXPECT_TRUE(file.is_open());
+    EXPECT_EQ(file.Length(), 2 * kRecordSize);
+    std::string record(kRecordSize, ' ');
+    ASSERT_TRUE(file.ReadRecord(2, record).ok());
+    EXPECT_EQ(record, Record('c'));
+    EXPECT_EQ(ReadBytes(path), Record('a') + Record('c'));
+    EXPECT_EQ(OpenFromOtherProcess(path), 1);
+    ASSERT_TRUE(file.WriteRecord(3, Record('d')).ok());
+    EXPECT_EQ(ReadBytes(path), Record('a') + Record('c') + Record('d'));
+  }
 }
 
 TEST(ReplaceRecordFileTest, AFailureAtAnyStepKeepsTheOldFileOpen) {

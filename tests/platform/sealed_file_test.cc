@@ -230,6 +230,29 @@ TEST_F(SealedFileTest, TablesGrowPastTheRoomMadeAtOpeningAndShrinkAgain) {
     EXPECT_EQ(ReadAll(file), table + added);
     EXPECT_EQ(UnsealedBytes(ReadBytes(Path())), table + added);
   }
+  // A writer that finds out its length as it goes (an import): the table is
+  // what it wrote, grown past every room made for it; part of a record is
+  // refused and changes nothing.
+  const std::string long_table = Records(900);
+  ASSERT_TRUE(file.Replace(
+                      [&](OutputSink& sink) {
+                        for (size_t at = 0; at < long_table.size(); at += 1000) {
+                          if (!sink.Write(long_table.substr(at, 1000)).ok()) return false;
+                        }
+                        return true;
+                      },
+                      kLengthAsWritten)
+                  .ok());
+  EXPECT_EQ(ReadAll(file), long_table);
+  EXPECT_EQ(UnsealedBytes(ReadBytes(Path())), long_table);
+  const std::string kept = ReadBytes(Path());
+  EXPECT_EQ(
+      file.Replace([&](OutputSink& sink) { return sink.Write(long_table.substr(0, 300)).ok(); },
+                   kLengthAsWritten)
+          .kind(),
+      ErrorKind::kMismatch);
+  EXPECT_EQ(ReadBytes(Path()), kept);
+  EXPECT_EQ(ReadAll(file), long_table);
 }
 
 TEST_F(SealedFileTest, AnotherCopyIsKeptOutAndForgettingNeedsThePassphraseAgain) {
