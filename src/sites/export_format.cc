@@ -1,5 +1,12 @@
 #include "sites/export_format.h"
 
+#include <array>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/cp437.h"
 #include "sites/csv_writer.h"
 #include "sites/file_name_kind.h"
@@ -10,6 +17,68 @@ namespace {
 
 std::string_view LineEnd(const ExportForm& form) {
   return form.text == platform::TextForm::kUtf8 ? "\n" : "\r\n";
+}
+
+// Which fields' trimmed texts go out as they are: bit f of `ascii` is set
+// when field f is printable ASCII (the same bytes in UTF-8, no line end),
+// bit f of `csv` when it is that, holds no comma or quote, and has no space
+// at either end (a CSV field then needs no quotes). Found for the whole
+// record in one look at its bytes; the other fields take the slow way.
+struct PlainFields {
+  uint8_t ascii = 0;
+  uint8_t csv = 0;
+};
+
+PlainFields FindPlainFields(const SiteRecord& record,
+                            const std::array<std::string_view, kFieldCount>& fields) {
+  PlainFields plain;
+#if defined(__SSE2__)
+  // Bit i of the words is set when byte i is not printable ASCII, and when
+  // it is a comma or a quote.
+  std::array<uint64_t, 3> other{};
+  std::array<uint64_t, 3> comma_or_quote{};
+  const auto* base = reinterpret_cast<const char*>(record.bytes.data());
+  const __m128i below = _mm_set1_epi8(0x20);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i quote = _mm_set1_epi8('"');
+  for (size_t chunk = 0; chunk < kRecordSize / 16; ++chunk) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 16 * chunk));
+    // Signed compares: bytes of 0x80 and above are negative, so below 0x20.
+    const __m128i bad = _mm_or_si128(_mm_cmplt_epi8(b, below), _mm_cmpeq_epi8(b, del));
+    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(b, comma), _mm_cmpeq_epi8(b, quote));
+    const auto shift = 16 * (chunk % 4);
+    other[chunk / 4] |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bad)))
+                        << shift;
+    comma_or_quote[chunk / 4] |=
+        static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special))) << shift;
+  }
+  // Whether any bit of [begin, end) is set in the three words.
+  const auto any_in = [](const std::array<uint64_t, 3>& bits, size_t begin, size_t end) {
+    for (size_t word = begin / 64; word * 64 < end; ++word) {
+      uint64_t w = bits[word];
+      if (begin > word * 64) w &= ~uint64_t{0} << (begin - word * 64);
+      if (end < word * 64 + 64) w &= (uint64_t{1} << (end - word * 64)) - 1;
+      if (w != 0) return true;
+    }
+    return false;
+  };
+  for (size_t f = 0; f < kFieldCount; ++f) {
+    const std::string_view text = fields[f];
+    const auto begin = static_cast<size_t>(kFields[f].offset);
+    const size_t end = begin + text.size();
+    if (any_in(other, begin, end)) continue;
+    plain.ascii |= static_cast<uint8_t>(1u << f);
+    if (!text.empty() && text.front() != ' ' && text.back() != ' ' &&
+        !any_in(comma_or_quote, begin, end)) {
+      plain.csv |= static_cast<uint8_t>(1u << f);
+    }
+  }
+#else
+  (void)record;
+  (void)fields;
+#endif
+  return plain;
 }
 
 }  // namespace
@@ -45,11 +114,17 @@ void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::str
     constexpr Field kColumns[] = {Field::kSiteName, Field::kAddress, Field::kUsername,
                                   Field::kPassword, Field::kComment, Field::kSiteType};
     const auto fields = record.TrimmedFields();
+    const PlainFields plain = FindPlainFields(record, fields);
     bool first = true;
     for (const Field field : kColumns) {
       if (!first) out += ',';
       first = false;
-      AppendCsvFieldFromCp437(fields[static_cast<size_t>(field)], out);
+      const auto f = static_cast<size_t>(field);
+      if (plain.csv & (1u << f)) {
+        out += fields[f];
+      } else {
+        AppendCsvFieldFromCp437(fields[f], out);
+      }
     }
     out += LineEnd(form);
     return;
@@ -61,8 +136,14 @@ void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::str
   // Field by field gives the same text as turning the six DOS lines into
   // UTF-8 at once, without making them first: the CR LF after a field never
   // pairs up differently with the field's own bytes.
-  for (const std::string_view field : record.TrimmedFields()) {
-    platform::AppendInTextForm(field, form.text, out);
+  const auto fields = record.TrimmedFields();
+  const PlainFields plain = FindPlainFields(record, fields);
+  for (size_t f = 0; f < kFieldCount; ++f) {
+    if (plain.ascii & (1u << f)) {
+      out += fields[f];
+    } else {
+      platform::AppendInTextForm(fields[f], form.text, out);
+    }
     out += '\n';
   }
 }

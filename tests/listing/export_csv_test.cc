@@ -8,7 +8,9 @@
 #include "app/import_command.h"
 #include "listing/export_command.h"
 #include "platform/cp437.h"
+#include "platform/text_form.h"
 #include "sites/csv_writer.h"
+#include "sites/export_format.h"
 #include "sites/import.h"
 #include "support/site_ops_fixture.h"
 #include "toolkit/keys.h"
@@ -148,6 +150,49 @@ TEST(CsvFieldTest, FromCp437IsTheUtf8FieldQuoted) {
       std::string written;
       AppendCsvFieldFromCp437(field, written);
       ASSERT_EQ(written, expected) << "byte " << b << " at " << at;
+    }
+  }
+}
+
+// A site's fields are looked at all at once, and plain ones go out as they
+// are: any byte at any place of any field must still come out as it does
+// field by field, in the UTF-8 lines and in a CSV row.
+TEST(ExportSiteTest, EveryByteAtEveryPlaceComesOutAsFieldByField) {
+  constexpr Field kColumns[] = {Field::kSiteName, Field::kAddress, Field::kUsername,
+                                Field::kPassword, Field::kComment, Field::kSiteType};
+  const ExportForm utf8{ExportLayout::kSixLines, platform::TextForm::kUtf8};
+  const ExportForm csv{ExportLayout::kCsv, platform::TextForm::kUtf8};
+  for (const Field target : kAllFields) {
+    for (const int at : {0, 1, 7, 8, FieldWidth(target) - 1}) {
+      for (int b = 0; b < 256; ++b) {
+        SiteRecord record;
+        for (const Field f : kAllFields) record.StoreField(f, std::string(FieldWidth(f), 'q'));
+        std::string text(static_cast<size_t>(FieldWidth(target)), 'q');
+        text[static_cast<size_t>(at)] = static_cast<char>(b);
+        record.StoreField(target, text);
+
+        std::string lines;
+        for (const Field f : kAllFields) {
+          platform::AppendInTextForm(TrimTrailingSpaces(record.FieldView(f)),
+                                     platform::TextForm::kUtf8, lines);
+          lines += '\n';
+        }
+        std::string row;
+        for (const Field f : kColumns) {
+          if (!row.empty()) row += ',';
+          AppendCsvFieldFromCp437(TrimTrailingSpaces(record.FieldView(f)), row);
+        }
+        row += '\n';
+
+        std::string written;
+        AppendExportSite(record, utf8, written);
+        ASSERT_EQ(written, lines) << "byte " << b << " at " << at << " of field "
+                                  << static_cast<int>(target);
+        written.clear();
+        AppendExportSite(record, csv, written);
+        ASSERT_EQ(written, row) << "byte " << b << " at " << at << " of field "
+                                << static_cast<int>(target);
+      }
     }
   }
 }
