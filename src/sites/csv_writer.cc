@@ -35,28 +35,6 @@ bool HoldsCommaOrQuote(std::string_view text) {
   return false;
 }
 
-// Printable ASCII without a comma or a quote, eight bytes at a time.
-bool IsPlainCsvAscii(std::string_view text) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  auto zero_bytes = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    const uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
-    if ((word & kHigh) | below_space | zero_bytes(word ^ (kOnes * 0x7F)) |
-        zero_bytes(word ^ (kOnes * ',')) | zero_bytes(word ^ (kOnes * '"'))) {
-      return false;
-    }
-  }
-  for (; i < text.size(); ++i) {
-    const auto c = static_cast<uint8_t>(text[i]);
-    if (c < 0x20 || c >= 0x7F || c == ',' || c == '"') return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void AppendCsvField(std::string_view field, std::string& out) {
@@ -73,13 +51,6 @@ void AppendCsvField(std::string_view field, std::string& out) {
 }
 
 void AppendCsvFieldFromCp437(std::string_view cp437_field, std::string& out) {
-  // Most fields: printable ASCII, the same in UTF-8, no comma or quote, no
-  // space at either end: the field as it is, after one look at it.
-  if (!cp437_field.empty() && cp437_field.front() != ' ' && cp437_field.back() != ' ' &&
-      IsPlainCsvAscii(cp437_field)) {
-    out += cp437_field;
-    return;
-  }
   // CP437 CR and LF become pictures in UTF-8, and the comma, the quote and
   // the space stay themselves, so the CP437 bytes tell whether the UTF-8
   // text needs quotes: everything but CR and LF that NeedsQuotes looks for.

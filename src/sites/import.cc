@@ -4,13 +4,13 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "platform/byte_field.h"
 #include "platform/text_files.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
 #include "sites/import_file.h"
+#include "sites/table_block.h"
 
 namespace sites {
 
@@ -23,7 +23,6 @@ constexpr size_t kMaxImportFileBytes = size_t{256} * 1024 * 1024;
 // Pieces of the new table handed to the work file: large enough that the
 // writes cost nothing, small enough to stay in the cache.
 constexpr size_t kChunkBytes = 64 * 1024;
-constexpr int kBlockRecords = 512;
 
 // The new table (the old one first when appending) goes in place in one
 // rewrite, so a failure leaves the data file exactly as it was. The sites
@@ -43,23 +42,19 @@ ImportResult ImportSites(SiteState& state, ImportFileReader& reader, int mode) {
   platform::Status read;  // a failed read of the old table
   const auto write = [&](platform::OutputSink& sink) {
     std::string chunk;
-    chunk.reserve(kChunkBytes + kBlockRecords * kRecordSize);
+    chunk.reserve(2 * kChunkBytes);
     const auto hand_on = [&](bool always) {
       if (!always && chunk.size() < kChunkBytes) return true;
       if (!sink.Write(chunk).ok()) return false;
       chunk.clear();
       return true;
     };
-    std::vector<char> block;
-    for (int first = 1; first <= kept; first += kBlockRecords) {
-      const int in_block = std::min(kept - first + 1, kBlockRecords);
-      block.resize(static_cast<size_t>(in_block) * kRecordSize);
-      read = state.data_file->ReadRecords(static_cast<uint64_t>(first),
-                                          static_cast<uint64_t>(in_block), std::span<char>(block));
-      if (!read.ok()) return false;
-      chunk.append(block.data(), block.size());
-      if (!hand_on(false)) return false;
-    }
+    bool handed = true;
+    read = ForEachTableBlock(state, kept, [&](int, std::span<const uint8_t> records) {
+      chunk.append(platform::BytesAsText(records));
+      return handed = hand_on(false);
+    });
+    if (!read.ok() || !handed) return false;
     for (int count = kept; next; next = reader.NextSite()) {
       if (count >= kMaxRecords) {
         result.stopped_at_limit = true;

@@ -28,6 +28,25 @@ platform::Status ReadTable(SiteState& state, std::vector<uint8_t>& table) {
   return {};
 }
 
+platform::Status ForEachTableBlock(
+    SiteState& state, int count,
+    const std::function<bool(int first, std::span<const uint8_t> records)>& each) {
+  constexpr int kBlockRecords = 512;
+  std::vector<uint8_t> block;
+  for (int first = 1; first <= count; first += kBlockRecords) {
+    const int in_block = std::min(count - first + 1, kBlockRecords);
+    block.resize(static_cast<size_t>(in_block) * kRecordSize);
+    if (platform::Status read = state.data_file->ReadRecords(
+            static_cast<uint64_t>(first), static_cast<uint64_t>(in_block),
+            std::span<char>(reinterpret_cast<char*>(block.data()), block.size()));
+        !read.ok()) {
+      return read;
+    }
+    if (!each(first, block)) break;
+  }
+  return {};
+}
+
 SiteRecord RecordAt(std::span<const uint8_t> table, int n) {
   SiteRecord record;
   const auto from = table.subspan(static_cast<size_t>(n - 1) * kRecordSize, kRecordSize);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,15 @@ namespace sites {
 // the block is always exactly 192 x count bytes. On failure `table` is
 // unspecified and must not be written anywhere.
 platform::Status ReadTable(SiteState& state, std::vector<uint8_t>& table);
+
+// Reads records 1..count of the open data file a block of about 100 KB at a
+// time (a buffer that stays in the cache) and hands each block to `each`
+// with its first record's number; records past the end of a damaged file
+// read as spaces. Stops early, with success, when `each` returns false; a
+// failed read stops it with that failure.
+platform::Status ForEachTableBlock(
+    SiteState& state, int count,
+    const std::function<bool(int first, std::span<const uint8_t> records)>& each);
 
 // Record n (from 1) of a block.
 SiteRecord RecordAt(std::span<const uint8_t> table, int n);

@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "toolkit/text_lines.h"
+
 namespace tk {
 
 namespace {
@@ -37,17 +39,11 @@ class HelpParser {
   // Reads the text into topics; false with error() set on a fault.
   bool Run(std::string_view text, std::map<int, HelpTopic>* topics) {
     topics_ = topics;
-    size_t start = 0;
-    int number = 0;
-    while (start <= text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string_view::npos) end = text.size();
-      std::string_view line = text.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      line_ = ++number;
-      if (!Line(line)) return false;
-      start = end + 1;
-    }
+    const bool read = ForEachTextLine(text, [this](std::string_view line, int number) {
+      line_ = number;
+      return Line(line);
+    });
+    if (!read) return false;
     if (!FinishTopic()) return false;
     if (topics_->empty()) return Fail(0, "the file holds no topic");
     for (const PendingLink& link : links_) {

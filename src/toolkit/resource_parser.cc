@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "toolkit/text_lines.h"
+
 namespace tk {
 
 using namespace resource_syntax;
@@ -9,22 +11,13 @@ using namespace resource_syntax;
 ResourceFile::Parser::Parser(std::string_view file_name) { error_.file = std::string(file_name); }
 
 std::variant<ResourceFile, ResourceError> ResourceFile::Parser::Run(std::string_view text) {
-  size_t start = 0;
-  int number = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line_ = ++number;
+  const bool read = ForEachTextLine(text, [this](std::string_view line, int number) {
+    line_ = number;
     std::vector<Token> tokens;
-    if (std::string fault = Tokenize(line, &tokens); !fault.empty()) {
-      Fail(std::move(fault));
-      return error_;
-    }
-    if (!tokens.empty() && !Statement(tokens)) return error_;
-    start = end + 1;
-  }
+    if (std::string fault = Tokenize(line, &tokens); !fault.empty()) return Fail(std::move(fault));
+    return tokens.empty() || Statement(tokens);
+  });
+  if (!read) return error_;
   if (block_ != Block::kNone) {
     FailAt(block_line_, BlockName() + " has no 'end'");
     return error_;
