@@ -107,6 +107,7 @@ double MeasureFloor(const IoFloor& floor, const std::string& scratch) {
 double MeasureSafeFloor(const IoFloor& floor, const std::string& scratch) {
   const std::string renamed = scratch + ".NEW";
   const std::string folder = scratch.substr(0, scratch.rfind('/'));
+  if (floor.replaced_bytes > 0) WriteAll(renamed, floor.replaced_bytes, true);
   const double start = WallSeconds();
   for (const std::string& path : floor.reads) ReadAll(path);
   WriteAll(scratch, floor.write_bytes, true);

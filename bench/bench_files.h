@@ -41,6 +41,11 @@ struct IoFloor {
   // Whether the safe floor reads the written file back: a rewrite of the
   // data file checks what reached the disk, an output file does not.
   bool read_back = true;
+  // The size of the file the new one replaces (the old table; 0 for an
+  // output that did not exist). The safe floor renames over a file of that
+  // size, laid down untimed: replacing a file frees the old one's pages and
+  // blocks, which the kernel does when its last reference goes.
+  uint64_t replaced_bytes = 0;
 };
 
 // Performs the floor's I/O once, writing into `scratch` (a file in the same
@@ -50,8 +55,8 @@ double MeasureFloor(const IoFloor& floor, const std::string& scratch);
 // The floor of a rewrite that keeps its safety rules, for the operations
 // that flush: the floor, then the written file read back once where
 // `read_back` asks (the check of what reached the disk), renamed within its
-// folder and the folder flushed, the second flush that makes the rename
-// survive a crash. Only shown beside
+// folder over the old file where there is one, and the folder flushed, the
+// second flush that makes the rename survive a crash. Only shown beside
 // the floor, to tell what of a rewrite's time the disk itself takes.
 double MeasureSafeFloor(const IoFloor& floor, const std::string& scratch);
 

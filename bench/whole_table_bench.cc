@@ -125,7 +125,7 @@ WholeTableCase Sort(int n, bool already_sorted) {
   };
   // A table already in order needs no write at all.
   c.floor = [n, already_sorted](const BenchFiles& f) {
-    return already_sorted ? ReadOnly(f) : IoFloor{{f.data}, BytesOf(n), true};
+    return already_sorted ? ReadOnly(f) : IoFloor{{f.data}, BytesOf(n), true, true, BytesOf(n)};
   };
   return c;
 }
@@ -205,8 +205,8 @@ WholeTableCase Import(int n, int mode) {
     sites::CloseDataFile(s.sites);
     return Expect(ReadBack(f.data) == t.sorted_bytes, "the imported table differs from the file");
   };
-  c.floor = [n, append](const BenchFiles& f) {
-    IoFloor floor{{f.text}, BytesOf(n), true};
+  c.floor = [n, kept, append](const BenchFiles& f) {
+    IoFloor floor{{f.text}, BytesOf(n), true, true, BytesOf(kept)};
     if (append) floor.reads.push_back(f.reference);
     return floor;
   };
@@ -240,7 +240,9 @@ WholeTableCase Delete(int n, bool half_marked) {
                                    from * sites::kRecordSize, sites::kRecordSize) == 0,
                   "the wrong sites were deleted");
   };
-  c.floor = [left](const BenchFiles& f) { return IoFloor{{f.data}, BytesOf(left), true}; };
+  c.floor = [n, left](const BenchFiles& f) {
+    return IoFloor{{f.data}, BytesOf(left), true, true, BytesOf(n)};
+  };
   return c;
 }
 

@@ -260,7 +260,12 @@ bool IsMultiByteUtf8(std::string_view text) {
   bool multi_byte = false;
   size_t i = 0;
   while (i < text.size()) {
-    // Runs of ASCII are the common case: eight bytes at a time.
+    // Runs of ASCII are the common case: 32 bytes at a time (a whole import
+    // file is looked at before it is read), then eight.
+    for (uint64_t words[4]; i + sizeof words <= text.size(); i += sizeof words) {
+      std::memcpy(words, text.data() + i, sizeof words);
+      if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) break;
+    }
     while (i + 8 <= text.size()) {
       uint64_t word;
       std::memcpy(&word, text.data() + i, sizeof word);

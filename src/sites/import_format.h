@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -39,7 +40,7 @@ class ImportReader {
   // shape the bytes are DOS text: CP437, lines ending at CR.
   explicit ImportReader(std::string_view file_bytes, TextShape shape = {});
 
-  bool AtEnd() const;
+  bool AtEnd() const { return pos_ >= bytes_.size() || bytes_[pos_] == '\x1A'; }
   // The next line without its line end; empty at the end of the file.
   std::string_view ReadLine();
 
@@ -59,9 +60,25 @@ class ImportReader {
   size_t position() const { return pos_; }
 
  private:
+  // Bytes whose line ends are found together, as the bits of one word.
+  static constexpr size_t kStopBlock = 64;
+
+  // One bit for each of the kStopBlock bytes at `data` that is `line_end`
+  // or Ctrl-Z, the first byte in the lowest bit.
+  static uint64_t StopsIn(const char* data, char line_end);
+  // Where the line at pos_ stops: its line end, a Ctrl-Z or the end.
+  size_t NextStop();
+  // One line into its field, as ImportedFields stores it.
+  void StoreLine(SiteRecord& site, Field field, std::string_view line);
+
   std::string_view bytes_;
   char line_end_;
   size_t pos_ = 0;
+  // The stops (line ends and Ctrl-Z) of the block at block_, a multiple of
+  // kStopBlock, as bits; those before pos_ are masked off where used. Past
+  // the last whole block the stops are looked for byte by byte.
+  size_t block_ = 0;
+  uint64_t stops_ = 0;
   bool stopped_ = false;
   ImportedFields fields_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,90 @@ TEST(ImportReaderSites, ReadsAMultiMegabyteFileToTheEnd) {
   }
   EXPECT_EQ(seen, count);
   EXPECT_EQ(reader.position(), file.size());
+}
+
+// The rules of the header, read a byte at a time: the reader finds line ends
+// a block at a time and stores fields that fit with wide loads, and must
+// give exactly this for every text.
+struct PlainReading {
+  std::vector<std::string> lines;
+  std::vector<SiteRecord> sites;
+  size_t position = 0;
+};
+
+PlainReading ReadPlainly(std::string_view bytes, char line_end) {
+  PlainReading out;
+  size_t pos = 0;
+  const auto at_end = [&] { return pos >= bytes.size() || bytes[pos] == '\x1A'; };
+  const auto read_line = [&] {
+    size_t stop = pos;
+    while (stop < bytes.size() && bytes[stop] != line_end && bytes[stop] != '\x1A') ++stop;
+    std::string line(bytes.substr(pos, stop - pos));
+    pos = stop;
+    if (pos < bytes.size() && bytes[pos] == line_end) {
+      ++pos;
+      if (line_end == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
+    }
+    return line;
+  };
+  while (!at_end()) out.lines.push_back(read_line());
+  pos = 0;
+  while (!at_end()) {
+    const std::string name = read_line();
+    if (TrimTrailingSpaces(name).empty()) break;
+    SiteRecord site;
+    site.StoreField(Field::kSiteName, TrimTrailingSpaces(name));
+    for (size_t i = 1; i < kAllFields.size() && !at_end(); ++i) {
+      site.StoreField(kAllFields[i], TrimTrailingSpaces(read_line()));
+    }
+    out.sites.push_back(site);
+  }
+  out.position = pos;
+  return out;
+}
+
+TEST(ImportReaderSites, EveryTextReadsAsItsBytesOneByOneSay) {
+  // Lines of every length around the fields' widths and the blocks the
+  // reader looks at, with spaces, both line ends and Ctrl-Z in them, ending
+  // anywhere near the end of the text.
+  std::mt19937 random(20261223);
+  const char alphabet[] = {'a', 'b', ' ', ' ', '\r', '\n', '\xFF', '\0'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int line_count = std::uniform_int_distribution<int>(0, 40)(random);
+    for (int l = 0; l < line_count; ++l) {
+      const int length = std::uniform_int_distribution<int>(0, 90)(random);
+      for (int i = 0; i < length; ++i) {
+        const bool odd = std::uniform_int_distribution<int>(0, 29)(random) == 0;
+        text += odd ? alphabet[std::uniform_int_distribution<int>(2, 7)(random)]
+                    : static_cast<char>('a' + l % 26);
+      }
+      text += std::uniform_int_distribution<int>(0, 3)(random) == 0 ? "\r" : "\r\n";
+    }
+    if (std::uniform_int_distribution<int>(0, 9)(random) == 0 && !text.empty()) {
+      text.insert(std::uniform_int_distribution<size_t>(0, text.size() - 1)(random), "\x1A");
+    }
+    for (const bool lf_lines : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << (lf_lines ? ", LF lines" : ""));
+      const PlainReading plain = ReadPlainly(text, lf_lines ? '\n' : '\r');
+      const TextShape shape{lf_lines, false};
+      ImportReader line_reader(text, shape);
+      std::vector<std::string> lines;
+      while (!line_reader.AtEnd() && lines.size() <= text.size()) {
+        lines.emplace_back(line_reader.ReadLine());
+      }
+      ASSERT_EQ(lines, plain.lines);
+      ImportReader site_reader(text, shape);
+      std::vector<SiteRecord> sites;
+      while (std::optional<SiteRecord> site = site_reader.NextSite()) sites.push_back(*site);
+      ASSERT_EQ(sites.size(), plain.sites.size());
+      for (size_t i = 0; i < sites.size(); ++i) {
+        ASSERT_EQ(TextsOf(sites[i]), TextsOf(plain.sites[i])) << "site " << i;
+        ASSERT_EQ(sites[i].bytes, plain.sites[i].bytes) << "site " << i;
+      }
+      EXPECT_EQ(site_reader.position(), plain.position);
+    }
+  }
 }
 
 }  // namespace
