@@ -6,6 +6,10 @@
 
 #include "platform/cp437.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace listing {
 
 namespace {
@@ -51,6 +55,46 @@ size_t PlainRunEnd(std::string_view text, size_t at) {
   return at;
 }
 
+#if defined(__SSE2__)
+// Whether some byte of the 16 needs a reference (as AnySpecial of a word).
+bool AnySpecial16(__m128i b) {
+  // Signed compares: bytes of 0x80 and up are negative, so below 0x20.
+  __m128i special =
+      _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F)));
+  for (const char c : {'&', '<', '>', '"'}) {
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(b, _mm_set1_epi8(c)));
+  }
+  return _mm_movemask_epi8(special) != 0;
+}
+#endif
+
+// Whether no byte of the text needs a reference. A name or an address is a
+// few dozen bytes and almost always plain: with SSE2 the text is looked at
+// in pieces of 16, the last one overlapping the one before, and a text of 8
+// to 15 bytes as its first and last eight; no byte past the text is read.
+bool AllPlain(std::string_view text) {
+  const char* p = text.data();
+  const size_t size = text.size();
+#if defined(__SSE2__)
+  const auto load = [](const char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  };
+  if (size >= 16) {
+    for (size_t at = 0; at + 16 <= size; at += 16) {
+      if (AnySpecial16(load(p + at))) return false;
+    }
+    return size % 16 == 0 || !AnySpecial16(load(p + size - 16));
+  }
+  if (size >= 8) {
+    const auto half = [](const char* at) {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    };
+    return !AnySpecial16(_mm_unpacklo_epi64(half(p), half(p + size - 8)));
+  }
+#endif
+  return PlainRunEnd(text, 0) == size;
+}
+
 }  // namespace
 
 std::string HtmlText(std::string_view cp437) {
@@ -60,6 +104,10 @@ std::string HtmlText(std::string_view cp437) {
 }
 
 void AppendHtmlText(std::string_view cp437, std::string& out) {
+  if (AllPlain(cp437)) {
+    out.append(cp437);
+    return;
+  }
   size_t at = 0;
   while (at < cp437.size()) {
     // Most text is plain: copy each run of it in one piece.

@@ -63,11 +63,14 @@ PlainFields FindPlainFields(const SiteRecord& record,
     }
     return false;
   };
+  // Most sites are printable ASCII from end to end: then only the CSV test
+  // needs each field's place.
+  const bool all_ascii = (other[0] | other[1] | other[2]) == 0;
   for (size_t f = 0; f < kFieldCount; ++f) {
     const std::string_view text = fields[f];
     const auto begin = static_cast<size_t>(kFields[f].offset);
     const size_t end = begin + text.size();
-    if (any_in(other, begin, end)) continue;
+    if (!all_ascii && any_in(other, begin, end)) continue;
     plain.ascii |= static_cast<uint8_t>(1u << f);
     if (!text.empty() && text.front() != ' ' && text.back() != ' ' &&
         !any_in(comma_or_quote, begin, end)) {

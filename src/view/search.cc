@@ -252,8 +252,11 @@ class PassReader {
   // The first record from n on (n just returned by Record) that may match,
   // or the first record past the block when none of the block may.
   int NextCandidate(int n) {
-    if (n > candidate_) candidate_ = first_ + quick_.FirstCandidate(n - first_);
-    return candidate_;
+    while (next_candidate_ < candidates_.size() && first_ + candidates_[next_candidate_] < n) {
+      ++next_candidate_;
+    }
+    return next_candidate_ < candidates_.size() ? first_ + candidates_[next_candidate_]
+                                                : first_ + held_;
   }
 
  private:
@@ -273,9 +276,17 @@ class PassReader {
     first_ = n;
     held_ = count;
     version_ = state_.data_file->version();
-    candidate_ = n - 1;
     want_ = std::min(want_ * 2, kLargestBlock);
+    // Every site of the block that may match is found now, while the block
+    // is in the processor's cache from its read: the record view shown for
+    // a match draws a whole screen, after which the rest of the block would
+    // come from memory again, match after match.
     quick_.Prepare(block_.data(), count);
+    candidates_.clear();
+    next_candidate_ = 0;
+    for (int c = quick_.FirstCandidate(0); c < count; c = quick_.FirstCandidate(c + 1)) {
+      candidates_.push_back(c);
+    }
     return true;
   }
 
@@ -284,7 +295,8 @@ class PassReader {
   std::vector<char> block_;
   int first_ = 1;
   int held_ = 0;
-  int candidate_ = 0;  // the next record of the block that may match
+  std::vector<int> candidates_;  // the block's sites that may match, by index
+  size_t next_candidate_ = 0;     // the first of them not yet passed
   int want_ = kLargestBlock;
   uint64_t version_ = 0;  // the data file's, when the block was read
 };

@@ -49,5 +49,24 @@ TEST(HtmlText, EveryByteBecomesPrintableAscii) {
   }
 }
 
+// A text's page text is its bytes' page texts one after the other, whatever
+// its length and wherever a byte that needs a reference stands: texts of
+// every length up to 40 with each byte value at each place in plain text.
+TEST(HtmlText, AnyByteAnywhereIsEscapedAsOnItsOwn) {
+  for (size_t length = 1; length <= 40; ++length) {
+    for (size_t place = 0; place < length; ++place) {
+      for (int b = 0; b < 256; ++b) {
+        std::string text(length, 'x');
+        text[place] = static_cast<char>(b);
+        const std::string expected = std::string(place, 'x') +
+                                     HtmlText(std::string(1, static_cast<char>(b))) +
+                                     std::string(length - place - 1, 'x');
+        ASSERT_EQ(HtmlText(text), expected) << "length " << length << ", byte " << b << " at "
+                                            << place;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace listing
