@@ -1,6 +1,7 @@
 #include "view/search.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -43,24 +44,24 @@ bool HasAvx2() {
 
 // The quick test's scan (QuickTest::NextStart) thirty-two bytes a compare,
 // where the processor has AVX2: a byte folds to want0 under mask0 and, for
-// a pair, the byte after it to want1 under mask1. Scans from *pos in whole
-// rounds of 64 bytes; returns where the first such place is, or leaves *pos
-// at the first byte no round looked at and returns `size`.
+// a pair, the byte `gap` after it to want1 under mask1. Scans from *pos in
+// whole rounds of 64 bytes; returns where the first such place is, or leaves
+// *pos at the first byte no round looked at and returns `size`.
 __attribute__((target("avx2"))) size_t ScanAvx2(const char* block, size_t* pos, size_t size,
-                                                char mask0, char want0, bool pair, char mask1,
-                                                char want1) {
+                                                char mask0, char want0, bool pair, size_t gap,
+                                                char mask1, char want1) {
   const __m256i m0 = _mm256_set1_epi8(mask0);
   const __m256i w0 = _mm256_set1_epi8(want0);
   const __m256i m1 = _mm256_set1_epi8(mask1);
   const __m256i w1 = _mm256_set1_epi8(want1);
   size_t at = *pos;
-  // The second byte's load reads one byte past the round.
-  for (; at + 65 <= size; at += 64) {
+  // The second byte's load reads `gap` bytes past the round.
+  for (; at + 64 + gap <= size; at += 64) {
     const auto* p = reinterpret_cast<const __m256i*>(block + at);
     __m256i low = _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(p), m0), w0);
     __m256i high = _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(p + 1), m0), w0);
     if (pair) {
-      const auto* q = reinterpret_cast<const __m256i*>(block + at + 1);
+      const auto* q = reinterpret_cast<const __m256i*>(block + at + gap);
       low =
           _mm256_and_si256(low, _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(q), m1), w1));
       high = _mm256_and_si256(
@@ -98,6 +99,12 @@ void ReadForSearch(sites::SiteState& state, int n) {
 // of ASCII bytes are tested this way: upper-casing maps ASCII to ASCII and
 // the other bytes among themselves, so folding the letters a-z alone gives
 // the same answer for them. Any other string lets every site through.
+//
+// For those strings the test is also exact: a site is a candidate only when
+// the string lies wholly inside one searched field, which is what
+// FieldContains asks of the field's text. The string has no trailing
+// space, so a place inside the field's full width that holds it ends inside
+// the text before the field's padding.
 class QuickTest {
  public:
   QuickTest(std::string_view search_string, int mode)
@@ -115,6 +122,9 @@ class QuickTest {
     }
   }
 
+  // Whether every candidate holds the search string in a searched field.
+  bool exact() const { return usable_ && searched_; }
+
   // The block of whole records the next calls look in.
   void Prepare(const char* block, int records) {
     block_ = block;
@@ -130,7 +140,8 @@ class QuickTest {
     size_t pos = static_cast<size_t>(from) * sites::kRecordSize;
     while ((pos = NextStart(pos, size)) != size) {
       const size_t in_record = pos % sites::kRecordSize;
-      if (in_record >= offset_ && in_record < offset_ + width_ && FoldedMatchAt(pos, size)) {
+      if (in_record >= offset_ && in_record < offset_ + width_ &&
+          in_record + needle_.size() <= kFieldEndAt[in_record] && FoldedMatchAt(pos, size)) {
         return static_cast<int>(pos / sites::kRecordSize);
       }
       ++pos;
@@ -139,6 +150,17 @@ class QuickTest {
   }
 
  private:
+  // For each byte of a record, the end of the field that holds it.
+  static constexpr std::array<uint8_t, sites::kRecordSize> kFieldEndAt = [] {
+    std::array<uint8_t, sites::kRecordSize> ends{};
+    for (const sites::FieldLayout& f : sites::kFields) {
+      for (int i = f.offset; i < f.offset + f.width; ++i) {
+        ends[static_cast<size_t>(i)] = static_cast<uint8_t>(f.offset + f.width);
+      }
+    }
+    return ends;
+  }();
+
   static char FoldAsciiLetter(char c) {
     const auto b = static_cast<uint8_t>(c);
     return static_cast<char>(static_cast<uint8_t>(b - 'a') < 26 ? b - ('a' - 'A') : b);
@@ -164,25 +186,29 @@ class QuickTest {
     return static_cast<char>(static_cast<uint8_t>(byte) | mask) == want;
   }
 
-  // The first place from pos on whose first two bytes fold to the needle's
-  // first two (the first one alone for a needle of one byte); size when none.
+  // The first place from pos on whose first and last bytes for the needle
+  // fold to the needle's first and last (the first one alone for a needle
+  // of one byte); size when none. The two ends of a word are a far rarer
+  // pair in site text than its first two letters, whose pair ("ke", "in")
+  // half the words of a table may begin with.
   size_t NextStart(size_t pos, size_t size) const {
     const uint8_t mask0 = CaseMask(needle_[0]);
     const char want0 = static_cast<char>(static_cast<uint8_t>(needle_[0]) | mask0);
     const bool pair = needle_.size() >= 2;
-    const uint8_t mask1 = pair ? CaseMask(needle_[1]) : 0;
-    const char want1 = pair ? static_cast<char>(static_cast<uint8_t>(needle_[1]) | mask1) : 0;
+    const size_t gap = pair ? needle_.size() - 1 : 0;
+    const uint8_t mask1 = pair ? CaseMask(needle_.back()) : 0;
+    const char want1 = pair ? static_cast<char>(static_cast<uint8_t>(needle_.back()) | mask1) : 0;
 #if defined(LV_SEARCH_AVX2)
     if (HasAvx2()) {
-      const size_t found = ScanAvx2(block_, &pos, size, static_cast<char>(mask0), want0, pair,
+      const size_t found = ScanAvx2(block_, &pos, size, static_cast<char>(mask0), want0, pair, gap,
                                     static_cast<char>(mask1), want1);
       if (found != size) return found;
     }
 #endif
 #if defined(__SSE2__)
-    // Sixty-four bytes a round, the first two bytes of the needle at once:
-    // this scan is most of a search's time, and a first byte alone is
-    // common enough in site text to stop it every few dozen bytes.
+    // Sixty-four bytes a round, both ends of the needle at once: this scan
+    // is most of a search's time, and a first byte alone is common enough
+    // in site text to stop it every few dozen bytes.
     const __m128i m0 = _mm_set1_epi8(static_cast<char>(mask0));
     const __m128i w0 = _mm_set1_epi8(want0);
     const __m128i m1 = _mm_set1_epi8(static_cast<char>(mask1));
@@ -191,18 +217,18 @@ class QuickTest {
       const auto* p = reinterpret_cast<const __m128i*>(block_ + at);
       __m128i hits = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(p), m0), w0);
       if (pair) {
-        const auto* q = reinterpret_cast<const __m128i*>(block_ + at + 1);
+        const auto* q = reinterpret_cast<const __m128i*>(block_ + at + gap);
         hits = _mm_and_si128(hits, _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(q), m1), w1));
       }
       return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
     };
-    // The second byte's load reads one byte past the round.
-    for (; pos + 65 <= size; pos += 64) {
+    // The second byte's load reads `gap` bytes past the round.
+    for (; pos + 64 + gap <= size; pos += 64) {
       const uint64_t hits =
           hits16(pos) | hits16(pos + 16) << 16 | hits16(pos + 32) << 32 | hits16(pos + 48) << 48;
       if (hits != 0) return pos + static_cast<size_t>(std::countr_zero(hits));
     }
-    for (; pos + 17 <= size; pos += 16) {
+    for (; pos + 16 + gap <= size; pos += 16) {
       if (const uint64_t hits = hits16(pos); hits != 0) {
         return pos + static_cast<size_t>(std::countr_zero(hits));
       }
@@ -210,7 +236,7 @@ class QuickTest {
 #endif
     for (; pos < size; ++pos) {
       if (!SameFolded(block_[pos], want0, mask0)) continue;
-      if (!pair || (pos + 1 < size && SameFolded(block_[pos + 1], want1, mask1))) return pos;
+      if (!pair || (pos + gap < size && SameFolded(block_[pos + gap], want1, mask1))) return pos;
     }
     return size;
   }
@@ -296,10 +322,16 @@ class PassReader {
   int first_ = 1;
   int held_ = 0;
   std::vector<int> candidates_;  // the block's sites that may match, by index
-  size_t next_candidate_ = 0;     // the first of them not yet passed
+  size_t next_candidate_ = 0;    // the first of them not yet passed
   int want_ = kLargestBlock;
   uint64_t version_ = 0;  // the data file's, when the block was read
 };
+
+// Shows the matching site; 1 when the user goes on with the pass, 2 when
+// the view was left for good.
+int ShowMatch(ui::UiContext& ui, sites::SiteState& state, ViewState& view, int16_t& current) {
+  return ViewRecord(ui, state, view, current) == kViewReturn ? 1 : 2;
+}
 
 void ShowSummary(ui::UiContext& ui, const ViewState& view, int matches) {
   const std::string line = matches == 0
@@ -343,6 +375,7 @@ void SearchSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view, in
   int matches = 0;
   while (current <= bound) {
     const uint8_t* bytes = reader.Record(current);
+    const bool from_block = bytes != nullptr;
     if (bytes == nullptr) {
       ReadForSearch(state, current);
       bytes = state.record_buffer.bytes.data();
@@ -356,15 +389,20 @@ void SearchSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view, in
     }
     last_read = bytes;
     std::copy_n(bytes, sites::kRecordSize, state.record_buffer.bytes.begin());
-    // The view reads other records into the buffer while a match is shown.
-    const sites::SiteRecord record = state.record_buffer;
     int result = 0;
-    if (mode == kAllFieldsMode) {
+    if (from_block && quick.exact()) {
+      // The quick test found the string inside a searched field already:
+      // testing each field again was most of the pass's work for a match.
+      result = ShowMatch(ui, state, view, current);
+    } else if (mode == kAllFieldsMode) {
+      // The view reads other records into the buffer while a match is shown.
+      const sites::SiteRecord record = state.record_buffer;
       for (const sites::Field field : sites::kAllFields) {
         result = MatchSite(ui, state, view, current, record.FieldView(field));
         if (result != 0) break;
       }
     } else if (mode >= 1 && mode <= sites::kFieldCount) {
+      const sites::SiteRecord record = state.record_buffer;
       result = MatchSite(ui, state, view, current, record.FieldView(sites::kAllFields[mode - 1]));
     }
     if (result == 2) return;
@@ -386,7 +424,7 @@ void SearchSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view, in
 int MatchSite(ui::UiContext& ui, sites::SiteState& state, ViewState& view, int16_t& current,
               std::string_view field_text) {
   if (!sites::FieldContains(field_text, SearchText(view))) return 0;
-  return ViewRecord(ui, state, view, current) == kViewReturn ? 1 : 2;
+  return ShowMatch(ui, state, view, current);
 }
 
 }  // namespace view

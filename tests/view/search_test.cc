@@ -194,6 +194,12 @@ TEST_F(SearchTest, LargeTablesShowEveryMatchAndNothingElse) {
     if (i % 5 == 0) address += "/kq8/Kq/q7";
     if (i % 13 == 0) address += "/xkq7x";
     if (i % 17 == 0) comment = "7/" + std::to_string(i) + "~";
+    // A name that fills its field up to "kq" before an address that starts
+    // with "7": the bytes hold "kq7" across the two fields, no field does.
+    if (i % 19 == 0) {
+      name = std::string(30, '-') + "kq";
+      address = "7/" + std::to_string(i);
+    }
     table.push_back({name, address, "type", "user", "pw", comment});
   }
   WriteSites(table);
@@ -201,7 +207,10 @@ TEST_F(SearchTest, LargeTablesShowEveryMatchAndNothingElse) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
   };
-  for (const std::string needle : {"kq7", "Q7/", "7/1", "-kQ", "~"}) {
+  // Short and long strings, so that the scan's look at both ends of the
+  // string spans from one byte to a field's length.
+  for (const std::string needle :
+       {"kq7", "Q7/", "7/1", "-kQ", "~", "EXAMPLE.ORG/15", "--------kq", "-------------kq7"}) {
     SetString(needle);
     for (const int mode : {7, 1, 6, 2}) {
       SCOPED_TRACE(needle + " in mode " + std::to_string(mode));
