@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,13 +25,15 @@ std::string_view LineEnd(const ExportForm& form) {
 // bit f of `csv` when it is that, holds no comma or quote, and has no space
 // at either end (a CSV field then needs no quotes). Found for the whole
 // record in one look at its bytes; the other fields take the slow way.
+// `csv` is looked for only when `for_csv` asks: the six-line UTF-8 export
+// needs only `ascii`.
 struct PlainFields {
   uint8_t ascii = 0;
   uint8_t csv = 0;
 };
 
 PlainFields FindPlainFields(const SiteRecord& record,
-                            const std::array<std::string_view, kFieldCount>& fields) {
+                            const std::array<std::string_view, kFieldCount>& fields, bool for_csv) {
   PlainFields plain;
 #if defined(__SSE2__)
   // Bit i of the words is set when byte i is not printable ASCII, and when
@@ -46,10 +49,11 @@ PlainFields FindPlainFields(const SiteRecord& record,
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 16 * chunk));
     // Signed compares: bytes of 0x80 and above are negative, so below 0x20.
     const __m128i bad = _mm_or_si128(_mm_cmplt_epi8(b, below), _mm_cmpeq_epi8(b, del));
-    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(b, comma), _mm_cmpeq_epi8(b, quote));
     const auto shift = 16 * (chunk % 4);
     other[chunk / 4] |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bad)))
                         << shift;
+    if (!for_csv) continue;
+    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(b, comma), _mm_cmpeq_epi8(b, quote));
     comma_or_quote[chunk / 4] |=
         static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special))) << shift;
   }
@@ -66,13 +70,17 @@ PlainFields FindPlainFields(const SiteRecord& record,
   // Most sites are printable ASCII from end to end: then only the CSV test
   // needs each field's place.
   const bool all_ascii = (other[0] | other[1] | other[2]) == 0;
+  if (all_ascii && !for_csv) {
+    plain.ascii = (1u << kFieldCount) - 1;
+    return plain;
+  }
   for (size_t f = 0; f < kFieldCount; ++f) {
     const std::string_view text = fields[f];
     const auto begin = static_cast<size_t>(kFields[f].offset);
     const size_t end = begin + text.size();
     if (!all_ascii && any_in(other, begin, end)) continue;
     plain.ascii |= static_cast<uint8_t>(1u << f);
-    if (!text.empty() && text.front() != ' ' && text.back() != ' ' &&
+    if (for_csv && !text.empty() && text.front() != ' ' && text.back() != ' ' &&
         !any_in(comma_or_quote, begin, end)) {
       plain.csv |= static_cast<uint8_t>(1u << f);
     }
@@ -80,8 +88,47 @@ PlainFields FindPlainFields(const SiteRecord& record,
 #else
   (void)record;
   (void)fields;
+  (void)for_csv;
 #endif
   return plain;
+}
+
+// Appends the six texts, views into `record`, each with `line_end` after it,
+// growing `out` once. A field's bytes go in pieces of 16 where the record
+// holds 16 bytes from the field's start on (the pieces may carry bytes past
+// the text, which the next text or the final size covers); twelve small
+// appends, each with its own room check and copy call, were a third of an
+// export's work.
+void AppendFieldLines(const SiteRecord& record,
+                      const std::array<std::string_view, kFieldCount>& fields,
+                      std::string_view line_end, std::string& out) {
+  constexpr size_t kPiece = 16;
+  size_t total = kFieldCount * line_end.size();
+  for (const std::string_view text : fields) total += text.size();
+  const size_t at = out.size();
+  out.resize(at + total + kPiece);
+  char* p = out.data() + at;
+  const char* const record_end = reinterpret_cast<const char*>(record.bytes.data()) + kRecordSize;
+  for (const std::string_view text : fields) {
+    const size_t rounded = (text.size() + kPiece - 1) / kPiece * kPiece;
+#if defined(__SSE2__)
+    if (static_cast<size_t>(record_end - text.data()) >= rounded) {
+      for (size_t i = 0; i < text.size(); i += kPiece) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)));
+      }
+    } else {
+      std::memcpy(p, text.data(), text.size());
+    }
+#else
+    (void)record_end;
+    (void)rounded;
+    std::memcpy(p, text.data(), text.size());
+#endif
+    p += text.size();
+    for (const char c : line_end) *p++ = c;
+  }
+  out.resize(at + total);
 }
 
 }  // namespace
@@ -93,10 +140,7 @@ std::string ExportLines(const SiteRecord& record) {
 }
 
 void AppendExportLines(const SiteRecord& record, std::string& out) {
-  for (const std::string_view field : record.TrimmedFields()) {
-    out += field;
-    out += "\r\n";
-  }
+  AppendFieldLines(record, record.TrimmedFields(), "\r\n", out);
 }
 
 ExportForm ExportFormFor(std::string_view file_name, platform::TextForm text) {
@@ -117,7 +161,7 @@ void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::str
     constexpr Field kColumns[] = {Field::kSiteName, Field::kAddress, Field::kUsername,
                                   Field::kPassword, Field::kComment, Field::kSiteType};
     const auto fields = record.TrimmedFields();
-    const PlainFields plain = FindPlainFields(record, fields);
+    const PlainFields plain = FindPlainFields(record, fields, true);
     bool first = true;
     for (const Field field : kColumns) {
       if (!first) out += ',';
@@ -140,7 +184,11 @@ void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::str
   // UTF-8 at once, without making them first: the CR LF after a field never
   // pairs up differently with the field's own bytes.
   const auto fields = record.TrimmedFields();
-  const PlainFields plain = FindPlainFields(record, fields);
+  const PlainFields plain = FindPlainFields(record, fields, false);
+  if (plain.ascii == (1u << kFieldCount) - 1) {
+    AppendFieldLines(record, fields, "\n", out);
+    return;
+  }
   for (size_t f = 0; f < kFieldCount; ++f) {
     if (plain.ascii & (1u << f)) {
       out += fields[f];

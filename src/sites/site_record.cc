@@ -44,7 +44,46 @@ void AppendSignedNumber(int value, std::string& out) {
   out.append(digits, static_cast<size_t>(end - digits));
 }
 
+// Where each field lies in the record seen as three 64-bit words (bit i of
+// the record is byte i): the lower and upper word it touches (the same one
+// for most fields) and its bits in each.
+struct FieldWords {
+  size_t lower;
+  size_t upper;
+  uint64_t lower_mask;
+  uint64_t upper_mask;
+};
+
+constexpr uint64_t BitsOfWord(size_t word, size_t begin, size_t end) {
+  uint64_t mask = 0;
+  for (size_t bit = std::max(begin, word * 64); bit < end && bit < word * 64 + 64; ++bit) {
+    mask |= uint64_t{1} << (bit - word * 64);
+  }
+  return mask;
+}
+
+constexpr std::array<FieldWords, kFieldCount> kFieldWords = [] {
+  std::array<FieldWords, kFieldCount> words{};
+  for (size_t f = 0; f < kFieldCount; ++f) {
+    const auto begin = static_cast<size_t>(kFields[f].offset);
+    const auto end = begin + static_cast<size_t>(kFields[f].width);
+    const size_t lower = begin / 64;
+    const size_t upper = (end - 1) / 64;
+    words[f] = {lower, upper, BitsOfWord(lower, begin, end), BitsOfWord(upper, begin, end)};
+  }
+  return words;
+}();
+
+// No field may span more than two words, or the look above would miss text.
+static_assert([] {
+  for (const FieldLayout& f : kFields) {
+    if ((f.offset + f.width - 1) / 64 - f.offset / 64 > 1) return false;
+  }
+  return true;
+}());
+
 }  // namespace
+
 
 std::string_view TrimTrailingSpaces(std::string_view text) {
   // Fields are mostly padding, and every export, listing and search trims
@@ -83,24 +122,19 @@ std::array<std::string_view, kFieldCount> SiteRecord::TrimmedFields() const {
         static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, spaces))));
     text_bits[chunk / 4] |= (~space_mask & 0xFFFF) << (16 * (chunk % 4));
   }
+  // A field lies in at most two of the words: its last text byte is the
+  // highest bit of its part of the upper word, or failing that of the lower.
   for (size_t f = 0; f < kFieldCount; ++f) {
-    const auto begin = static_cast<size_t>(kFields[f].offset);
-    size_t end = begin + static_cast<size_t>(kFields[f].width);  // one past the last byte
-    size_t length = 0;
-    while (end > begin) {
-      // The field's bits in the word that holds byte end - 1, up to it.
-      const size_t word = (end - 1) / 64;
-      const size_t low = std::max(begin, word * 64);
-      const size_t top = end - word * 64;  // bits below this one
-      uint64_t bits = text_bits[word];
-      if (top < 64) bits &= (uint64_t{1} << top) - 1;
-      bits &= ~uint64_t{0} << (low - word * 64);
-      if (bits != 0) {
-        length = word * 64 + static_cast<size_t>(63 - std::countl_zero(bits)) + 1 - begin;
-        break;
-      }
-      end = low;
+    const FieldWords& w = kFieldWords[f];
+    size_t word = w.upper;
+    uint64_t bits = text_bits[w.upper] & w.upper_mask;
+    if (bits == 0) {
+      word = w.lower;
+      bits = text_bits[w.lower] & w.lower_mask;
     }
+    const auto begin = static_cast<size_t>(kFields[f].offset);
+    const size_t length =
+        bits == 0 ? 0 : word * 64 + static_cast<size_t>(63 - std::countl_zero(bits)) + 1 - begin;
     fields[f] = std::string_view(base + begin, length);
   }
 #else
