@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -26,6 +27,14 @@ constexpr size_t kPrefixBytes = kKeyWords * sizeof(uint64_t);
 constexpr size_t kRecordBytes = static_cast<size_t>(kRecordSize);
 
 uint64_t BigEndianWord(const uint8_t* bytes) {
+#if defined(__GNUC__)
+  // One load and a byte swap; the loop below was a sixth of the sort.
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return __builtin_bswap64(word);
+  }
+#endif
   uint64_t word = 0;
   for (size_t i = 0; i < sizeof word; ++i) word = (word << 8) | bytes[i];
   return word;
