@@ -1,6 +1,7 @@
 // The bookmarks reader over arbitrary bytes, with and without the DOCTYPE
 // line in front: it must end, give fields of one line without white space
 // at either end, and read the same bytes the same way twice.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,10 +31,18 @@ std::vector<sites::SiteRecord> AllSites(std::string_view bytes) {
 
 void CheckSites(std::string_view bytes) {
   const std::vector<sites::SiteRecord> read = AllSites(bytes);
+  // The page's own white space becomes spaces. A character (a reference,
+  // or a character beyond ASCII) may still be one whose CP437 picture is a
+  // tab or form feed byte (the circle and the female sign), which is
+  // stored as that byte; only the pictures of CR, LF and Ctrl-Z are not.
+  const bool characters = bytes.find('&') != std::string_view::npos ||
+                          std::any_of(bytes.begin(), bytes.end(),
+                                      [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
   for (const sites::SiteRecord& site : read) {
     for (const sites::Field field : sites::kAllFields) {
       const std::string value = site.TrimmedField(field);
-      FUZZ_CHECK(value.find_first_of("\r\n\t\f") == std::string::npos);
+      FUZZ_CHECK(value.find_first_of("\r\n\x1A") == std::string::npos);
+      FUZZ_CHECK(characters || value.find_first_of("\t\f") == std::string::npos);
       FUZZ_CHECK(value.empty() || value.front() != ' ');
     }
     // Bookmarks carry no user names or passwords.

@@ -1,8 +1,8 @@
 // Storing the texts an import file gives into site records, the same way for
 // every kind of import file: trailing spaces removed, UTF-8 converted to
 // CP437 ('?' for a character CP437 lacks, and for the pictures of CR, LF and
-// Ctrl-Z: ♪ ◙ →, which as bytes would break the lines of a DOS export),
-// then cut to the field's width.
+// Ctrl-Z: ♪ ◙ →, which as bytes would break the lines of a DOS export; a
+// Ctrl-Z byte itself becomes '?' too), then cut to the field's width.
 // Counts what the import summary reports besides the number of sites.
 #pragma once
 

@@ -106,6 +106,13 @@ std::vector<ImportCase> Cases() {
        "short.csv",
        "name,url,username,password,note\nOnly a name\nWith url,https://x\n",
        {{"Only a name"}, {"With url", "https://x"}}},
+      {"a Ctrl-Z byte in a field becomes ?",
+       "zed.csv",
+       "title,url,notes\nA\x1A"
+       "B,https://a,one\x1A\n",
+       {{"A?B", "https://a", "", "", "", "one?"}},
+       2,
+       0},
       {"a quoted field never closed runs to the end",
        "open.csv",
        "title,notes\nT,\"open\nto the end",
@@ -133,6 +140,13 @@ std::vector<ImportCase> Cases() {
         {"Caf\x82 <Paris>", "https://cafe.example", "Caf\x82s"},
         {"Loans ?", "https://loan.example", "Banking"},
         {"Last", "https://last.example"}},
+       1,
+       0},
+      {"bookmarks: a Ctrl-Z byte becomes ?, the female sign its CP437 byte",
+       "marks.htm",
+       "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+       "<DT><A HREF=\"https://v.example\">Venus &#9792; \x1A</A>\n</DL><p>\n",
+       {{"Venus \x0C ?", "https://v.example"}},
        1,
        0},
   };
