@@ -27,10 +27,10 @@ namespace platform {
 using ContentsWriter = std::function<bool(OutputSink&)>;
 
 // Replaces the file `target` (created when missing) by exactly
-// `expected_length` bytes from write_contents (or by whatever it writes,
-// for kLengthAsWritten); anything else fails with ErrorKind::kMismatch. A failure of kind
-// kNotDurable comes after the rename: the target already holds the new contents but the folder
-// flush failed.
+// `expected_length` bytes from write_contents (or by whatever it writes, for
+// kLengthAsWritten); anything else fails with ErrorKind::kMismatch. A
+// failure of kind kNotDurable comes after the rename: the target already
+// holds the new contents but the folder flush failed.
 Status ReplaceFile(const std::string& target, const ContentsWriter& write_contents,
                    uint64_t expected_length);
 

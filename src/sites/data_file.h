@@ -64,8 +64,8 @@ platform::Status WriteRecord(SiteState& state, int n);
 // Replaces the whole data file: `write` produces the new table into a work
 // file in the data file's folder, which is flushed, checked against
 // `expected_length` (or against what was written, for
-// platform::kLengthAsWritten) and renamed over the data file; then the data file is
-// reopened. On failure the data file keeps its old contents, stays open, and
+// platform::kLengthAsWritten) and renamed over the data file; then the data
+// file is reopened. On failure the data file keeps its old contents, stays open, and
 // the status says why. A data file that another program changed since this
 // program last read it is never written over: that fails with
 // ErrorKind::kReplaced before anything is written.

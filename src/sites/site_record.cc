@@ -84,7 +84,6 @@ static_assert([] {
 
 }  // namespace
 
-
 std::string_view TrimTrailingSpaces(std::string_view text) {
   // Fields are mostly padding, and every export, listing and search trims
   // every field: look at eight bytes at a time, and find the last one that

@@ -394,16 +394,17 @@ void SearchSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view, in
       // The quick test found the string inside a searched field already:
       // testing each field again was most of the pass's work for a match.
       result = ShowMatch(ui, state, view, current);
-    } else if (mode == kAllFieldsMode) {
+    } else {
       // The view reads other records into the buffer while a match is shown.
       const sites::SiteRecord record = state.record_buffer;
-      for (const sites::Field field : sites::kAllFields) {
-        result = MatchSite(ui, state, view, current, record.FieldView(field));
-        if (result != 0) break;
+      if (mode == kAllFieldsMode) {
+        for (const sites::Field field : sites::kAllFields) {
+          result = MatchSite(ui, state, view, current, record.FieldView(field));
+          if (result != 0) break;
+        }
+      } else if (mode >= 1 && mode <= sites::kFieldCount) {
+        result = MatchSite(ui, state, view, current, record.FieldView(sites::kAllFields[mode - 1]));
       }
-    } else if (mode >= 1 && mode <= sites::kFieldCount) {
-      const sites::SiteRecord record = state.record_buffer;
-      result = MatchSite(ui, state, view, current, record.FieldView(sites::kAllFields[mode - 1]));
     }
     if (result == 2) return;
     if (result == 1) {
