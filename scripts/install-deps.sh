@@ -5,9 +5,11 @@
 #                                    fuzzing need besides (test.sh)
 set -euo pipefail
 
-# Building and running the program: a compiler, CMake, Ninja, ncursesw and
-# libsodium (encrypted data files), found through pkg-config.
-program_packages=(cmake ninja-build g++ pkg-config libncurses-dev libsodium-dev)
+# Building and running the program: a compiler, CMake, Ninja, ncursesw,
+# libsodium (encrypted data files), utf8proc (Unicode text) and zxcvbn
+# (password strength).
+program_packages=(cmake ninja-build g++ pkg-config libncurses-dev libsodium-dev
+                  libutf8proc-dev libzxcvbn-dev)
 
 # The test suite on top: GoogleTest and Google Benchmark, the terminal and
 # tools the end-to-end tests drive (tmux, the C.UTF-8 locale, groff for the

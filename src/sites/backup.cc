@@ -16,6 +16,22 @@ platform::Status BackupDataFile(SiteState& state) {
   return CopyDataFile(state, target);
 }
 
+std::string RecoveryCopyName(const SiteState& state) { return state.data_file_name + ".old"; }
+
+platform::Status KeepRecoveryCopy(SiteState& state, std::string* where) {
+  std::string target = settings::ReadSetting(state.settings_files, "General", "Backups");
+  if (target.empty() || target == state.data_file_name) target = RecoveryCopyName(state);
+  platform::OutputOptions options;
+  options.data_file = state.data_file.get();
+  platform::Status opened;
+  std::unique_ptr<platform::OutputStream> out = platform::OpenOutput(target, options, &opened);
+  if (!out) return opened;
+  if (platform::Status copied = state.data_file->CopyFileTo(*out); !copied.ok()) return copied;
+  if (platform::Status closed = out->Close(); !closed.ok()) return closed;
+  if (where) *where = target;
+  return platform::Status();
+}
+
 platform::Status CopyDataFile(SiteState& state, const std::string& target) {
   const bool sealed = state.data_file->sealed();
   std::vector<uint8_t> table;

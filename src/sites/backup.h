@@ -20,4 +20,15 @@ platform::Status BackupDataFile(SiteState& state);
 // Copies records 1..count of the open data file to `target`, replacing it.
 platform::Status CopyDataFile(SiteState& state, const std::string& target);
 
+// The copy that keeps a table recoverable when a change is about to throw
+// much of it away (a replacing import) and no Backups name is set: the data
+// file's own name with ".old" appended, beside it ("SITES.DAT.old").
+std::string RecoveryCopyName(const SiteState& state);
+// The data file exactly as it lies on the disk (a sealed file stays sealed,
+// bytes past the last whole record are kept) copied to the Backups name, or
+// to RecoveryCopyName when none is set, through the output path. *where
+// receives the name written. A failure means there is no copy: the change it
+// was to protect must not go ahead.
+platform::Status KeepRecoveryCopy(SiteState& state, std::string* where);
+
 }  // namespace sites

@@ -260,5 +260,32 @@ TEST_F(BackupTest, CopyDataFileRefusesTheDataFileItself) {
   EXPECT_EQ(ReadBytes("COPY.DAT"), TableBytes(table_));
 }
 
+TEST_F(BackupTest, RecoveryCopyKeepsTheFileAsItLiesOnTheDisk) {
+  // A cut last record is kept too: the copy is of the file, not of its sites.
+  const std::string bytes = TableBytes(table_) + std::string(50, 'x');
+  struct Case {
+    const char* what;
+    std::string settings;
+    std::string expected_name;
+  };
+  const std::vector<Case> cases = {
+      {"no Backups name", "", state.data_file_name + ".old"},
+      {"the Backups name", "[General]\r\nBackups=KEPT.DAT\r\n", "KEPT.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSettings(c.settings);
+    CloseDataFile(state);
+    WriteBytes(state.data_file_name, bytes);
+    ASSERT_TRUE(ReopenDataFile(state).ok());
+    std::string where;
+    ASSERT_TRUE(KeepRecoveryCopy(state, &where).ok());
+    EXPECT_EQ(where, c.expected_name);
+    EXPECT_EQ(ReadBytes(c.expected_name), bytes);
+    EXPECT_EQ(FileMode(c.expected_name), 0600);
+    EXPECT_EQ(ReadBytes(state.data_file_name), bytes);
+  }
+}
+
 }  // namespace
 }  // namespace sites
