@@ -1,11 +1,14 @@
 // The main menu's Import: the form `importform` (append, replace or cancel),
 // the "Import Which File" dialog and the import (sites::ImportTextFile) with
-// what it says: how many sites it took, where it stopped at 32,767, a file it
-// could not open or read, or the "Error" window for a failed write.
+// what it says: how many sites it took, where it stopped at 32,767, where
+// the replaced sites were kept, a file it could not open or read, one that
+// is not text or holds no sites, or the "Error" window for a failed write.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "sites/import_file.h"
 #include "sites/site_state.h"
 #include "ui/ui_context.h"
 
@@ -13,6 +16,9 @@ namespace app {
 
 // The form's answer: sites::kImportCancel, kImportAppend or kImportReplace.
 int RunImportForm(ui::UiContext& ui);
+// The question `readingform` for a text file that reads as DOS text and as
+// UTF-8 alike (its name on the form); nothing when it is cancelled.
+std::optional<sites::TextReading> RunReadingForm(ui::UiContext& ui, const std::string& name);
 // Imports `name` in `mode` and reports the outcome.
 void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::string& name, int mode);
 void RunImportCommand(ui::UiContext& ui, sites::SiteState& state);

@@ -27,6 +27,13 @@ int RunOverwritePrompt(ui::UiContext& ui) {
 
 void ExportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::string& name) {
   platform::OutputMode mode = platform::OutputMode::kReplace;
+  // Refused before the question, which would only ask how to do what will
+  // not be done.
+  if (const platform::Status refused = platform::CheckNotTheDataFile(name, state.data_file.get());
+      !refused.ok()) {
+    ui::ShowFailure(ui, kFailureHeadline, refused.message());
+    return;
+  }
   bool exists = false;
   if (const platform::Status checked = platform::CheckRegularFile(name, &exists); !checked.ok()) {
     ui::ShowFailure(ui, kFailureHeadline, checked.message());

@@ -38,6 +38,16 @@ Status CheckNotDataFile(const std::string& name, const std::string& target, bool
 
 }  // namespace
 
+Status CheckNotTheDataFile(const std::string& name, const RecordStore* data_file) {
+  if (data_file == nullptr) return Status();
+  const std::optional<std::string> followed = FollowLinks(name);
+  if (!followed) return Status::FromErrno(errno, name);
+  struct stat st {};
+  const bool exists = sys::Stat(*followed, &st) == 0;
+  if (!exists && errno != ENOENT) return Status::FromErrno(errno, name);
+  return CheckNotDataFile(name, *followed, exists, st, *data_file);
+}
+
 OutputFile::~OutputFile() { Abandon(); }
 
 void OutputFile::Abandon() {

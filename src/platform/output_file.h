@@ -75,6 +75,12 @@ class OutputFile : public OutputStream {
   std::optional<FdWriter> writer_;
 };
 
+// Refuses a name that leads to the open data file as the outputs above do
+// (the same file, or the place its name leads to); Status() for any other
+// name and when `data_file` is null. For the files the program reads
+// besides the data file (an import) as much as for those it writes.
+Status CheckNotTheDataFile(const std::string& name, const RecordStore* data_file);
+
 // True for names that call for a printer port ("LPT" and a colon at the end,
 // in any letter case): only LPT1: to LPT3: are printers, and the rest are
 // refused rather than made into files in the current folder.

@@ -93,7 +93,21 @@ std::string FieldText(std::string_view html) {
 bool IsBookmarkFile(std::string_view bytes) {
   size_t i = 0;
   while (i < bytes.size() && IsWhiteSpace(bytes[i])) ++i;
-  return StartsCaseBlind(bytes.substr(i), kDoctype);
+  if (StartsCaseBlind(bytes.substr(i), kDoctype)) return true;
+  if (i >= bytes.size() || bytes[i] != '<') return false;
+  // "<dl" as a whole tag name: "<dl>", "<dl><p>", "<DL >", not "<dlx".
+  for (size_t at = FindCaseBlind(bytes, "<dl", i); at != std::string_view::npos;
+       at = FindCaseBlind(bytes, "<dl", at + 1)) {
+    const size_t after = at + 3;
+    if (after < bytes.size() && (bytes[after] == '>' || IsWhiteSpace(bytes[after]))) return true;
+  }
+  return false;
+}
+
+ImportTally BookmarkReader::tally() const {
+  ImportTally tally = fields_.tally();
+  tally.no_address = no_address_;
+  return tally;
 }
 
 BookmarkReader::BookmarkReader(std::string_view bytes) {
@@ -142,6 +156,10 @@ void BookmarkReader::Parse(std::string_view text) {
       }
       std::string address = FieldText(AttributeValue(tag, "href"));
       if (StartsCaseBlind(address, "place:")) continue;
+      if (address.empty()) {
+        ++no_address_;
+        continue;
+      }
       links_.push_back(
           {std::move(caption), std::move(address), folders.empty() ? "" : folders.back(), ""});
       link_before = true;
@@ -156,6 +174,9 @@ void BookmarkReader::Parse(std::string_view text) {
       const size_t next = text.find('<', i);
       links_.back().comment =
           FieldText(text.substr(i, next == std::string_view::npos ? next : next - i));
+      link_before = false;
+    } else if (name == "hr") {
+      ++no_address_;
       link_before = false;
     } else if (name != "p") {
       link_before = false;

@@ -14,7 +14,8 @@
 // it lies in (the innermost <H3> whose <DL> holds it) the type, and a <DD>
 // description straight after it the comment. Character references are
 // decoded, runs of white space made one space. Links to the browser's own
-// queries ("place:") are no sites and are left out.
+// queries ("place:") are no sites and are left out; so are entries without
+// an address (a link with none, a separator <HR>), which are counted.
 #pragma once
 
 #include <array>
@@ -30,7 +31,8 @@
 namespace sites {
 
 // True when the bytes (a byte order mark removed) start, after white space,
-// with the bookmark file's DOCTYPE line; A-Z without case.
+// with the bookmark file's DOCTYPE line, or with a tag and hold a <DL> list
+// (what tools that leave out the DOCTYPE write); A-Z without case.
 bool IsBookmarkFile(std::string_view bytes);
 
 class BookmarkReader {
@@ -41,7 +43,7 @@ class BookmarkReader {
 
   std::optional<SiteRecord> NextSite();
 
-  const ImportTally& tally() const { return fields_.tally(); }
+  ImportTally tally() const;
 
  private:
   // Name, address, type and comment as UTF-8 text.
@@ -53,6 +55,7 @@ class BookmarkReader {
 
   std::vector<Link> links_;
   size_t next_ = 0;
+  int no_address_ = 0;
   ImportedFields fields_{true};
 };
 

@@ -1,6 +1,8 @@
 #include "sites/csv_import.h"
 
 #include <initializer_list>
+#include <optional>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -44,14 +46,37 @@ int FindColumn(const std::vector<std::string>& header, std::string_view name) {
   return -1;
 }
 
-// The field as one line: each CR LF, CR or LF becomes one space.
-void AsOneLine(std::string_view field, std::string& out) {
+// The field as one line: each CR LF, CR or LF becomes one space, any other
+// control byte '?' (a NUL or an escape has no place in a site, and would
+// show as a picture the file never meant). True when a '?' was put in.
+bool AsOneLine(std::string_view field, std::string& out) {
   out.clear();
+  bool replaced = false;
   for (size_t i = 0; i < field.size(); ++i) {
     const char c = field[i];
     if (c == '\r' && i + 1 < field.size() && field[i + 1] == '\n') continue;
-    out.push_back(c == '\r' || c == '\n' ? ' ' : c);
+    if (c == '\r' || c == '\n') {
+      out.push_back(' ');
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') {
+      out.push_back('?');
+      replaced = true;
+    } else {
+      out.push_back(c);
+    }
   }
+  return replaced;
+}
+
+// The reader on the separator with which the first row is a known header,
+// and that header's columns; nothing when no separator gives one.
+std::optional<CsvColumns> FindHeader(std::string_view bytes, CsvReader& reader,
+                                     std::vector<std::string>& row) {
+  for (const char separator : kSeparators) {
+    reader = CsvReader(bytes, separator);
+    if (!reader.NextRow(row) || row.size() < 2) continue;
+    if (std::optional<CsvColumns> columns = MapCsvHeader(row)) return columns;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -88,13 +113,20 @@ std::string_view HostOfAddress(std::string_view address) {
   return rest.empty() ? address : rest;
 }
 
-CsvSiteReader::CsvSiteReader(std::string_view bytes)
-    : reader_(bytes, ','), fields_(platform::IsMultiByteUtf8(bytes)) {
-  for (const char separator : kSeparators) {
-    reader_ = CsvReader(bytes, separator);
-    if (reader_.NextRow(row_)) columns_ = MapCsvHeader(row_);
-    if (columns_) return;
+bool HasKnownCsvHeader(std::string_view bytes) {
+  CsvReader reader(bytes, ',');
+  std::vector<std::string> row;
+  return FindHeader(bytes, reader, row).has_value();
+}
+
+CsvSiteReader::CsvSiteReader(std::string_view bytes, bool utf8)
+    : reader_(bytes, ','), fields_(utf8) {
+  columns_ = FindHeader(bytes, reader_, row_);
+  if (!columns_) return;
+  CsvReader probe = reader_;
+  while (probe.NextRow(row_)) {
   }
+  unclosed_quote_line_ = probe.unclosed_quote_line();
 }
 
 std::optional<SiteRecord> CsvSiteReader::NextSite() {
@@ -116,8 +148,8 @@ std::optional<SiteRecord> CsvSiteReader::NextSite() {
     }
     SiteRecord site;
     for (const Field field : kAllFields) {
-      AsOneLine(texts[static_cast<int>(field)], text_);
-      fields_.Store(site, field, text_);
+      const bool replaced = AsOneLine(texts[static_cast<int>(field)], text_);
+      fields_.Store(site, field, text_, replaced);
     }
     fields_.EndSite();
     return site;

@@ -13,7 +13,9 @@
 // Bitwarden, 1Password, Safari and LastPass. The separator is a comma, or a
 // semicolon or tab when the header only reads with that. Other columns are
 // ignored; a short row has empty fields. A header without a name or title
-// column and without an address column is not known: the file is refused.
+// column and without an address column is not known. Control bytes in a
+// field (NUL and the rest below a space, DEL) become '?', and count as
+// changed fields.
 #pragma once
 
 #include <array>
@@ -42,12 +44,22 @@ inline constexpr char kCsvColumnsAlsoRead[] = "also read: username, password, no
 // "www.example.com"), or the address itself when it has none.
 std::string_view HostOfAddress(std::string_view address);
 
+// True when the first row is a header this reader knows, of two columns or
+// more (a single word is as likely a six-line file's first site), with one
+// of the separators.
+bool HasKnownCsvHeader(std::string_view bytes);
+
 class CsvSiteReader {
  public:
-  // The bytes without a byte order mark; they must outlive the reader.
-  explicit CsvSiteReader(std::string_view bytes);
+  // The bytes without a byte order mark, UTF-8 text when `utf8`, else
+  // CP437; they must outlive the reader. The whole file is looked through
+  // once here for a quote that never closes.
+  CsvSiteReader(std::string_view bytes, bool utf8);
 
   bool header_known() const { return columns_.has_value(); }
+  // The line on which a quoted field opens that the file never closes;
+  // 0 when there is none. Such a file has lost its row ends after that line.
+  int unclosed_quote_line() const { return unclosed_quote_line_; }
 
   // The next site, or nothing at the end (and always for an unknown
   // header). Rows whose fields are all empty are skipped. Line ends inside
@@ -65,6 +77,7 @@ class CsvSiteReader {
   std::vector<std::string> row_;
   std::string host_name_;
   std::string text_;
+  int unclosed_quote_line_ = 0;
 };
 
 }  // namespace sites

@@ -9,10 +9,13 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 }  // namespace
 
 void CsvReader::ReadQuotedField(std::string& field) {
+  const int opened_on = line_;
   ++pos_;  // the opening quote
+  bool closed = false;
   while (pos_ < bytes_.size()) {
     const char c = bytes_[pos_++];
     if (c != '"') {
+      if (c == '\n' || (c == '\r' && (pos_ >= bytes_.size() || bytes_[pos_] != '\n'))) ++line_;
       field.push_back(c);
       continue;
     }
@@ -21,8 +24,10 @@ void CsvReader::ReadQuotedField(std::string& field) {
       ++pos_;
       continue;
     }
-    break;  // the closing quote
+    closed = true;
+    break;
   }
+  if (!closed && unclosed_quote_line_ == 0) unclosed_quote_line_ = opened_on;
   // Whatever stands between the closing quote and the next separator is
   // kept rather than lost.
   ReadPlainField(field);
@@ -50,8 +55,10 @@ bool CsvReader::NextRow(std::vector<std::string>& fields) {
     }
     break;
   }
+  const size_t row_end = pos_;
   if (pos_ < bytes_.size() && bytes_[pos_] == '\r') ++pos_;
   if (pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
+  if (pos_ != row_end) ++line_;
   return true;
 }
 

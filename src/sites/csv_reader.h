@@ -4,8 +4,10 @@
 // quotes (one quote each); rows end at CR LF, LF or a lone CR.
 //
 // Lenient where files stray from the rules: a quote inside an unquoted field
-// is an ordinary character; text after a closing quote is kept; a quoted
-// field that is never closed runs to the end of the file.
+// is an ordinary character; text after a closing quote is kept. A quoted
+// field that is never closed runs to the end of the file, and the reader
+// remembers the line it opened on: such a file has lost its row ends, and
+// its importer refuses it.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,10 @@ class CsvReader {
   bool NextRow(std::vector<std::string>& fields);
 
   size_t position() const { return pos_; }
+  // The line (from 1) on which a quoted field opened that the bytes never
+  // close; 0 when every quote read so far closed. CR LF, CR and LF each end
+  // a line, inside quotes too.
+  int unclosed_quote_line() const { return unclosed_quote_line_; }
 
  private:
   void ReadQuotedField(std::string& field);
@@ -33,6 +39,8 @@ class CsvReader {
   std::string_view bytes_;
   char separator_;
   size_t pos_ = 0;
+  int line_ = 1;
+  int unclosed_quote_line_ = 0;
 };
 
 }  // namespace sites

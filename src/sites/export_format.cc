@@ -150,6 +150,10 @@ ExportForm ExportFormFor(std::string_view file_name, platform::TextForm text) {
 std::string ExportHeader(const ExportForm& form, bool starts_file) {
   std::string out;
   if (form.layout == ExportLayout::kCsv && starts_file) {
+    // CR LF text is DOS text to the import unless it says otherwise: the
+    // byte order mark makes this UTF-8 read back as UTF-8 (spreadsheet
+    // programs want it too). LF lines already say so.
+    if (form.text == platform::TextForm::kDos) out += "\xEF\xBB\xBF";
     AppendCsvRow({"Title", "URL", "Username", "Password", "Notes", "Group"}, LineEnd(form), out);
   }
   return out;

@@ -34,7 +34,7 @@ ExportForm ExportFormFor(std::string_view file_name, platform::TextForm text);
 
 // What goes before the first site: the CSV header row when the export
 // starts the file (a new or replaced file, or an empty one appended to),
-// else nothing.
+// after a UTF-8 byte order mark where its lines end in CR LF; else nothing.
 std::string ExportHeader(const ExportForm& form, bool starts_file);
 
 // One site in the export's form, added to the end of out.

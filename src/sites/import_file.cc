@@ -1,52 +1,78 @@
 #include "sites/import_file.h"
 
+#include <utility>
+
 #include "platform/cp437.h"
-#include "sites/file_name_kind.h"
+#include "sites/utf16_text.h"
 
 namespace sites {
 
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr char kEndOfFile = '\x1A';
 
-std::string_view WithoutBom(std::string_view bytes) {
-  if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
-  return bytes;
+std::string_view BeforeEndOfFile(std::string_view bytes) {
+  return bytes.substr(0, bytes.find(kEndOfFile));
+}
+
+// NUL bytes, or a first block with no line end that is longer than any
+// line: a program, a picture, an archive, not lines of text.
+bool LooksLikeText(std::string_view text) {
+  const std::string_view block =
+      BeforeEndOfFile(text.substr(0, ImportFileReader::kTextBlock));
+  if (block.find('\0') != std::string_view::npos) return false;
+  return block.size() <= ImportFileReader::kLongestLine ||
+         block.find_first_of("\r\n") != std::string_view::npos;
 }
 
 }  // namespace
 
-ImportFileKind KindOfImportFile(std::string_view file_name) {
-  if (IsCsvName(file_name)) return ImportFileKind::kCsv;
-  if (IsHtmlName(file_name)) return ImportFileKind::kBookmarks;
-  return ImportFileKind::kText;
+ImportFileReader::ImportFileReader(std::string_view file_name, std::string bytes,
+                                   bool utf8_setting)
+    : name_(file_name), bytes_(std::move(bytes)) {
+  text_ = bytes_;
+  if (std::optional<std::string> utf8 = Utf16AsUtf8(bytes_)) {
+    bytes_ = std::move(*utf8);
+    text_ = bytes_;
+    marked_utf8_ = true;
+  } else if (text_.starts_with(kUtf8Bom) && platform::IsMultiByteUtf8(BeforeEndOfFile(text_))) {
+    // Only a mark on valid UTF-8 is one: a CP437 file may well start with
+    // those three bytes (a line drawing).
+    text_.remove_prefix(kUtf8Bom.size());
+    marked_utf8_ = true;
+  }
+  is_text_ = LooksLikeText(text_);
+  if (!is_text_) return;
+  if (IsBookmarkFile(text_)) {
+    kind_ = ImportFileKind::kBookmarks;
+    return;
+  }
+  if (HasKnownCsvHeader(text_)) kind_ = ImportFileKind::kCsv;
+  shape_ = DetectTextShape(text_);
+  if (marked_utf8_) {
+    shape_.utf8 = true;
+  } else if (shape_.utf8 && !shape_.lf_lines && !utf8_setting) {
+    open_reading_ = true;
+  }
 }
 
-ImportFileReader::ImportFileReader(std::string_view file_name, std::string_view bytes) {
-  switch (KindOfImportFile(file_name)) {
-    case ImportFileKind::kText: {
-      // The mark is only looked for when the text is UTF-8: a CP437 file
-      // may well start with those three bytes (a line drawing).
-      const TextShape shape = DetectTextShape(bytes);
-      reader_.emplace<ImportReader>(shape.utf8 ? WithoutBom(bytes) : bytes, shape);
-      return;
-    }
+void ImportFileReader::Start(TextReading reading) {
+  if (!is_text_) return;
+  if (open_reading_) shape_.utf8 = reading == TextReading::kUtf8;
+  switch (kind_) {
+    case ImportFileKind::kText: reader_.emplace<ImportReader>(text_, shape_); return;
     case ImportFileKind::kCsv: {
-      const CsvSiteReader& csv = reader_.emplace<CsvSiteReader>(WithoutBom(bytes));
-      if (!csv.header_known()) {
-        refusal_ = {"Unknown CSV header in " + platform::FileNameForDisplay(file_name),
-                    std::string("Needed: ") + kCsvColumnsNeeded + ";", kCsvColumnsAlsoRead};
+      const CsvSiteReader& csv = reader_.emplace<CsvSiteReader>(text_, shape_.utf8);
+      if (const int line = csv.unclosed_quote_line(); line > 0) {
+        refusal_ = {platform::FileNameForDisplay(name_) + ": a quote opened on line " +
+                        std::to_string(line) + " is never closed,",
+                    "so its rows cannot be told apart. Nothing was imported."};
+        reader_.emplace<std::monostate>();
       }
       return;
     }
-    case ImportFileKind::kBookmarks:
-      if (!IsBookmarkFile(WithoutBom(bytes))) {
-        refusal_ = {platform::FileNameForDisplay(file_name) + " is not a bookmarks file",
-                    "HTML files are read as a browser's bookmarks export"};
-        return;
-      }
-      reader_.emplace<BookmarkReader>(WithoutBom(bytes));
-      return;
+    case ImportFileKind::kBookmarks: reader_.emplace<BookmarkReader>(text_); return;
   }
 }
 

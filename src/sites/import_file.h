@@ -1,12 +1,24 @@
-// Which reader an import file gets, by its name and its bytes:
-//   - a name ending in ".csv": CSV with a header row (CsvSiteReader);
-//   - a name ending in ".htm" or ".html": a browser's bookmarks file
-//     (BookmarkReader); an HTML file that is none is refused;
-//   - any other name: six lines per site (ImportReader), in the shape its
-//     bytes show (DetectTextShape).
-// Endings compare without case. A UTF-8 byte order mark at the start is
-// dropped in every kind; the DOS text of old (CP437, CR LF) reads exactly
-// as it always has.
+// Which reader an import file gets, chosen by its bytes whatever its name:
+//   - a browser's bookmarks file (IsBookmarkFile: its DOCTYPE, or a page
+//     holding a <DL> list): BookmarkReader;
+//   - a CSV file whose first row is a header the reader knows
+//     (HasKnownCsvHeader): CsvSiteReader;
+//   - anything else: six lines per site (ImportReader).
+//
+// Before that, the bytes are looked at as text:
+//   - a UTF-16 file (with its byte order mark) is turned into UTF-8;
+//   - a file with a NUL byte, or with no line end at all, in its first
+//     kTextBlock bytes (before any Ctrl-Z) is not text and is not read; a
+//     single line up to kLongestLine bytes with no end is still a line;
+//   - six-line and CSV text is CP437 or UTF-8. A byte order mark, LF-only
+//     line ends or TextFiles=UTF-8 mean UTF-8 (when the bytes are valid
+//     UTF-8); text without a character beyond ASCII, or not valid UTF-8,
+//     is DOS text (CP437). A file in the DOS form (CR line ends, no mark)
+//     whose bytes are valid UTF-8 beyond ASCII reads either way, and the
+//     two readings differ (CP437's "├⌐" is UTF-8's "é"): the caller asks
+//     which is meant (open_reading) before it Starts the reader.
+//   - a bookmarks file is UTF-8 when its bytes are valid UTF-8, else CP437,
+//     as browsers write it.
 #pragma once
 
 #include <optional>
@@ -23,22 +35,47 @@ namespace sites {
 
 enum class ImportFileKind { kText, kCsv, kBookmarks };
 
-ImportFileKind KindOfImportFile(std::string_view file_name);
+// How the text of an import file is to be read.
+enum class TextReading { kDos, kUtf8 };
 
 class ImportFileReader {
  public:
-  // The bytes must outlive the reader.
-  ImportFileReader(std::string_view file_name, std::string_view bytes);
+  static constexpr size_t kTextBlock = 64 * 1024;
+  static constexpr size_t kLongestLine = 8 * 1024;
 
-  // Why the file cannot be imported, as lines for the "Error" window; empty
-  // when it can.
+  // Looks the file's bytes over (the name is for messages); `utf8_setting`
+  // is TextFiles=UTF-8.
+  ImportFileReader(std::string_view file_name, std::string bytes, bool utf8_setting);
+  ImportFileReader(const ImportFileReader&) = delete;
+  ImportFileReader& operator=(const ImportFileReader&) = delete;
+
+  bool is_text() const { return is_text_; }
+  ImportFileKind kind() const { return kind_; }
+  // The text reads as DOS text and as UTF-8 alike, and Start must be told.
+  bool open_reading() const { return open_reading_; }
+
+  // Sets the reader up; `reading` settles an open reading and is ignored
+  // otherwise. Not for a file that is not text.
+  void Start(TextReading reading = TextReading::kDos);
+
+  // Why the started file cannot be imported, as lines for the "Error"
+  // window; empty when it can.
   const std::vector<std::string>& refusal() const { return refusal_; }
 
-  // The next site; nothing at the end, and always for a refused file.
+  // The next site; nothing at the end, and always for a refused or
+  // unstarted file.
   std::optional<SiteRecord> NextSite();
   ImportTally tally() const;
 
  private:
+  std::string name_;
+  std::string bytes_;
+  std::string_view text_;  // bytes_ without a byte order mark
+  bool is_text_ = true;
+  bool marked_utf8_ = false;  // a byte order mark said UTF-8 (or UTF-16)
+  ImportFileKind kind_ = ImportFileKind::kText;
+  TextShape shape_;
+  bool open_reading_ = false;
   std::variant<std::monostate, ImportReader, CsvSiteReader, BookmarkReader> reader_;
   std::vector<std::string> refusal_;
 };

@@ -6,17 +6,19 @@
 
 namespace sites {
 
-void ImportedFields::Store(SiteRecord& site, Field field, std::string_view text) {
+void ImportedFields::Store(SiteRecord& site, Field field, std::string_view text,
+                           bool changed_before) {
   text = TrimTrailingSpaces(text);
-  bool changed = false;
+  bool changed = changed_before;
+  if (changed) ++tally_.changed_fields;
   if (utf8_) {
     converted_.clear();
     size_t replaced = 0;
     // The pictures of CR, LF and Ctrl-Z (the note, the box, the arrow) would
     // become line ends and an end of file in every DOS export of the site.
     platform::AppendUtf8AsCp437(text, converted_, &replaced, "\r\n\x1A");
-    changed = replaced != 0;
-    if (changed) ++tally_.changed_fields;
+    if (replaced != 0 && !changed) ++tally_.changed_fields;
+    changed = changed || replaced != 0;
     text = converted_;
   }
   // A CSV or bookmarks file may hold the byte itself: a Ctrl-Z would end

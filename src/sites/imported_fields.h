@@ -16,6 +16,8 @@ namespace sites {
 struct ImportTally {
   int changed_fields = 0;  // fields in which a character became '?'
   int cut_sites = 0;       // sites with a field longer than its width
+  int no_address = 0;      // bookmark entries without an address, left out
+  int duplicates = 0;      // sites equal to one already there, left out
 };
 
 class ImportedFields {
@@ -25,7 +27,9 @@ class ImportedFields {
 
   bool utf8() const { return utf8_; }
 
-  void Store(SiteRecord& site, Field field, std::string_view text);
+  // `changed_before`: the reader already put a '?' into the text (for a
+  // control byte); the field then counts as changed.
+  void Store(SiteRecord& site, Field field, std::string_view text, bool changed_before = false);
   // Ends the site whose fields were stored since the last call.
   void EndSite();
 

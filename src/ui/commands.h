@@ -39,6 +39,8 @@ inline constexpr int kCmdImportAppend = 10038;
 inline constexpr int kCmdOverwriteReplace = 10039;
 inline constexpr int kCmdOverwriteAppend = 10040;
 inline constexpr int kCmdOpenDataFile = 10041;
+inline constexpr int kCmdReadAsUtf8 = 10042;
+inline constexpr int kCmdReadAsDos = 10043;
 
 // Help topics the program opens by number.
 inline constexpr int kHelpIndexTopic = 11;
@@ -55,6 +57,7 @@ inline constexpr int kFormFind = 7;
 inline constexpr int kFormImport = 8;
 inline constexpr int kFormFileExists = 9;
 inline constexpr int kFormPassphrase = 10;
+inline constexpr int kFormReading = 11;
 inline constexpr int kMenuMain = 1;
 inline constexpr int kMenuFind = 2;
 inline constexpr int kStatusLine = 1;
