@@ -177,6 +177,7 @@ TEST_F(BackupTest, DeletionAndImportBackUpTheTableAsItWasBefore) {
     bool shows_window;  // waits for a key at its end
     bool changes_table;
   };
+  // An import that takes no site makes no backup either: it changes nothing.
   const std::vector<Case> cases = {
       {"deletion", [&] { DeleteRecords(ui, state, 2); }, false, true},
       {"appending import", [&] { ImportTextFile(ui, state, "IN.TXT", kImportAppend); }, true, true},
@@ -192,7 +193,10 @@ TEST_F(BackupTest, DeletionAndImportBackUpTheTableAsItWasBefore) {
     SetBackups("OLD.DAT");
     if (c.shows_window) backend.PushKey(tk::kKeyEnter);
     EXPECT_TRUE(Run(c.change));
-    EXPECT_EQ(ReadBytes("OLD.DAT"), TableBytes(table_));
+    EXPECT_EQ(Exists("OLD.DAT"), c.changes_table);
+    if (c.changes_table) {
+      EXPECT_EQ(ReadBytes("OLD.DAT"), TableBytes(table_));
+    }
     EXPECT_EQ(DataBytes() != TableBytes(table_), c.changes_table);
   }
 }

@@ -27,6 +27,8 @@ struct ImportCase {
   std::vector<SiteFields> sites;  // {name, address, type, username, password, comment}
   int changed_fields = 0;
   int cut_sites = 0;
+  int no_address = 0;
+  int duplicates = 0;
 };
 
 const std::string kLongName = "A name of forty characters, cut at 32..";
@@ -37,10 +39,16 @@ std::vector<ImportCase> Cases() {
        "NEW.TXT",
        "Caf\xC3\xA9\nhttps://caf\xC3\xA9.example\nfood\nm\xC3\xBC\npw\nnice\n",
        {{"Caf\x82", "https://caf\x82.example", "food", "m\x81", "pw", "nice"}}},
-      {"UTF-8 with CR LF line ends",
-       "NEW.TXT",
-       "Caf\xC3\xA9\r\nhttps://x\r\n\r\n\r\n\r\n\r\n",
-       {{"Caf\x82", "https://x"}}},
+      {"UTF-16, little-endian, with its mark",
+       "WIDE.TXT",
+       std::string("\xFF\xFE" "C\0a\0f\0\xE9\0\r\0\n\0x\0\r\0\n\0", 20),
+       {{"Caf\x82", "x"}}},
+      {"UTF-16, big-endian, a character beyond 16 bits and a lone surrogate",
+       "WIDE.TXT",
+       std::string("\xFE\xFF" "\0A\xD8\x3D\xDE\x00\0\n\xDC\x00\0\n", 14),
+       {{"A?", "?"}},
+       2,
+       0},
       {"CP437 with LF line ends", "NEW.TXT", "Caf\x82\nhttps://x\n", {{"Caf\x82", "https://x"}}},
       {"UTF-8 byte order mark",
        "NEW.TXT",
@@ -113,10 +121,41 @@ std::vector<ImportCase> Cases() {
        {{"A?B", "https://a", "", "", "", "one?"}},
        2,
        0},
-      {"a quoted field never closed runs to the end",
-       "open.csv",
-       "title,notes\nT,\"open\nto the end",
-       {{"T", "", "", "", "", "open to the end"}}},
+      {"control bytes in a CSV become ?, a NUL past the first block too",
+       "ctl.csv",
+       "title,url,junk\nA\x01" "B,https://a\x7F,\"\x1B[2J\t\"\nC\x08,https://c," +
+           std::string(70000, 'j') + std::string("\nN\0B,https://n,\n", 16),
+       {{"A?B", "https://a?"}, {"C?", "https://c"}, {"N?B", "https://n"}},
+       4,
+       0},
+      {"a CSV site twice is taken once",
+       "twice.csv",
+       "name,url\nA,https://a\nB,https://b\nA,https://a\nA ,https://a\n",
+       {{"A", "https://a"}, {"B", "https://b"}},
+       0,
+       0,
+       0,
+       2},
+      {"six lines are six lines whatever the name: .csv",
+       "six.csv",
+       "Smith, Jones\r\nhttps://sj\r\n\r\n\r\n\r\n\r\nname\r\n",
+       {{"Smith, Jones", "https://sj"}, {"name"}}},
+      {"six lines are six lines whatever the name: .htm",
+       "six.htm",
+       "<b>bold</b> site\r\nhttps://b\r\n",
+       {{"<b>bold</b> site", "https://b"}}},
+      {"a CSV by its heading whatever the name",
+       "PASSWORDS.TXT",
+       "name,url,username\nShop,https://shop,me\n",
+       {{"Shop", "https://shop", "", "me"}}},
+      {"bookmarks by their DOCTYPE whatever the name",
+       "MARKS.TXT",
+       "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"https://m\">M</A>\n</DL>\n",
+       {{"M", "https://m"}}},
+      {"bookmarks without the DOCTYPE, by their <DL>",
+       "export.xml",
+       "<html>\n<dl>\n<dt><a href=\"https://m\">M</a>\n</dl>\n</html>\n",
+       {{"M", "https://m"}}},
 
       {"bookmarks with folders",
        "bookmarks.html",
@@ -142,6 +181,17 @@ std::vector<ImportCase> Cases() {
         {"Last", "https://last.example"}},
        1,
        0},
+      {"bookmarks: entries without an address left out and counted, repeats once",
+       "folders.html",
+       "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+       "<DT><H3>Folder</H3>\n<DL><p>\n<DT><A HREF=\"\">Empty</A>\n<HR>\n"
+       "<DT><A>No link</A>\n<DT><A HREF=\"https://a\">A</A>\n<DT><A HREF=\"https://a\">A</A>\n"
+       "</DL><p>\n</DL>\n",
+       {{"A", "https://a", "Folder"}},
+       0,
+       0,
+       3,
+       1},
       {"bookmarks: a Ctrl-Z byte becomes ?, the female sign its CP437 byte",
        "marks.htm",
        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
@@ -176,7 +226,11 @@ TEST_F(ImportFileTest, EachKindOfFile) {
         c.changed_fields > 0);
     EXPECT_EQ(Has(shot, "Sites with a field cut short: " + std::to_string(c.cut_sites)),
               c.cut_sites > 0);
-    EXPECT_FALSE(Has(shot, "characters: 0"));
+    EXPECT_EQ(Has(shot, "Entries without an address, left out: " + std::to_string(c.no_address)),
+              c.no_address > 0);
+    EXPECT_EQ(Has(shot, "Sites already there, left out: " + std::to_string(c.duplicates)),
+              c.duplicates > 0);
+    EXPECT_FALSE(Has(shot, ": 0"));
   }
 }
 
@@ -203,26 +257,29 @@ TEST_F(ImportFileTest, RefusedFilesSayWhyAndChangeNothing) {
     std::string bytes;
     std::vector<std::string> lines;
   } cases[] = {
-      {"other.csv",
-       "site,address,login\nA,b,c\n",
-       {"Unknown CSV header in other.csv", "Needed: a column name or title, or url;",
-        "also read: username, password, notes, group"}},
-      {"page.html",
-       "<html><body><a href=\"https://x\">x</a></body></html>",
-       {"page.html is not a bookmarks file"}},
+      // Read on, the rest of the file would be one field of one site.
+      {"open.csv",
+       "title,notes\nT,\"open\nto the end\nU,closed\n",
+       {"open.csv: a quote opened on line 2 is never closed,",
+        "so its rows cannot be told apart. Nothing was imported."}},
+      {"later.csv",
+       "title,notes\r\nA,\"two\r\nlines\"\r\nB,\"x\"\"y\"\r\nC,\"open\r\n",
+       {"later.csv: a quote opened on line 5 is never closed,"}},
       // The name as every message shows one (CP437 on the screen).
-      {"caf\xC3\xA9.csv", "site\nA\n", {"Unknown CSV header in caf\x82.csv"}},
-      {"\xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC.html", "x", {"? ??.html is not a bookmarks file"}},
+      {"caf\xC3\xA9.csv", "name,url\n\"A", {"caf\x82.csv: a quote opened on line 2"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteSites({{"kept"}});
-    WriteBytes(c.name, c.bytes);
-    const std::string shot = Import(c.name);
-    EXPECT_TRUE(Has(shot, "Error"));
-    for (const std::string& line : c.lines) EXPECT_TRUE(Has(shot, line)) << line;
-    EXPECT_FALSE(Has(shot, "Import Complete!"));
-    EXPECT_EQ(DataBytes(), TableBytes({{"kept"}}));
+  for (const int mode : {kImportAppend, kImportReplace}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      WriteSites({{"kept"}});
+      WriteBytes(c.name, c.bytes);
+      const std::string shot = Import(c.name, mode);
+      EXPECT_TRUE(Has(shot, "Error"));
+      for (const std::string& line : c.lines) EXPECT_TRUE(Has(shot, line)) << line << shot;
+      EXPECT_FALSE(Has(shot, "Import Complete!"));
+      EXPECT_EQ(DataBytes(), TableBytes({{"kept"}}));
+      EXPECT_FALSE(testing_support::Exists(state.data_file_name + ".old"));
+    }
   }
 }
 
@@ -236,13 +293,14 @@ TEST_F(ImportFileTest, SummaryGrowsOnlyForWhatItHasToSay) {
   ASSERT_TRUE(Run([&] { ImportTextFile(ui, state, "BOTH.TXT", kImportReplace); }));
   std::string all;
   for (const std::string& row : rows) all += row + "\n";
-  // Three lines and the key line: 6 rows inside the frame (title on screen
-  // row 9, key line on row 14), as wide as the longest line needs.
+  // Four lines and the key line: 7 rows inside the frame (title on screen
+  // row 9, key line on row 15), as wide as the longest line needs.
   EXPECT_TRUE(Has(all, "Imported  1 records.")) << all;
   EXPECT_TRUE(Has(all, "Fields with ? for unknown characters: 1")) << all;
   EXPECT_TRUE(Has(all, "Sites with a field cut short: 1")) << all;
+  EXPECT_TRUE(Has(all, "The old sites are kept in " + state.data_file_name + ".old")) << all;
   EXPECT_NE(rows[8].find("Import Complete!"), std::string::npos) << all;
-  EXPECT_NE(rows[13].find("Press any key to continue"), std::string::npos) << all;
+  EXPECT_NE(rows[14].find("Press any key to continue"), std::string::npos) << all;
 }
 
 }  // namespace

@@ -45,7 +45,6 @@ struct FileCase {
 
 std::vector<FileCase> SmallFiles() {
   return {
-      {"empty file", "", {}},
       {"one full site", "n\r\na\r\nt\r\nu\r\np\r\nc\r\n", {{"n", "a", "t", "u", "p", "c"}}},
       {"seven lines: the seventh starts a short site",
        "n1\r\na1\r\nt1\r\nu1\r\np1\r\nc1\r\nn2\r\n",

@@ -110,7 +110,23 @@ TEST_F(OutputsTest, TheOpenDataFileIsNeverAnOutputUnderAnySpelling) {
   ASSERT_EQ(link(dir.File("SITES.DAT").c_str(), dir.File("HARD.DAT").c_str()), 0);
   const std::vector<std::string> spellings = {"SITES.DAT", "./SITES.DAT", dir.File("SITES.DAT"),
                                               "LINK.DAT", "HARD.DAT"};
+  // The export refuses the name before it asks whether to replace or append
+  // (the name is of a file that exists): Enter after the name brings the
+  // "Error" window straight away.
+  OutputForm export_at_once = {"export, no question first",
+                               [](tk::HeadlessBackend& b, const std::string& target) {
+                                 b.PushKey('e');
+                                 b.PushText(target);
+                                 b.PushKey(tk::kKeyEnter);
+                               },
+                               "The sites could not be exported:"};
+  std::vector<OutputForm> forms;
   for (const OutputForm& form : OutputForms()) {
+    if (std::string_view(form.name).starts_with("export")) continue;
+    forms.push_back(form);
+  }
+  forms.push_back(export_at_once);
+  for (const OutputForm& form : forms) {
     for (const std::string& spelling : spellings) {
       SCOPED_TRACE(std::string(form.name) + " to " + spelling);
       const std::string shot = RunOutput(form, spelling);

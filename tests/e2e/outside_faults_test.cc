@@ -264,8 +264,10 @@ TEST_F(OutsideFaultsTest, AWorkFileNameTakenByALinkOrAFifoIsClearedNotWrittenThr
 TEST_F(OutsideFaultsTest, TheDataFileUnderAnotherNameIsNoExportTarget) {
   ASSERT_EQ(symlink("SITES.DAT", dir.File("LINK.DAT").c_str()), 0);
   ASSERT_TRUE(Start({})) << tmux.Capture();
-  ExportTo("LINK.DAT", true);
+  // Refused at once: no question of replacing or appending comes first.
+  ExportTo("LINK.DAT", false);
   EXPECT_TRUE(Says("LINK.DAT is the open data file")) << tmux.Capture();
+  EXPECT_FALSE(tmux.Capture().find("Replace or append?") != std::string::npos);
   EXPECT_EQ(Exit(), 0);
   EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), kUnsorted);
 }

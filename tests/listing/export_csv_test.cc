@@ -36,6 +36,9 @@ std::vector<SiteFields> AwkwardSites() {
        " lead and trail "},
       {"Ctl \x01\x02\x7f", "a\x0b\x1b", "\xff\xfe\xb0", "\t", ";", "#"},
       {"Plain", "", "", "", "", ""},
+      // CP437 bytes that happen to be UTF-8 ("\xC3\xA9" is an e acute there),
+      // and what spreadsheets take as formulas: written and read as they are.
+      {"Box \xC3\xA9 corner", "=HYPERLINK(\"x\")", "+1", "-2", "@SUM(A1)", "=1+2"},
   };
   for (const SiteFields& more : testing::ScrambledSites(40)) sites.push_back(more);
   return sites;
@@ -59,8 +62,10 @@ TEST_F(ExportFormTest, CsvHasTheHeaderKeepersImportAndUtf8Fields) {
   WriteSites({{"Caf\x82, \"Le Bon\"", "https://c.example", "food", "me", "p\"w", " x "},
               {"Two", "https://two.example"}});
   Export("sites.csv");
+  // The byte order mark tells the import (and spreadsheet programs) that
+  // these CR LF lines are UTF-8.
   EXPECT_EQ(ReadBytes("sites.csv"),
-            "Title,URL,Username,Password,Notes,Group\r\n"
+            "\xEF\xBB\xBFTitle,URL,Username,Password,Notes,Group\r\n"
             "\"Caf\xC3\xA9, \"\"Le Bon\"\"\",https://c.example,me,\"p\"\"w\",\" x\",food\r\n"
             "Two,https://two.example,,,,\r\n");
 }
@@ -70,11 +75,12 @@ TEST_F(ExportFormTest, AppendingToACsvAddsRowsWithoutASecondHeader) {
   Export("SITES.CSV");
   Export("SITES.CSV", {'a'});  // the overwrite prompt: Append
   EXPECT_EQ(ReadBytes("SITES.CSV"),
-            "Title,URL,Username,Password,Notes,Group\r\n"
+            "\xEF\xBB\xBFTitle,URL,Username,Password,Notes,Group\r\n"
             "One,,,,,\r\nOne,,,,,\r\n");
   WriteBytes("EMPTY.CSV", "");
   Export("EMPTY.CSV", {'a'});
-  EXPECT_EQ(ReadBytes("EMPTY.CSV"), "Title,URL,Username,Password,Notes,Group\r\nOne,,,,,\r\n");
+  EXPECT_EQ(ReadBytes("EMPTY.CSV"),
+            "\xEF\xBB\xBFTitle,URL,Username,Password,Notes,Group\r\nOne,,,,,\r\n");
 }
 
 TEST_F(ExportFormTest, TextFilesUtf8GivesUtf8AndLfLineEnds) {
@@ -107,6 +113,8 @@ TEST_F(ExportFormTest, EveryFormReadsBackToTheSameTable) {
     std::remove(form.name);
     Export(form.name);
     WriteSites({{"something else"}});
+    // The file says how it reads: no setting needed, no question asked.
+    WriteSettings("");
     Import(form.name);
     EXPECT_EQ(DataBytes(), table);
   }

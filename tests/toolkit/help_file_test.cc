@@ -228,8 +228,10 @@ TEST(RealHelpFileTest, PagesExplainWhatUsersMustKnow) {
       {40, {"(R=Reveal)", "F2"}},
       {55, {"F2"}},
       {36, {"six lines", "32", "60", "15", "55", "UTF-8"}},
-      {47, {".csv", ".html", "name or title", "url or login_uri", "Title, URL"}},
-      {39, {"Backups="}},
+      {47, {".csv", "whatever their name", "name or title", "url or login_uri", "Title, URL",
+            "formula"}},
+      {39, {"Backups=", ".old"}},
+      {96, {"UTF-8", "DOS text", "CR LF", "Cancel"}},
       {41, {"Tab", "Shift-Tab", "Alt", "Esc", "F1"}},
   };
   for (const Case& c : cases) {
