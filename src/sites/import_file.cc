@@ -17,10 +17,10 @@ std::string_view BeforeEndOfFile(std::string_view bytes) {
 }
 
 // NUL bytes, or a first block with no line end that is longer than any
-// line: a program, a picture, an archive, not lines of text.
+// line: a program, a picture, an archive, not lines of text. The whole
+// block counts, past a Ctrl-Z too: a picture's header may hold one early.
 bool LooksLikeText(std::string_view text) {
-  const std::string_view block =
-      BeforeEndOfFile(text.substr(0, ImportFileReader::kTextBlock));
+  const std::string_view block = text.substr(0, ImportFileReader::kTextBlock);
   if (block.find('\0') != std::string_view::npos) return false;
   return block.size() <= ImportFileReader::kLongestLine ||
          block.find_first_of("\r\n") != std::string_view::npos;

@@ -8,8 +8,8 @@
 // Before that, the bytes are looked at as text:
 //   - a UTF-16 file (with its byte order mark) is turned into UTF-8;
 //   - a file with a NUL byte, or with no line end at all, in its first
-//     kTextBlock bytes (before any Ctrl-Z) is not text and is not read; a
-//     single line up to kLongestLine bytes with no end is still a line;
+//     kTextBlock bytes (a Ctrl-Z there ends nothing) is not text and is not
+//     read; a single line up to kLongestLine bytes with no end is a line;
 //   - six-line and CSV text is CP437 or UTF-8. A byte order mark, LF-only
 //     line ends or TextFiles=UTF-8 mean UTF-8 (when the bytes are valid
 //     UTF-8); text without a character beyond ASCII, or not valid UTF-8,

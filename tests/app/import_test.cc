@@ -3,12 +3,15 @@
 #include "sites/import.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/import_command.h"
+#include "listing/export_command.h"
 #include "sites/data_file.h"
 #include "support/site_ops_fixture.h"
 #include "toolkit/keys.h"
@@ -282,6 +285,210 @@ TEST_F(ImportTest, DialogAsksForATextFile) {
   ASSERT_TRUE(Run([&] { RunImportCommand(ui, state); }));
   EXPECT_TRUE(Has(shot, "Import Which File"));
   EXPECT_TRUE(Has(shot, "*.TXT"));
+}
+
+// The data file's device and inode: a rewrite gives it new ones.
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A file that yields no site changes nothing in either mode: not the table,
+// not its file (no rewrite), and no backup or kept copy is made. The
+// Notice names the file and what it holds.
+TEST_F(ImportTest, AFileWithoutSitesChangesNothing) {
+  std::string raw;  // no NUL, no line end, longer than any line
+  for (size_t i = 0; raw.size() <= ImportFileReader::kLongestLine; ++i) {
+    raw.push_back(static_cast<char>(0x80 + i % 0x80));
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"EMPTY.TXT", "", "EMPTY.TXT holds no sites; nothing was changed"},
+      {"BLANK.TXT", "  \r\nafter the blank name\r\n", "BLANK.TXT holds no sites"},
+      {"HEAD.CSV", "name,url,username,password\r\n", "HEAD.CSV holds no sites"},
+      {"NONE.HTM",
+       "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>Empty</H3>\n<DL><p>\n<HR>\n"
+       "<DT><A>no address</A>\n</DL><p>\n</DL>\n",
+       "NONE.HTM holds no sites"},
+      {"RAW.BIN", raw, "RAW.BIN is not a text file; nothing was changed"},
+      // A Ctrl-Z in a picture's first bytes ends no test for NULs.
+      {"PIC.PNG", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), "PIC.PNG is not a text file"},
+      {"WIDE.TXT", "\xFF\xFE", "WIDE.TXT holds no sites"},
+  };
+  const std::vector<SiteFields> table = {{"one", "a"}, {"two", "b"}};
+  WriteSettings("[General]\r\nBackups=OLD.DAT\r\n");
+  for (const int mode : {kImportAppend, kImportReplace}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (mode == kImportAppend ? ", append" : ", replace"));
+      WriteSites(table);
+      const ino_t before = InodeOf(state.data_file_name);
+      WriteBytes(c.name, c.bytes);
+      const std::string shot = Import(c.name, mode);
+      EXPECT_TRUE(Has(shot, "Notice")) << shot;
+      EXPECT_TRUE(Has(shot, c.says)) << shot;
+      EXPECT_FALSE(Has(shot, "Import Complete!"));
+      EXPECT_EQ(DataBytes(), TableBytes(table));
+      EXPECT_EQ(InodeOf(state.data_file_name), before) << "the table was written again";
+      EXPECT_EQ(state.record_count, 2);
+      EXPECT_FALSE(testing_support::Exists("OLD.DAT"));
+      EXPECT_FALSE(testing_support::Exists(state.data_file_name + ".old"));
+    }
+  }
+}
+
+// Read as text, the table's own bytes would become one junk site in its place.
+TEST_F(ImportTest, TheOpenDataFileIsNoImportFileUnderAnySpelling) {
+  const std::vector<SiteFields> table = {{"one", "a"}, {"two", "b"}, {"three"}};
+  WriteSites(table);
+  ASSERT_EQ(symlink("SITES.DAT", "LINK.DAT"), 0);
+  ASSERT_EQ(link("SITES.DAT", "HARD.DAT"), 0);
+  for (const int mode : {kImportAppend, kImportReplace}) {
+    for (const std::string& spelling :
+         {std::string("SITES.DAT"), std::string("./SITES.DAT"), state.data_file_name,
+          std::string("LINK.DAT"), std::string("HARD.DAT")}) {
+      SCOPED_TRACE(spelling);
+      const std::string shot = Import(spelling, mode);
+      EXPECT_TRUE(Has(shot, "Error")) << shot;
+      EXPECT_TRUE(Has(shot, spelling + " is the open data file")) << shot;
+      EXPECT_EQ(DataBytes(), TableBytes(table));
+      EXPECT_FALSE(testing_support::Exists(state.data_file_name + ".old"));
+    }
+  }
+}
+
+// Replace keeps the table it replaces, with or without a Backups name, and
+// says where; a copy that cannot be made stops it.
+TEST_F(ImportTest, ReplacingKeepsTheReplacedTable) {
+  const std::vector<SiteFields> table = {{"one", "a"}, {"two", "b"}};
+  const std::string kept = state.data_file_name + ".old";
+  WriteBytes("IN.TXT", "new\r\n");
+  WriteSites(table);
+  WriteBytes(kept, "an older copy, longer than the table it is replaced by" + std::string(400, '.'));
+  std::string shot = Import("IN.TXT", kImportReplace);
+  EXPECT_TRUE(Has(shot, "The old sites are kept in " + kept)) << shot;
+  EXPECT_EQ(testing_support::ReadBytes(kept), TableBytes(table));
+  EXPECT_EQ(testing_support::FileMode(kept), 0600);
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"new"}));
+
+  // The copy is of the table each import replaces.
+  WriteBytes("IN.TXT", "newer\r\n");
+  Import("IN.TXT", kImportReplace);
+  EXPECT_EQ(testing_support::ReadBytes(kept), TableBytes({{"new"}}));
+
+  // A Backups name is where the copy goes: there is no second one.
+  ASSERT_EQ(unlink(kept.c_str()), 0);
+  WriteSettings("[General]\r\nBackups=OLD.DAT\r\n");
+  WriteSites(table);
+  shot = Import("IN.TXT", kImportReplace);
+  EXPECT_TRUE(Has(shot, "The old sites are kept in OLD.DAT")) << shot;
+  EXPECT_EQ(testing_support::ReadBytes("OLD.DAT"), TableBytes(table));
+  EXPECT_FALSE(testing_support::Exists(kept));
+
+  // Appending keeps every site in the table: no copy, nothing said of one.
+  WriteSettings("");
+  WriteSites(table);
+  shot = Import("IN.TXT", kImportAppend);
+  EXPECT_FALSE(Has(shot, "kept in")) << shot;
+  EXPECT_FALSE(testing_support::Exists(kept));
+
+  // Where the copy cannot be made, nothing is imported.
+  ASSERT_EQ(mkdir(kept.c_str(), 0700), 0);
+  WriteSites(table);
+  shot = Import("IN.TXT", kImportReplace);
+  EXPECT_TRUE(Has(shot, "The backup could not be made, so nothing was imported:")) << shot;
+  EXPECT_TRUE(Has(shot, "Is a directory")) << shot;
+  EXPECT_EQ(DataBytes(), TableBytes(table));
+}
+
+// CR LF text without a byte order mark is DOS text, even where its bytes
+// are valid UTF-8 too: then the user says which reading is meant, before
+// anything is imported. Everything else needs no question.
+TEST_F(ImportTest, DosTextThatReadsAsUtf8TooIsAsked) {
+  // "Box ├⌐ corner" in CP437: the bytes of UTF-8's "é".
+  const std::vector<SiteFields> box = {{"Box \xC3\xA9 corner", "http://x"}};
+  const std::vector<SiteFields> e_acute = {{"Box \x82 corner", "http://x"}};
+  WriteSites(box);
+  ASSERT_TRUE(Run([&] { listing::ExportTextFile(ui, state, "BOX.TXT"); }));
+  ASSERT_EQ(testing_support::ReadBytes("BOX.TXT"), "Box \xC3\xA9 corner\r\nhttp://x\r\n\r\n\r\n\r\n\r\n");
+  const std::vector<SiteFields> other = {{"other"}};
+  const struct {
+    const char* what;
+    std::vector<int> keys;  // on the question
+    std::vector<SiteFields> table;
+  } answers[] = {
+      {"DOS text: the export comes back byte for byte", {'d'}, box},
+      {"UTF-8", {'u'}, e_acute},
+      {"Enter alone chooses nothing", {tk::kKeyEnter, tk::AltKey('d')}, box},
+      {"Esc: nothing is imported", {tk::kKeyEsc}, other},
+      {"Cancel: nothing is imported", {'c'}, other},
+  };
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.what);
+    WriteSites(other);
+    unlink((state.data_file_name + ".old").c_str());
+    std::string form;
+    backend.PushAction([&] { form = backend.screen().ToString(); });
+    for (const int key : a.keys) backend.PushKey(key);
+    if (a.table != other) backend.PushKey(tk::kKeyEnter);  // "Import Complete!"
+    ASSERT_TRUE(Run([&] { ImportTextFile(ui, state, "BOX.TXT", kImportReplace); }));
+    EXPECT_TRUE(backend.script_done());
+    EXPECT_TRUE(Has(form, "Read Text As")) << form;
+    EXPECT_TRUE(Has(form, "BOX.TXT")) << form;
+    EXPECT_TRUE(Has(form, "UTF-8") && Has(form, "DOS text") && Has(form, "Cancel")) << form;
+    EXPECT_EQ(DataBytes(), TableBytes(a.table));
+    EXPECT_EQ(testing_support::Exists(state.data_file_name + ".old"), a.table != other);
+  }
+
+  const struct {
+    const char* what;
+    const char* settings;
+    std::string bytes;
+    std::vector<SiteFields> table;
+  } unasked[] = {
+      {"byte order mark", "", "\xEF\xBB\xBF" "Box \xC3\xA9 corner\r\nhttp://x\r\n", e_acute},
+      {"LF line ends", "", "Box \xC3\xA9 corner\nhttp://x\n", e_acute},
+      {"TextFiles=UTF-8", "[General]\r\nTextFiles=UTF-8\r\n", "Box \xC3\xA9 corner\r\nhttp://x\r\n",
+       e_acute},
+      {"not valid UTF-8", "", "Box \xC3\xA9\x82 corner\r\nhttp://x\r\n",
+       {{"Box \xC3\xA9\x82 corner", "http://x"}}},
+      {"CSV: byte order mark", "", "\xEF\xBB\xBFname,url\r\nBox \xC3\xA9 corner,http://x\r\n",
+       e_acute},
+  };
+  for (const auto& u : unasked) {
+    SCOPED_TRACE(u.what);
+    WriteSettings(u.settings);
+    WriteSites(other);
+    WriteBytes("IN.TXT", u.bytes);
+    const std::string shot = Import("IN.TXT", kImportReplace);
+    EXPECT_TRUE(Has(shot, "Import Complete!")) << shot;
+    EXPECT_EQ(DataBytes(), TableBytes(u.table));
+  }
+}
+
+// A CSV or bookmarks export taken in again adds only the sites not there
+// yet; six lines are the table's own form and keep every site.
+TEST_F(ImportTest, RepeatedCsvImportsAddNothingSixLinesKeepEverySite) {
+  WriteSites({{"A", "https://a"}});
+  WriteBytes("K.CSV", "name,url\nA,https://a\nB,https://b\n");
+  std::string shot = Import("K.CSV", kImportAppend);
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(Has(shot, "Imported  1 records.")) << shot;
+  EXPECT_TRUE(Has(shot, "Sites already there, left out: 1")) << shot;
+
+  const ino_t before = InodeOf(state.data_file_name);
+  shot = Import("K.CSV", kImportAppend);
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(Has(shot, "Imported  0 records.")) << shot;
+  EXPECT_TRUE(Has(shot, "Sites already there, left out: 2")) << shot;
+  EXPECT_EQ(InodeOf(state.data_file_name), before) << "nothing new, nothing written";
+
+  WriteBytes("K.TXT", testing_support::ImportText({{"A", "https://a"}, {"A", "https://a"}}));
+  shot = Import("K.TXT", kImportAppend);
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"A", "B", "A", "A"}));
+  EXPECT_FALSE(Has(shot, "left out")) << shot;
 }
 
 }  // namespace

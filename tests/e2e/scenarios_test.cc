@@ -451,6 +451,30 @@ TEST_F(ScenarioTest, ImportOfAMissingFileReportsItAndChangesNothing) {
   EXPECT_FALSE(Exists(File("NOPE.TXT")));
 }
 
+// Replace with a file that holds no sites: the table stays, on the screen
+// and in the file, also once the program has ended (an emptied table would
+// have been deleted at exit), and no copy of it is made.
+TEST_F(ScenarioTest, AnEmptyFileImportedWithReplaceLeavesTheTable) {
+  WriteBytes(File("SITES.DAT"), Table({kDelta, kAlpha}));
+  WriteBytes(File("EMPTY.TXT"), "");
+  ASSERT_TRUE(Start("SITES.DAT"));
+  Press("i");
+  ASSERT_TRUE(Shows("replace all your sites?"));
+  Press("r");
+  ASSERT_TRUE(Shows("Import Which File"));
+  Type("EMPTY.TXT");
+  Press("Enter");
+  ASSERT_TRUE(Shows("EMPTY.TXT holds no sites; nothing was changed"));
+  EXPECT_EQ(tmux.Capture().find("Import Complete!"), std::string::npos);
+  Press("Space");
+  ASSERT_TRUE(Hides("holds no sites"));
+  EXPECT_TRUE(Shows("Number of sites: 2"));
+  Press("x");
+  ASSERT_EQ(ExitStatus(), 0);
+  EXPECT_EQ(ReadBytes(File("SITES.DAT")), Table({kDelta, kAlpha}));
+  EXPECT_FALSE(Exists(File("SITES.DAT.old")));
+}
+
 TEST_F(ScenarioTest, ExportAsksBeforeTouchingAnExistingFile) {
   WriteBytes(File("SITES.DAT"), Table({kAlpha, kBravo}));
   const std::string one_copy = SixLines({kAlpha, kBravo});
