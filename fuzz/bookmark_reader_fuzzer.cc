@@ -1,6 +1,7 @@
 // The bookmarks reader over arbitrary bytes, with and without the DOCTYPE
 // line in front: it must end, give fields of one line without white space
-// at either end, and read the same bytes the same way twice.
+// at either end, give every site an address, and read the same bytes the
+// same way twice.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,8 @@ std::vector<sites::SiteRecord> AllSites(std::string_view bytes) {
   FUZZ_CHECK(!reader.NextSite().has_value());
   FUZZ_CHECK(static_cast<size_t>(reader.tally().cut_sites) <= out.size());
   FUZZ_CHECK(static_cast<size_t>(reader.tally().changed_fields) <= out.size() * 4);
+  // Each entry left out took at least "<hr>" or "<a>" of the file.
+  FUZZ_CHECK(static_cast<size_t>(reader.tally().no_address) <= bytes.size() / 3);
   return out;
 }
 
@@ -48,9 +51,10 @@ void CheckSites(std::string_view bytes) {
     // Bookmarks carry no user names or passwords.
     FUZZ_CHECK(site.TrimmedField(sites::Field::kUsername).empty());
     FUZZ_CHECK(site.TrimmedField(sites::Field::kPassword).empty());
-    // A link without text is named by its address.
-    FUZZ_CHECK(!site.TrimmedField(sites::Field::kSiteName).empty() ||
-               site.TrimmedField(sites::Field::kAddress).empty());
+    // Entries without an address are left out; a link without text is
+    // named by its address.
+    FUZZ_CHECK(!site.TrimmedField(sites::Field::kAddress).empty());
+    FUZZ_CHECK(!site.TrimmedField(sites::Field::kSiteName).empty());
   }
   FUZZ_CHECK(AllSites(bytes) == read);
 }

@@ -1,7 +1,9 @@
 // The import reader over arbitrary bytes: it must end, yield only records
 // that a line of the file could have produced, and move forward with every
 // site. Whatever it reads must come back the same through the export lines,
-// which is how users move sites between data files.
+// which is how users move sites between data files. The file reader that
+// picks the reader by content must read DOS text (CR line ends, no byte
+// order mark, read as DOS text when asked) exactly as the plain reader does.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "fuzz_check.h"
 #include "sites/export_format.h"
+#include "sites/import_file.h"
 #include "sites/import_format.h"
 #include "sites/site_record.h"
 
@@ -32,6 +35,28 @@ std::vector<sites::SiteRecord> ReadAll(std::string_view bytes) {
   FUZZ_CHECK(!reader.NextSite().has_value());
   FUZZ_CHECK(reader.position() <= bytes.size());
   return out;
+}
+
+// Through the reader that looks at the content first, bounded by the bytes.
+std::vector<sites::SiteRecord> ReadAsFile(std::string_view bytes, sites::ImportFileReader& file) {
+  file.Start(sites::TextReading::kDos);
+  std::vector<sites::SiteRecord> out;
+  while (std::optional<sites::SiteRecord> site = file.NextSite()) {
+    FUZZ_CHECK(out.size() <= bytes.size());
+    out.push_back(*site);
+  }
+  return out;
+}
+
+// DOS text as the file reader sees it: text, six lines a site, a CR
+// before any Ctrl-Z, no mark of UTF-8 or UTF-16 in front.
+bool IsDosText(std::string_view bytes, const sites::ImportFileReader& file) {
+  if (!file.is_text() || file.kind() != sites::ImportFileKind::kText) return false;
+  if (bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+      bytes.starts_with("\xFE\xFF")) {
+    return false;
+  }
+  return bytes.substr(0, bytes.find('\x1A')).find('\r') != std::string_view::npos;
 }
 
 }  // namespace
@@ -61,5 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<sites::SiteRecord> again = ReadAll(exported);
     FUZZ_CHECK(again == sites_read);
   }
+
+  sites::ImportFileReader file("fuzz.txt", std::string(bytes), false);
+  // Only DOS-form text can read either way.
+  if (file.open_reading()) FUZZ_CHECK(IsDosText(bytes, file));
+  if (IsDosText(bytes, file)) FUZZ_CHECK(ReadAsFile(bytes, file) == sites_read);
   return 0;
 }
