@@ -12,7 +12,8 @@
 //
 // Today's files come in two more shapes, which DetectTextShape tells apart:
 // a file with no CR at all (before any Ctrl-Z) has lines ending at LF, and a
-// file that is valid UTF-8 with a character beyond ASCII holds UTF-8 text.
+// file that is valid UTF-8 with a character beyond ASCII may hold UTF-8
+// text (import_file.h decides whether it does, or asks).
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,8 @@ namespace sites {
 
 struct TextShape {
   bool lf_lines = false;  // lines end at LF, not at CR
-  bool utf8 = false;      // the text is UTF-8, not CP437
+  bool utf8 = false;      // the text is UTF-8, not CP437 (as detected: valid
+                          // UTF-8 with a character beyond ASCII)
 };
 
 // The shape of an import text file's bytes (a UTF-8 byte order mark already
