@@ -96,11 +96,14 @@ uint64_t FileSize(const std::string& path) {
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 
 double MeasureFloor(const IoFloor& floor, const std::string& scratch) {
+  const std::string copy = scratch + ".COPY";
   const double start = WallSeconds();
   for (const std::string& path : floor.reads) ReadAll(path);
+  if (floor.copy_bytes > 0) WriteAll(copy, floor.copy_bytes, true);
   if (floor.write_bytes > 0 || floor.flush) WriteAll(scratch, floor.write_bytes, floor.flush);
   const double seconds = WallSeconds() - start;
   ::unlink(scratch.c_str());
+  ::unlink(copy.c_str());
   return seconds;
 }
 
@@ -108,8 +111,17 @@ double MeasureSafeFloor(const IoFloor& floor, const std::string& scratch) {
   const std::string renamed = scratch + ".NEW";
   const std::string folder = scratch.substr(0, scratch.rfind('/'));
   if (floor.replaced_bytes > 0) WriteAll(renamed, floor.replaced_bytes, true);
+  const std::string copy = scratch + ".COPY";
   const double start = WallSeconds();
   for (const std::string& path : floor.reads) ReadAll(path);
+  if (floor.copy_bytes > 0) {
+    // An output: flushed, renamed into place and its folder flushed.
+    WriteAll(copy, floor.copy_bytes, true);
+    if (::rename(copy.c_str(), (copy + ".KEPT").c_str()) != 0) Fail("rename " + copy);
+    const int copy_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (copy_fd < 0 || ::fsync(copy_fd) != 0) Fail("fsync " + folder);
+    ::close(copy_fd);
+  }
   WriteAll(scratch, floor.write_bytes, true);
   if (floor.read_back) ReadAll(scratch);
   if (::rename(scratch.c_str(), renamed.c_str()) != 0) Fail("rename " + scratch);
@@ -118,6 +130,7 @@ double MeasureSafeFloor(const IoFloor& floor, const std::string& scratch) {
   ::close(fd);
   const double seconds = WallSeconds() - start;
   ::unlink(renamed.c_str());
+  ::unlink((copy + ".KEPT").c_str());
   return seconds;
 }
 

@@ -46,6 +46,9 @@ struct IoFloor {
   // size, laid down untimed: replacing a file frees the old one's pages and
   // blocks, which the kernel does when its last reference goes.
   uint64_t replaced_bytes = 0;
+  // A second output written and flushed first, of this size: the copy a
+  // replacing import keeps of the table it replaces, before it writes.
+  uint64_t copy_bytes = 0;
 };
 
 // Performs the floor's I/O once, writing into `scratch` (a file in the same

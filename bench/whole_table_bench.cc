@@ -200,14 +200,23 @@ WholeTableCase Import(int n, int mode) {
   c.run = [mode](Session& s, const BenchFiles& f) {
     app::ImportTextFile(s.ui, s.sites, f.text, mode);
   };
-  c.check = [n, &t](Session& s, const BenchFiles& f) {
+  c.check = [n, &t, append, old_table](Session& s, const BenchFiles& f) {
     if (std::string fault = CountIs(s, n); !fault.empty()) return fault;
     sites::CloseDataFile(s.sites);
+    if (!append && ReadBack(f.data + ".old") != *old_table) {
+      return std::string("the replaced table was not kept");
+    }
     return Expect(ReadBack(f.data) == t.sorted_bytes, "the imported table differs from the file");
   };
   c.floor = [n, kept, append](const BenchFiles& f) {
     IoFloor floor{{f.text}, BytesOf(n), true, true, BytesOf(kept)};
     if (append) floor.reads.push_back(f.reference);
+    // Replacing keeps the table it replaces first: the data file read and
+    // written to its copy.
+    if (!append) {
+      floor.reads.push_back(f.reference);
+      floor.copy_bytes = BytesOf(kept);
+    }
     return floor;
   };
   return c;
