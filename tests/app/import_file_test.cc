@@ -43,6 +43,11 @@ std::vector<ImportCase> Cases() {
        "WIDE.TXT",
        std::string("\xFF\xFE" "C\0a\0f\0\xE9\0\r\0\n\0x\0\r\0\n\0", 20),
        {{"Caf\x82", "x"}}},
+      // What a spreadsheet program saves as "Unicode text".
+      {"UTF-16 CSV, tab-separated",
+       "logins.csv",
+       std::string("\xFF\xFE" "n\0a\0m\0e\0\t\0u\0r\0l\0\n\0" "\xE9\0\t\0x\0\n\0", 28),
+       {{"\x82", "x"}}},
       {"UTF-16, big-endian, a character beyond 16 bits and a lone surrogate",
        "WIDE.TXT",
        std::string("\xFE\xFF" "\0A\xD8\x3D\xDE\x00\0\n\xDC\x00\0\n", 14),
