@@ -95,7 +95,9 @@ ImportResult ImportSites(SiteState& state, NewSites& sites, int mode) {
     return result;
   }
   if (mode == kImportReplace) {
-    result.backup = KeepRecoveryCopy(state, &result.kept_copy);
+    // An empty table has nothing to keep, and an empty copy would take the
+    // place of an earlier one that may still be wanted.
+    if (state.data_file->Length() > 0) result.backup = KeepRecoveryCopy(state, &result.kept_copy);
   } else {
     result.backup = BackupDataFile(state);
   }

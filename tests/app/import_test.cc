@@ -401,6 +401,15 @@ TEST_F(ImportTest, ReplacingKeepsTheReplacedTable) {
   EXPECT_TRUE(Has(shot, "The backup could not be made, so nothing was imported:")) << shot;
   EXPECT_TRUE(Has(shot, "Is a directory")) << shot;
   EXPECT_EQ(DataBytes(), TableBytes(table));
+
+  // An empty table has nothing to keep: an earlier copy stays as it was.
+  ASSERT_EQ(rmdir(kept.c_str()), 0);
+  WriteBytes(kept, TableBytes(table));
+  WriteSites({});
+  shot = Import("IN.TXT", kImportReplace);
+  EXPECT_FALSE(Has(shot, "kept in")) << shot;
+  EXPECT_EQ(testing_support::ReadBytes(kept), TableBytes(table));
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"newer"}));
 }
 
 // CR LF text without a byte order mark is DOS text, even where its bytes
