@@ -21,9 +21,11 @@
 #include "platform/sealed_file.h"
 #include "platform/signals.h"
 #include "settings/file_name_setting.h"
+#include "settings/settings_file.h"
 #include "sites/data_file.h"
 #include "toolkit/toolkit.h"
 #include "ui/load_error.h"
+#include "ui/message_window.h"
 
 namespace app {
 
@@ -80,6 +82,16 @@ platform::Status OpenSealedAtStart(Program& program, const std::optional<int>& p
 
 void SetUpTables(sites::SiteState& s) { s.marks.Resize(s.record_count); }
 
+// A settings file that is there but cannot be read would otherwise pass
+// for one without those settings, a Backups key among them.
+void ShowUnreadableSettingsFiles(ui::UiContext& ui, const settings::SettingsFiles& files) {
+  for (const settings::UnreadableSettingsFile& file : settings::UnreadableSettingsFiles(files)) {
+    ui::ShowWrappedNotice(ui, "The settings file " + platform::FileNameForDisplay(file.name) +
+                                  " cannot be read (" + file.reason +
+                                  "); its settings are not used.");
+  }
+}
+
 int RunProgram(const CommandLine& line, const StartOptions& options, std::ostream& errors) {
   DeferredBackend backend(options.make_backend);
   Program program(backend);
@@ -88,7 +100,8 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
 
   // Steps before the desktop opens: a failure ends the program with a report.
   s.settings_files = {options.user_settings_file,
-                      platform::ReplaceAll(options.program_path, ".EXE", ".INI")};
+                      platform::ReplaceAll(options.program_path, ".EXE", ".INI"),
+                      options.system_settings_file};
   // The one place the data file's name is chosen: the command line, else
   // the DataFile setting, else LINKVLT.DAT.
   s.data_file_name = DataFileName(line.file_text, settings::DefaultDataFileName(s.settings_files));
@@ -154,6 +167,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
     ShowAbout(program);
     ShowDataFileItem(program);
     ShowSiteCountItem(program);
+    ShowUnreadableSettingsFiles(program.ui, s.settings_files);
     CommandLoop(program);
   } catch (const ExitRequested&) {
   } catch (const tk::SessionEnded&) {
