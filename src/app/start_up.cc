@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include <cerrno>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "platform/passphrase_input.h"
 #include "platform/program_path.h"
 #include "platform/sealed_file.h"
+#include "platform/status.h"
 #include "platform/signals.h"
 #include "settings/file_name_setting.h"
 #include "settings/settings_file.h"
@@ -190,6 +192,19 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
   return status;
 }
 
+// --help's and --version's text; a script that sent it to a full disk or
+// a closed pipe learns that it has nothing.
+int WriteOutput(std::ostream& output, std::ostream& errors, const std::string& text) {
+  errno = 0;
+  output << text << std::flush;
+  if (output) return 0;
+  const int code = errno;
+  errors << "linkvlt: cannot write to standard output";
+  if (code != 0) errors << ": " << platform::Cp437ToUtf8(platform::ErrnoText(code));
+  errors << "\n";
+  return 1;
+}
+
 }  // namespace
 
 int StartUp(const StartOptions& options) {
@@ -197,8 +212,8 @@ int StartUp(const StartOptions& options) {
   std::ostream& output = options.output ? *options.output : std::cout;
   const CommandLine line = ParseCommandLine(options.arguments);
   switch (line.action) {
-    case CommandAction::kHelp: output << UsageText(); return 0;
-    case CommandAction::kVersion: output << VersionText(); return 0;
+    case CommandAction::kHelp: return WriteOutput(output, errors, UsageText());
+    case CommandAction::kVersion: return WriteOutput(output, errors, VersionText());
     case CommandAction::kUsageError:
       errors << "linkvlt: " << line.error << "\n" << UsageText();
       return 2;

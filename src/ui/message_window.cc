@@ -57,9 +57,10 @@ constexpr size_t kErrorTextCols = kErrorCols - 2;
 constexpr size_t kMaxErrorLines = 17;
 
 // A window of wrapped text: the headline (when there is one) on row
-// first - 1, the text's lines from row `first`, then the key prompt.
-void ShowWrappedLines(UiContext& ui, std::string title, int first, std::string_view headline,
-                      std::string_view text) {
+// first - 1, the text's lines from row `first`, then the key prompt and
+// `below` empty rows, as the window of one line has them.
+void ShowWrappedLines(UiContext& ui, std::string title, int first, int below,
+                      std::string_view headline, std::string_view text) {
   std::vector<std::string> lines = WrapText(text, kErrorTextCols);
   if (lines.empty()) lines.emplace_back();
   if (lines.size() > kMaxErrorLines) {
@@ -68,7 +69,7 @@ void ShowWrappedLines(UiContext& ui, std::string title, int first, std::string_v
     last.resize(std::min(last.size(), kErrorTextCols - 3));
     last += "...";
   }
-  MessageWindow window(ui, first + static_cast<int>(lines.size()) + 2, kErrorCols,
+  MessageWindow window(ui, first + static_cast<int>(lines.size()) + below, kErrorCols,
                        std::move(title));
   if (!headline.empty()) window.WriteCentred(first - 1, headline);
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -100,15 +101,19 @@ std::vector<std::string> WrapText(std::string_view text, size_t width) {
   return lines;
 }
 
-// The "Error" window's text starts on row 3, below its headline's row.
-void ShowError(UiContext& ui, std::string_view text) { ShowWrappedLines(ui, "Error", 3, "", text); }
+// The "Error" window's text starts on row 3, below its headline's row, and
+// two rows follow the prompt (6 rows for one line); the "Notice" window's
+// starts on row 2, and one row follows (4 rows for one line).
+void ShowError(UiContext& ui, std::string_view text) {
+  ShowWrappedLines(ui, "Error", 3, 2, "", text);
+}
 
 void ShowFailure(UiContext& ui, std::string_view headline, std::string_view reason) {
-  ShowWrappedLines(ui, "Error", 3, headline, reason);
+  ShowWrappedLines(ui, "Error", 3, 2, headline, reason);
 }
 
 void ShowWrappedNotice(UiContext& ui, std::string_view text) {
-  ShowWrappedLines(ui, "Notice", 2, "", text);
+  ShowWrappedLines(ui, "Notice", 2, 1, "", text);
 }
 
 }  // namespace ui
