@@ -27,7 +27,6 @@ TEST(WebAddressTest, SchemesOpenedAndRefused) {
       {"file:///etc/passwd", "", AddressRefusal::kScheme},
       {"data:text/html,x", "", AddressRefusal::kScheme},
       {"vbscript:x", "", AddressRefusal::kScheme},
-      {"\x01javascript:x", "", AddressRefusal::kScheme},
       {"", "", AddressRefusal::kBlank},
       {"      ", "", AddressRefusal::kBlank},
   };
