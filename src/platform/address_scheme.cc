@@ -50,9 +50,8 @@ std::optional<std::string> AddressScheme(std::string_view address) {
 
 bool HasHarmlessScheme(std::string_view address) {
   const std::optional<std::string> scheme = AddressScheme(address);
-  return !scheme ||
-         std::find(kHarmlessSchemes.begin(), kHarmlessSchemes.end(), *scheme) !=
-             kHarmlessSchemes.end();
+  return !scheme || std::find(kHarmlessSchemes.begin(), kHarmlessSchemes.end(), *scheme) !=
+                        kHarmlessSchemes.end();
 }
 
 }  // namespace platform

@@ -36,9 +36,8 @@ std::string WhyUnreadable(const std::string& path, size_t max_bytes) {
   if (!S_ISREG(st.st_mode)) return "not a regular file";
   if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     constexpr size_t kMiB = size_t{1} << 20;
-    return "larger than " +
-           (max_bytes % kMiB == 0 ? std::to_string(max_bytes / kMiB) + " MiB"
-                                  : std::to_string(max_bytes) + " bytes");
+    return "larger than " + (max_bytes % kMiB == 0 ? std::to_string(max_bytes / kMiB) + " MiB"
+                                                   : std::to_string(max_bytes) + " bytes");
   }
   return "";
 }

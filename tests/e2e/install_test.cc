@@ -494,7 +494,9 @@ TEST(InstallTest, TheReadmesInstallCommandsWorkInAFreshBuildFolder) {
   const std::string prefix = dir.File("prefix");
   const std::string stage = dir.File("stage");
   const std::vector<std::pair<std::string, std::string>> turned_aside = {
-      {"sudo ", ""}, {"--prefix /usr/local", "--prefix " + prefix}, {"DESTDIR=/tmp/stage", "DESTDIR=" + stage}};
+      {"sudo ", ""},
+      {"--prefix /usr/local", "--prefix " + prefix},
+      {"DESTDIR=/tmp/stage", "DESTDIR=" + stage}};
   std::string deb;  // the package apt would install
   for (std::string command : commands) {
     SCOPED_TRACE(command);
@@ -518,7 +520,8 @@ TEST(InstallTest, TheReadmesInstallCommandsWorkInAFreshBuildFolder) {
   }
   EXPECT_EQ(Gunzipped(prefix + "/" + kManual), ReadBytes(SourcePath("docs/linkvlt.1")));
   EXPECT_FALSE(Exists(prefix + "/etc")) << "nothing outside the prefix, nor inside it";
-  EXPECT_EQ(ReadBytes(stage + kSystemSettings), ReadBytes(SourcePath("resources/LINKVLT.INI.example")))
+  EXPECT_EQ(ReadBytes(stage + kSystemSettings),
+            ReadBytes(SourcePath("resources/LINKVLT.INI.example")))
       << "an install under /usr has the system's settings file";
   const CommandResult arch = RunCommand({"dpkg", "--print-architecture"});
   if (arch.status == 0 && arch.out == "amd64\n") {

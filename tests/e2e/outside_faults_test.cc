@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,7 +52,8 @@ class OutsideFaultsTest : public ::testing::Test {
 
   // The program on SITES.DAT, run by `wrapper` (strace, unshare) when given,
   // up to its About box.
-  bool Start(const std::vector<std::string>& wrapper, const std::vector<std::string>& more_env = {}) {
+  bool Start(const std::vector<std::string>& wrapper,
+             const std::vector<std::string>& more_env = {}) {
     std::remove(dir.File("exit-status").c_str());
     std::vector<std::string> argv = wrapper;
     argv.push_back(LV_EXE);
@@ -225,7 +226,8 @@ TEST_F(StraceTest, ASettingsFileThatCannotBeOpenedIsNamedAtStart) {
   const std::string settings = dir.File("config/linkvlt/LINKVLT.INI");
   std::filesystem::create_directories(dir.File("config/linkvlt"));
   WriteBytes(settings, "[General]\nBackups=MINE.BAK\n");
-  ASSERT_TRUE(Start(Strace("openat", "EACCES", {settings}), {"XDG_CONFIG_HOME=" + dir.File("config")}))
+  ASSERT_TRUE(
+      Start(Strace("openat", "EACCES", {settings}), {"XDG_CONFIG_HOME=" + dir.File("config")}))
       << tmux.Capture();
   EXPECT_TRUE(Says("The settings file " + settings +
                    " cannot be read (Permission denied); its settings are not used."))

@@ -183,10 +183,10 @@ TEST_F(OutsideTest, ShortOptionsAnswerAndAFullOutputFails) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const int status = RunLogged(
-        {"sh", "-c", "cd " + ShellQuote(dir.path()) + " && " + Program() + " " + c.arguments +
-                         " 2>" + ShellQuote(File("errors"))},
-        File("output"));
+    const int status = RunLogged({"sh", "-c",
+                                  "cd " + ShellQuote(dir.path()) + " && " + Program() + " " +
+                                      c.arguments + " 2>" + ShellQuote(File("errors"))},
+                                 File("output"));
     EXPECT_EQ(status, c.status);
     const std::string said = ReadBytes(File(c.status == 0 ? "output" : "errors"));
     EXPECT_EQ(said.substr(0, c.output_start.size()), c.output_start) << said;

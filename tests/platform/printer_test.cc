@@ -36,9 +36,7 @@ class PrinterTest : public testing::Test {
     routes_.device_prefix = dir_.File("lp");
     routes_.spooler = "fake-lp";
   }
-  void TearDown() override {
-    unsetenv("LV_TEST_SPOOLED");
-  }
+  void TearDown() override { unsetenv("LV_TEST_SPOOLED"); }
 
   void InstallSpooler(const std::string& script) {
     const std::string path = dir_.File("bin/fake-lp");

@@ -29,7 +29,6 @@ using testing_support::WriteBytes;
 
 class ProcessTest : public testing::Test {
  protected:
-
   // A script on PATH that writes its arguments, one a line, then its input
   // to `name`.log, and renames that to `name`.done when it is complete.
   void FakeProgram(const std::string& name) {
