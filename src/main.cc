@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) options.arguments.emplace_back(argv[i]);
   options.program_path = platform::ProgramPath();
   options.user_settings_file = platform::UserSettingsFileName();
+  options.system_settings_file = platform::kSystemSettingsFileName;
 #ifdef LV_DEV_BUILD
   options.dev_build = true;
 #endif

@@ -44,6 +44,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   bool options_ended = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
+    // The short spellings of the two options every program answers; any
+    // other word with one dash still names a file, as it always did.
+    if (!options_ended && (word == "-h" || word == "-V")) {
+      (word == "-h" ? help : version) = true;
+      continue;
+    }
     if (options_ended || word.rfind("--", 0) != 0) {
       words.push_back(word);
       continue;
@@ -98,8 +104,8 @@ std::string UsageText() {
          "  --decrypt FILE            turn an encrypted data file back into a plain one\n"
          "  --change-passphrase FILE  give an encrypted data file a new passphrase\n"
          "  --passphrase-fd N         read passphrases from descriptor N, one a line\n"
-         "  --help                    show this help and exit\n"
-         "  --version                 show the version and exit\n"
+         "  -h, --help                show this help and exit\n"
+         "  -V, --version             show the version and exit\n"
          "  --                        end of options: the rest is the file name\n"
          "\n"
          "See linkvlt(1) for the screens, the keys and the files.\n";

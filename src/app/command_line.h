@@ -13,8 +13,8 @@ namespace app {
 
 enum class CommandAction {
   kRun,               // the full-screen program on the data file
-  kHelp,              // --help: usage on standard output, status 0
-  kVersion,           // --version, status 0
+  kHelp,              // --help or -h: usage on standard output, status 0
+  kVersion,           // --version or -V, status 0
   kEncrypt,           // --encrypt: the plain data file becomes encrypted
   kDecrypt,           // --decrypt: back to the exact plain file
   kChangePassphrase,  // --change-passphrase

@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include <cerrno>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -20,10 +21,13 @@
 #include "platform/program_path.h"
 #include "platform/sealed_file.h"
 #include "platform/signals.h"
+#include "platform/status.h"
 #include "settings/file_name_setting.h"
+#include "settings/settings_file.h"
 #include "sites/data_file.h"
 #include "toolkit/toolkit.h"
 #include "ui/load_error.h"
+#include "ui/message_window.h"
 
 namespace app {
 
@@ -80,6 +84,16 @@ platform::Status OpenSealedAtStart(Program& program, const std::optional<int>& p
 
 void SetUpTables(sites::SiteState& s) { s.marks.Resize(s.record_count); }
 
+// A settings file that is there but cannot be read would otherwise pass
+// for one without those settings, a Backups key among them.
+void ShowUnreadableSettingsFiles(ui::UiContext& ui, const settings::SettingsFiles& files) {
+  for (const settings::UnreadableSettingsFile& file : settings::UnreadableSettingsFiles(files)) {
+    ui::ShowWrappedNotice(ui, "The settings file " + platform::FileNameForDisplay(file.name) +
+                                  " cannot be read (" + file.reason +
+                                  "); its settings are not used.");
+  }
+}
+
 int RunProgram(const CommandLine& line, const StartOptions& options, std::ostream& errors) {
   DeferredBackend backend(options.make_backend);
   Program program(backend);
@@ -88,7 +102,8 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
 
   // Steps before the desktop opens: a failure ends the program with a report.
   s.settings_files = {options.user_settings_file,
-                      platform::ReplaceAll(options.program_path, ".EXE", ".INI")};
+                      platform::ReplaceAll(options.program_path, ".EXE", ".INI"),
+                      options.system_settings_file};
   // The one place the data file's name is chosen: the command line, else
   // the DataFile setting, else LINKVLT.DAT.
   s.data_file_name = DataFileName(line.file_text, settings::DefaultDataFileName(s.settings_files));
@@ -154,6 +169,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
     ShowAbout(program);
     ShowDataFileItem(program);
     ShowSiteCountItem(program);
+    ShowUnreadableSettingsFiles(program.ui, s.settings_files);
     CommandLoop(program);
   } catch (const ExitRequested&) {
   } catch (const tk::SessionEnded&) {
@@ -176,6 +192,19 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
   return status;
 }
 
+// --help's and --version's text; a script that sent it to a full disk or
+// a closed pipe learns that it has nothing.
+int WriteOutput(std::ostream& output, std::ostream& errors, const std::string& text) {
+  errno = 0;
+  output << text << std::flush;
+  if (output) return 0;
+  const int code = errno;
+  errors << "linkvlt: cannot write to standard output";
+  if (code != 0) errors << ": " << platform::Cp437ToUtf8(platform::ErrnoText(code));
+  errors << "\n";
+  return 1;
+}
+
 }  // namespace
 
 int StartUp(const StartOptions& options) {
@@ -183,8 +212,8 @@ int StartUp(const StartOptions& options) {
   std::ostream& output = options.output ? *options.output : std::cout;
   const CommandLine line = ParseCommandLine(options.arguments);
   switch (line.action) {
-    case CommandAction::kHelp: output << UsageText(); return 0;
-    case CommandAction::kVersion: output << VersionText(); return 0;
+    case CommandAction::kHelp: return WriteOutput(output, errors, UsageText());
+    case CommandAction::kVersion: return WriteOutput(output, errors, VersionText());
     case CommandAction::kUsageError:
       errors << "linkvlt: " << line.error << "\n" << UsageText();
       return 2;

@@ -23,9 +23,10 @@ struct StartOptions {
   std::vector<std::string> arguments;
   // The program path as the platform reports it (ends in ".EXE").
   std::string program_path;
-  // The user's own settings file, read before the one beside the program;
-  // empty for none.
+  // The user's own settings file, read first, and the system's, read
+  // before the one beside the program; empty for none.
   std::string user_settings_file;
+  std::string system_settings_file;
   // Development build: resources and help from the current folder.
   bool dev_build = false;
   // Makes the terminal back-end into its argument when the desktop opens;

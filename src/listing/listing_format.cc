@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "listing/html_text.h"
+#include "platform/address_scheme.h"
 #include "settings/number_text.h"
 #include "sites/site_record.h"
 
@@ -100,11 +101,25 @@ void AppendPrinterLine(std::string_view name, std::string_view address, const Pr
   out += kLineEnd;
 }
 
+// An address a browser would run or read from the disk (javascript:,
+// data:, file:, ...) is no link of the page: the site's line shows it as
+// text after the name, as the O key refuses to open it.
 void AppendHtmlLine(std::string_view name, std::string_view address, std::string& out) {
+  const std::string_view link = sites::TrimTrailingSpaces(address.substr(0, kListingAddressWidth));
+  const std::string_view text = sites::TrimTrailingSpaces(name.substr(0, kListingNameWidth));
+  if (!platform::HasHarmlessScheme(link)) {
+    out += std::string_view("<Li>");
+    AppendHtmlText(text, out);
+    out += std::string_view(" (");
+    AppendHtmlText(link, out);
+    out += std::string_view(")");
+    out += kLineEnd;
+    return;
+  }
   out += std::string_view("<Li><A href=\"");
-  AppendHtmlText(sites::TrimTrailingSpaces(address.substr(0, kListingAddressWidth)), out);
+  AppendHtmlText(link, out);
   out += std::string_view("\">");
-  AppendHtmlText(sites::TrimTrailingSpaces(name.substr(0, kListingNameWidth)), out);
+  AppendHtmlText(text, out);
   out += std::string_view("</A>");
   out += kLineEnd;
 }

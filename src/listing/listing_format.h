@@ -46,7 +46,10 @@ std::string ListingHeader(ListingFormat format, const PrintWidths& widths);
 
 // The line of one site, from its name and address fields as stored (padded
 // with spaces). kHtml takes both without their trailing spaces and escapes
-// them (see HtmlText). kPrinter gives no line when a width is negative.
+// them (see HtmlText); an address with a scheme other than http, https, ftp
+// and mailto (platform::HasHarmlessScheme) is no link: the line is "<Li>",
+// the name, " (", the address and ")". kPrinter gives no line when a width
+// is negative.
 std::string ListingLine(ListingFormat format, std::string_view name, std::string_view address,
                         const PrintWidths& widths);
 // The same line added to the end of `out`: a listing of thousands of sites

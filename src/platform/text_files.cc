@@ -24,6 +24,24 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_byt
   return bytes;
 }
 
+std::string WhyUnreadable(const std::string& path, size_t max_bytes) {
+  // Opened as ReadWholeFile opens it, so that the answer is the one it met.
+  sys::UniqueFd fd(sys::Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) {
+    if (errno == ENOENT || errno == ENOTDIR) return "";
+    return ErrnoText(errno);
+  }
+  struct stat st;
+  if (sys::Fstat(fd.get(), &st) != 0) return ErrnoText(errno);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    constexpr size_t kMiB = size_t{1} << 20;
+    return "larger than " + (max_bytes % kMiB == 0 ? std::to_string(max_bytes / kMiB) + " MiB"
+                                                   : std::to_string(max_bytes) + " bytes");
+  }
+  return "";
+}
+
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return sys::Stat(path, &st) == 0 && S_ISREG(st.st_mode);

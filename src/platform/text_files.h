@@ -16,6 +16,12 @@ namespace platform {
 // regular file or longer than max_bytes.
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_bytes);
 
+// Why ReadWholeFile gives nothing for a file that is there: the system's
+// reason for refusing it ("Permission denied"), "not a regular file", or
+// "larger than N MiB". Empty when the file can be read, and when there is no
+// file of that name, so that a missing file, which is no fault, says nothing.
+std::string WhyUnreadable(const std::string& path, size_t max_bytes);
+
 // True when the name is an ordinary file (a folder or device is not), as a
 // directory search for normal files finds it. Symbolic links are followed.
 bool IsRegularFile(const std::string& path);

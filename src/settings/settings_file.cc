@@ -119,7 +119,18 @@ std::string ReadSetting(const std::string& settings_file_name, std::string_view 
 std::string ReadSetting(const SettingsFiles& files, std::string_view section,
                         std::string_view key) {
   if (std::optional<std::string> own = FindSetting(files.user, section, key)) return *own;
+  if (std::optional<std::string> system = FindSetting(files.system, section, key)) return *system;
   return ReadSetting(files.beside_program, section, key);
+}
+
+std::vector<UnreadableSettingsFile> UnreadableSettingsFiles(const SettingsFiles& files) {
+  std::vector<UnreadableSettingsFile> unreadable;
+  for (const std::string* name : {&files.user, &files.system, &files.beside_program}) {
+    if (name->empty()) continue;
+    std::string reason = platform::WhyUnreadable(*name, kMaxSettingsFileBytes);
+    if (!reason.empty()) unreadable.push_back({*name, std::move(reason)});
+  }
+  return unreadable;
 }
 
 }  // namespace settings

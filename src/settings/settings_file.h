@@ -1,7 +1,8 @@
 // The settings files (LINKVLT.INI): a few "Key=value" lines under
 // "[Section]" headers, written by the user with a text editor and only ever
-// read by the program. There are two: the user's own, read first, and the
-// one beside the program, which gives every key the user's file lacks.
+// read by the program. There are three: the user's own, read first, the
+// system's in /etc, which gives every key the user's file lacks, and the one
+// beside the program, for the keys neither of the others has.
 //
 // The reading rules are deliberately simple and fixed, so that a file reads
 // the same everywhere:
@@ -23,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace settings {
 
@@ -51,16 +53,28 @@ std::string ReadSetting(const std::string& settings_file_name, std::string_view 
 std::optional<std::string> FindSetting(const std::string& settings_file_name,
                                        std::string_view section, std::string_view key);
 
-// The two settings files the program reads, in the system's own bytes; an empty name
-// is a file that does not exist.
+// The settings files the program reads, in the system's own bytes; an empty
+// name is a file that does not exist.
 struct SettingsFiles {
   std::string user;            // $XDG_CONFIG_HOME/linkvlt/LINKVLT.INI
   std::string beside_program;  // the program path with ".EXE" made ".INI"
+  std::string system;          // /etc/linkvlt/LINKVLT.INI
 };
 
-// The value of `key` from the user's file when it has a key line for it
-// (an empty value included, so a user can switch a setting off), else from
-// the file beside the program. Both are read afresh at every call.
+// The value of `key` from the first of the user's, the system's and the
+// program's file that has a key line for it (an empty value included, so a
+// user can switch a setting off); empty when none has. All are read afresh
+// at every call.
 std::string ReadSetting(const SettingsFiles& files, std::string_view section, std::string_view key);
+
+// A settings file that is there but cannot be read, and why
+// (platform::WhyUnreadable). Its settings count as missing, so the other
+// files answer for its keys.
+struct UnreadableSettingsFile {
+  std::string name;  // the system's own bytes
+  std::string reason;
+};
+// The settings files that cannot be read, in the order they are read.
+std::vector<UnreadableSettingsFile> UnreadableSettingsFiles(const SettingsFiles& files);
 
 }  // namespace settings

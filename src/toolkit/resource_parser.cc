@@ -85,12 +85,12 @@ bool ResourceFile::Parser::Begin(Block block, const std::vector<Token>& tokens) 
   const auto number = ParseNumber(tokens[1].value, 1, kMaxNumber);
   if (!number) return Fail("bad " + word + " number '" + tokens[1].value + "'");
   const std::string& name = tokens[2].value;
-  if (!IsName(name)) return Fail("bad " + word + " name '" + name + "'");
+  if (!IsName(name)) return Fail("bad " + word + " name: '" + name + "'");
   const int kind = static_cast<int>(block);
   if (numbers_[kind].count(*number)) {
     return Fail("second " + word + " numbered " + std::to_string(*number));
   }
-  if (!names_[kind].insert(name).second) return Fail("second " + word + " named " + name);
+  if (!names_[kind].insert(name).second) return Fail("second " + word + " with the name " + name);
   numbers_[kind].insert(*number);
   block_ = block;
   block_line_ = line_;

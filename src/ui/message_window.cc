@@ -56,9 +56,11 @@ constexpr size_t kErrorTextCols = kErrorCols - 2;
 // The window's frame must stay on the 25-row screen.
 constexpr size_t kMaxErrorLines = 17;
 
-// The "Error" window: the headline (when there is one) on row 2, the text's
-// lines from row 3, then the key prompt.
-void ShowErrorLines(UiContext& ui, std::string_view headline, std::string_view text) {
+// A window of wrapped text: the headline (when there is one) on row
+// first - 1, the text's lines from row `first`, then the key prompt and
+// `below` empty rows, as the window of one line has them.
+void ShowWrappedLines(UiContext& ui, std::string title, int first, int below,
+                      std::string_view headline, std::string_view text) {
   std::vector<std::string> lines = WrapText(text, kErrorTextCols);
   if (lines.empty()) lines.emplace_back();
   if (lines.size() > kMaxErrorLines) {
@@ -67,8 +69,8 @@ void ShowErrorLines(UiContext& ui, std::string_view headline, std::string_view t
     last.resize(std::min(last.size(), kErrorTextCols - 3));
     last += "...";
   }
-  const int first = 3;
-  MessageWindow window(ui, first + static_cast<int>(lines.size()) + 2, kErrorCols, "Error");
+  MessageWindow window(ui, first + static_cast<int>(lines.size()) + below, kErrorCols,
+                       std::move(title));
   if (!headline.empty()) window.WriteCentred(first - 1, headline);
   for (size_t i = 0; i < lines.size(); ++i) {
     window.WriteCentred(first + static_cast<int>(i), lines[i]);
@@ -99,10 +101,19 @@ std::vector<std::string> WrapText(std::string_view text, size_t width) {
   return lines;
 }
 
-void ShowError(UiContext& ui, std::string_view text) { ShowErrorLines(ui, "", text); }
+// The "Error" window's text starts on row 3, below its headline's row, and
+// two rows follow the prompt (6 rows for one line); the "Notice" window's
+// starts on row 2, and one row follows (4 rows for one line).
+void ShowError(UiContext& ui, std::string_view text) {
+  ShowWrappedLines(ui, "Error", 3, 2, "", text);
+}
 
 void ShowFailure(UiContext& ui, std::string_view headline, std::string_view reason) {
-  ShowErrorLines(ui, headline, reason);
+  ShowWrappedLines(ui, "Error", 3, 2, headline, reason);
+}
+
+void ShowWrappedNotice(UiContext& ui, std::string_view text) {
+  ShowWrappedLines(ui, "Notice", 2, 1, "", text);
 }
 
 }  // namespace ui

@@ -40,6 +40,10 @@ void ShowMessage(UiContext& ui, int rows, int cols, std::string title, int text_
                  std::string_view text);
 // "Notice", 4 x 40: the text on row 2.
 void ShowNotice(UiContext& ui, std::string_view text);
+// "Notice" for a text too long for the 40 columns of ShowNotice (a file
+// name and a reason): 60 columns, the text wrapped from row 2 on as
+// ShowError wraps it.
+void ShowWrappedNotice(UiContext& ui, std::string_view text);
 // "Error", 6 x 60: the text on row 3. A text wider than the window is
 // wrapped over as many rows as it needs (the window grows with it) rather
 // than cut.

@@ -276,8 +276,15 @@ class PassReader {
   }
 
   // The first record from n on (n just returned by Record) that may match,
-  // or the first record past the block when none of the block may.
+  // or the first record past the block when none of the block may. The
+  // record view may have moved the pass back (B, Home) past candidates
+  // already passed: those are found again, never skipped.
   int NextCandidate(int n) {
+    if (next_candidate_ > 0 && first_ + candidates_[next_candidate_ - 1] >= n) {
+      next_candidate_ =
+          static_cast<size_t>(std::lower_bound(candidates_.begin(), candidates_.end(), n - first_) -
+                              candidates_.begin());
+    }
     while (next_candidate_ < candidates_.size() && first_ + candidates_[next_candidate_] < n) {
       ++next_candidate_;
     }

@@ -20,8 +20,9 @@ struct BrowsableAddress {
 };
 
 // The address field (CP437, at full width) with its surrounding spaces
-// removed. With a scheme it must be http, https, ftp or mailto (any case);
-// without one (a name, or name:port) it gets "https://".
+// removed. With a scheme it must be http, https, ftp or mailto (any case,
+// platform::HasHarmlessScheme); without one (a name, or a host and port) it
+// gets "https://".
 BrowsableAddress MakeBrowsable(std::string_view cp437_address);
 
 // The commands that open `url`, in the order to try them: each entry of

@@ -24,7 +24,11 @@ TEST(CommandLineTest, OptionsAndTheFileName) {
       // The words are joined as the program always did: inner spaces kept.
       {{"my", "sites.dat"}, A::kRun, "my sites.dat", std::nullopt, ""},
       {{"  my sites.dat  "}, A::kRun, "  my sites.dat  ", std::nullopt, ""},
-      {{"-h"}, A::kRun, "-h", std::nullopt, ""},
+      {{"-h"}, A::kHelp, "", std::nullopt, ""},
+      {{"sites.dat", "-V"}, A::kVersion, "", std::nullopt, ""},
+      {{"-v"}, A::kRun, "-v", std::nullopt, ""},
+      {{"--", "-h"}, A::kRun, "-h", std::nullopt, ""},
+      {{"--", "-V"}, A::kRun, "-V", std::nullopt, ""},
       {{"--help"}, A::kHelp, "", std::nullopt, ""},
       {{"sites.dat", "--help"}, A::kHelp, "", std::nullopt, ""},
       {{"--version"}, A::kVersion, "", std::nullopt, ""},
@@ -67,7 +71,7 @@ TEST(CommandLineTest, OptionsAndTheFileName) {
 TEST(CommandLineTest, UsageNamesEveryOption) {
   const std::string usage = UsageText();
   for (const char* option : {"--encrypt", "--decrypt", "--change-passphrase", "--passphrase-fd",
-                             "--help", "--version", "--  "}) {
+                             "-h, --help", "-V, --version", "--  "}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.rfind("Usage: linkvlt", 0), 0u);

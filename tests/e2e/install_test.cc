@@ -52,6 +52,8 @@ const std::string kManual = "share/man/man1/linkvlt.1.gz";
 const std::string kExampleSettings = "share/doc/linkvlt/LINKVLT.INI.example";
 const std::string kCopyright = "share/doc/linkvlt/copyright";
 const std::string kChangelog = "share/doc/linkvlt/changelog.gz";
+// Only an install under /usr puts it there.
+const std::string kSystemSettings = "/etc/linkvlt/LINKVLT.INI";
 
 struct CommandResult {
   int status = -1;  // the exit status; -1 when it could not run or a signal ended it
@@ -373,8 +375,8 @@ TEST(InstallTest, ManualPageRendersWithoutWarningsAndDescribesTheRealMenu) {
   }
   EXPECT_NE(text.find("linkvlt [--passphrase-fd n] [--] [datafile]"), std::string::npos);
   // Every option the program takes (its --help lists the same ones).
-  for (const char* option : {"--help", "--version", "--encrypt", "--decrypt", "--change-passphrase",
-                             "--passphrase-fd"}) {
+  for (const char* option : {"-h, --help", "-V, --version", "--encrypt", "--decrypt",
+                             "--change-passphrase", "--passphrase-fd"}) {
     EXPECT_TRUE(HasEntry(text, option, "")) << option;
   }
 
@@ -448,6 +450,7 @@ TEST(InstallTest, DebianPackageHoldsTheInstalledLayout) {
       {"-rw-r--r--", "/usr/" + kExampleSettings},
       {"-rw-r--r--", "/usr/" + kCopyright},
       {"-rw-r--r--", "/usr/" + kChangelog},
+      {"-rw-r--r--", kSystemSettings},
   };
   for (const auto& entry : entries) {
     bool listed = false;
@@ -455,10 +458,80 @@ TEST(InstallTest, DebianPackageHoldsTheInstalledLayout) {
       listed = listed || (line.rfind(entry.mode, 0) == 0 && EndsWith(line, " ." + entry.path));
     EXPECT_TRUE(listed) << entry.mode << " " << entry.path << "\n" << contents.out;
   }
+
+  // The system's settings file is the example, and dpkg keeps its edits.
+  TempDir unpacked;
+  const CommandResult extracted = RunCommand({"dpkg-deb", "-R", deb, unpacked.path()});
+  ASSERT_EQ(extracted.status, 0) << Describe(extracted);
+  EXPECT_EQ(ReadBytes(unpacked.path() + kSystemSettings),
+            ReadBytes(SourcePath("resources/LINKVLT.INI.example")));
+  EXPECT_EQ(ReadBytes(unpacked.File("DEBIAN/conffiles")), kSystemSettings + "\n");
 }
 
-// Debian's package checker finds nothing to complain of: no error and no
-// warning (its information and pedantic notes are not asked for).
+// The README's install commands, word for word as its Install section gives
+// them (its indented lines), run in order on a fresh copy of the sources
+// with a build folder of its own. Only what would change this machine is
+// turned aside: the prefix and DESTDIR go to a test folder, "sudo" is
+// dropped, and the package is not installed with apt. Each command must
+// work right after the ones before it.
+TEST(InstallTest, TheReadmesInstallCommandsWorkInAFreshBuildFolder) {
+  std::vector<std::string> commands;
+  bool in_install = false;
+  for (const std::string& line : Lines(ReadBytes(SourcePath("README.md")))) {
+    if (line.rfind("## ", 0) == 0) in_install = line == "## Install";
+    if (in_install && line.rfind("    ", 0) == 0) commands.push_back(TrimLeft(line));
+  }
+  ASSERT_FALSE(commands.empty()) << "no indented commands under README's ## Install";
+
+  TempDir dir;
+  const std::string sources = dir.File("src");
+  fs::create_directory(sources);
+  for (const auto& entry : fs::directory_iterator(SourcePath(""))) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("build", 0) == 0 || name.rfind(".git", 0) == 0) continue;
+    fs::copy(entry.path(), sources + "/" + name, fs::copy_options::recursive);
+  }
+  const std::string prefix = dir.File("prefix");
+  const std::string stage = dir.File("stage");
+  const std::vector<std::pair<std::string, std::string>> turned_aside = {
+      {"sudo ", ""},
+      {"--prefix /usr/local", "--prefix " + prefix},
+      {"DESTDIR=/tmp/stage", "DESTDIR=" + stage}};
+  std::string deb;  // the package apt would install
+  for (std::string command : commands) {
+    SCOPED_TRACE(command);
+    if (command.find("apt install ") != std::string::npos) {
+      deb = command.substr(command.find("./") + 2);
+      continue;
+    }
+    for (const auto& [from, to] : turned_aside) {
+      for (size_t at = command.find(from); at != std::string::npos; at = command.find(from, at)) {
+        command.replace(at, from.size(), to);
+        at += to.size();
+      }
+    }
+    const CommandResult ran = RunCommand({"sh", "-c", "cd " + sources + " && " + command});
+    ASSERT_EQ(ran.status, 0) << Describe(ran);
+  }
+
+  for (const std::string& file : {kProgram, kHelp, kManual, kChangelog, kExampleSettings}) {
+    EXPECT_TRUE(Exists(prefix + "/" + file)) << file;
+    EXPECT_TRUE(Exists(stage + "/usr/" + file)) << file;
+  }
+  EXPECT_EQ(Gunzipped(prefix + "/" + kManual), ReadBytes(SourcePath("docs/linkvlt.1")));
+  EXPECT_FALSE(Exists(prefix + "/etc")) << "nothing outside the prefix, nor inside it";
+  EXPECT_EQ(ReadBytes(stage + kSystemSettings),
+            ReadBytes(SourcePath("resources/LINKVLT.INI.example")))
+      << "an install under /usr has the system's settings file";
+  const CommandResult arch = RunCommand({"dpkg", "--print-architecture"});
+  if (arch.status == 0 && arch.out == "amd64\n") {
+    ASSERT_FALSE(deb.empty()) << "no apt install line";
+    EXPECT_TRUE(Exists(sources + "/build/" + deb)) << deb;
+  }
+}
+
+// Debian's package checker finds nothing to complain of, not even among its
+// information and pedantic notes.
 TEST(InstallTest, DebianPackagePassesLintian) {
   if (RunCommand({"lintian", "--version"}).status != 0)
     GTEST_SKIP() << "lintian is not installed (./test.sh installs it)";
@@ -467,10 +540,12 @@ TEST(InstallTest, DebianPackagePassesLintian) {
   const std::string deb = BuildDebianPackage(dir, &error);
   if (deb.empty() && error.empty()) GTEST_SKIP() << "not a Debian system";
   ASSERT_FALSE(deb.empty()) << error;
-  const CommandResult checked = RunCommand({"lintian", "--fail-on", "error,warning", deb});
+  const CommandResult checked = RunCommand(
+      {"lintian", "--pedantic", "--display-info", "--fail-on", "error,warning,info,pedantic", deb});
   EXPECT_EQ(checked.status, 0) << Describe(checked);
-  for (const std::string& line : Lines(checked.out))
-    EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
+  for (const std::string& line : Lines(checked.out)) {
+    EXPECT_TRUE(line.size() < 3 || line[1] != ':' || line[2] != ' ') << line;
+  }
 }
 
 }  // namespace

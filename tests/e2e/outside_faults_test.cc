@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,8 @@ class OutsideFaultsTest : public ::testing::Test {
 
   // The program on SITES.DAT, run by `wrapper` (strace, unshare) when given,
   // up to its About box.
-  bool Start(const std::vector<std::string>& wrapper) {
+  bool Start(const std::vector<std::string>& wrapper,
+             const std::vector<std::string>& more_env = {}) {
     std::remove(dir.File("exit-status").c_str());
     std::vector<std::string> argv = wrapper;
     argv.push_back(LV_EXE);
@@ -60,6 +62,7 @@ class OutsideFaultsTest : public ::testing::Test {
     // tracer already holds: in a sanitizer build it would fail every run.
     std::vector<std::string> env = {"TERM=xterm-256color"};
     if (!wrapper.empty()) env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    env.insert(env.end(), more_env.begin(), more_env.end());
     if (!tmux.Start({CommandReportingStatus(argv, dir.File("exit-status"))}, dir.path(), env)) {
       return false;
     }
@@ -215,6 +218,26 @@ TEST_F(StraceTest, NoLocksOnTheFileSystemIsNoFailure) {
   EXPECT_EQ(tmux.Capture().find("Error"), std::string::npos) << tmux.Capture();
   EXPECT_EQ(Exit(), 0);
   EXPECT_NE(ReadBytes(dir.File("OUT.TXT")).find("alpha"), std::string::npos);
+}
+
+// A settings file the system refuses to open (as for a user's file at mode
+// 000) is named at start with the reason, and the program goes on.
+TEST_F(StraceTest, ASettingsFileThatCannotBeOpenedIsNamedAtStart) {
+  const std::string settings = dir.File("config/linkvlt/LINKVLT.INI");
+  std::filesystem::create_directories(dir.File("config/linkvlt"));
+  WriteBytes(settings, "[General]\nBackups=MINE.BAK\n");
+  ASSERT_TRUE(
+      Start(Strace("openat", "EACCES", {settings}), {"XDG_CONFIG_HOME=" + dir.File("config")}))
+      << tmux.Capture();
+  EXPECT_TRUE(Says("The settings file " + settings +
+                   " cannot be read (Permission denied); its settings are not used."))
+      << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("Notice"), std::string::npos);
+  Dismiss();
+  Sort();
+  EXPECT_TRUE(Says("Sort Complete!")) << tmux.Capture();
+  EXPECT_EQ(Exit(), 0);
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), kSorted);
 }
 
 // What another program left, or planted, under the work file's name is

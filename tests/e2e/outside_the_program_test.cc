@@ -164,5 +164,39 @@ TEST_F(OutsideTest, ADanglingLinkMakesItsTargetAndAnEmptyTargetGoesAtExit) {
   EXPECT_EQ(ReadBytes(dir.File("real/target.dat")), Table({kGnu}));
 }
 
+// -h and -V answer as --help and --version and make no file of that name.
+// An answer that cannot be
+// written (a full device) is no success.
+TEST_F(OutsideTest, ShortOptionsAnswerAndAFullOutputFails) {
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string output_start;  // of standard output, or of standard error
+  };
+  const std::vector<Case> cases = {
+      {"-h", 0, "Usage: linkvlt"},
+      {"-V", 0, "linkvlt 1.0\n"},
+      {"-h >/dev/full", 1, "linkvlt: cannot write to standard output: No space left on device\n"},
+      {"--help >/dev/full", 1, "linkvlt: cannot write to standard output"},
+      {"--version >/dev/full", 1, "linkvlt: cannot write to standard output"},
+      {"-V sites.dat", 0, "linkvlt 1.0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const int status = RunLogged({"sh", "-c",
+                                  "cd " + ShellQuote(dir.path()) + " && " + Program() + " " +
+                                      c.arguments + " 2>" + ShellQuote(File("errors"))},
+                                 File("output"));
+    EXPECT_EQ(status, c.status);
+    const std::string said = ReadBytes(File(c.status == 0 ? "output" : "errors"));
+    EXPECT_EQ(said.substr(0, c.output_start.size()), c.output_start) << said;
+    if (c.status == 0) {
+      EXPECT_EQ(ReadBytes(File("errors")), "");
+    }
+    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"errors", "output"}))
+        << "no data file is made";
+  }
+}
+
 }  // namespace
 }  // namespace scenarios

@@ -99,6 +99,47 @@ TEST_F(WriteListingTest, HtmlPageGoldenBytes) {
             "</HTML>\r\n");
 }
 
+// Addresses without a scheme and those of pages and mail keep their link
+// byte for byte; any other scheme, spelled as a browser would still read it,
+// is written as text, so that the page cannot run or open what the O key
+// refuses.
+TEST_F(WriteListingTest, HtmlLinksOnlyToPagesAndMail) {
+  struct Case {
+    std::string address;
+    std::string line;  // after "<Li>"
+  };
+  const std::vector<Case> cases = {
+      {"", "<A href=\"\">site</A>"},
+      {"www.example.com/a", "<A href=\"www.example.com/a\">site</A>"},
+      {"example.com:8080/x", "<A href=\"example.com:8080/x\">site</A>"},
+      {" localhost:3000", "<A href=\" localhost:3000\">site</A>"},
+      {"HTTP://a.example/", "<A href=\"HTTP://a.example/\">site</A>"},
+      {"https://a.example/?q=<b>", "<A href=\"https://a.example/?q=&lt;b&gt;\">site</A>"},
+      {"ftp://f.example/", "<A href=\"ftp://f.example/\">site</A>"},
+      {"MailTo:me@example.com", "<A href=\"MailTo:me@example.com\">site</A>"},
+      {"javascript:alert(1)", "site (javascript:alert(1))"},
+      {"JavaScript:alert(\"x\")", "site (JavaScript:alert(&quot;x&quot;))"},
+      {"javascript:1/alert(1)", "site (javascript:1/alert(1))"},
+      {"  javascript:alert(1)", "site (  javascript:alert(1))"},
+      {std::string("\0javascript:x", 13), "site (&#32;javascript:x)"},
+      {"\x01vbscript:msgbox", "site (&#9786;vbscript:msgbox)"},
+      {"java\tscript:x", "site (java&#9675;script:x)"},
+      {"data:text/html,<script>", "site (data:text/html,&lt;script&gt;)"},
+      {"file:///etc/passwd", "site (file:///etc/passwd)"},
+      {"localhost:x", "site (localhost:x)"},
+  };
+  std::vector<testing_support::SiteFields> table;
+  std::string expected;
+  for (const Case& c : cases) {
+    table.push_back({"site", c.address});
+    expected += "<Li>" + c.line + "\r\n";
+  }
+  WriteSites(table);
+  const std::string page = ListTo("html", "list.htm");
+  const size_t body = page.find("<UL>\r\n") + 6;
+  EXPECT_EQ(page.substr(body, page.find("</UL>") - body), expected);
+}
+
 // Which sites a listing takes, for every format: the marked ones when any is
 // marked, always in record order.
 struct SelectionCase {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/output_file.h"
+#include "support/common/scoped_path.h"
 #include "support/common/temp_dir.h"
 
 namespace platform {
@@ -31,19 +32,11 @@ TEST(IsPrinterDeviceTest, OnlyTheThreeExactNames) {
 class PrinterTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directory(dir_.File("bin"));
-    const char* path = std::getenv("PATH");
-    saved_path_ = path != nullptr ? path : "";
-    // Our fake spoolers come first; the tools they use are found after them.
-    setenv("PATH", ((dir_.File("bin")) + ":" + saved_path_).c_str(), 1);
     setenv("LV_TEST_SPOOLED", (dir_.File("spooled")).c_str(), 1);
     routes_.device_prefix = dir_.File("lp");
     routes_.spooler = "fake-lp";
   }
-  void TearDown() override {
-    setenv("PATH", saved_path_.c_str(), 1);
-    unsetenv("LV_TEST_SPOOLED");
-  }
+  void TearDown() override { unsetenv("LV_TEST_SPOOLED"); }
 
   void InstallSpooler(const std::string& script) {
     const std::string path = dir_.File("bin/fake-lp");
@@ -52,7 +45,8 @@ class PrinterTest : public testing::Test {
   }
 
   TempDir dir_;
-  std::string saved_path_;
+  // Our fake spoolers and the tools they use, and nothing else.
+  testing_support::ScopedPath path_{dir_.File("bin"), {"cat"}};
   PrinterRoutes routes_;
 };
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/clipboard_helper.h"
+#include "support/common/scoped_path.h"
 #include "support/common/temp_dir.h"
 
 namespace platform {
@@ -22,19 +23,12 @@ namespace {
 
 using testing_support::Exists;
 using testing_support::ReadBytes;
+using testing_support::ScopedPath;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
 class ProcessTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directory(dir_.File("bin"));
-    const char* path = std::getenv("PATH");
-    saved_path_ = path != nullptr ? path : "";
-    setenv("PATH", (dir_.File("bin") + ":" + saved_path_).c_str(), 1);
-  }
-  void TearDown() override { setenv("PATH", saved_path_.c_str(), 1); }
-
   // A script on PATH that writes its arguments, one a line, then its input
   // to `name`.log, and renames that to `name`.done when it is complete.
   void FakeProgram(const std::string& name) {
@@ -54,7 +48,8 @@ class ProcessTest : public testing::Test {
   }
 
   TempDir dir_;
-  std::string saved_path_;
+  // Only the fakes and the tools they and the tests run.
+  ScopedPath path_{dir_.File("bin"), {"cat", "mv", "ls", "printf", "false", "sleep"}};
 };
 
 TEST_F(ProcessTest, StartsWithArgumentsAsGivenAndTheInputOnStdin) {

@@ -28,7 +28,7 @@ TEST(TextFilesSettingTest, OnlyUtf8ChoosesUtf8) {
 class DataFileSettingTest : public testing::Test {
  protected:
   testing_support::TempDir dir;
-  SettingsFiles files{dir.File("USER.INI"), dir.File("LINKVLT.INI")};
+  SettingsFiles files{dir.File("USER.INI"), dir.File("LINKVLT.INI"), dir.File("ETC.INI")};
 };
 
 TEST_F(DataFileSettingTest, DefaultUnlessASettingNamesOne) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace settings {
 namespace {
@@ -194,29 +196,66 @@ TEST_F(ReadSettingFileTest, FileAtTheSizeLimitIsReadOneByteMoreIsNot) {
   EXPECT_EQ(ReadSetting(over_limit, "General", "Backups"), "");
 }
 
-// The user's file first; the file beside the program for every key the
-// user's file has no key line for.
-TEST_F(ReadSettingFileTest, UserFileFirstThenTheOneBesideTheProgram) {
+// The user's file first, then the system's, then the one beside the
+// program, key by key: each answers for the keys the ones before it have no
+// key line for.
+TEST_F(ReadSettingFileTest, UserFileFirstThenTheSystemsThenTheOneBesideTheProgram) {
   const std::string beside = Write("LINKVLT.INI",
                                    "[General]\r\nBackups=SYSTEM.BAK\r\nPrinterPort=2\r\n"
-                                   "TextFiles=UTF-8\r\nDataFile=SYSTEM.DAT\r\n");
+                                   "TextFiles=UTF-8\r\nDataFile=SYSTEM.DAT\r\nLockAfter=5\r\n");
+  const std::string system = Write("ETC.INI", "[General]\nPrinterPort=3\nLockAfter=\n");
   const std::string user =
       Write("USER.INI", "[General]\nBackups=MINE.BAK\nTextFiles=\nDataFile=MINE.DAT");
-  const SettingsFiles both{user, beside};
-  EXPECT_EQ(ReadSetting(both, "General", "Backups"), "MINE.BAK") << "the user's own wins";
-  EXPECT_EQ(ReadSetting(both, "General", "PrinterPort"), "2") << "a key it lacks";
-  EXPECT_EQ(ReadSetting(both, "General", "TextFiles"), "") << "an empty value switches off";
-  EXPECT_EQ(ReadSetting(both, "General", "DataFile"), "SYSTEM.DAT")
+  const SettingsFiles all{user, beside, system};
+  EXPECT_EQ(ReadSetting(all, "General", "Backups"), "MINE.BAK") << "the user's own wins";
+  EXPECT_EQ(ReadSetting(all, "General", "PrinterPort"), "3") << "the system's before the program's";
+  EXPECT_EQ(ReadSetting(all, "General", "LockAfter"), "") << "the system's empty value counts";
+  EXPECT_EQ(ReadSetting(all, "General", "TextFiles"), "") << "an empty value switches off";
+  EXPECT_EQ(ReadSetting(all, "General", "DataFile"), "SYSTEM.DAT")
       << "a last line without a line end is no key line";
-  EXPECT_EQ(ReadSetting(both, "General", "Colour"), "");
+  EXPECT_EQ(ReadSetting(all, "General", "Colour"), "");
 
-  EXPECT_EQ(ReadSetting(SettingsFiles{"", beside}, "General", "Backups"), "SYSTEM.BAK");
-  EXPECT_EQ(ReadSetting(SettingsFiles{(dir_ / "NONE.INI").string(), beside}, "General", "Backups"),
+  const SettingsFiles no_system{user, beside, ""};
+  EXPECT_EQ(ReadSetting(no_system, "General", "PrinterPort"), "2");
+  EXPECT_EQ(ReadSetting(SettingsFiles{"", beside, ""}, "General", "Backups"), "SYSTEM.BAK");
+  EXPECT_EQ(ReadSetting(SettingsFiles{(dir_ / "NONE.INI").string(), beside, system}, "General",
+                        "Backups"),
             "SYSTEM.BAK");
-  EXPECT_EQ(ReadSetting(SettingsFiles{user, ""}, "General", "PrinterPort"), "");
+  EXPECT_EQ(ReadSetting(SettingsFiles{user, "", ""}, "General", "PrinterPort"), "");
   Write("USER.INI", "[Other]\nBackups=MINE.BAK\n");
-  EXPECT_EQ(ReadSetting(both, "General", "Backups"), "SYSTEM.BAK")
+  EXPECT_EQ(ReadSetting(all, "General", "Backups"), "SYSTEM.BAK")
       << "a key of another section is not the user's setting";
+}
+
+// A file that is there but cannot be read is named with the reason; its
+// keys come from the other files. (Tests run as root, whom no file mode
+// stops: a folder and a FIFO in the file's place, and a file over the cap.)
+TEST_F(ReadSettingFileTest, FilesThatCannotBeReadAreNamedAndPassedOver) {
+  const std::string beside = Write("LINKVLT.INI", "[General]\nBackups=BESIDE.BAK\n");
+  const std::string folder = (dir_ / "FOLDER.INI").string();
+  std::filesystem::create_directory(folder);
+  const std::string fifo = (dir_ / "FIFO.INI").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = Write("BIG.INI", "[General]\nBackups=BIG.BAK\n");
+  std::filesystem::resize_file(big, kMaxSettingsFileBytes + 1);
+  const std::string missing = (dir_ / "NONE.INI").string();
+
+  const SettingsFiles files{folder, beside, fifo};
+  EXPECT_EQ(ReadSetting(files, "General", "Backups"), "BESIDE.BAK");
+  const std::vector<UnreadableSettingsFile> unreadable = UnreadableSettingsFiles(files);
+  ASSERT_EQ(unreadable.size(), 2u);
+  EXPECT_EQ(unreadable[0].name, folder);
+  EXPECT_EQ(unreadable[0].reason, "not a regular file");
+  EXPECT_EQ(unreadable[1].name, fifo);
+  EXPECT_EQ(unreadable[1].reason, "not a regular file");
+
+  const SettingsFiles big_user{big, beside, missing};
+  EXPECT_EQ(ReadSetting(big_user, "General", "Backups"), "BESIDE.BAK");
+  const std::vector<UnreadableSettingsFile> too_big = UnreadableSettingsFiles(big_user);
+  ASSERT_EQ(too_big.size(), 1u) << "a missing file is no fault";
+  EXPECT_EQ(too_big[0].name, big);
+  EXPECT_EQ(too_big[0].reason, "larger than 16 MiB");
+  EXPECT_TRUE(UnreadableSettingsFiles(SettingsFiles{missing, beside, ""}).empty());
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ int ProgramTest::RunProgram(const std::vector<std::string>& arguments) {
   options.arguments = arguments;
   options.program_path = program_path;
   options.user_settings_file = user_settings_file;
+  options.system_settings_file = system_settings_file;
   options.errors = &errors;
   options.output = &output;
   options.seal_policy = seal_policy;

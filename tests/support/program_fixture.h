@@ -41,8 +41,10 @@ class ProgramTest : public ::testing::Test {
   TempDir dir;
   ScopedChdir in_dir{dir.path()};
   std::string program_path;  // dir/LINKVLT.EXE
-  // The user's own settings file the run reads first; none unless set.
+  // The user's own settings file the run reads first, and the one it reads
+  // in the system's place (never the machine's /etc); none unless set.
   std::string user_settings_file;
+  std::string system_settings_file;
   tk::HeadlessBackend backend;
   std::ostringstream errors;
   std::ostringstream output;

@@ -233,7 +233,7 @@ TEST(ResourceParseTest, FaultsNameTheirLine) {
       {"text glued to a quote", "form 1 f\n  title \"a\"b\n", 2, "unexpected 'b'"},
       {"control character", "form 1 f\n  size 6 30\x01\n", 2, "control character"},
       {"duplicate form number", base + "\nform 1 g\n", 8, "second form numbered 1"},
-      {"duplicate form name", base + "form 2 f\n", 7, "second form named f"},
+      {"duplicate form name", base + "form 2 f\n", 7, "second form with the name f"},
       {"bad resource name", "menu 1 9lives\n", 1, "bad menu name"},
       {"missing end at the end of the file", base + "menu 1 m\n  item \"~A~\" command=1\n", 7,
        "has no 'end'"},

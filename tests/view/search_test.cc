@@ -91,6 +91,12 @@ TEST_F(SearchTest, PassesShowEachMatchAndSumUp) {
        {{kEnter}, {'B', 'B', kEnter}, {kEnter}},
        {1, 3, 3},
        "Found  3 matches containing 'mail'"},
+      {"moving back past matches shows them again",
+       2,
+       "example",
+       {{kEnter}, {kEnter}, {'B', 'B', kEnter}, {kEnter}, {kEnter}, {kEnter}},
+       {1, 2, 3, 2, 3, 4},
+       "Found  6 matches containing 'example'"},
       {"End then Return ends the pass",
        2,
        "example",
@@ -125,6 +131,33 @@ TEST_F(SearchTest, PassesShowEachMatchAndSumUp) {
     EXPECT_EQ(summary, c.summary);
     EXPECT_TRUE(toolkit.Windows().empty());
   }
+}
+
+// Moving back over matches already counted: Return on the second and
+// third match shown, B twice on the fourth, then Return on each site shown.
+// The pass goes on after the site then displayed, so sites 3 and 4 come and
+// count again and the summary counts 11.
+TEST_F(SearchTest, GoingBackOverMatchesShowsAndCountsThemAgain) {
+  std::vector<SiteFields> table = {{"first"}};
+  for (int i = 1; i <= 9; ++i) table.push_back({"site0" + std::to_string(i)});
+  WriteSites(table);
+  SetString("site0");
+  std::vector<int> shown;
+  const auto show = [&](std::vector<int> keys) {
+    backend.PushAction([&] { shown.push_back(std::stoi(Title().substr(16))); });
+    for (int key : keys) backend.PushKey(key);
+  };
+  show({tk::kKeyEnter});
+  show({tk::kKeyEnter});
+  show({'B', 'B', tk::kKeyEnter});
+  for (int i = 0; i < 8; ++i) show({tk::kKeyEnter});
+  const std::string expected = "Found  11 matches containing 'site0'";
+  std::string summary;
+  backend.PushAction([&] { summary = SummaryLine(expected.size()); });
+  backend.PushKey(' ');
+  EXPECT_TRUE(Run([&] { view::SearchSites(ui, state, view, 1); }));
+  EXPECT_EQ(shown, (std::vector<int>{2, 3, 4, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(summary, expected);
 }
 
 TEST_F(SearchTest, EmptyTableFindsNothing) {
