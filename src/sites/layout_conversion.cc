@@ -36,6 +36,11 @@ struct DosField {
 
 DosField LongFieldToDos(std::string_view text) {
   DosField out;
+  // Printable ASCII is the same bytes in both.
+  if (platform::IsPrintableAscii(text)) {
+    out.bytes.assign(text);
+    return out;
+  }
   const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
   auto left = static_cast<utf8proc_ssize_t>(text.size());
   while (left > 0) {
@@ -57,13 +62,16 @@ DosField LongFieldToDos(std::string_view text) {
 }  // namespace
 
 std::string DosFieldToLong(std::string_view dos_field) {
-  const std::string_view value = TrimTrailingSpaces(dos_field);
+  std::string_view value = TrimTrailingSpaces(dos_field);
   std::string text;
   text.reserve(value.size());
-  for (const char c : value) {
-    const auto byte = static_cast<uint8_t>(c);
-    platform::AppendUtf8(byte == 0 ? kNulPicture : platform::Cp437ToUnicode(byte), text);
+  // The glyph table draws 0x00 as a blank; only it needs a character apart.
+  for (size_t nul; (nul = value.find('\0')) != std::string_view::npos;
+       value.remove_prefix(nul + 1)) {
+    platform::AppendCp437AsUtf8(value.substr(0, nul), text);
+    platform::AppendUtf8(kNulPicture, text);
   }
+  platform::AppendCp437AsUtf8(value, text);
   return text;
 }
 
@@ -81,10 +89,13 @@ Status DosTableToLong(std::span<const uint8_t> records, LongTime now, const std:
   if (!platform::CryptoReady()) {
     return Status::Failure(ErrorKind::kSystem, EIO, "No random numbers for the site ids");
   }
+  // One draw for every id: a draw may be a system call.
+  std::vector<SiteId> ids(count);
+  randombytes_buf(ids.data(), ids.size() * sizeof(SiteId));
   table->sites.resize(count);
   for (size_t i = 0; i < count; ++i) {
     LongSite& site = table->sites[i];
-    randombytes_buf(site.id.data(), site.id.size());
+    site.id = ids[i];
     site.created = now;
     site.changed = now;
     const auto* record = reinterpret_cast<const char*>(records.data() + i * kRecordSize);

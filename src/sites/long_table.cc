@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -23,10 +24,6 @@ uint64_t Get(const uint8_t* p, int bytes) {
   uint64_t value = 0;
   for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
   return value;
-}
-
-void Put(std::string& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
@@ -152,12 +149,20 @@ Status ParseSite(Reader& in, size_t index, const std::string& subject, LongSite*
   return Status();
 }
 
-// Sites and tombstones each take an id of their own.
+// Sites and tombstones each take an id of their own. Sorted as two words
+// each, which compares far faster than bytes; any order finds a repeat.
 bool IdsUnique(const LongTable& table) {
-  std::vector<SiteId> ids;
+  using Words = std::pair<uint64_t, uint64_t>;
+  const auto words = [](const SiteId& id) {
+    Words w;
+    std::memcpy(&w.first, id.data(), 8);
+    std::memcpy(&w.second, id.data() + 8, 8);
+    return w;
+  };
+  std::vector<Words> ids;
   ids.reserve(table.sites.size() + table.tombstones.size());
-  for (const LongSite& site : table.sites) ids.push_back(site.id);
-  for (const Tombstone& tombstone : table.tombstones) ids.push_back(tombstone.id);
+  for (const LongSite& site : table.sites) ids.push_back(words(site.id));
+  for (const Tombstone& tombstone : table.tombstones) ids.push_back(words(tombstone.id));
   std::sort(ids.begin(), ids.end());
   return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
 }
@@ -246,24 +251,33 @@ uint64_t LongTableSize(const LongTable& table) {
 }
 
 void SerializeLongTable(const LongTable& table, std::string* out) {
-  out->clear();
-  out->reserve(LongTableSize(table));
-  out->append(kLongMagic.begin(), kLongMagic.end());
-  Put(*out, kLongVersion, 2);
-  Put(*out, kFieldCount, 2);
-  for (const uint16_t limit : kLongFieldLimits) Put(*out, limit, 2);
-  Put(*out, table.sites.size(), 4);
-  Put(*out, table.tombstones.size(), 4);
+  // Sized once and filled through a pointer: appending piece by piece was
+  // most of the time.
+  out->resize(LongTableSize(table));
+  char* p = out->data();
+  const auto put = [&p](uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) *p++ = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  const auto copy = [&p](const void* from, size_t bytes) {
+    if (bytes > 0) std::memcpy(p, from, bytes);
+    p += bytes;
+  };
+  copy(kLongMagic.data(), kLongMagic.size());
+  put(kLongVersion, 2);
+  put(kFieldCount, 2);
+  for (const uint16_t limit : kLongFieldLimits) put(limit, 2);
+  put(table.sites.size(), 4);
+  put(table.tombstones.size(), 4);
   for (const LongSite& site : table.sites) {
-    out->append(site.id.begin(), site.id.end());
-    Put(*out, static_cast<uint64_t>(site.created), 8);
-    Put(*out, static_cast<uint64_t>(site.changed), 8);
-    for (const std::string& text : site.fields) Put(*out, text.size(), 2);
-    for (const std::string& text : site.fields) out->append(text);
+    copy(site.id.data(), site.id.size());
+    put(static_cast<uint64_t>(site.created), 8);
+    put(static_cast<uint64_t>(site.changed), 8);
+    for (const std::string& text : site.fields) put(text.size(), 2);
+    for (const std::string& text : site.fields) copy(text.data(), text.size());
   }
   for (const Tombstone& tombstone : table.tombstones) {
-    out->append(tombstone.id.begin(), tombstone.id.end());
-    Put(*out, static_cast<uint64_t>(tombstone.deleted), 8);
+    copy(tombstone.id.data(), tombstone.id.size());
+    put(static_cast<uint64_t>(tombstone.deleted), 8);
   }
 }
 
