@@ -83,7 +83,7 @@ Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* r
   if (Status s = sites::DosTableToLong(Bytes(bytes), Now(io), shown, &table); !s.ok()) return s;
   std::string contents;
   sites::SerializeLongTable(table, &contents);
-  const Status rewritten = Rewrite(file, contents);
+  Status rewritten = Rewrite(file, contents);
   if (!Turned(rewritten)) return rewritten;
   *report = shown + " is in the long-field layout (" + std::to_string(table.sites.size()) +
             " sites)";
@@ -112,7 +112,7 @@ Status ToDos(const std::string& name, const LayoutCommandIo& io, std::string* re
                              " fields do not fit the DOS layout; nothing was changed "
                              "(cutting them was not asked for)");
   }
-  const Status rewritten = Rewrite(file, records);
+  Status rewritten = Rewrite(file, records);
   if (!Turned(rewritten)) return rewritten;
   *report = shown + " is in the DOS layout (" + std::to_string(table.sites.size()) + " sites";
   if (!misfits.empty()) *report += ", " + std::to_string(misfits.size()) + " fields cut";

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -27,39 +28,6 @@ uint64_t Get(const uint8_t* p, int bytes) {
 }
 
 bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
-
-// One UTF-8 sequence at text[i]; advances i. Overlong forms, surrogates and
-// values past U+10FFFF are not UTF-8.
-bool Decode(std::string_view text, size_t& i, char32_t* ch) {
-  const auto lead = static_cast<uint8_t>(text[i]);
-  int extra = 0;
-  char32_t value = 0;
-  char32_t least = 0;
-  if (lead < 0x80) {
-    *ch = lead;
-    ++i;
-    return true;
-  }
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, value = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, value = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, value = lead & 0x07, least = 0x10000;
-  } else {
-    return false;
-  }
-  if (text.size() - i <= static_cast<size_t>(extra)) return false;
-  for (int k = 1; k <= extra; ++k) {
-    const auto next = static_cast<uint8_t>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return false;
-    value = (value << 6) | (next & 0x3F);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-  i += static_cast<size_t>(extra) + 1;
-  *ch = value;
-  return true;
-}
 
 bool IsNfc(std::string_view text) {
   utf8proc_uint8_t* composed = nullptr;
@@ -210,10 +178,10 @@ TextFault CheckLongText(std::string_view text, size_t limit) {
   size_t characters = 0;
   char32_t highest = 0;
   for (size_t i = 0; i < text.size(); ++characters) {
-    char32_t ch = 0;
-    if (!Decode(text, i, &ch)) return TextFault::kNotUtf8;
-    if (IsControl(ch)) return TextFault::kControl;
-    highest = std::max(highest, ch);
+    const std::optional<char32_t> ch = platform::DecodeUtf8(text, i);
+    if (!ch) return TextFault::kNotUtf8;
+    if (IsControl(*ch)) return TextFault::kControl;
+    highest = std::max(highest, *ch);
   }
   if (characters > limit) return TextFault::kTooLong;
   // Below U+0300 there are no combining marks and nothing that decomposes,
