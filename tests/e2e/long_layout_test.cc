@@ -48,12 +48,9 @@ TEST_F(LongLayoutTest, ALongFileRenamedOverTheOpenFileIsNeverWrittenOver) {
   Press("s");
   ASSERT_TRUE(Shows("long-field layout"));
   Press("Enter");
-  Press("a");
-  Type("gnu");
-  Press("Enter");
-  Press("Escape");
+  ASSERT_TRUE(Hides("long-field layout"));
   Press("x");
-  ASSERT_TRUE(ExitStatus().has_value());
+  ASSERT_EQ(ExitStatus(), 0) << tmux.Capture();
   tmux.Kill();
   EXPECT_TRUE(ReadBytes(name) == replacement);
 }
