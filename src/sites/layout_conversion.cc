@@ -91,7 +91,7 @@ Status DosTableToLong(std::span<const uint8_t> records, LongTime now, const std:
   }
   // One draw for every id: a draw may be a system call.
   std::vector<SiteId> ids(count);
-  randombytes_buf(ids.data(), ids.size() * sizeof(SiteId));
+  if (count > 0) randombytes_buf(ids.data(), ids.size() * sizeof(SiteId));
   table->sites.resize(count);
   for (size_t i = 0; i < count; ++i) {
     LongSite& site = table->sites[i];
