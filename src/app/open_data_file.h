@@ -1,6 +1,8 @@
 // Open data file: the "Open New Data File" dialog, then the chosen file in
 // place of the current one. Returns false when the chosen file could not be
-// opened (after the "Error" window): the program then ends.
+// opened (after the "Error" window): the program then ends. A file in the
+// long-field layout is refused with its reason before the current file is
+// let go, which then stays open.
 #pragma once
 
 #include "app/program.h"

@@ -111,8 +111,9 @@ constexpr std::array<uint8_t, 256> kUpper = [] {
   return table;
 }();
 
-// Decodes one UTF-8 sequence at text[i], advancing i. Rejects malformed,
-// overlong and surrogate sequences.
+
+}  // namespace
+
 std::optional<char32_t> DecodeUtf8(std::string_view text, size_t& i) {
   const auto lead = static_cast<uint8_t>(text[i]);
   if (lead < 0x80) {
@@ -141,8 +142,6 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, size_t& i) {
   i += extra + 1;
   return ch;
 }
-
-}  // namespace
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
 

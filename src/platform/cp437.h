@@ -46,6 +46,10 @@ void AppendUtf8AsCp437(std::string_view utf8, std::string& out, size_t* replaced
 // ASCII: then it cannot be meant as CP437 (whose bytes above 127 almost never
 // form valid UTF-8), while a pure ASCII text is the same in both.
 bool IsMultiByteUtf8(std::string_view text);
+// Decodes the UTF-8 sequence at text[i] (i < text.size()), advancing i past
+// it; nothing (i unchanged) for a malformed, overlong or surrogate sequence
+// or one beyond U+10FFFF.
+std::optional<char32_t> DecodeUtf8(std::string_view text, size_t& i);
 // The UTF-8 of one character (a code point up to 0x10FFFF, surrogates
 // excepted; anything else gives nothing).
 void AppendUtf8(char32_t ch, std::string& out);

@@ -15,6 +15,7 @@
 #include "platform/held_file.h"
 #include "platform/record_file.h"
 #include "platform/sys_io.h"
+#include "platform/text_files.h"
 
 namespace platform {
 namespace {
@@ -374,13 +375,8 @@ Status SealedFile::CopyFileTo(OutputSink& sink) {
 }
 
 bool FileLooksSealed(const std::string& path) {
-  sys::UniqueFd fd(sys::Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) return false;
-  struct stat st;
-  if (sys::Fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::array<uint8_t, kSealMagic.size()> start{};
-  const ssize_t n = sys::ReadFullAt(fd.get(), start.data(), start.size(), 0);
-  return n == static_cast<ssize_t>(start.size()) && HasSealMagic(start);
+  return ReadFileStart(path, start) && HasSealMagic(start);
 }
 
 Status SealNewFile(std::span<const uint8_t> records, const SecureBytes& passphrase,

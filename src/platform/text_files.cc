@@ -42,6 +42,15 @@ std::string WhyUnreadable(const std::string& path, size_t max_bytes) {
   return "";
 }
 
+bool ReadFileStart(const std::string& path, std::span<uint8_t> start) {
+  sys::UniqueFd fd(sys::Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) return false;
+  struct stat st;
+  if (sys::Fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const ssize_t n = sys::ReadFullAt(fd.get(), start.data(), start.size(), 0);
+  return n == static_cast<ssize_t>(start.size());
+}
+
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return sys::Stat(path, &st) == 0 && S_ISREG(st.st_mode);

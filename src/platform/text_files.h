@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/status.h"
@@ -21,6 +22,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_byt
 // "larger than N MiB". Empty when the file can be read, and when there is no
 // file of that name, so that a missing file, which is no fault, says nothing.
 std::string WhyUnreadable(const std::string& path, size_t max_bytes);
+
+// Fills `start` with the first bytes of a regular file; false when it is
+// missing, unreadable, not a regular file or shorter. Creates and locks
+// nothing, so a look at a file's kind changes nothing.
+bool ReadFileStart(const std::string& path, std::span<uint8_t> start);
 
 // True when the name is an ordinary file (a folder or device is not), as a
 // directory search for normal files finds it. Symbolic links are followed.

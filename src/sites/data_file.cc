@@ -7,21 +7,43 @@
 
 #include "platform/cp437.h"
 #include "platform/sealed_format.h"
+#include "platform/text_files.h"
 #include "settings/number_text.h"
+#include "sites/long_table.h"
 
 namespace sites {
 
 namespace {
 
-bool StartsSealed(platform::RecordFile& file) {
-  if (file.Length() < platform::kSealMagic.size()) return false;
+// What the first bytes of an open file say it holds. Neither magic can
+// begin a DOS record the program writes.
+enum class FileStart { kRecords, kSealed, kLong };
+
+FileStart StartOf(platform::RecordStore& file) {
+  if (file.Length() < platform::kSealMagic.size()) return FileStart::kRecords;
   std::array<char, kRecordSize> first{};
-  if (!file.ReadRecord(1, first).ok()) return false;
-  return platform::HasSealMagic(
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(first.data()), first.size()));
+  if (!file.ReadRecord(1, first).ok()) return FileStart::kRecords;
+  const auto start =
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(first.data()), first.size());
+  if (platform::HasSealMagic(start)) return FileStart::kSealed;
+  if (HasLongMagic(start)) return FileStart::kLong;
+  return FileStart::kRecords;
+}
+
+// Read as records, a long-field file would be taken for sites and the first
+// rewrite would ruin it.
+platform::Status LongLayoutRefused(const std::string& name) {
+  return platform::Status::Failure(
+      platform::ErrorKind::kRefused, EINVAL,
+      platform::FileNameForDisplay(name) + ": " + std::string(kLongLayoutNotYet));
 }
 
 }  // namespace
+
+bool DataFileIsLong(const std::string& name) {
+  std::array<uint8_t, kLongMagic.size()> start{};
+  return platform::ReadFileStart(name, start) && HasLongMagic(start);
+}
 
 int64_t RecordCountForLength(uint64_t length) {
   return settings::RoundHalfEven(static_cast<double>(length) / kRecordSize);
@@ -56,8 +78,10 @@ platform::Status ReopenDataFile(SiteState& state) {
     if (!opened.ok()) return opened;
     // Read as records, a sealed file would be taken for sites and written
     // over; it opens only with its passphrase, through OpenSealedDataFile.
-    if (StartsSealed(*plain)) {
+    const FileStart start = StartOf(*plain);
+    if (start != FileStart::kRecords) {
       platform::IgnoreError(plain->Close(), "the file was only read");
+      if (start == FileStart::kLong) return LongLayoutRefused(state.data_file_name);
       return platform::Status::Failure(
           platform::ErrorKind::kSealed, EACCES,
           platform::FileNameForDisplay(state.data_file_name) + ": is encrypted");
@@ -72,6 +96,10 @@ platform::Status ReopenDataFile(SiteState& state) {
 }
 
 platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::SealedFile> file) {
+  if (StartOf(*file) == FileStart::kLong) {
+    platform::IgnoreError(file->Close(), "the file was only read");
+    return LongLayoutRefused(state.data_file_name);
+  }
   state.data_file = std::move(file);
   return ReopenDataFile(state);
 }
@@ -104,15 +132,20 @@ platform::Status TakeUpDataFile(SiteState& state) {
   if (platform::Status reopened = state.data_file->Reopen(); !reopened.ok()) return reopened;
   // An encrypted file put in place of a plain one must not be read as sites
   // and written over; it opens only with its passphrase.
+  // A long-field file is not read as records either way.
   auto* plain = dynamic_cast<platform::RecordFile*>(state.data_file.get());
-  if (plain != nullptr && StartsSealed(*plain)) {
+  const FileStart start = StartOf(*state.data_file);
+  if ((plain != nullptr && start == FileStart::kSealed) || start == FileStart::kLong) {
     CloseDataFile(state);
     state.record_count = 0;
     state.marks.Resize(0);
     return platform::Status::Failure(
         platform::ErrorKind::kReplaced, EACCES,
         platform::FileNameForDisplay(state.data_file_name) +
-            " was replaced by an encrypted file; start again to open it");
+            (start == FileStart::kLong
+                 ? " was replaced by a file in the long-field layout, which this version "
+                   "cannot open yet"
+                 : " was replaced by an encrypted file; start again to open it"));
   }
   return ReopenDataFile(state);
 }

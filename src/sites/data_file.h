@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/output_sink.h"
 #include "platform/sealed_file.h"
@@ -25,12 +26,23 @@ int64_t RecordCountForLength(uint64_t length);
 // and marks then stay as they were), or when it holds more than 32,767
 // records (then it is left closed). An encrypted file is not opened here: it
 // fails with ErrorKind::kSealed, and the shell opens it with its passphrase.
+// A long-field file fails with kRefused (kLongLayoutNotYet) and is left closed.
 platform::Status ReopenDataFile(SiteState& state);
 // An encrypted data file, open and unsealed, becomes the data file; then as
 // ReopenDataFile.
 platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::SealedFile> file);
 // Whether the file of that name starts as an encrypted data file.
 bool DataFileIsSealed(const std::string& name);
+
+// What is said of a data file in the long-field layout (long_table.h), which
+// the program does not open yet: ReopenDataFile and OpenSealedDataFile refuse
+// one with ErrorKind::kRefused and "NAME: " before this, and it is never read
+// as records.
+inline constexpr std::string_view kLongLayoutNotYet =
+    "is in the long-field layout, which this version cannot open yet";
+// Whether the file of that name starts as a long-field file. Changes nothing
+// and creates nothing.
+bool DataFileIsLong(const std::string& name);
 // Closes the data file; a sealed table is wiped from memory.
 void CloseDataFile(SiteState& state);
 // Closes the data file and removes it (the file a symbolic link leads to, not

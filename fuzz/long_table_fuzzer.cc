@@ -1,0 +1,105 @@
+// The long-field layout's reader on arbitrary bytes, and the DOS conversion
+// on arbitrary records. The first input byte picks the case:
+//   even  the rest is a long-field file: it is refused, or every text in it
+//         keeps the layout's rules and the table serialises back to exactly
+//         the same bytes; turned into DOS records and back, every field that
+//         fits comes back as it was (trailing spaces aside, which the DOS
+//         padding stands for);
+//   odd   the rest, padded to whole records, is a DOS table: turned into the
+//         long layout it makes a file the reader accepts, and that file
+//         turned back gives the records byte for byte.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "sites/layout_conversion.h"
+#include "sites/long_table.h"
+
+namespace {
+
+constexpr size_t kMaxRecords = 16;  // enough for every path; keeps a run short
+
+std::span<const uint8_t> Span(std::string_view bytes) {
+  return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
+
+void LongFile(std::string_view input) {
+  sites::LongTable table;
+  const platform::Status parsed = sites::ParseLongTable(Span(input), "F.DAT", &table);
+  if (!parsed.ok()) {
+    FUZZ_CHECK(parsed.kind() == platform::ErrorKind::kRefused);
+    FUZZ_CHECK(parsed.message().starts_with("F.DAT: "));
+    FUZZ_CHECK(table == sites::LongTable());
+    return;
+  }
+  FUZZ_CHECK(sites::HasLongMagic(Span(input)));
+  FUZZ_CHECK(table.sites.size() <= sites::kMaxLongSites);
+  FUZZ_CHECK(table.tombstones.size() <= sites::kMaxTombstones);
+  for (const sites::LongSite& site : table.sites) {
+    for (int f = 0; f < sites::kFieldCount; ++f) {
+      FUZZ_CHECK(sites::CheckLongText(site.fields[f], sites::kLongFieldLimits[f]) ==
+                 sites::TextFault::kFine);
+    }
+  }
+  std::string again;
+  sites::SerializeLongTable(table, &again);
+  FUZZ_CHECK(again == input);
+  FUZZ_CHECK(sites::LongTableSize(table) == input.size());
+
+  std::string records;
+  std::vector<sites::DosMisfit> misfits;
+  sites::LongTableToDos(table, &records, &misfits);
+  FUZZ_CHECK(records.size() == table.sites.size() * sites::kRecordSize);
+  sites::LongTable back;
+  FUZZ_CHECK(sites::DosTableToLong(Span(records), 0, "F.DAT", &back).ok());
+  size_t next_misfit = 0;
+  for (size_t i = 0; i < table.sites.size(); ++i) {
+    for (const sites::Field field : sites::kAllFields) {
+      const bool misfit = next_misfit < misfits.size() && misfits[next_misfit].site == i &&
+                          misfits[next_misfit].field == field;
+      if (misfit) {
+        ++next_misfit;
+        continue;
+      }
+      const std::string& text = table.sites[i].Text(field);
+      FUZZ_CHECK(back.sites[i].Text(field) == sites::TrimTrailingSpaces(text));
+    }
+  }
+  FUZZ_CHECK(next_misfit == misfits.size());
+}
+
+void DosTable(std::string_view input) {
+  std::string records(input.substr(0, kMaxRecords * sites::kRecordSize));
+  records.resize((records.size() + sites::kRecordSize - 1) / sites::kRecordSize *
+                     sites::kRecordSize,
+                 ' ');
+  sites::LongTable table;
+  FUZZ_CHECK(sites::DosTableToLong(Span(records), -1, "F.DAT", &table).ok());
+  std::string file;
+  sites::SerializeLongTable(table, &file);
+  sites::LongTable read;
+  FUZZ_CHECK(sites::ParseLongTable(Span(file), "F.DAT", &read).ok());
+  FUZZ_CHECK(read == table);
+  std::string back;
+  std::vector<sites::DosMisfit> misfits;
+  sites::LongTableToDos(read, &back, &misfits);
+  FUZZ_CHECK(misfits.empty());
+  FUZZ_CHECK(back == records);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (data[0] % 2 == 0) {
+    LongFile(rest);
+  } else {
+    DosTable(rest);
+  }
+  return 0;
+}

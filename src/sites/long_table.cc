@@ -1,0 +1,252 @@
+#include "sites/long_table.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "platform/cp437.h"
+
+namespace sites {
+
+namespace {
+
+using platform::ErrorKind;
+using platform::Status;
+
+constexpr char kNewerVersion[] = "made by a newer version of Linkvault";
+
+uint64_t Get(const uint8_t* p, int bytes) {
+  uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
+  return value;
+}
+
+bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
+
+bool IsNfc(std::string_view text) {
+  utf8proc_uint8_t* composed = nullptr;
+  const utf8proc_ssize_t length =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                   static_cast<utf8proc_ssize_t>(text.size()), &composed,
+                   static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(composed, &std::free);
+  return length >= 0 && static_cast<size_t>(length) == text.size() &&
+         std::memcmp(composed, text.data(), text.size()) == 0;
+}
+
+// A reader working through the file, each read checked against what is left.
+class Reader {
+ public:
+  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  size_t left() const { return bytes_.size() - at_; }
+  const uint8_t* Take(size_t n) {
+    const uint8_t* p = bytes_.data() + at_;
+    at_ += n;
+    return p;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t at_ = 0;
+};
+
+Status Refused(const std::string& subject, const std::string& why) {
+  return Status::Failure(ErrorKind::kRefused, EINVAL, subject + ": " + why);
+}
+
+std::string SiteText(size_t index) { return "site " + std::to_string(index + 1); }
+
+std::string FieldName(int field) { return MessageFieldName(static_cast<Field>(field)); }
+
+Status ParseHeader(Reader& in, const std::string& subject, uint32_t* sites, uint32_t* tombstones) {
+  if (in.left() < kLongMagic.size() ||
+      !std::equal(kLongMagic.begin(), kLongMagic.end(), in.Take(0))) {
+    return Refused(subject, "is not in the long-field layout");
+  }
+  if (in.left() < kLongHeaderSize) return Refused(subject, "is cut short in its header");
+  const uint8_t* h = in.Take(kLongHeaderSize);
+  const auto version = static_cast<uint16_t>(Get(h + 8, 2));
+  if (version > kLongVersion) return Refused(subject, kNewerVersion);
+  if (version != kLongVersion) return Refused(subject, "has an unknown layout version");
+  if (Get(h + 10, 2) != kFieldCount) return Refused(subject, "has the wrong number of fields");
+  for (int f = 0; f < kFieldCount; ++f) {
+    if (Get(h + 12 + 2 * f, 2) != kLongFieldLimits[f]) {
+      return Refused(subject, "has a limit for " + FieldName(f) + " this version does not keep");
+    }
+  }
+  *sites = static_cast<uint32_t>(Get(h + 24, 4));
+  *tombstones = static_cast<uint32_t>(Get(h + 28, 4));
+  if (*sites > kMaxLongSites) return Refused(subject, "holds more than 32,767 sites");
+  if (*tombstones > kMaxTombstones) return Refused(subject, "holds more than 65,535 tombstones");
+  // Every site and tombstone takes its fixed bytes at least: a count the
+  // file cannot hold is refused before anything is allocated for it.
+  if (in.left() < uint64_t{*sites} * kLongSiteFixedSize + uint64_t{*tombstones} * kLongTombstoneSize) {
+    return Refused(subject, "is shorter than its counts say");
+  }
+  return Status();
+}
+
+Status ParseSite(Reader& in, size_t index, const std::string& subject, LongSite* site) {
+  if (in.left() < kLongSiteFixedSize) return Refused(subject, "is cut short in " + SiteText(index));
+  const uint8_t* p = in.Take(kLongSiteFixedSize);
+  std::memcpy(site->id.data(), p, site->id.size());
+  site->created = static_cast<LongTime>(Get(p + 16, 8));
+  site->changed = static_cast<LongTime>(Get(p + 24, 8));
+  std::array<size_t, kFieldCount> lengths{};
+  size_t total = 0;
+  for (int f = 0; f < kFieldCount; ++f) {
+    lengths[f] = static_cast<size_t>(Get(p + 32 + 2 * f, 2));
+    total += lengths[f];
+  }
+  if (in.left() < total) return Refused(subject, SiteText(index) + " runs past the end of the file");
+  for (int f = 0; f < kFieldCount; ++f) {
+    const auto text = std::string_view(reinterpret_cast<const char*>(in.Take(lengths[f])), lengths[f]);
+    const TextFault fault = CheckLongText(text, kLongFieldLimits[f]);
+    if (fault != TextFault::kFine) {
+      return Refused(subject, SiteText(index) + ", " + FieldName(f) + ": " +
+                                  std::string(TextFaultText(fault)));
+    }
+    site->fields[f].assign(text);
+  }
+  return Status();
+}
+
+// Sites and tombstones each take an id of their own. Sorted as two words
+// each, which compares far faster than bytes; any order finds a repeat.
+bool IdsUnique(const LongTable& table) {
+  using Words = std::pair<uint64_t, uint64_t>;
+  const auto words = [](const SiteId& id) {
+    Words w;
+    std::memcpy(&w.first, id.data(), 8);
+    std::memcpy(&w.second, id.data() + 8, 8);
+    return w;
+  };
+  std::vector<Words> ids;
+  ids.reserve(table.sites.size() + table.tombstones.size());
+  for (const LongSite& site : table.sites) ids.push_back(words(site.id));
+  for (const Tombstone& tombstone : table.tombstones) ids.push_back(words(tombstone.id));
+  std::sort(ids.begin(), ids.end());
+  return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+}
+
+Status Parse(std::span<const uint8_t> bytes, const std::string& subject, LongTable* table) {
+  Reader in(bytes);
+  uint32_t site_count = 0;
+  uint32_t tombstone_count = 0;
+  if (Status s = ParseHeader(in, subject, &site_count, &tombstone_count); !s.ok()) return s;
+  table->sites.resize(site_count);
+  for (size_t i = 0; i < site_count; ++i) {
+    if (Status s = ParseSite(in, i, subject, &table->sites[i]); !s.ok()) return s;
+  }
+  if (in.left() < uint64_t{tombstone_count} * kLongTombstoneSize) {
+    return Refused(subject, "is cut short in its tombstones");
+  }
+  table->tombstones.resize(tombstone_count);
+  for (Tombstone& tombstone : table->tombstones) {
+    const uint8_t* p = in.Take(kLongTombstoneSize);
+    std::memcpy(tombstone.id.data(), p, tombstone.id.size());
+    tombstone.deleted = static_cast<LongTime>(Get(p + 16, 8));
+  }
+  if (in.left() != 0) return Refused(subject, "has bytes after its last tombstone");
+  if (!IdsUnique(*table)) return Refused(subject, "uses one site id twice");
+  return Status();
+}
+
+}  // namespace
+
+std::string MessageFieldName(Field field) {
+  const std::string_view label = FieldLabel(field);
+  return std::string(label.substr(0, label.size() - 1));
+}
+
+bool HasLongMagic(std::span<const uint8_t> start) {
+  return start.size() >= kLongMagic.size() &&
+         std::equal(kLongMagic.begin(), kLongMagic.end(), start.begin());
+}
+
+TextFault CheckLongText(std::string_view text, size_t limit) {
+  // Printable ASCII is NFC and one byte a character: most fields stop here.
+  if (platform::IsPrintableAscii(text)) {
+    return text.size() <= limit ? TextFault::kFine : TextFault::kTooLong;
+  }
+  size_t characters = 0;
+  char32_t highest = 0;
+  for (size_t i = 0; i < text.size(); ++characters) {
+    const std::optional<char32_t> ch = platform::DecodeUtf8(text, i);
+    if (!ch) return TextFault::kNotUtf8;
+    if (IsControl(*ch)) return TextFault::kControl;
+    highest = std::max(highest, *ch);
+  }
+  if (characters > limit) return TextFault::kTooLong;
+  // Below U+0300 there are no combining marks and nothing that decomposes,
+  // so such a text is NFC as it stands.
+  if (highest >= 0x300 && !IsNfc(text)) return TextFault::kNotNfc;
+  return TextFault::kFine;
+}
+
+std::string_view TextFaultText(TextFault fault) {
+  switch (fault) {
+    case TextFault::kFine: return "is a valid text";
+    case TextFault::kNotUtf8: return "is not valid UTF-8";
+    case TextFault::kControl: return "holds a control character";
+    case TextFault::kNotNfc: return "is not in Unicode normal form C";
+    case TextFault::kTooLong: return "is longer than the field's limit";
+  }
+  return "is not a valid text";
+}
+
+Status ParseLongTable(std::span<const uint8_t> bytes, const std::string& subject,
+                      LongTable* table) {
+  *table = LongTable();
+  Status parsed = Parse(bytes, subject, table);
+  if (!parsed.ok()) *table = LongTable();
+  return parsed;
+}
+
+uint64_t LongTableSize(const LongTable& table) {
+  uint64_t size = kLongHeaderSize + table.sites.size() * kLongSiteFixedSize +
+                  table.tombstones.size() * kLongTombstoneSize;
+  for (const LongSite& site : table.sites) {
+    for (const std::string& text : site.fields) size += text.size();
+  }
+  return size;
+}
+
+void SerializeLongTable(const LongTable& table, std::string* out) {
+  // Sized once and filled through a pointer: appending piece by piece was
+  // most of the time.
+  out->resize(LongTableSize(table));
+  char* p = out->data();
+  const auto put = [&p](uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) *p++ = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  const auto copy = [&p](const void* from, size_t bytes) {
+    if (bytes > 0) std::memcpy(p, from, bytes);
+    p += bytes;
+  };
+  copy(kLongMagic.data(), kLongMagic.size());
+  put(kLongVersion, 2);
+  put(kFieldCount, 2);
+  for (const uint16_t limit : kLongFieldLimits) put(limit, 2);
+  put(table.sites.size(), 4);
+  put(table.tombstones.size(), 4);
+  for (const LongSite& site : table.sites) {
+    copy(site.id.data(), site.id.size());
+    put(static_cast<uint64_t>(site.created), 8);
+    put(static_cast<uint64_t>(site.changed), 8);
+    for (const std::string& text : site.fields) put(text.size(), 2);
+    for (const std::string& text : site.fields) copy(text.data(), text.size());
+  }
+  for (const Tombstone& tombstone : table.tombstones) {
+    copy(tombstone.id.data(), tombstone.id.size());
+    put(static_cast<uint64_t>(tombstone.deleted), 8);
+  }
+}
+
+}  // namespace sites
