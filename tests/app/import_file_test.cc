@@ -289,6 +289,7 @@ TEST_F(ImportFileTest, RefusedFilesSayWhyAndChangeNothing) {
 }
 
 TEST_F(ImportFileTest, SummaryGrowsOnlyForWhatItHasToSay) {
+  WriteSites({{"kept"}});
   WriteBytes("BOTH.TXT", "\xE2\x82\xAC " + kLongName + "\nx\n");
   std::vector<std::string> rows;
   backend.PushAction([&] {
