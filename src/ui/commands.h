@@ -39,6 +39,16 @@ inline constexpr int kCmdImportAppend = 10038;
 inline constexpr int kCmdOverwriteReplace = 10039;
 inline constexpr int kCmdOverwriteAppend = 10040;
 inline constexpr int kCmdOpenDataFile = 10041;
+// The password generator's buttons: the four classes and the look-alikes
+// turn on and off; OK puts the candidate in the field, New draws another.
+inline constexpr int kCmdGenUpper = 10050;
+inline constexpr int kCmdGenLower = 10051;
+inline constexpr int kCmdGenDigits = 10052;
+inline constexpr int kCmdGenSymbols = 10053;
+inline constexpr int kCmdGenLookalikes = 10054;
+inline constexpr int kCmdGenOk = 10055;
+inline constexpr int kCmdGenNew = 10056;
+inline constexpr int kCmdGenCancel = 10057;
 
 // Help topics the program opens by number.
 inline constexpr int kHelpIndexTopic = 11;
@@ -55,6 +65,7 @@ inline constexpr int kFormFind = 7;
 inline constexpr int kFormImport = 8;
 inline constexpr int kFormFileExists = 9;
 inline constexpr int kFormPassphrase = 10;
+inline constexpr int kFormGenerator = 11;
 inline constexpr int kMenuMain = 1;
 inline constexpr int kMenuFind = 2;
 inline constexpr int kStatusLine = 1;
