@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/filter_bench.h"
+#include "bench/password_bench.h"
 #include "bench/ratio_reporter.h"
 #include "bench/screen_bench.h"
 #include "bench/sealed_bench.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   bench::RegisterFilterBenchmarks();
   bench::RegisterWholeTableBenchmarks();
   bench::RegisterSealedBenchmarks();
+  bench::RegisterPasswordBenchmarks();
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -65,7 +65,9 @@ PwnedPasswordsFile::~PwnedPasswordsFile() {
 }
 
 bool PwnedPasswordsFile::Fail(std::string what) {
-  if (error_.empty()) error_ = FileNameForDisplay(name_) + " " + std::move(what);
+  if (!error_.empty()) return false;
+  reason_ = std::move(what);
+  error_ = FileNameForDisplay(name_) + " " + reason_;
   return false;
 }
 

@@ -55,7 +55,9 @@ class PwnedPasswordsFile {
   // proves unusable (error() says why).
   std::optional<uint64_t> Count(std::string_view hex_hash);
 
+  // The file's name and what is wrong with it; reason() without the name.
   const std::string& error() const { return error_; }
+  const std::string& reason() const { return reason_; }
 
  private:
   struct Line {
@@ -84,6 +86,7 @@ class PwnedPasswordsFile {
   int fd_ = -1;
   uint64_t size_ = 0;
   std::string error_;
+  std::string reason_;
   // The first levels of every search probe the same midpoints: kept, so
   // that a report over many passwords reads each of them once.
   std::unordered_map<uint64_t, Probe> probes_;

@@ -49,6 +49,11 @@ inline constexpr int kCmdGenLookalikes = 10054;
 inline constexpr int kCmdGenOk = 10055;
 inline constexpr int kCmdGenNew = 10056;
 inline constexpr int kCmdGenCancel = 10057;
+// The password report's buttons.
+inline constexpr int kCmdReportCheck = 10060;
+inline constexpr int kCmdReportView = 10061;
+inline constexpr int kCmdReportPrint = 10062;
+inline constexpr int kCmdReportClose = 10063;
 
 // Help topics the program opens by number.
 inline constexpr int kHelpIndexTopic = 11;
@@ -66,6 +71,7 @@ inline constexpr int kFormImport = 8;
 inline constexpr int kFormFileExists = 9;
 inline constexpr int kFormPassphrase = 10;
 inline constexpr int kFormGenerator = 11;
+inline constexpr int kFormPasswordReport = 12;
 inline constexpr int kMenuMain = 1;
 inline constexpr int kMenuFind = 2;
 inline constexpr int kStatusLine = 1;
