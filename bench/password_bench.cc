@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -86,6 +87,13 @@ void WriteHashFile(const std::string& path, uint64_t lines,
   }
   flush();
   ::close(fd);
+}
+
+// A hash no file of these holds: its last digits are never all zero.
+std::string FreeHash(int i) {
+  char hex[41];
+  std::snprintf(hex, sizeof hex, "%08X%032X", static_cast<unsigned>(i) * 2654435761u, i + 1);
+  return hex;
 }
 
 // One table and its hash files for the whole run.
@@ -187,6 +195,32 @@ void ReportBenchmark(benchmark::State& state, uint64_t lines) {
   state.counters["breached"] = breached;
 }
 
+// The lookups alone, one per site (the breached ones and the rest), in a
+// file opened afresh: what grows with the file's size.
+void LookupBenchmark(benchmark::State& state, uint64_t lines) {
+  Fixture& f = SharedFixture();
+  const std::string& hashes = f.HashFile(lines);
+  std::vector<std::string> wanted = f.breached;
+  for (int i = 0; static_cast<int>(wanted.size()) < kSites; ++i) {
+    wanted.push_back(FreeHash(i));
+  }
+  double best = 1e300;
+  for (auto _ : state) {
+    platform::PwnedPasswordsFile file;
+    const auto start = Clock::now();
+    if (!file.Open(hashes)) state.SkipWithError(file.error().c_str());
+    uint64_t found = 0;
+    for (const std::string& hash : wanted) found += file.Count(hash).value_or(0) > 0;
+    const double ms = Millis(Clock::now() - start);
+    state.SetIterationTime(ms / 1000);
+    best = std::min(best, ms);
+    if (found != f.breached.size()) state.SkipWithError("lookups missed breaches");
+  }
+  state.counters["records"] = kSites;
+  state.counters["lines"] = static_cast<double>(lines);
+  state.counters["op_ms"] = best;
+}
+
 // F3 pressed again and again in the generator form: a new candidate, its
 // strength and the form drawn, per key.
 void GeneratorKeyBenchmark(benchmark::State& state) {
@@ -210,9 +244,16 @@ void GeneratorKeyBenchmark(benchmark::State& state) {
 }  // namespace
 
 void RegisterPasswordBenchmarks() {
+  // Size by size, so that each hash file is made once.
   for (const uint64_t lines : {uint64_t{1'000'000}, uint64_t{10'000'000}, uint64_t{100'000'000}}) {
     benchmark::RegisterBenchmark("PasswordReport/pwned_lines",
                                  [lines](benchmark::State& s) { ReportBenchmark(s, lines); })
+        ->Arg(static_cast<int64_t>(lines))
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("PwnedLookups/pwned_lines",
+                                 [lines](benchmark::State& s) { LookupBenchmark(s, lines); })
         ->Arg(static_cast<int64_t>(lines))
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

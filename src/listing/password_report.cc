@@ -126,6 +126,7 @@ PasswordReport MakePasswordReport(sites::SiteState& state, const std::string& pw
     }
   }
   platform::PasswordHasher hasher;
+  platform::StrengthEstimator estimator;
   sites::PasswordBuffer hex(platform::kSha1HexLength);
 
   // Runs of equal passwords, numbered as groups by their first site.
@@ -141,7 +142,7 @@ PasswordReport MakePasswordReport(sites::SiteState& state, const std::string& pw
     const size_t first = order[begin];
     const std::string_view password = c.Password(first);
     if (password.empty()) continue;
-    const platform::PasswordStrength strength = platform::EstimateStrength(password);
+    const platform::PasswordStrength strength = estimator.Estimate(password);
     uint64_t count = 0;
     if (pwned && hasher.HexDigest(password, hex.data())) {
       const std::optional<uint64_t> found = pwned->Count(hex.view());

@@ -69,12 +69,22 @@ std::optional<std::string> GeneratorProblem(const GeneratorOptions& options,
 PasswordBuffer GeneratePassword(const GeneratorOptions& options,
                                 const std::vector<std::string>* word_list, int max_length) {
   PasswordBuffer out;
-  if (GeneratorProblem(options, word_list, max_length) || !platform::CryptoReady()) return out;
+  GeneratePasswordInto(options, word_list, max_length, out);
+  return out;
+}
+
+bool GeneratePasswordInto(const GeneratorOptions& options,
+                          const std::vector<std::string>* word_list, int max_length,
+                          PasswordBuffer& out) {
+  if (GeneratorProblem(options, word_list, max_length) || !platform::CryptoReady()) {
+    out.Wipe();
+    return false;
+  }
   if (options.words == 0) {
     const std::string alphabet = GeneratorAlphabet(options);
-    if (!out.Resize(static_cast<size_t>(options.length))) return out;
+    if (!out.Resize(static_cast<size_t>(options.length))) return false;
     for (uint8_t& c : out.span()) c = static_cast<uint8_t>(alphabet[Uniform(alphabet.size())]);
-    return out;
+    return true;
   }
   // The words short enough, by index, so that each is drawn with the same
   // chance; the indexes are no secret, the choice among them is.
@@ -95,7 +105,7 @@ PasswordBuffer GeneratePassword(const GeneratorOptions& options,
     std::memcpy(chosen.data() + i * sizeof index, &index, sizeof index);
     total += usable[index]->size();
   }
-  if (!out.Resize(total)) return out;
+  if (!out.Resize(total)) return false;
   uint8_t* at = out.data();
   for (int i = 0; i < options.words; ++i) {
     if (i > 0) *at++ = '-';
@@ -103,7 +113,7 @@ PasswordBuffer GeneratePassword(const GeneratorOptions& options,
     std::memcpy(at, word.data(), word.size());
     at += word.size();
   }
-  return out;
+  return true;
 }
 
 double DrawBits(const GeneratorOptions& options, const std::vector<std::string>* word_list,

@@ -45,6 +45,12 @@ std::optional<std::string> GeneratorProblem(const GeneratorOptions& options,
 // any choice fits (every word equally likely among them).
 PasswordBuffer GeneratePassword(const GeneratorOptions& options,
                                 const std::vector<std::string>* word_list, int max_length);
+// The same into `out`, whose locked memory is reused when it is large
+// enough (a form drawing one candidate per key); false, with `out` empty,
+// when nothing could be made.
+bool GeneratePasswordInto(const GeneratorOptions& options,
+                          const std::vector<std::string>* word_list, int max_length,
+                          PasswordBuffer& out);
 
 // log2 of the number of equally likely results of a draw: what the options
 // give an attacker who knows them.

@@ -108,7 +108,7 @@ class GeneratorScreen {
         }
       }
     }
-    candidate_ = sites::GeneratePassword(options_, words_, field_width_);
+    sites::GeneratePasswordInto(options_, words_, field_width_, candidate_);
     const std::string blank(static_cast<size_t>(form.cols()), ' ');
     form.Write(kCandidateRow, 1, blank);
     form.Write(kStrengthRow, 1, blank);
@@ -118,7 +118,7 @@ class GeneratorScreen {
     }
     form.Write(kCandidateRow, 3, "Password: ");
     form.Write(kCandidateRow, 13, candidate_.view());
-    form.Write(kStrengthRow, 3, StrengthLine(platform::EstimateStrength(candidate_.view())));
+    form.Write(kStrengthRow, 3, StrengthLine(estimator_.Estimate(candidate_.view())));
   }
 
   sites::PasswordBuffer TakeCandidate() { return std::move(candidate_); }
@@ -144,6 +144,7 @@ class GeneratorScreen {
   int field_width_;
   std::array<uint8_t, kLengthBytes + kWordsBytes> data_{};
   sites::PasswordBuffer candidate_;
+  platform::StrengthEstimator estimator_;
   bool drawn_ = false;
 };
 
