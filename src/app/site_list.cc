@@ -132,15 +132,20 @@ void Edit(Program& program, tk::Form& w) {
   w.Focus(kList);
 }
 
-void Add(Program& program, tk::Form& w) {
-  view::RunEntryForm(program.ui, program.sites, view::EntryRequest::Add());
-  BindSiteLines(program, w);
+// The list made again from the table, which may have changed in any way.
+void ShowTableAgain(Program& program, tk::Form& w) {
   BuildListLines(program);
   RefilterAfterChange(program);
   BindSiteLines(program, w);
   w.Redraw();
   ShowFilterState(program, w);
   w.Focus(kList);
+}
+
+void Add(Program& program, tk::Form& w) {
+  view::RunEntryForm(program.ui, program.sites, view::EntryRequest::Add());
+  BindSiteLines(program, w);
+  ShowTableAgain(program, w);
 }
 
 // Marked sites the filter hides go too; the confirmation says so.
@@ -198,12 +203,7 @@ bool Report(Program& program, tk::Form& w) {
     return true;
   }
   // Sites may have been edited or deleted from the report.
-  BuildListLines(program);
-  RefilterAfterChange(program);
-  BindSiteLines(program, w);
-  w.Redraw();
-  ShowFilterState(program, w);
-  w.Focus(kList);
+  ShowTableAgain(program, w);
   return false;
 }
 
