@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_injection.h"
 #include "support/common/pwned_file.h"
 #include "support/common/temp_dir.h"
 
@@ -111,6 +112,40 @@ TEST(PwnedPasswordsTest, FilesThatWouldMisleadAreRefusedWithTheReason) {
   EXPECT_FALSE(missing.Open(dir.File("none.txt")));
   EXPECT_NE(missing.error().find("none.txt cannot be opened"), std::string::npos)
       << missing.error();
+}
+
+// A read that fails anywhere in the open or the search ends in an error
+// naming the file, never in an answer: "not found" from half a search
+// would call a breached password safe.
+TEST(PwnedPasswordsTest, AFailedReadAnywhereIsAnErrorNotAnAnswer) {
+  TempDir dir;
+  WriteBytes(dir.File("pwned.txt"), JoinLines(PwnedLines({{"hunter2", 4}}, 3000)));
+  const auto lookup = [&](std::string* error) {
+    PwnedPasswordsFile file;
+    std::optional<uint64_t> count;
+    if (file.Open(dir.File("pwned.txt"))) count = file.Count(Sha1Hex("hunter2"));
+    *error = file.error();
+    return count;
+  };
+  uint64_t reads = 0;
+  {
+    FaultPlan plan;
+    plan.CountOnly({FileOp::kRead});
+    std::string error;
+    ASSERT_EQ(lookup(&error), 4u) << error;
+    reads = plan.count();
+  }
+  ASSERT_GT(reads, 3u);
+  for (uint64_t k = 1; k <= reads; ++k) {
+    SCOPED_TRACE("read " + std::to_string(k) + " fails");
+    FaultPlan plan;
+    plan.CountOnly({FileOp::kRead});
+    plan.FailOnce(k, EIO);
+    std::string error;
+    EXPECT_FALSE(lookup(&error).has_value());
+    EXPECT_NE(error.find("pwned.txt cannot be read: Input/output error"), std::string::npos)
+        << error;
+  }
 }
 
 }  // namespace
