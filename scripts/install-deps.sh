@@ -6,10 +6,10 @@
 set -euo pipefail
 
 # Building and running the program: a compiler, CMake, Ninja, ncursesw,
-# libsodium (encrypted data files), utf8proc (Unicode text) and zxcvbn
-# (password strength).
+# libsodium (encrypted data files), utf8proc (Unicode text), zxcvbn
+# (password strength) and Nettle (SHA-1 for the breached-password check).
 program_packages=(cmake ninja-build g++ pkg-config libncurses-dev libsodium-dev
-                  libutf8proc-dev libzxcvbn-dev)
+                  libutf8proc-dev libzxcvbn-dev nettle-dev)
 
 # The test suite on top: GoogleTest and Google Benchmark, the terminal and
 # tools the end-to-end tests drive (tmux, the C.UTF-8 locale, groff for the

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "app/generate_command.h"
+
 namespace app {
 
 namespace {
@@ -40,6 +42,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   bool help = false;
   bool version = false;
+  bool generate = false;
+  bool generator_option = false;
   std::vector<std::string> words;
   bool options_ended = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -56,6 +60,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (word == "--") {
       options_ended = true;
+    } else if (IsGenerateOption(word)) {
+      // Read apart below; skip the number of "--length N" and "--words N".
+      if ((word == "--length" || word == "--words") && i + 1 < arguments.size()) ++i;
+      generate |= word == "--generate";
+      generator_option = true;
     } else if (word == "--help") {
       help = true;
     } else if (word == "--version") {
@@ -83,8 +92,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!known) return UsageError("unknown option " + word);
     }
   }
-  if (help) return CommandLine{CommandAction::kHelp, {}, {}, {}};
-  if (version) return CommandLine{CommandAction::kVersion, {}, {}, {}};
+  if (help) return CommandLine{CommandAction::kHelp, {}, {}, {}, {}};
+  if (version) return CommandLine{CommandAction::kVersion, {}, {}, {}, {}};
+  if (generator_option) {
+    if (!generate) return UsageError("--length, --words and --no-... go with --generate");
+    if (line.action != CommandAction::kRun || !words.empty()) {
+      return UsageError("--generate takes no data file or other command");
+    }
+    std::string error;
+    const std::optional<sites::GeneratorOptions> options = ParseGenerateOptions(arguments, &error);
+    if (!options) return UsageError(error);
+    line.action = CommandAction::kGenerate;
+    line.generate = *options;
+    return line;
+  }
   for (size_t i = 0; i < words.size(); ++i) {
     if (i) line.file_text.push_back(' ');
     line.file_text += words[i];
@@ -104,6 +125,9 @@ std::string UsageText() {
          "  --decrypt FILE            turn an encrypted data file back into a plain one\n"
          "  --change-passphrase FILE  give an encrypted data file a new passphrase\n"
          "  --passphrase-fd N         read passphrases from descriptor N, one a line\n"
+         "  --generate                print one random password and exit; with\n"
+         "    --length N              its length (default 15), or --words N for N words,\n"
+         "    --no-upper --no-lower --no-digits --no-symbols --no-lookalikes\n"
          "  -h, --help                show this help and exit\n"
          "  -V, --version             show the version and exit\n"
          "  --                        end of options: the rest is the file name\n"

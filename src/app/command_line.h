@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sites/password_generator.h"
+
 namespace app {
 
 enum class CommandAction {
@@ -18,6 +20,7 @@ enum class CommandAction {
   kEncrypt,           // --encrypt: the plain data file becomes encrypted
   kDecrypt,           // --decrypt: back to the exact plain file
   kChangePassphrase,  // --change-passphrase
+  kGenerate,          // --generate: one password on standard output
   kUsageError,        // an unknown or misused option: usage on stderr, status 2
 };
 
@@ -28,6 +31,7 @@ struct CommandLine {
   std::string file_text;
   std::optional<int> passphrase_fd;  // --passphrase-fd N
   std::string error;                 // for kUsageError: what was wrong
+  sites::GeneratorOptions generate;  // for kGenerate
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/password_report_window.h"
 #include "listing/output_forms.h"
 #include "sites/data_file.h"
 #include "toolkit/events.h"
@@ -131,15 +132,20 @@ void Edit(Program& program, tk::Form& w) {
   w.Focus(kList);
 }
 
-void Add(Program& program, tk::Form& w) {
-  view::RunEntryForm(program.ui, program.sites, view::EntryRequest::Add());
-  BindSiteLines(program, w);
+// The list made again from the table, which may have changed in any way.
+void ShowTableAgain(Program& program, tk::Form& w) {
   BuildListLines(program);
   RefilterAfterChange(program);
   BindSiteLines(program, w);
   w.Redraw();
   ShowFilterState(program, w);
   w.Focus(kList);
+}
+
+void Add(Program& program, tk::Form& w) {
+  view::RunEntryForm(program.ui, program.sites, view::EntryRequest::Add());
+  BindSiteLines(program, w);
+  ShowTableAgain(program, w);
 }
 
 // Marked sites the filter hides go too; the confirmation says so.
@@ -189,12 +195,25 @@ bool Delete(Program& program, tk::Form& w) {
   return false;
 }
 
+// R: the password report of the marked sites or of all; true when the list
+// closed with it.
+bool Report(Program& program, tk::Form& w) {
+  if (RunPasswordReport(program)) {
+    CloseList(program, w);
+    return true;
+  }
+  // Sites may have been edited or deleted from the report.
+  ShowTableAgain(program, w);
+  return false;
+}
+
 // The keys of the list that are no button: copy, open and filter.
 void OnLetterKey(Program& program, tk::Form& w, int key) {
   if (key == '/') {
     RunFilterLine(program, w);
     return;
   }
+
   const int r = SelectedSite(program);
   if (r < 1 || r > program.sites.record_count) return;
   const auto field = view::CopiedFieldOfKey(key);
@@ -296,7 +315,10 @@ int SiteListCallback(Program& program, tk::Form& w, const tk::Event& event) {
     case ui::kCmdListAdd: Add(program, w); return code;
     case tk::kEvDel:
     case ui::kCmdListDelete: return Delete(program, w) ? tk::kEvNone : code;
-    case tk::kEvIgnored: OnLetterKey(program, w, event.key); return code;
+    case tk::kEvIgnored:
+      if (event.key == 'R' || event.key == 'r') return Report(program, w) ? tk::kEvNone : code;
+      OnLetterKey(program, w, event.key);
+      return code;
     case ui::kCmdListPrint:
       listing::RunPrintForm(program.ui, program.sites, program.listing);
       w.Focus(kList);

@@ -10,6 +10,7 @@
 #include "app/command_loop.h"
 #include "app/deferred_backend.h"
 #include "app/file_commands.h"
+#include "app/generate_command.h"
 #include "app/idle_lock.h"
 #include "app/main_menu.h"
 #include "app/passphrase_form.h"
@@ -227,6 +228,11 @@ int StartUp(const StartOptions& options) {
       io.errors = &errors;
       return RunFileCommand(line.action, DataFileName(line.file_text), io);
     }
+    case CommandAction::kGenerate:
+      return RunGenerateCommand(line.generate,
+                                {options.user_settings_file,
+                                 platform::ReplaceAll(options.program_path, ".EXE", ".INI")},
+                                output, errors);
     case CommandAction::kRun: break;
   }
   return RunProgram(line, options, errors);

@@ -25,6 +25,11 @@ bool AnyMarkedIn(const sites::MarkTable& marks, int first, int last) {
 
 void ForEachListedSite(sites::SiteState& state,
                        const std::function<void(const sites::SiteRecord&)>& each) {
+  ForEachListedSite(state, [&each](int, const sites::SiteRecord& site) { each(site); });
+}
+
+void ForEachListedSite(sites::SiteState& state,
+                       const std::function<void(int record, const sites::SiteRecord&)>& each) {
   const bool marked_only = state.marks.AnyMarked();
   const int count = state.record_count;
   std::vector<char> block;
@@ -46,7 +51,7 @@ void ForEachListedSite(sites::SiteState& state,
       } else {
         sites::ReadRecord(state, n);
       }
-      each(state.record_buffer);
+      each(n, state.record_buffer);
     }
   }
 }

@@ -18,5 +18,8 @@ namespace listing {
 // reading each site with ReadRecord.
 void ForEachListedSite(sites::SiteState& state,
                        const std::function<void(const sites::SiteRecord&)>& each);
+// The same with each site's record number.
+void ForEachListedSite(sites::SiteState& state,
+                       const std::function<void(int record, const sites::SiteRecord&)>& each);
 
 }  // namespace listing

@@ -18,6 +18,10 @@ inline constexpr uint8_t kTargetPrinter = 3;
 struct ListingState {
   std::array<uint8_t, 1> target_choice = {kTargetTextFile};
   std::array<uint8_t, 40> output_name = platform::BlankBytes<40>();
+  // The password report's Pwned Passwords file as typed (CP437); blank
+  // until the report first opens, which fills it from the setting.
+  std::array<uint8_t, 200> pwned_file = platform::BlankBytes<200>();
+  bool pwned_file_set = false;
   // The real ports and spooler; tests send printer listings to files.
   platform::PrinterRoutes printer_routes;
 };

@@ -25,13 +25,21 @@ constexpr int kSaveAsFormRows = 8;
 constexpr int kSaveAsFormCols = 50;
 
 // Runs with printform still on the screen underneath.
-void ActOnTargetChoice(ui::UiContext& ui, sites::SiteState& state, ListingState& listing) {
+void Write(ui::UiContext& ui, sites::SiteState& state, ListingState& listing,
+           std::string_view format, const std::string& target, const ListingText* other) {
+  if (other) {
+    WriteListingText(ui, state, format, target, listing.printer_routes, *other);
+  } else {
+    WriteListing(ui, state, format, target, listing.printer_routes);
+  }
+}
+
+void ActOnTargetChoice(ui::UiContext& ui, sites::SiteState& state, ListingState& listing,
+                       const ListingText* other) {
   switch (listing.target_choice[0]) {
     case kTargetTextFile:
-    case kTargetHtml: RunSaveAsForm(ui, state, listing, SaveAsPurpose::kListing); break;
-    case kTargetPrinter:
-      WriteListing(ui, state, "prn", ListingPrinterDevice(state), listing.printer_routes);
-      break;
+    case kTargetHtml: RunSaveAsForm(ui, state, listing, SaveAsPurpose::kListing, other); break;
+    case kTargetPrinter: Write(ui, state, listing, "prn", ListingPrinterDevice(state), other); break;
     default: break;
   }
 }
@@ -46,7 +54,8 @@ std::string ListingPrinterDevice(const sites::SiteState& state) {
   return "LPT1:";
 }
 
-void RunPrintForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing) {
+void RunPrintForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing,
+                  const ListingText* other) {
   ui::FormRun run;
   run.number = ui::kFormPrint;
   run.name = "printform";
@@ -55,7 +64,7 @@ void RunPrintForm(ui::UiContext& ui, sites::SiteState& state, ListingState& list
   run.max_cols = kPrintFormCols;
   run.on_event = [&](const tk::Event& event, tk::Form&) {
     if (event.code == tk::kEvAccept || event.code == ui::kCmdPrintOk) {
-      ActOnTargetChoice(ui, state, listing);
+      ActOnTargetChoice(ui, state, listing, other);
       return ui::FormStep::kClose;
     }
     if (event.code == tk::kEvCancel || event.code == ui::kCmdPrintCancel)
@@ -66,7 +75,7 @@ void RunPrintForm(ui::UiContext& ui, sites::SiteState& state, ListingState& list
 }
 
 void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing,
-                   SaveAsPurpose purpose) {
+                   SaveAsPurpose purpose, const ListingText* other) {
   bool accepted = false;
   ui::FormRun run;
   run.number = ui::kFormSaveAs;
@@ -96,8 +105,8 @@ void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& lis
     return;
   }
   switch (listing.target_choice[0]) {
-    case kTargetTextFile: WriteListing(ui, state, "textfile", name, listing.printer_routes); break;
-    case kTargetHtml: WriteListing(ui, state, "html", name, listing.printer_routes); break;
+    case kTargetTextFile: Write(ui, state, listing, "textfile", name, other); break;
+    case kTargetHtml: Write(ui, state, listing, "html", name, other); break;
     default: break;
   }
 }

@@ -30,8 +30,13 @@ PrintWidths PrintWidthsFromSettings(const sites::SiteState& state) {
 
 }  // namespace
 
-void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view format,
-                  const std::string& target, const platform::PrinterRoutes& routes) {
+namespace {
+
+// Opens the target, shows the progress window while `write` writes to it
+// and reports any failure.
+void WriteThroughOutput(ui::UiContext& ui, sites::SiteState& state, std::string_view format,
+                        const std::string& target, const platform::PrinterRoutes& routes,
+                        const std::function<void(ListingFormat, platform::OutputStream&)>& write) {
   platform::OutputOptions options;
   options.data_file = state.data_file.get();
   options.printer_routes = routes;
@@ -49,28 +54,45 @@ void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view f
   progress.WriteCentred(kProgressTextRow, "Now Printing to " + target);
   progress.Show();
 
+  // A failed write makes every later one fail too (OutputSink), and Close
+  // reports it, so the statuses are looked at once, there.
   const std::optional<ListingFormat> parsed = ParseListingFormat(format);
-  if (parsed) {
-    const PrintWidths widths =
-        *parsed == ListingFormat::kPrinter ? PrintWidthsFromSettings(state) : PrintWidths{};
-    // A failed write makes every later one fail too (OutputSink), and Close
-    // reports it, so the statuses are looked at once, there.
-    // Lines are gathered and written in large pieces, not one call per site.
-    std::string text = ListingHeader(*parsed, widths);
-    ForEachListedSite(state, [&](const sites::SiteRecord& site) {
-      AppendListingLine(*parsed, site.FieldView(sites::Field::kSiteName),
-                        site.FieldView(sites::Field::kAddress), widths, text);
-      if (text.size() >= kWriteBytes) {
-        (void)out->Write(text);
-        text.clear();
-      }
-    });
-    text += ListingFooter(*parsed);
-    (void)out->Write(text);
-  }
+  if (parsed) write(*parsed, *out);
   status = out->Close();
   progress.Close();
   if (!status.ok()) ui::ShowFailure(ui, kFailureHeadline, status.message());
+}
+
+}  // namespace
+
+void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view format,
+                  const std::string& target, const platform::PrinterRoutes& routes) {
+  WriteThroughOutput(ui, state, format, target, routes,
+                     [&state](ListingFormat parsed, platform::OutputStream& out) {
+    const PrintWidths widths =
+        parsed == ListingFormat::kPrinter ? PrintWidthsFromSettings(state) : PrintWidths{};
+    // Lines are gathered and written in large pieces, not one call per site.
+    std::string text = ListingHeader(parsed, widths);
+    ForEachListedSite(state, [&](const sites::SiteRecord& site) {
+      AppendListingLine(parsed, site.FieldView(sites::Field::kSiteName),
+                        site.FieldView(sites::Field::kAddress), widths, text);
+      if (text.size() >= kWriteBytes) {
+        (void)out.Write(text);
+        text.clear();
+      }
+    });
+    text += ListingFooter(parsed);
+    (void)out.Write(text);
+  });
+}
+
+void WriteListingText(ui::UiContext& ui, sites::SiteState& state, std::string_view format,
+                      const std::string& target, const platform::PrinterRoutes& routes,
+                      const std::function<std::string(ListingFormat)>& text) {
+  WriteThroughOutput(ui, state, format, target, routes,
+                     [&text](ListingFormat parsed, platform::OutputStream& out) {
+                       (void)out.Write(text(parsed));
+                     });
 }
 
 }  // namespace listing

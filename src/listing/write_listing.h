@@ -8,9 +8,11 @@
 // other target is a file. Any failure is shown in the "Error" window.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "listing/listing_format.h"
 #include "platform/printer.h"
 #include "sites/site_state.h"
 #include "ui/ui_context.h"
@@ -20,5 +22,12 @@ namespace listing {
 void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view format,
                   const std::string& target,
                   const platform::PrinterRoutes& routes = platform::PrinterRoutes());
+
+// Another listing through the same path, window and messages: `text` gives
+// its whole text in the format asked for (nothing is written for a format
+// name that is none of the three).
+void WriteListingText(ui::UiContext& ui, sites::SiteState& state, std::string_view format,
+                      const std::string& target, const platform::PrinterRoutes& routes,
+                      const std::function<std::string(ListingFormat)>& text);
 
 }  // namespace listing

@@ -2,6 +2,9 @@
 
 #include <zxcvbn.h>
 
+#include <sodium.h>
+
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -58,13 +61,22 @@ std::string ReasonFor(const ZxcMatch_t* info, size_t length) {
 }  // namespace
 
 PasswordStrength EstimateStrength(std::string_view password) {
+  return StrengthEstimator().Estimate(password);
+}
+
+PasswordStrength StrengthEstimator::Estimate(std::string_view password) {
   PasswordStrength strength;
-  // zxcvbn wants a terminated string: the copy lives in wiped memory.
-  SecureBytes text(password.size() + 1);
-  if (text.size() != password.size() + 1) return strength;
-  for (size_t i = 0; i < password.size(); ++i) text.data()[i] = static_cast<uint8_t>(password[i]);
+  // zxcvbn wants a terminated string: the copy lives in wiped memory. The
+  // buffer only grows, so it keeps its place for passwords of every length
+  // seen so far.
+  if (text_.size() < password.size() + 1 && !text_.Resize(std::max<size_t>(password.size() + 1, 256))) {
+    return strength;
+  }
+  for (size_t i = 0; i < password.size(); ++i) text_.data()[i] = static_cast<uint8_t>(password[i]);
+  text_.data()[password.size()] = 0;
   ZxcMatch_t* info = nullptr;
-  strength.bits = ZxcvbnMatch(reinterpret_cast<const char*>(text.data()), nullptr, &info);
+  strength.bits = ZxcvbnMatch(reinterpret_cast<const char*>(text_.data()), nullptr, &info);
+  sodium_memzero(text_.data(), password.size());
   strength.score = ScoreForBits(strength.bits);
   if (strength.score < 3) strength.reason = ReasonFor(info, password.size());
   ZxcvbnFreeInfo(info);

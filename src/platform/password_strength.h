@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/secure_memory.h"
+
 namespace platform {
 
 struct PasswordStrength {
@@ -21,5 +23,16 @@ struct PasswordStrength {
 
 // The text is UTF-8 (or any bytes); it is not kept or copied beyond the call.
 PasswordStrength EstimateStrength(std::string_view password);
+
+// The same for many passwords in a row: the locked copy zxcvbn reads is
+// made in one buffer kept for all of them, since locked memory is slow to
+// get (a report over thousands of sites).
+class StrengthEstimator {
+ public:
+  PasswordStrength Estimate(std::string_view password);
+
+ private:
+  SecureBytes text_;
+};
 
 }  // namespace platform

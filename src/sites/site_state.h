@@ -15,6 +15,7 @@
 #include "platform/record_store.h"
 #include "settings/settings_file.h"
 #include "sites/list_lines.h"
+#include "sites/password_generator.h"
 #include "sites/site_record.h"
 
 namespace sites {
@@ -41,6 +42,9 @@ struct SiteState {
   // screens can show what it holds: a read that fails leaves it as it was,
   // and a search or a backup leaves the last site it read.
   SiteRecord record_buffer;
+  // The password generator's choices, kept between uses as a form's data
+  // buffer is.
+  GeneratorOptions generator;
 
   // Writes the status line's site count again; set by the program shell,
   // called whenever an operation changed the number of sites.

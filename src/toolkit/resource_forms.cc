@@ -87,7 +87,7 @@ bool ResourceFile::Parser::Control(ControlKind kind, const std::vector<Token>& t
       break;
     case ControlKind::kTextField:
       fault = a.Load(tokens, 1, {"id", "row", "col", "width", "offset", "length", "help"},
-                     {"password"}, what);
+                     {"password", "digits"}, what);
       break;
     case ControlKind::kChoice:
       fault =
@@ -145,6 +145,7 @@ bool ResourceFile::Parser::Control(ControlKind kind, const std::vector<Token>& t
                     std::to_string(c.length));
       }
       c.password = a.Flag("password");
+      c.digits_only = a.Flag("digits");
       break;
     }
     case ControlKind::kChoice: {

@@ -41,6 +41,21 @@ inline constexpr int kCmdOverwriteAppend = 10040;
 inline constexpr int kCmdOpenDataFile = 10041;
 inline constexpr int kCmdReadAsUtf8 = 10042;
 inline constexpr int kCmdReadAsDos = 10043;
+// The password generator's buttons: the four classes and the look-alikes
+// turn on and off; OK puts the candidate in the field, New draws another.
+inline constexpr int kCmdGenUpper = 10050;
+inline constexpr int kCmdGenLower = 10051;
+inline constexpr int kCmdGenDigits = 10052;
+inline constexpr int kCmdGenSymbols = 10053;
+inline constexpr int kCmdGenLookalikes = 10054;
+inline constexpr int kCmdGenOk = 10055;
+inline constexpr int kCmdGenNew = 10056;
+inline constexpr int kCmdGenCancel = 10057;
+// The password report's buttons.
+inline constexpr int kCmdReportCheck = 10060;
+inline constexpr int kCmdReportView = 10061;
+inline constexpr int kCmdReportPrint = 10062;
+inline constexpr int kCmdReportClose = 10063;
 
 // Help topics the program opens by number.
 inline constexpr int kHelpIndexTopic = 11;
@@ -58,6 +73,8 @@ inline constexpr int kFormImport = 8;
 inline constexpr int kFormFileExists = 9;
 inline constexpr int kFormPassphrase = 10;
 inline constexpr int kFormReading = 11;
+inline constexpr int kFormGenerator = 12;
+inline constexpr int kFormPasswordReport = 13;
 inline constexpr int kMenuMain = 1;
 inline constexpr int kMenuFind = 2;
 inline constexpr int kStatusLine = 1;

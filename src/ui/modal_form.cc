@@ -13,6 +13,7 @@ void RunModalForm(UiContext& ui, const FormRun& run) {
   tk::FormSpec spec = LoadFormSpec(ui, run.number, run.name);
   spec.rows = std::min(spec.rows, run.max_rows);
   spec.cols = std::min(spec.cols, run.max_cols);
+  if (run.adjust) run.adjust(spec);
   tk::Form* form = ui.tk.Open(std::make_unique<tk::Form>(spec));
   // Modal while it runs: a click on a window behind it (the site list, say)
   // would otherwise bring that window forward inside this wait, and its

@@ -13,6 +13,7 @@
 
 #include "toolkit/events.h"
 #include "toolkit/form.h"
+#include "toolkit/resource.h"
 #include "ui/ui_context.h"
 
 namespace ui {
@@ -25,6 +26,9 @@ struct FormRun {
   std::span<uint8_t> data;  // the form's data buffer, kept by the caller
   int max_rows = 25;        // visible size, frame included
   int max_cols = 80;
+  // Called on the form's description before the form is built (to leave
+  // out controls that have nothing to offer).
+  std::function<void(tk::FormSpec&)> adjust;
   // Called once the form is built and before it is shown (bind lists, focus).
   std::function<void(tk::Form&)> setup;
   // Called for every event but the help request; the form is still on the

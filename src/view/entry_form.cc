@@ -1,20 +1,44 @@
 #include "view/entry_form.h"
 
+#include <algorithm>
+
 #include "sites/data_file.h"
 #include "sites/site_edits.h"
 #include "toolkit/events.h"
+#include "toolkit/keys.h"
 #include "ui/commands.h"
 #include "ui/message_window.h"
 #include "ui/modal_form.h"
 #include "ui/write_error.h"
 #include "view/follow_data_file.h"
+#include "view/generator_form.h"
 
 namespace view {
 
 namespace {
 
+constexpr int kPasswordField = 5;
+
+// F3 on the Password field: the generator's choice replaces the field.
+void GenerateInto(ui::UiContext& ui, sites::SiteState& state, sites::SiteRecord& entry,
+                  tk::Form& form) {
+  for (const tk::ControlSpec& c : form.spec().controls) {
+    if (c.id != kPasswordField || c.kind != tk::ControlKind::kTextField) continue;
+    const size_t end = static_cast<size_t>(c.offset) + static_cast<size_t>(c.length);
+    if (end > entry.bytes.size()) return;
+    const sites::PasswordBuffer password =
+        RunGeneratorForm(ui, state.settings_files, state.generator, c.length);
+    if (password.empty()) return;
+    uint8_t* field = entry.bytes.data() + c.offset;
+    std::fill(field, field + c.length, uint8_t{' '});
+    std::copy_n(password.data(), std::min(password.size(), static_cast<size_t>(c.length)), field);
+    form.Redraw();
+    return;
+  }
+}
+
 // Runs the form on `entry`, its data area; true when the user saved.
-bool RunForm(ui::UiContext& ui, sites::SiteRecord& entry) {
+bool RunForm(ui::UiContext& ui, sites::SiteState& state, sites::SiteRecord& entry) {
   bool saved = false;
   ui::FormRun run;
   run.number = ui::kFormSiteData;
@@ -22,7 +46,11 @@ bool RunForm(ui::UiContext& ui, sites::SiteRecord& entry) {
   run.data = entry.bytes;
   run.max_rows = 20;
   run.max_cols = 75;
-  run.on_event = [&saved](const tk::Event& event, tk::Form&) {
+  run.on_event = [&](const tk::Event& event, tk::Form& form) {
+    if (event.key == tk::kKeyF3 && form.focused_control_id() == kPasswordField) {
+      GenerateInto(ui, state, entry, form);
+      return ui::FormStep::kContinue;
+    }
     switch (event.code) {
       case tk::kEvAccept:
       case ui::kCmdSave: saved = true; return ui::FormStep::kClose;
@@ -51,7 +79,7 @@ void RunEntryForm(ui::UiContext& ui, sites::SiteState& state, const EntryRequest
     return;
   }
   const sites::SiteRecord before = entry;
-  if (!RunForm(ui, entry)) return;
+  if (!RunForm(ui, state, entry)) return;
 
   state.record_buffer = entry;
   if (state.record_buffer.BothNameAndAddressEmpty()) return;

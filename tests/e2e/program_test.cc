@@ -49,6 +49,30 @@ TEST_F(ProgramE2eTest, StartDismissAboutExitAndTheEmptyFileIsGone) {
   EXPECT_FALSE(Exists(dir.File("NEW.DAT")));
 }
 
+TEST_F(ProgramE2eTest, F3OnThePasswordFieldPutsAGeneratedPasswordInTheSite) {
+  ASSERT_TRUE(Start({"NEW.DAT"})) << tmux.Capture();
+  tmux.SendKeys({"Enter", "a"});
+  ASSERT_TRUE(tmux.WaitFor("Site Details")) << tmux.Capture();
+  tmux.SendText("gen");
+  tmux.SendKeys({"Tab", "Tab", "Tab", "Tab", "F3"});
+  ASSERT_TRUE(tmux.WaitFor("Password Generator")) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitFor("Strength:")) << tmux.Capture();
+  tmux.SendKeys({"M-y", "M-d"});  // no symbols, no digits
+  ASSERT_TRUE(tmux.WaitFor("[ ] Digits")) << tmux.Capture();
+  tmux.SendKey("Enter");
+  ASSERT_TRUE(tmux.WaitForGone("Password Generator")) << tmux.Capture();
+  tmux.SendKey("Enter");  // saves the site
+  ASSERT_TRUE(tmux.WaitFor("Number of sites: 1")) << tmux.Capture();
+  tmux.SendKey("M-x");
+  EXPECT_EQ(ExitStatus(), 0);
+  const std::string record = ReadBytes(dir.File("NEW.DAT"));
+  ASSERT_EQ(record.size(), 192u);
+  const std::string password = record.substr(122, 15);
+  for (const char c : password) {
+    EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) << password;
+  }
+}
+
 TEST_F(ProgramE2eTest, ListMarkTwoWithSpaceAndDeleteThem) {
   WriteBytes(dir.File("SITES.DAT"), SiteRecordBytes("alpha", "http://a") +
                                         SiteRecordBytes("beta", "http://b") +

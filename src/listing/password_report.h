@@ -1,0 +1,55 @@
+// The password report: of the sites a listing takes (the marked ones when
+// any is marked, else all), those whose password is empty, weak (zxcvbn's
+// score 2 or less, with its reason), reused (groups of sites sharing one
+// password, each group counted) or breached (found in a Pwned Passwords
+// file named by the user). One line per finding, grouped by kind; the
+// lines name sites, never show a password, and open the site they name.
+//
+// Passwords are read from the DOS fields as stored (CP437) and checked as
+// UTF-8, the way they are typed on a web page. Every copy of them the
+// report makes lies in one locked buffer, wiped when the report is done.
+//
+// DOS records carry no time of change, so the report has no "old"
+// finding: a layout that keeps change times adds kOld with its days.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sites/site_state.h"
+
+namespace listing {
+
+enum class Finding { kEmpty, kWeak, kReused, kBreached };
+
+struct ReportLine {
+  Finding finding;
+  int record = 0;
+  std::string text;  // as the list and the printout show it
+};
+
+struct PasswordReport {
+  int sites_checked = 0;
+  bool marked_only = false;  // the marked sites, not the whole table
+  int empty = 0;
+  int weak = 0;
+  int reused_sites = 0;
+  int reused_groups = 0;
+  int breached = 0;
+  // Why breaches were not checked: no file named, or the file's fault.
+  std::string breach_note;
+  std::vector<ReportLine> lines;
+};
+
+// `pwned_file`: the Pwned Passwords file to look passwords up in (its
+// system spelling); empty for none.
+PasswordReport MakePasswordReport(sites::SiteState& state, const std::string& pwned_file);
+
+// "40 sites: 2 empty, 3 weak, 4 reused in 2 groups, 1 breached" (or
+// "3 marked sites: ..."); the breached count only when they were checked.
+std::string ReportSummary(const PasswordReport& report);
+
+// The PwnedPasswords setting of [General] (empty when unset).
+std::string PwnedPasswordsSetting(const sites::SiteState& state);
+
+}  // namespace listing
