@@ -40,6 +40,12 @@ void SetUpSettingsRecords(ui::UiContext& ui) {
   ui.file_dialog_settings = tk::FileDialogSettings{};
 }
 
+// The settings files this start reads, the user's first.
+settings::SettingsFiles SettingsFilesFor(const StartOptions& options) {
+  return {options.user_settings_file, platform::ReplaceAll(options.program_path, ".EXE", ".INI"),
+          options.system_settings_file};
+}
+
 // After a start-up failure: nothing may be left behind that the user did not
 // have before, so an empty data file made by this start goes again.
 void DropEmptyDataFile(sites::SiteState& s) {
@@ -102,9 +108,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
   sites::SiteState& s = program.sites;
 
   // Steps before the desktop opens: a failure ends the program with a report.
-  s.settings_files = {options.user_settings_file,
-                      platform::ReplaceAll(options.program_path, ".EXE", ".INI"),
-                      options.system_settings_file};
+  s.settings_files = SettingsFilesFor(options);
   // The one place the data file's name is chosen: the command line, else
   // the DataFile setting, else LINKVLT.DAT.
   s.data_file_name = DataFileName(line.file_text, settings::DefaultDataFileName(s.settings_files));
@@ -229,10 +233,7 @@ int StartUp(const StartOptions& options) {
       return RunFileCommand(line.action, DataFileName(line.file_text), io);
     }
     case CommandAction::kGenerate:
-      return RunGenerateCommand(line.generate,
-                                {options.user_settings_file,
-                                 platform::ReplaceAll(options.program_path, ".EXE", ".INI")},
-                                output, errors);
+      return RunGenerateCommand(line.generate, SettingsFilesFor(options), output, errors);
     case CommandAction::kRun: break;
   }
   return RunProgram(line, options, errors);
