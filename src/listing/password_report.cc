@@ -77,8 +77,8 @@ Checked ReadPasswords(sites::SiteState& state) {
 
 std::string Line(const char* kind, int record, const std::string& name, const std::string& detail) {
   char head[32];
-  std::snprintf(head, sizeof head, "%-8s %5d  ", kind, record);
-  std::string line = head;
+  const int n = std::snprintf(head, sizeof head, "%-8s %5d  ", kind, record);
+  std::string line(head, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof head) - 1)));
   line += name.substr(0, kNameColumns);
   line.append(static_cast<size_t>(kNameColumns) - std::min<size_t>(name.size(), kNameColumns) + 2,
               ' ');

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -110,8 +111,7 @@ bool GeneratePasswordInto(const GeneratorOptions& options,
   for (int i = 0; i < options.words; ++i) {
     if (i > 0) *at++ = '-';
     const std::string& word = *usable[pick(i)];
-    std::memcpy(at, word.data(), word.size());
-    at += word.size();
+    at = std::copy(word.begin(), word.end(), at);
   }
   return true;
 }
