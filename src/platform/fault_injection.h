@@ -42,6 +42,10 @@ inline constexpr int kFileOpCount = 11;
 
 const char* FileOpName(FileOp op);
 
+// Planned as the "error" of a read, it makes the read return no bytes, as
+// when the file ends early (cut or rewritten in place by another program).
+inline constexpr int kReadsNothing = -1;
+
 class FaultPlan;
 
 namespace fault_detail {

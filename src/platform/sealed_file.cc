@@ -195,7 +195,7 @@ Status SealedFile::CheckCurrent(bool* replaced) {
 Status SealedFile::CloseAndRemove() {
   if (fd_ < 0) return Status();
   // Removed while still locked, so that no other copy can have opened it.
-  Status removed = RemoveHeldFile(fd_, path_);
+  Status removed = RemoveHeldFile(fd_, path_, seen_);
   Status closed = Close();
   return removed.ok() ? closed : removed;
 }

@@ -37,7 +37,12 @@ int Open(const std::string& path, int flags, mode_t mode) {
 }
 
 ssize_t PRead(int fd, void* data, size_t size, uint64_t offset) {
-  if (!Allowed(FileOp::kRead)) return -1;
+  if (const int fault = CheckFault(FileOp::kRead); fault == kReadsNothing) {
+    return 0;
+  } else if (fault != 0) {
+    errno = fault;
+    return -1;
+  }
   return RetryOnEintr([&] { return ::pread(fd, data, size, static_cast<off_t>(offset)); });
 }
 

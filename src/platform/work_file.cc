@@ -44,6 +44,17 @@ std::string UniqueName(const std::string& folder, int n) {
   return folder + "/linkvlt." + std::to_string(getpid()) + "-" + std::to_string(n) + ".$$$";
 }
 
+// Whether `path` (found as `by_name`) is a regular file of our own that
+// another copy holds locked as its live work file. Otherwise `probe` keeps
+// the lock (where it could be taken) until the caller has removed the file,
+// so that no other copy takes it for its own meanwhile.
+bool HeldByAnotherCopy(const std::string& path, const struct stat& by_name, sys::UniqueFd& probe) {
+  probe = sys::UniqueFd(sys::Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  struct stat by_fd;
+  return probe.valid() && sys::Fstat(probe.get(), &by_fd) == 0 && SameInode(by_fd, by_name) &&
+         sys::Flock(probe.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 enum class Stale { kGone, kInUse, kStays };
 
 // Clears what lies under the work file's name. A regular file of our own
@@ -55,16 +66,10 @@ Stale ClearStale(const std::string& path) {
   struct stat by_name;
   if (sys::Lstat(path, &by_name) != 0) return errno == ENOENT ? Stale::kGone : Stale::kStays;
   sys::UniqueFd probe;
-  if (S_ISREG(by_name.st_mode) && by_name.st_nlink == 1 && by_name.st_uid == geteuid()) {
-    probe = sys::UniqueFd(sys::Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    struct stat by_fd;
-    if (probe.valid() && sys::Fstat(probe.get(), &by_fd) == 0 && SameInode(by_fd, by_name) &&
-        sys::Flock(probe.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      return Stale::kInUse;
-    }
+  if (S_ISREG(by_name.st_mode) && by_name.st_nlink == 1 && by_name.st_uid == geteuid() &&
+      HeldByAnotherCopy(path, by_name, probe)) {
+    return Stale::kInUse;
   }
-  // Held locked (when it could be) until it is gone, so that no other copy
-  // takes it for its own meanwhile.
   if (sys::Unlink(path) == 0 || errno == ENOENT) return Stale::kGone;
   return Stale::kStays;
 }
@@ -114,6 +119,16 @@ sys::UniqueFd CreateAt(const std::string& path, const std::string& subject, bool
 }
 
 }  // namespace
+
+void RemoveStaleWorkFile(const std::string& folder) {
+  const std::string path = folder + "/" + kWorkFileName;
+  struct stat by_name;
+  if (sys::Lstat(path, &by_name) != 0) return;
+  sys::UniqueFd probe;
+  const bool ours = S_ISREG(by_name.st_mode) && by_name.st_nlink == 1 &&
+                    by_name.st_uid == geteuid() && !HeldByAnotherCopy(path, by_name, probe);
+  if (S_ISLNK(by_name.st_mode) || ours) sys::Unlink(path);
+}
 
 WorkFile::~WorkFile() { Discard(); }
 

@@ -23,6 +23,12 @@ namespace platform {
 
 inline constexpr char kWorkFileName[] = "linkvlt.$$$";
 
+// Removes what a killed copy left under the work file's name in `folder` (a
+// native path): a regular file of our own with one name that no other copy
+// holds locked (it may hold a whole table in clear), or a link (unlinked,
+// never followed). Anything else, and anything it cannot remove, stays.
+void RemoveStaleWorkFile(const std::string& folder);
+
 class WorkFile {
  public:
   WorkFile() = default;

@@ -223,11 +223,11 @@ class CrashTest : public ProgramTest {
   }
 
   // A start on the file as it now is: it opens with the count the file
-  // holds, and the file (and any work file beside it) is left as it was.
+  // holds, the file is left as it was and a work file a crash left beside
+  // it (perhaps the whole table in clear) is gone.
   void ExpectFreshStartWorks(const std::string& name) {
     SCOPED_TRACE(std::string("fresh start on ") + name);
     const std::string before = ReadBytes(dir.File(name));
-    const std::string work_before = ReadBytes(dir.File(platform::kWorkFileName));
     const std::string table = name == kData ? TableOf(before) : before;
     tk::Screen shot;
     PushPassphraseIfSealed(name);
@@ -239,7 +239,7 @@ class CrashTest : public ProgramTest {
     std::snprintf(count, sizeof count, "Number of sites: %zu ", table.size() / 192);
     EXPECT_NE(shot.ToString().find(count), std::string::npos) << shot.ToString();
     EXPECT_EQ(ReadBytes(dir.File(name)), before);
-    EXPECT_EQ(ReadBytes(dir.File(platform::kWorkFileName)), work_before);
+    EXPECT_FALSE(Exists(dir.File(platform::kWorkFileName)));
   }
 
   struct Tally {
@@ -278,7 +278,8 @@ class CrashTest : public ProgramTest {
       if (work_left) {
         ++tally.left_work_file;
         EXPECT_EQ(data, old_bytes) << "a work file outlived the rename";
-        // The next time the command runs it takes the stale work file over.
+        // The next run of the command, after the start removed the stale
+        // work file, gives the new table.
         PushCommand(op, [] {});
         ASSERT_EQ(RunProgram({kData}), 0);
         while (!backend.script_done()) backend.ReadInput();
