@@ -30,13 +30,13 @@ enum class FileOp : uint8_t {
   kRead,   // read bytes or folder entries
   kWrite,  // write bytes
   kFlush,  // fsync
-  kRename,
+  kRename,  // rename, exchange
   kDelete,  // unlink
   kClose,
   kTruncate,  // ftruncate
   kLock,      // flock
-  kStat,      // stat, fstat, lstat, readlink, realpath, getcwd
-  kChmod,     // fchmod
+  kStat,      // stat, fstat, lstat, readlink, realpath, getcwd, read attributes
+  kChmod,     // fchmod, fchown, set an extended attribute
 };
 inline constexpr int kFileOpCount = 11;
 

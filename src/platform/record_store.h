@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "platform/output_sink.h"
 #include "platform/status.h"
@@ -93,6 +94,17 @@ class RecordStore {
   // The file's bytes exactly as they lie on disk, for a backup copy of a
   // sealed file (a plain file's backup is written from its records).
   virtual Status CopyFileTo(OutputSink& sink) = 0;
+
+  // What the last replacement could not keep of the old file's owner,
+  // group, mode and attributes, in words for the user ("the owner"); empty
+  // when it kept them all.
+  const std::string& not_kept() const { return not_kept_; }
+
+ protected:
+  void NoteNotKept(std::string what) { not_kept_ = std::move(what); }
+
+ private:
+  std::string not_kept_;
 };
 
 }  // namespace platform

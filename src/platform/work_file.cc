@@ -158,18 +158,109 @@ Status WorkFile::Create(const std::string& folder, const std::string& subject) {
   return InUse(subject);
 }
 
-Status WorkFile::RenameOver(const std::string& target, const std::string& subject) {
+namespace {
+
+bool CannotExchange(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOENT;
+}
+
+// Whether the file found as `by_name` is the held one, as it was seen.
+bool IsSeen(const struct stat& by_name, const struct stat& held, const HeldFileSeen& seen) {
+  return SameInode(held, by_name) && static_cast<uint64_t>(held.st_dev) == seen.device &&
+         static_cast<uint64_t>(held.st_ino) == seen.inode && held.st_size == seen.size &&
+         held.st_mtim.tv_sec == seen.mtime_seconds &&
+         held.st_mtim.tv_nsec == seen.mtime_nanoseconds;
+}
+
+bool IsHeldAsSeen(const struct stat& by_name, int held_fd, const HeldFileSeen& seen) {
+  struct stat held;
+  return sys::Fstat(held_fd, &held) == 0 && IsSeen(by_name, held, seen);
+}
+
+Status ChangedMeanwhile(const std::string& subject) {
+  return Status::Failure(
+      ErrorKind::kReplaced, ESTALE,
+      "another program changed " + FileNameForDisplay(subject) + " meanwhile; nothing was written");
+}
+
+}  // namespace
+
+Status WorkFile::CheckName(const std::string& subject) {
   struct stat by_fd, by_name;
-  Status status;
   if (sys::Fstat(fd_, &by_fd) != 0 || sys::Lstat(path_, &by_name) != 0) {
-    status = Status::FromErrno(errno, subject);
-  } else if (!SameInode(by_fd, by_name)) {
-    // Another program took the name meanwhile; what it holds is not ours
-    // to put in the target's place.
+    return Status::FromErrno(errno, subject);
+  }
+  if (SameInode(by_fd, by_name)) return Status();
+  // Another program took the name meanwhile; what it holds is not ours to
+  // put in the target's place, nor ours to remove.
+  path_.clear();
+  return Status::Failure(
+      ErrorKind::kSystem, EEXIST,
+      FileNameForDisplay(subject) + ": the work file was replaced by another program");
+}
+
+Status WorkFile::AfterExchange(const std::string& target, const std::string& subject,
+                               const HeldFileSeen* held, int held_fd) {
+  // The work name now leads to what stood under the target's.
+  struct stat swapped, held_now;
+  if (held != nullptr &&
+      (sys::Lstat(path_, &swapped) != 0 || sys::Fstat(held_fd, &held_now) != 0)) {
+    // What was swapped out cannot be told (the check before the writing
+    // found the held file): it stays under the work name, unremoved.
     path_.clear();
-    status = Status::Failure(
-        ErrorKind::kSystem, EEXIST,
-        FileNameForDisplay(subject) + ": the work file was replaced by another program");
+    return Status();
+  }
+  if (held == nullptr || IsSeen(swapped, held_now, *held)) {
+    // A crash before this leaves the old table under the work name, which
+    // the next start or rewrite removes as stale.
+    sys::Unlink(path_);
+    path_.clear();
+    return Status();
+  }
+  if (sys::Exchange(path_, target) != 0) {
+    // The new table stands under the name; the other program's file stays
+    // under the work name for the user to take up, never removed by us.
+    const int error = errno;
+    const std::string aside = path_;
+    path_.clear();
+    return Status::Failure(ErrorKind::kSystem, error,
+                           FileNameForDisplay(subject) + ": another program's version was " +
+                               "left as " + FileNameForDisplay(aside) + " (" + ErrnoText(error) +
+                               ")");
+  }
+  Discard();
+  return ChangedMeanwhile(subject);
+}
+
+Status WorkFile::TakePlaceOf(const std::string& target, const std::string& subject,
+                             const HeldFileSeen* held, int held_fd) {
+  Status status = CheckName(subject);
+  if (status.ok()) {
+    // Only a file is exchanged: a folder or a device under the name is left
+    // to the rename, which refuses it.
+    struct stat standing;
+    const bool a_file = sys::Lstat(target, &standing) == 0 && S_ISREG(standing.st_mode);
+    if (a_file && sys::Exchange(path_, target) == 0)
+      return AfterExchange(target, subject, held, held_fd);
+    if (a_file && !CannotExchange(errno)) {
+      status = Status::FromErrno(errno, subject);
+    } else if (held != nullptr &&
+               (sys::Stat(target, &standing) != 0 || !IsHeldAsSeen(standing, held_fd, *held))) {
+      status = ChangedMeanwhile(subject);
+    } else if (sys::Rename(path_, target) != 0) {
+      status = Status::FromErrno(errno, subject);
+    } else {
+      path_.clear();
+      return Status();
+    }
+  }
+  Discard();
+  return status;
+}
+
+Status WorkFile::RenameOver(const std::string& target, const std::string& subject) {
+  Status status = CheckName(subject);
+  if (!status.ok()) {
   } else if (sys::Rename(path_, target) != 0) {
     status = Status::FromErrno(errno, subject);
   } else {

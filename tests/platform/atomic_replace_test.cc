@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -40,9 +41,10 @@ TEST(ReplaceFileTest, ReplacesTheContents) {
   TempDir dir;
   const std::string target = dir.File("sites.dat");
   WriteBytes(target, kOld);
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
   ASSERT_TRUE(ReplaceFile(target, WriteText(kNew), kNew.size()).ok());
   EXPECT_EQ(ReadBytes(target), kNew);
-  EXPECT_EQ(FileMode(target), 0600);
+  EXPECT_EQ(FileMode(target), 0640) << "the new file keeps the old one's mode";
   EXPECT_FALSE(Exists(dir.File(kWorkFileName)));
 }
 
@@ -130,6 +132,7 @@ TEST(ReplaceFileTest, AStaleWorkFileIsWrittenOver) {
   const std::string target = dir.File("sites.dat");
   const std::string work = dir.File(kWorkFileName);
   WriteBytes(target, kOld);
+  ASSERT_EQ(chmod(target.c_str(), 0600), 0);
   WriteBytes(work, std::string(300000, 's'));
   std::filesystem::permissions(
       work, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
@@ -195,6 +198,7 @@ TEST(ReplaceFileTest, AFailureAtAnyStepLeavesTheOldFileOrTheNewOneWhole) {
   for (const int error : {EIO, ENOSPC}) {
     for (uint64_t k = 1; k <= steps; ++k) {
       WriteBytes(target, kOld);
+      ASSERT_EQ(chmod(target.c_str(), 0600), 0);
       Status s;
       FileOp op;
       {
@@ -211,7 +215,9 @@ TEST(ReplaceFileTest, AFailureAtAnyStepLeavesTheOldFileOrTheNewOneWhole) {
         EXPECT_EQ(now, kOld) << "step " << k << " (" << FileOpName(op) << ")";
         EXPECT_EQ(s.code(), error) << "step " << k << " (" << FileOpName(op) << ")";
       }
-      EXPECT_FALSE(Exists(dir.File(kWorkFileName)))
+      // Only the old file, when its removal after the exchange failed.
+      EXPECT_TRUE(!Exists(dir.File(kWorkFileName)) ||
+                  (op == FileOp::kDelete && ReadBytes(dir.File(kWorkFileName)) == kOld))
           << "step " << k << " (" << FileOpName(op) << ")";
       EXPECT_EQ(FileMode(target), 0600);
     }
@@ -333,10 +339,12 @@ TEST(ReplaceRecordFileTest, AFailureAtAnyStepKeepsTheOldFileOpen) {
     RecordFile file;
     ASSERT_TRUE(file.Open(path).ok());
     Status s;
+    FileOp op;
     {
       FaultPlan plan;
       plan.FailOnce(k, EIO);
       s = ReplaceRecordFile(file, CopyAllButRecord2(file), 2 * kRecordSize);
+      op = plan.log().at(k - 1);
     }
     const bool replaced_now = s.ok() || s.kind() == ErrorKind::kNotDurable;
     EXPECT_EQ(ReadBytes(path), replaced_now ? replaced : old) << "step " << k;
@@ -346,7 +354,11 @@ TEST(ReplaceRecordFileTest, AFailureAtAnyStepKeepsTheOldFileOpen) {
     ASSERT_TRUE(file.ReadRecord(2, record).ok()) << "step " << k;
     EXPECT_EQ(record, replaced_now ? Record('c') : Record('b')) << "step " << k;
     EXPECT_EQ(OpenFromOtherProcess(path), 1) << "step " << k;
-    EXPECT_FALSE(Exists(dir.File(kWorkFileName))) << "step " << k;
+    // Only the old file, when its check or removal after the exchange failed.
+    EXPECT_TRUE(!Exists(dir.File(kWorkFileName)) ||
+                ((op == FileOp::kDelete || op == FileOp::kStat) &&
+                 ReadBytes(dir.File(kWorkFileName)) == old))
+        << "step " << k;
   }
 }
 
