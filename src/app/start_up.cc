@@ -11,6 +11,7 @@
 #include "app/file_commands.h"
 #include "app/idle_lock.h"
 #include "app/main_menu.h"
+#include "app/open_data_file.h"
 #include "app/passphrase_form.h"
 #include "app/program.h"
 #include "app/shut_down.h"
@@ -24,6 +25,7 @@
 #include "sites/data_file.h"
 #include "toolkit/toolkit.h"
 #include "ui/load_error.h"
+#include "ui/message_window.h"
 
 namespace app {
 
@@ -109,6 +111,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
   }
   SetUpTables(s);
   s.show_site_count = [&program] { ShowSiteCountItem(program); };
+  s.show_notice = [&program](const std::string& text) { ui::ShowLongNotice(program.ui, text); };
 
   // From here on failures are the program's own business, except the ends
   // it reports itself.
@@ -154,6 +157,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
     ShowAbout(program);
     ShowDataFileItem(program);
     ShowSiteCountItem(program);
+    ShowDataFileWarnings(program);
     CommandLoop(program);
   } catch (const ExitRequested&) {
   } catch (const tk::SessionEnded&) {

@@ -64,4 +64,10 @@ std::string CopyFileAttributes(int from, int to) {
   return losses;
 }
 
+uint64_t NameCount(const std::string& path) {
+  struct stat st;
+  if (sys::Stat(path, &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_nlink);
+}
+
 }  // namespace platform

@@ -56,9 +56,10 @@ constexpr size_t kErrorTextCols = kErrorCols - 2;
 // The window's frame must stay on the 25-row screen.
 constexpr size_t kMaxErrorLines = 17;
 
-// The "Error" window: the headline (when there is one) on row 2, the text's
-// lines from row 3, then the key prompt.
-void ShowErrorLines(UiContext& ui, std::string_view headline, std::string_view text) {
+// The "Error" window (or another of its shape): the headline (when there is
+// one) on row 2, the text's lines from row 3, then the key prompt.
+void ShowErrorLines(UiContext& ui, std::string_view headline, std::string_view text,
+                    const char* title = "Error") {
   std::vector<std::string> lines = WrapText(text, kErrorTextCols);
   if (lines.empty()) lines.emplace_back();
   if (lines.size() > kMaxErrorLines) {
@@ -68,7 +69,7 @@ void ShowErrorLines(UiContext& ui, std::string_view headline, std::string_view t
     last += "...";
   }
   const int first = 3;
-  MessageWindow window(ui, first + static_cast<int>(lines.size()) + 2, kErrorCols, "Error");
+  MessageWindow window(ui, first + static_cast<int>(lines.size()) + 2, kErrorCols, title);
   if (!headline.empty()) window.WriteCentred(first - 1, headline);
   for (size_t i = 0; i < lines.size(); ++i) {
     window.WriteCentred(first + static_cast<int>(i), lines[i]);
@@ -103,6 +104,10 @@ void ShowError(UiContext& ui, std::string_view text) { ShowErrorLines(ui, "", te
 
 void ShowFailure(UiContext& ui, std::string_view headline, std::string_view reason) {
   ShowErrorLines(ui, headline, reason);
+}
+
+void ShowLongNotice(UiContext& ui, std::string_view text) {
+  ShowErrorLines(ui, "", text, "Notice");
 }
 
 }  // namespace ui

@@ -40,6 +40,9 @@ void ShowMessage(UiContext& ui, int rows, int cols, std::string title, int text_
                  std::string_view text);
 // "Notice", 4 x 40: the text on row 2.
 void ShowNotice(UiContext& ui, std::string_view text);
+// "Notice" in the shape of the "Error" window below, for a notice longer
+// than the short window's line (a warning about the data file at its open).
+void ShowLongNotice(UiContext& ui, std::string_view text);
 // "Error", 6 x 60: the text on row 3. A text wider than the window is
 // wrapped over as many rows as it needs (the window grows with it) rather
 // than cut.
