@@ -1,0 +1,136 @@
+// The data file at its edges, driven as a user drives the program: a file
+// another program fills while this one holds it empty, a read that comes
+// back short, a length that is not whole sites, a file with two names, a
+// FIFO under the name and a work file a killed copy left behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/fault_injection.h"
+#include "platform/record_file.h"
+#include "platform/work_file.h"
+#include "support/program_fixture.h"
+#include "toolkit/keys.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::ProgramTest;
+using testing_support::ReadBytes;
+using testing_support::SiteFields;
+using testing_support::TableBytes;
+using testing_support::WriteBytes;
+
+const std::vector<SiteFields> kUnsorted = {
+    {"echo", "http://e"}, {"delta", "http://d"}, {"charlie", "http://c"},
+    {"bravo", "http://b"}, {"alpha", "http://a"}};
+
+class DataFileEdgesTest : public ProgramTest {};
+
+TEST_F(DataFileEdgesTest, ExitKeepsAnEmptyFileThatAnotherProgramFilled) {
+  const std::string five = TableBytes(kUnsorted);
+  backend.PushKey(tk::kKeyEnter);
+  // As `cp backup.dat S.DAT` does: the same file, truncated and written.
+  backend.PushAction([&] { WriteBytes(dir.File("S.DAT"), five); });
+  backend.PushKey('x');
+  ASSERT_EQ(RunProgram({"S.DAT"}), 0) << errors.str();
+  EXPECT_EQ(ReadBytes(dir.File("S.DAT")), five);
+}
+
+TEST_F(DataFileEdgesTest, ASortWhoseReadComesBackShortChangesNothing) {
+  // Enough sites that the whole read takes more than one read call.
+  std::vector<SiteFields> many;
+  for (int i = 3000; i > 0; --i) many.push_back({"site" + std::to_string(i), "http://x"});
+  WriteSites(many);
+  const std::string before = ReadBytes(dir.File("SITES.DAT"));
+  tk::Screen shot;
+  backend.PushKey(tk::kKeyEnter);
+  std::unique_ptr<platform::FaultPlan> plan;
+  backend.PushAction([&] {
+    plan = std::make_unique<platform::FaultPlan>();
+    plan->CountOnly({platform::FileOp::kRead});
+    plan->FailOnce(2, platform::kReadsNothing);
+  });
+  backend.PushKey('s');
+  Snapshot(&shot);
+  backend.PushAction([&] { plan.reset(); });
+  backend.PushKeys({tk::kKeyEnter, 'x'});
+  ASSERT_EQ(RunProgram(), 0) << errors.str();
+  EXPECT_NE(shot.ToString().find("ended early"), std::string::npos) << shot.ToString();
+  EXPECT_EQ(shot.ToString().find("Sort Complete!"), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), before);
+}
+
+TEST_F(DataFileEdgesTest, APartRecordIsToldAndTheWholeFileKeptBeforeTheFirstChange) {
+  struct Case {
+    size_t extra;
+    const char* told;
+    size_t after;  // the sorted file's length
+  };
+  for (const Case& c : {Case{50, "cut them", 3 * 192}, Case{100, "pad them", 4 * 192}}) {
+    SCOPED_TRACE(c.extra);
+    std::filesystem::remove(dir.File("SITES.DAT.old"));
+    const std::string file =
+        TableBytes({kUnsorted[0], kUnsorted[1], kUnsorted[2]}) + std::string(c.extra, 'z');
+    WriteBytes(dir.File("SITES.DAT"), file);
+    tk::Screen notice;
+    backend.PushKey(tk::kKeyEnter);
+    Snapshot(&notice);
+    backend.PushKeys({tk::kKeyEnter, 's', tk::kKeyEnter, 'x'});
+    ASSERT_EQ(RunProgram(), 0) << errors.str();
+    const std::string shown = notice.ToString();
+    EXPECT_NE(shown.find(std::to_string(c.extra) + " bytes past its last whole site"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find(c.told), std::string::npos) << shown;
+    EXPECT_EQ(ReadBytes(dir.File("SITES.DAT.old")), file);
+    EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")).size(), c.after);
+  }
+}
+
+TEST_F(DataFileEdgesTest, AFileWithTwoNamesIsToldAndLockedUnderBoth) {
+  WriteSites(kUnsorted);
+  ASSERT_EQ(link(dir.File("SITES.DAT").c_str(), dir.File("OTHER.DAT").c_str()), 0);
+  tk::Screen notice;
+  platform::Status other;
+  backend.PushKey(tk::kKeyEnter);
+  Snapshot(&notice);
+  backend.PushAction([&] {
+    platform::RecordFile second;
+    other = second.Open(dir.File("OTHER.DAT"));
+  });
+  backend.PushKeys({tk::kKeyEnter, 'x'});
+  ASSERT_EQ(RunProgram(), 0) << errors.str();
+  EXPECT_NE(notice.ToString().find("has 2 names (hard links)"), std::string::npos)
+      << notice.ToString();
+  EXPECT_EQ(other.kind(), platform::ErrorKind::kInUse) << other.message();
+}
+
+TEST_F(DataFileEdgesTest, AFifoIsNotARegularFile) {
+  ASSERT_EQ(mkfifo(dir.File("PIPE.DAT").c_str(), 0600), 0);
+  EXPECT_EQ(RunProgram({"PIPE.DAT"}), 1);
+  EXPECT_NE(errors.str().find("PIPE.DAT: not a regular file"), std::string::npos) << errors.str();
+}
+
+TEST_F(DataFileEdgesTest, AKilledCopysWorkFileGoesAtStartAndALinkThereIsNotFollowed) {
+  WriteSites(kUnsorted);
+  const std::string work = dir.File(platform::kWorkFileName);
+  WriteBytes(work, TableBytes(kUnsorted));
+  backend.PushKeys({tk::kKeyEnter, 'x'});
+  ASSERT_EQ(RunProgram(), 0) << errors.str();
+  EXPECT_FALSE(Exists(work));
+
+  WriteBytes(dir.File("victim.txt"), "keep");
+  ASSERT_EQ(symlink("victim.txt", work.c_str()), 0);
+  backend.PushKeys({tk::kKeyEnter, 'x'});
+  ASSERT_EQ(RunProgram(), 0) << errors.str();
+  EXPECT_FALSE(Exists(work));
+  EXPECT_EQ(ReadBytes(dir.File("victim.txt")), "keep");
+}
+
+}  // namespace
