@@ -134,3 +134,98 @@ TEST_F(DataFileEdgesTest, AKilledCopysWorkFileGoesAtStartAndALinkThereIsNotFollo
 }
 
 }  // namespace
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st;
+}
+
+class FileAttributesTest : public DataFileEdgesTest {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    WriteSites(kUnsorted);
+    data = dir.File("SITES.DAT");
+    if (Shell("setfacl -m u:nobody:rw " + data + " 2>&1 && setfattr -n user.origin -v sync " +
+              data + " 2>&1 && echo done") != "done\n") {
+      GTEST_SKIP() << "the temporary folder's file system takes no ACL or user attributes";
+    }
+  }
+
+  // Sorts and leaves; returns the screen after the sort.
+  std::string Sort() {
+    tk::Screen shot;
+    backend.PushKeys({tk::kKeyEnter, 's'});
+    Snapshot(&shot);
+    backend.PushKeys({tk::kKeyEnter, tk::kKeyEnter, 'x'});
+    EXPECT_EQ(RunProgram(), 0) << errors.str();
+    EXPECT_NE(ReadBytes(data), TableBytes(kUnsorted)) << "the sort rewrote nothing";
+    return shot.ToString();
+  }
+
+  std::string data;
+};
+
+TEST_F(FileAttributesTest, ASortKeepsGroupModeAclAndAttributes) {
+  ASSERT_EQ(chown(data.c_str(), 0, 100), 0);  // root:users
+  ASSERT_EQ(chmod(data.c_str(), 0660), 0);
+  const std::string acl = Shell("getfacl -c " + data);
+  Sort();
+  EXPECT_EQ(StatOf(data).st_gid, 100u);
+  EXPECT_EQ(StatOf(data).st_mode & 0777, 0660u);
+  EXPECT_EQ(Shell("getfacl -c " + data), acl);
+  EXPECT_NE(acl.find("user:nobody:rw-"), std::string::npos) << acl;
+  EXPECT_EQ(Shell("getfattr --only-values -n user.origin " + data), "sync");
+}
+
+TEST_F(FileAttributesTest, AnotherUsersFileStaysTheirs) {
+  const uid_t nobody = 65534;
+  ASSERT_EQ(chown(data.c_str(), nobody, nobody), 0);
+  const std::string shown = Sort();
+  EXPECT_EQ(StatOf(data).st_uid, nobody);
+  EXPECT_EQ(StatOf(data).st_gid, nobody);
+  EXPECT_EQ(shown.find("could not be kept"), std::string::npos) << shown;
+}
+
+TEST_F(FileAttributesTest, AnOwnerThatCannotBeKeptIsToldAndTheChangeHappens) {
+  const uid_t nobody = 65534;
+  ASSERT_EQ(chown(data.c_str(), nobody, nobody), 0);
+  ASSERT_EQ(chmod(data.c_str(), 0640), 0);
+  tk::Screen first;
+  std::unique_ptr<platform::FaultPlan> plan;
+  backend.PushKey(tk::kKeyEnter);
+  backend.PushAction([&] {
+    plan = std::make_unique<platform::FaultPlan>();
+    // As for a user who may not give files away: every change of owner,
+    // group, mode or attribute refused.
+    plan->CountOnly({platform::FileOp::kChmod});
+    plan->FailFrom(1, EPERM);
+  });
+  backend.PushKey('s');
+  Snapshot(&first);
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyEnter});
+  backend.PushAction([&] { plan.reset(); });
+  backend.PushKeys({'x'});
+  ASSERT_EQ(RunProgram(), 0) << errors.str();
+  EXPECT_NE(first.ToString().find("the owner and the group"), std::string::npos)
+      << first.ToString();
+  EXPECT_EQ(ReadBytes(data), TableBytes({kUnsorted[4], kUnsorted[3], kUnsorted[2], kUnsorted[1],
+                                         kUnsorted[0]}));
+  // Not the other group's: its bits went with it.
+  EXPECT_EQ(StatOf(data).st_mode & 0777, 0600u);
+}
+
+}  // namespace
