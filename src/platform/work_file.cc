@@ -217,7 +217,25 @@ Status WorkFile::AfterExchange(const std::string& target, const std::string& sub
     path_.clear();
     return Status();
   }
-  if (sys::Exchange(path_, target) != 0) {
+  const bool swapped_back = sys::Exchange(path_, target) == 0;
+  // A program that renamed its file over the name during the swap has had
+  // its newer file swapped out with ours: it goes back under the name, and
+  // the version it superseded stays under the work name, unremoved.
+  struct stat now, ours;
+  if (swapped_back &&
+      (sys::Lstat(path_, &now) != 0 || sys::Fstat(fd_, &ours) != 0 || !SameInode(now, ours))) {
+    const bool again = sys::Exchange(path_, target) == 0;
+    const int error = errno;
+    sys::Close(fd_);  // ours is gone: the other program's rename removed it
+    fd_ = -1;
+    path_.clear();
+    if (!again) {
+      return Status::Failure(ErrorKind::kSystem, error,
+                             FileNameForDisplay(subject) + ": " + ErrnoText(error));
+    }
+    return ChangedMeanwhile(subject);
+  }
+  if (!swapped_back) {
     // The new table stands under the name; the other program's file stays
     // under the work name for the user to take up, never removed by us.
     const int error = errno;

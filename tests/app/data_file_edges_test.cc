@@ -26,9 +26,11 @@ using testing_support::SiteFields;
 using testing_support::TableBytes;
 using testing_support::WriteBytes;
 
-const std::vector<SiteFields> kUnsorted = {
-    {"echo", "http://e"}, {"delta", "http://d"}, {"charlie", "http://c"},
-    {"bravo", "http://b"}, {"alpha", "http://a"}};
+const std::vector<SiteFields> kUnsorted = {{"echo", "http://e"},
+                                           {"delta", "http://d"},
+                                           {"charlie", "http://c"},
+                                           {"bravo", "http://b"},
+                                           {"alpha", "http://a"}};
 
 class DataFileEdgesTest : public ProgramTest {};
 
@@ -222,8 +224,8 @@ TEST_F(FileAttributesTest, AnOwnerThatCannotBeKeptIsToldAndTheChangeHappens) {
   ASSERT_EQ(RunProgram(), 0) << errors.str();
   EXPECT_NE(first.ToString().find("the owner and the group"), std::string::npos)
       << first.ToString();
-  EXPECT_EQ(ReadBytes(data), TableBytes({kUnsorted[4], kUnsorted[3], kUnsorted[2], kUnsorted[1],
-                                         kUnsorted[0]}));
+  EXPECT_EQ(ReadBytes(data),
+            TableBytes({kUnsorted[4], kUnsorted[3], kUnsorted[2], kUnsorted[1], kUnsorted[0]}));
   // Not the other group's: its bits went with it.
   EXPECT_EQ(StatOf(data).st_mode & 0777, 0600u);
 }
