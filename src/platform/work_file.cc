@@ -265,11 +265,8 @@ Status WorkFile::TakePlaceOf(const std::string& target, const std::string& subje
     } else if (held != nullptr &&
                (sys::Stat(target, &standing) != 0 || !IsHeldAsSeen(standing, held_fd, *held))) {
       status = ChangedMeanwhile(subject);
-    } else if (sys::Rename(path_, target) != 0) {
-      status = Status::FromErrno(errno, subject);
     } else {
-      path_.clear();
-      return Status();
+      return RenameInto(target, subject);
     }
   }
   Discard();
@@ -277,16 +274,21 @@ Status WorkFile::TakePlaceOf(const std::string& target, const std::string& subje
 }
 
 Status WorkFile::RenameOver(const std::string& target, const std::string& subject) {
-  Status status = CheckName(subject);
-  if (!status.ok()) {
-  } else if (sys::Rename(path_, target) != 0) {
-    status = Status::FromErrno(errno, subject);
-  } else {
-    path_.clear();
-    return Status();
+  if (Status status = CheckName(subject); !status.ok()) {
+    Discard();
+    return status;
   }
-  Discard();
-  return status;
+  return RenameInto(target, subject);
+}
+
+Status WorkFile::RenameInto(const std::string& target, const std::string& subject) {
+  if (sys::Rename(path_, target) != 0) {
+    const Status status = Status::FromErrno(errno, subject);
+    Discard();
+    return status;
+  }
+  path_.clear();
+  return Status();
 }
 
 int WorkFile::Release() {

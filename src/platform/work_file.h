@@ -72,6 +72,8 @@ class WorkFile {
   void Discard();
 
  private:
+  // The rename itself; on failure the work file is removed.
+  Status RenameInto(const std::string& target, const std::string& subject);
   // Whether the work name still leads to this file (cleared when not).
   Status CheckName(const std::string& subject);
   // TakePlaceOf once the exchange is done: the old file is under our name.
