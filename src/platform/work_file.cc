@@ -283,7 +283,7 @@ Status WorkFile::RenameOver(const std::string& target, const std::string& subjec
 
 Status WorkFile::RenameInto(const std::string& target, const std::string& subject) {
   if (sys::Rename(path_, target) != 0) {
-    const Status status = Status::FromErrno(errno, subject);
+    Status status = Status::FromErrno(errno, subject);
     Discard();
     return status;
   }
