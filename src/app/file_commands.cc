@@ -6,6 +6,7 @@
 
 #include "platform/atomic_replace.h"
 #include "platform/cp437.h"
+#include "platform/file_attributes.h"
 #include "platform/passphrase_input.h"
 #include "platform/record_file.h"
 #include "platform/sealed_file.h"
@@ -93,11 +94,27 @@ Status ReadPlainTable(platform::RecordFile& file, SecureBytes* table, int64_t* c
   return Status();
 }
 
+// A file with other names keeps its old contents under them: sealed under
+// this name only, its sites would stay in clear (or under the old
+// passphrase) under the others.
+Status RefuseOtherNames(const std::string& name, const char* what) {
+  if (platform::NameCount(name) <= 1) return Status();
+  return Failure(name + ": has more than one name (hard links), which would keep " + what +
+                 "; nothing was changed");
+}
+
 Status Encrypt(const std::string& name, const FileCommandIo& io, std::string* report) {
   if (!platform::IsRegularFile(name)) return Failure(name + ": no such data file");
   if (platform::FileLooksSealed(name)) return Failure(name + ": is encrypted already");
   platform::RecordFile file;
   if (Status s = file.Open(name); !s.ok()) return s;
+  if (Status s = RefuseOtherNames(name, "the sites in clear"); !s.ok()) return s;
+  // Decrypting gives back whole sites only: the file would not come back
+  // as it was.
+  if (const uint64_t past = file.Length() % sites::kRecordSize; past > 0) {
+    return Failure(name + ": holds " + std::to_string(past) +
+                   " bytes past its last whole site; nothing was changed");
+  }
   SecureBytes table;
   int64_t count = 0;
   if (Status s = ReadPlainTable(file, &table, &count); !s.ok()) return s;
@@ -107,6 +124,11 @@ Status Encrypt(const std::string& name, const FileCommandIo& io, std::string* re
   if (Status s = platform::SealNewFile(table.span(), passphrase, io.policy, &image); !s.ok()) {
     return s;
   }
+  // Another program may have changed the file while it was read.
+  bool changed = false;
+  if (Status s = file.CheckCurrent(&changed); !s.ok()) return s;
+  if (changed)
+    return Failure(name + ": changed by another program while it was read; nothing was changed");
   Status replaced =
       file.Replace([&image](platform::OutputSink& sink) { return sites::WriteBlock(sink, image); },
                    image.size());
@@ -117,6 +139,7 @@ Status Encrypt(const std::string& name, const FileCommandIo& io, std::string* re
 
 Status Decrypt(const std::string& name, const FileCommandIo& io, std::string* report) {
   platform::SealedFile file(io.policy);
+  if (Status s = RefuseOtherNames(name, "the sites encrypted"); !s.ok()) return s;
   if (Status s = OpenSealed(name, io, &file); !s.ok()) return s;
   const uint64_t bytes = file.Length();
   SecureBytes table(bytes + 1);
@@ -138,6 +161,7 @@ Status Decrypt(const std::string& name, const FileCommandIo& io, std::string* re
 
 Status ChangePassphrase(const std::string& name, const FileCommandIo& io, std::string* report) {
   platform::SealedFile file(io.policy);
+  if (Status s = RefuseOtherNames(name, "the old passphrase"); !s.ok()) return s;
   if (Status s = OpenSealed(name, io, &file); !s.ok()) return s;
   SecureBytes passphrase;
   if (Status s = NewPassphrase(io, &passphrase); !s.ok()) return s;

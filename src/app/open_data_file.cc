@@ -9,6 +9,7 @@
 #include "platform/sealed_file.h"
 #include "platform/text_files.h"
 #include "sites/data_file.h"
+#include "sites/data_file_warnings.h"
 #include "toolkit/file_dialog.h"
 #include "ui/message_window.h"
 
@@ -21,6 +22,7 @@ void ShowOpenedFile(Program& program) {
   ShowDataFileItem(program);
   program.sites.marks.Clear();
   ArmIdleLock(program);
+  ShowDataFileWarnings(program);
 }
 
 // An encrypted file is opened and its passphrase asked before the current
@@ -63,6 +65,12 @@ bool OpenOtherSealedFile(Program& program, const std::string& name) {
 }
 
 }  // namespace
+
+void ShowDataFileWarnings(Program& program) {
+  for (const std::string& warning : sites::DataFileWarnings(program.sites)) {
+    ui::ShowWrappedNotice(program.ui, warning);
+  }
+}
 
 bool OpenOtherDataFile(Program& program) {
   const std::string name = tk::RunFileOpenDialog(program.toolkit, "Open New Data File", "*.DAT",

@@ -11,4 +11,8 @@ namespace app {
 
 bool OpenOtherDataFile(Program& program);
 
+// The notices about the data file just opened (sites/data_file_warnings.h),
+// one "Notice" window each: at start and after Open data file.
+void ShowDataFileWarnings(Program& program);
+
 }  // namespace app

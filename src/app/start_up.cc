@@ -13,6 +13,7 @@
 #include "app/generate_command.h"
 #include "app/idle_lock.h"
 #include "app/main_menu.h"
+#include "app/open_data_file.h"
 #include "app/passphrase_form.h"
 #include "app/program.h"
 #include "app/shut_down.h"
@@ -129,6 +130,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
   }
   SetUpTables(s);
   s.show_site_count = [&program] { ShowSiteCountItem(program); };
+  s.show_notice = [&program](const std::string& text) { ui::ShowWrappedNotice(program.ui, text); };
 
   // From here on failures are the program's own business, except the ends
   // it reports itself.
@@ -175,6 +177,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
     ShowDataFileItem(program);
     ShowSiteCountItem(program);
     ShowUnreadableSettingsFiles(program.ui, s.settings_files);
+    ShowDataFileWarnings(program);
     CommandLoop(program);
   } catch (const ExitRequested&) {
   } catch (const tk::SessionEnded&) {

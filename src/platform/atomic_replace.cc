@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/fd_writer.h"
+#include "platform/file_attributes.h"
 #include "platform/link_path.h"
 #include "platform/sys_io.h"
 #include "platform/work_file.h"
@@ -126,14 +128,25 @@ Status VerifyWorkFile(int fd, const std::string& subject, uint64_t expected_leng
   return Status();
 }
 
-// Everything up to and including the rename and the folder flush. On success
-// (and with kNotDurable) *new_file holds the new file, open and locked.
+// The file whose owner, mode and attributes the new one takes: the held
+// one, or what stands under the name now (nothing for a new file, which
+// stays 0600).
+sys::UniqueFd AttributeSource(const std::string& native_target, const HeldTarget* held) {
+  if (held != nullptr) return sys::UniqueFd(dup(held->fd));
+  return sys::UniqueFd(sys::Open(native_target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+}
+
+// Everything up to and including the exchange and the folder flush. On
+// success (and with kNotDurable) *new_file holds the new file, open and
+// locked.
 Status Replace(const std::string& target, const ContentsWriter& write_contents,
-               uint64_t expected_length, sys::UniqueFd* new_file, uint64_t* new_length = nullptr) {
+               uint64_t expected_length, const HeldTarget* held, sys::UniqueFd* new_file,
+               uint64_t* new_length, std::string* not_kept) {
   const std::string native_target = ResolveTarget(target);
   const std::string folder = FolderOf(native_target);
   // Messages name the file the user knows; the work file is ours.
   const std::string& subject = target;
+  not_kept->clear();
 
   WorkFile work;
   if (Status s = work.Create(folder, subject); !s.ok()) return s;
@@ -151,13 +164,21 @@ Status Replace(const std::string& target, const ContentsWriter& write_contents,
     if (status.ok() && expected_length != kLengthAsWritten && written != expected_length) {
       status = Mismatch(subject, "the contents have the wrong length");
     }
+    if (status.ok()) {
+      if (sys::UniqueFd source = AttributeSource(native_target, held); source.valid()) {
+        *not_kept = CopyFileAttributes(source.get(), work.fd());
+      }
+    }
     if (status.ok() && sys::Fsync(work.fd()) != 0) status = Status::FromErrno(errno, subject);
     if (status.ok()) status = VerifyWorkFile(work.fd(), subject, written, sink.checksum());
     if (new_length != nullptr) *new_length = written;
   }
-  if (status.ok()) status = work.RenameOver(native_target, target);
   if (!status.ok()) return status;  // the work file is gone with `work`
-  *new_file = sys::UniqueFd(work.Release());
+  status =
+      work.TakePlaceOf(native_target, target, held ? &held->seen : nullptr, held ? held->fd : -1);
+  // Still open only when the new file took the name.
+  if (work.is_open()) *new_file = sys::UniqueFd(work.Release());
+  if (!status.ok()) return status;
   return FlushFolder(folder, target);
 }
 
@@ -166,23 +187,33 @@ Status Replace(const std::string& target, const ContentsWriter& write_contents,
 Status ReplaceFile(const std::string& target, const ContentsWriter& write_contents,
                    uint64_t expected_length) {
   sys::UniqueFd new_file;
-  return Replace(target, write_contents, expected_length, &new_file);
+  std::string not_kept;
+  return Replace(target, write_contents, expected_length, nullptr, &new_file, nullptr, &not_kept);
 }
 
 Status ReplaceRecordFile(RecordFile& file, const ContentsWriter& write_contents,
                          uint64_t expected_length) {
   sys::UniqueFd new_file;
   uint64_t new_length = 0;
-  Status status = Replace(file.path(), write_contents, expected_length, &new_file, &new_length);
-  if (new_file.valid()) file.AdoptReplacement(new_file.Release(), new_length);
+  const HeldTarget held{file.fd_, file.seen_};
+  std::string not_kept;
+  Status status = Replace(file.path(), write_contents, expected_length, &held, &new_file,
+                          &new_length, &not_kept);
+  if (new_file.valid()) {
+    file.AdoptReplacement(new_file.Release(), new_length);
+    file.NoteNotKept(std::move(not_kept));
+  }
   return status;
 }
 
 Status ReplaceFileKeepingOpen(const std::string& target, const ContentsWriter& write_contents,
-                              uint64_t expected_length, int* new_fd) {
+                              uint64_t expected_length, int* new_fd, const HeldTarget* held,
+                              std::string* not_kept) {
   sys::UniqueFd new_file;
-  Status status = Replace(target, write_contents, expected_length, &new_file);
+  std::string lost;
+  Status status = Replace(target, write_contents, expected_length, held, &new_file, nullptr, &lost);
   *new_fd = new_file.valid() ? new_file.Release() : -1;
+  if (not_kept != nullptr) *not_kept = *new_fd >= 0 ? lost : std::string();
   return status;
 }
 

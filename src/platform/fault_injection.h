@@ -30,17 +30,21 @@ enum class FileOp : uint8_t {
   kRead,   // read bytes or folder entries
   kWrite,  // write bytes
   kFlush,  // fsync
-  kRename,
+  kRename,  // rename, exchange
   kDelete,  // unlink
   kClose,
   kTruncate,  // ftruncate
   kLock,      // flock
-  kStat,      // stat, fstat, lstat, readlink, realpath, getcwd
-  kChmod,     // fchmod
+  kStat,      // stat, fstat, lstat, readlink, realpath, getcwd, read attributes
+  kChmod,     // fchmod, fchown, set an extended attribute
 };
 inline constexpr int kFileOpCount = 11;
 
 const char* FileOpName(FileOp op);
+
+// Planned as the "error" of a read, it makes the read return no bytes, as
+// when the file ends early (cut or rewritten in place by another program).
+inline constexpr int kReadsNothing = -1;
 
 class FaultPlan;
 

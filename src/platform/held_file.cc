@@ -10,14 +10,18 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/link_path.h"
+#include "platform/work_file.h"
 #include "platform/sys_io.h"
 
 namespace platform {
 
 Status OpenHeldFile(const std::string& path, bool create, int* out_fd, uint64_t* length) {
-  const int flags = O_RDWR | O_NOCTTY | (create ? O_CREAT : 0);
+  // Not waiting: a FIFO under the name must be refused, not waited on.
+  const int flags = O_RDWR | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0);
   sys::UniqueFd fd(sys::Open(path, flags, 0600));
   if (!fd.valid()) return Status::FromErrno(errno, path);
+  if (sys::SetBlocking(fd.get()) != 0) return Status::FromErrno(errno, path);
   if (sys::Flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
       return Status::Failure(ErrorKind::kInUse, errno,
@@ -30,7 +34,13 @@ Status OpenHeldFile(const std::string& path, bool create, int* out_fd, uint64_t*
   }
   struct stat st;
   if (sys::Fstat(fd.get(), &st) != 0) return Status::FromErrno(errno, path);
-  if (!S_ISREG(st.st_mode)) return Status::FromErrno(EINVAL, path);
+  if (!S_ISREG(st.st_mode)) {
+    return Status::Failure(ErrorKind::kSystem, EINVAL,
+                           FileNameForDisplay(path) + ": not a regular file");
+  }
+  // What a killed copy left beside the file may be the whole table in
+  // clear; with the lock taken no copy of ours is rewriting this file.
+  RemoveStaleWorkFile(FolderOf(FollowLinks(path).value_or(path)));
   *length = static_cast<uint64_t>(st.st_size);
   *out_fd = fd.Release();
   return Status();
@@ -78,11 +88,13 @@ Status CheckHeldFile(int fd, const std::string& path, const HeldFileSeen& seen, 
   return Status();
 }
 
-Status RemoveHeldFile(int fd, const std::string& path) {
+Status RemoveHeldFile(int fd, const std::string& path, const HeldFileSeen& seen) {
   struct stat held, target;
   const std::optional<std::string> real = sys::RealPath(path);
   if (real && sys::Fstat(fd, &held) == 0 && sys::Lstat(*real, &target) == 0 &&
-      held.st_dev == target.st_dev && held.st_ino == target.st_ino) {
+      held.st_dev == target.st_dev && held.st_ino == target.st_ino &&
+      held.st_size == seen.size && held.st_mtim.tv_sec == seen.mtime_seconds &&
+      held.st_mtim.tv_nsec == seen.mtime_nanoseconds) {
     if (sys::Unlink(*real) != 0) return Status::FromErrno(errno, path);
   }
   return Status();

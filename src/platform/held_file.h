@@ -42,8 +42,9 @@ bool NameLeadsTo(const std::string& path, const HeldFileSeen& seen);
 // either cannot be examined.
 Status CheckHeldFile(int fd, const std::string& path, const HeldFileSeen& seen, bool* replaced);
 // Removes the file the name leads to (through a symbolic link, the target:
-// the link stays) when that is the held file; leaves another program's file
-// that now stands there alone.
-Status RemoveHeldFile(int fd, const std::string& path);
+// the link stays) when that is the held file and it is still as `seen`
+// (length and modification time); leaves another program's file that now
+// stands there alone, and so the held file that another program filled.
+Status RemoveHeldFile(int fd, const std::string& path, const HeldFileSeen& seen);
 
 }  // namespace platform

@@ -10,10 +10,22 @@
 #include <vector>
 
 #include "platform/atomic_replace.h"
+#include "platform/cp437.h"
 #include "platform/held_file.h"
 #include "platform/sys_io.h"
 
 namespace platform {
+
+namespace {
+
+Status EndedEarly(const std::string& path) {
+  return Status::Failure(ErrorKind::kReplaced, EIO,
+                         FileNameForDisplay(path) +
+                             " ended early while it was read (another program changed it?); "
+                             "nothing was written");
+}
+
+}  // namespace
 
 RecordFile::RecordFile(size_t record_size) : record_size_(record_size) {}
 
@@ -70,7 +82,7 @@ Status RecordFile::Close() {
 Status RecordFile::CloseAndRemove() {
   if (fd_ < 0) return Status();
   // Removed while still locked, so that no other copy can have opened it.
-  Status removed = RemoveHeldFile(fd_, path_);
+  Status removed = RemoveHeldFile(fd_, path_, seen_);
   Status closed = Close();
   return removed.ok() ? closed : removed;
 }
@@ -100,8 +112,14 @@ Status RecordFile::ReadRecords(uint64_t first, uint64_t count, std::span<char> d
   if (Status s = CheckOpen(); !s.ok()) return s;
   const uint64_t size = count * record_size_;
   if (first < 1 || dest.size() < size) return Status::FromErrno(EINVAL, path_);
-  const ssize_t n = sys::ReadFullAt(fd_, dest.data(), size, (first - 1) * record_size_);
+  const uint64_t offset = (first - 1) * record_size_;
+  const ssize_t n = sys::ReadFullAt(fd_, dest.data(), size, offset);
   if (n < 0) return Status::FromErrno(errno, path_);
+  // Only what lies past the length this object knows reads as spaces: a
+  // read that ends before it means the file was cut or rewritten in place
+  // meanwhile, and its records must not come back as blank sites.
+  const uint64_t on_file = offset < length_ ? std::min<uint64_t>(size, length_ - offset) : 0;
+  if (static_cast<uint64_t>(n) < on_file) return EndedEarly(path_);
   std::fill(dest.begin() + n, dest.begin() + static_cast<ptrdiff_t>(size), ' ');
   if (real_bytes != nullptr) *real_bytes = static_cast<size_t>(n);
   return Status();

@@ -63,7 +63,9 @@ class RecordFile : public RecordStore {
   // Removes the held file and closes it. A path that is a symbolic link keeps
   // the link: what goes is the file it leads to. Nothing is removed when the
   // name no longer leads to the held file (another program's file now stands
-  // there). Used for a table left empty at the end of a run.
+  // there), or when the held file is not as this object last saw it
+  // (another program wrote into it). Used for a table left empty at the end
+  // of a run.
   Status CloseAndRemove() override;
 
   bool is_open() const override { return fd_ >= 0; }
@@ -79,8 +81,10 @@ class RecordFile : public RecordStore {
 
   // ReadRecord (record_store.h): record n into a buffer of record_size() bytes.
   // Reads `count` records from record `first` in one go into dest
-  // (count * record_size() bytes), padding with spaces as ReadRecord does. On
-  // failure dest holds unspecified bytes.
+  // (count * record_size() bytes), padding with spaces past Length() as
+  // ReadRecord does. A read that ends before Length() (the file was cut or
+  // rewritten in place) fails with ErrorKind::kReplaced. On failure dest
+  // holds unspecified bytes.
   Status ReadRecords(uint64_t first, uint64_t count, std::span<char> dest,
                      size_t* real_bytes = nullptr) override;
   // Writes buffer (record_size() bytes) as record n; the file grows as needed.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "platform/output_sink.h"
 #include "platform/status.h"
@@ -52,7 +53,8 @@ class RecordStore {
   virtual Status CheckCurrent(bool* replaced) = 0;
   // Removes the held file (through a symbolic link, the file it leads to)
   // and closes it; nothing is removed when the name no longer leads to the
-  // held file.
+  // held file or another program changed the held file since this store
+  // last saw it.
   virtual Status CloseAndRemove() = 0;
   // The open file's device and inode, so that other names of it can be
   // told; nullopt when the file is closed or cannot be looked at.
@@ -68,8 +70,10 @@ class RecordStore {
   virtual Status RefreshLength() = 0;
 
   // Reads `count` records from record `first` into dest (count * 192
-  // bytes). Bytes beyond the end read as spaces; *real_bytes (if given)
-  // receives how many came from the file.
+  // bytes). Bytes beyond Length() read as spaces (record n past the count
+  // reads blank); *real_bytes (if given) receives how many came from the
+  // file. A file that ends before Length() fails the read with
+  // ErrorKind::kReplaced: its records never come back as blanks.
   virtual Status ReadRecords(uint64_t first, uint64_t count, std::span<char> dest,
                              size_t* real_bytes = nullptr) = 0;
   // One record; on failure the buffer is unchanged.
@@ -90,6 +94,17 @@ class RecordStore {
   // The file's bytes exactly as they lie on disk, for a backup copy of a
   // sealed file (a plain file's backup is written from its records).
   virtual Status CopyFileTo(OutputSink& sink) = 0;
+
+  // What the last replacement could not keep of the old file's owner,
+  // group, mode and attributes, in words for the user ("the owner"); empty
+  // when it kept them all.
+  const std::string& not_kept() const { return not_kept_; }
+
+ protected:
+  void NoteNotKept(std::string what) { not_kept_ = std::move(what); }
+
+ private:
+  std::string not_kept_;
 };
 
 }  // namespace platform

@@ -196,7 +196,7 @@ Status SealedFile::CheckCurrent(bool* replaced) {
 Status SealedFile::CloseAndRemove() {
   if (fd_ < 0) return Status();
   // Removed while still locked, so that no other copy can have opened it.
-  Status removed = RemoveHeldFile(fd_, path_);
+  Status removed = RemoveHeldFile(fd_, path_, seen_);
   Status closed = Close();
   return removed.ok() ? closed : removed;
 }
@@ -353,9 +353,13 @@ Status SealedFile::Commit(SecureBytes table, const SealHeader& header, SecureByt
   std::vector<uint8_t>& image = image_;
   if (Status s = SealRecords(table.span(), key, &sealed_header, &image); !s.ok()) return s;
   int new_fd = -1;
+  const HeldTarget held{fd_, seen_};
+  std::string not_kept;
   Status status = ReplaceFileKeepingOpen(
-      path_, [&image](OutputSink& sink) { return WriteImage(sink, image); }, image.size(), &new_fd);
+      path_, [&image](OutputSink& sink) { return WriteImage(sink, image); }, image.size(), &new_fd,
+      &held, &not_kept);
   if (new_fd < 0) return status;
+  NoteNotKept(std::move(not_kept));
   // The new file holds the name now (kNotDurable included): it is the table.
   sys::Close(std::exchange(fd_, new_fd));
   NoteSeen();

@@ -1,7 +1,9 @@
 #include "platform/sys_io.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,7 +39,12 @@ int Open(const std::string& path, int flags, mode_t mode) {
 }
 
 ssize_t PRead(int fd, void* data, size_t size, uint64_t offset) {
-  if (!Allowed(FileOp::kRead)) return -1;
+  if (const int fault = CheckFault(FileOp::kRead); fault == kReadsNothing) {
+    return 0;
+  } else if (fault != 0) {
+    errno = fault;
+    return -1;
+  }
   return RetryOnEintr([&] { return ::pread(fd, data, size, static_cast<off_t>(offset)); });
 }
 
@@ -117,6 +124,59 @@ int Lstat(const std::string& path, struct stat* st) {
 int Fchmod(int fd, mode_t mode) {
   if (!Allowed(FileOp::kChmod)) return -1;
   return ::fchmod(fd, mode);
+}
+
+int Fchown(int fd, uid_t owner, gid_t group) {
+  if (!Allowed(FileOp::kChmod)) return -1;
+  return ::fchown(fd, owner, group);
+}
+
+int FsetXattr(int fd, const std::string& name, const std::string& value) {
+  if (!Allowed(FileOp::kChmod)) return -1;
+  return ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
+}
+
+namespace {
+
+// A call that fills a buffer of a size it reports: grown until it fits (the
+// attribute may grow between the two calls).
+template <typename Fill>
+std::optional<std::string> Grown(Fill fill) {
+  for (;;) {
+    const ssize_t needed = fill(nullptr, 0);
+    if (needed < 0) return std::nullopt;
+    std::string buffer(static_cast<size_t>(needed), '\0');
+    const ssize_t n = fill(buffer.data(), buffer.size());
+    if (n >= 0) {
+      buffer.resize(static_cast<size_t>(n));
+      return buffer;
+    }
+    if (errno != ERANGE) return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> FlistXattr(int fd) {
+  if (!Allowed(FileOp::kStat)) return std::nullopt;
+  return Grown([fd](char* data, size_t size) { return ::flistxattr(fd, data, size); });
+}
+
+std::optional<std::string> FgetXattr(int fd, const std::string& name) {
+  if (!Allowed(FileOp::kStat)) return std::nullopt;
+  return Grown([&](char* data, size_t size) { return ::fgetxattr(fd, name.c_str(), data, size); });
+}
+
+int Exchange(const std::string& a, const std::string& b) {
+  if (!Allowed(FileOp::kRename)) return -1;
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+#else
+  (void)a;
+  (void)b;
+  errno = ENOSYS;
+  return -1;
+#endif
 }
 
 int SetBlocking(int fd) {

@@ -36,6 +36,17 @@ int Fstat(int fd, struct stat* st);
 int Stat(const std::string& path, struct stat* st);
 int Lstat(const std::string& path, struct stat* st);
 int Fchmod(int fd, mode_t mode);
+// The seam counts these as kChmod: they change what the file is, not its bytes.
+int Fchown(int fd, uid_t owner, gid_t group);
+int FsetXattr(int fd, const std::string& name, const std::string& value);
+// The names of a file's extended attributes and one attribute's value (seen
+// by the seam as kStat); nullopt (errno set) on failure.
+std::optional<std::string> FlistXattr(int fd);
+std::optional<std::string> FgetXattr(int fd, const std::string& name);
+// Swaps what two names in the same file system lead to, in one step
+// (renameat2 with RENAME_EXCHANGE; the seam's kRename). Fails with EINVAL,
+// ENOSYS or EOPNOTSUPP where the file system cannot.
+int Exchange(const std::string& a, const std::string& b);
 // Clears O_NONBLOCK, once an open that must not wait is done.
 int SetBlocking(int fd);
 // The canonical form of a path, the target of a symbolic link and the current

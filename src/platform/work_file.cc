@@ -44,6 +44,17 @@ std::string UniqueName(const std::string& folder, int n) {
   return folder + "/linkvlt." + std::to_string(getpid()) + "-" + std::to_string(n) + ".$$$";
 }
 
+// Whether `path` (found as `by_name`) is a regular file of our own that
+// another copy holds locked as its live work file. Otherwise `probe` keeps
+// the lock (where it could be taken) until the caller has removed the file,
+// so that no other copy takes it for its own meanwhile.
+bool HeldByAnotherCopy(const std::string& path, const struct stat& by_name, sys::UniqueFd& probe) {
+  probe = sys::UniqueFd(sys::Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  struct stat by_fd;
+  return probe.valid() && sys::Fstat(probe.get(), &by_fd) == 0 && SameInode(by_fd, by_name) &&
+         sys::Flock(probe.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 enum class Stale { kGone, kInUse, kStays };
 
 // Clears what lies under the work file's name. A regular file of our own
@@ -55,16 +66,10 @@ Stale ClearStale(const std::string& path) {
   struct stat by_name;
   if (sys::Lstat(path, &by_name) != 0) return errno == ENOENT ? Stale::kGone : Stale::kStays;
   sys::UniqueFd probe;
-  if (S_ISREG(by_name.st_mode) && by_name.st_nlink == 1 && by_name.st_uid == geteuid()) {
-    probe = sys::UniqueFd(sys::Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    struct stat by_fd;
-    if (probe.valid() && sys::Fstat(probe.get(), &by_fd) == 0 && SameInode(by_fd, by_name) &&
-        sys::Flock(probe.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      return Stale::kInUse;
-    }
+  if (S_ISREG(by_name.st_mode) && by_name.st_nlink == 1 && by_name.st_uid == geteuid() &&
+      HeldByAnotherCopy(path, by_name, probe)) {
+    return Stale::kInUse;
   }
-  // Held locked (when it could be) until it is gone, so that no other copy
-  // takes it for its own meanwhile.
   if (sys::Unlink(path) == 0 || errno == ENOENT) return Stale::kGone;
   return Stale::kStays;
 }
@@ -115,6 +120,16 @@ sys::UniqueFd CreateAt(const std::string& path, const std::string& subject, bool
 
 }  // namespace
 
+void RemoveStaleWorkFile(const std::string& folder) {
+  const std::string path = folder + "/" + kWorkFileName;
+  struct stat by_name;
+  if (sys::Lstat(path, &by_name) != 0) return;
+  sys::UniqueFd probe;
+  const bool ours = S_ISREG(by_name.st_mode) && by_name.st_nlink == 1 &&
+                    by_name.st_uid == geteuid() && !HeldByAnotherCopy(path, by_name, probe);
+  if (S_ISLNK(by_name.st_mode) || ours) sys::Unlink(path);
+}
+
 WorkFile::~WorkFile() { Discard(); }
 
 Status WorkFile::Create(const std::string& folder, const std::string& subject) {
@@ -143,26 +158,137 @@ Status WorkFile::Create(const std::string& folder, const std::string& subject) {
   return InUse(subject);
 }
 
-Status WorkFile::RenameOver(const std::string& target, const std::string& subject) {
+namespace {
+
+bool CannotExchange(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOENT;
+}
+
+// Whether the file found as `by_name` is the held one, as it was seen.
+bool IsSeen(const struct stat& by_name, const struct stat& held, const HeldFileSeen& seen) {
+  return SameInode(held, by_name) && static_cast<uint64_t>(held.st_dev) == seen.device &&
+         static_cast<uint64_t>(held.st_ino) == seen.inode && held.st_size == seen.size &&
+         held.st_mtim.tv_sec == seen.mtime_seconds &&
+         held.st_mtim.tv_nsec == seen.mtime_nanoseconds;
+}
+
+bool IsHeldAsSeen(const struct stat& by_name, int held_fd, const HeldFileSeen& seen) {
+  struct stat held;
+  return sys::Fstat(held_fd, &held) == 0 && IsSeen(by_name, held, seen);
+}
+
+Status ChangedMeanwhile(const std::string& subject) {
+  return Status::Failure(
+      ErrorKind::kReplaced, ESTALE,
+      "another program changed " + FileNameForDisplay(subject) + " meanwhile; nothing was written");
+}
+
+}  // namespace
+
+Status WorkFile::CheckName(const std::string& subject) {
   struct stat by_fd, by_name;
-  Status status;
   if (sys::Fstat(fd_, &by_fd) != 0 || sys::Lstat(path_, &by_name) != 0) {
-    status = Status::FromErrno(errno, subject);
-  } else if (!SameInode(by_fd, by_name)) {
-    // Another program took the name meanwhile; what it holds is not ours
-    // to put in the target's place.
-    path_.clear();
-    status = Status::Failure(
-        ErrorKind::kSystem, EEXIST,
-        FileNameForDisplay(subject) + ": the work file was replaced by another program");
-  } else if (sys::Rename(path_, target) != 0) {
-    status = Status::FromErrno(errno, subject);
-  } else {
+    return Status::FromErrno(errno, subject);
+  }
+  if (SameInode(by_fd, by_name)) return Status();
+  // Another program took the name meanwhile; what it holds is not ours to
+  // put in the target's place, nor ours to remove.
+  path_.clear();
+  return Status::Failure(
+      ErrorKind::kSystem, EEXIST,
+      FileNameForDisplay(subject) + ": the work file was replaced by another program");
+}
+
+Status WorkFile::AfterExchange(const std::string& target, const std::string& subject,
+                               const HeldFileSeen* held, int held_fd) {
+  // The work name now leads to what stood under the target's.
+  struct stat swapped, held_now;
+  if (held != nullptr &&
+      (sys::Lstat(path_, &swapped) != 0 || sys::Fstat(held_fd, &held_now) != 0)) {
+    // What was swapped out cannot be told (the check before the writing
+    // found the held file): it stays under the work name, unremoved.
     path_.clear();
     return Status();
   }
+  if (held == nullptr || IsSeen(swapped, held_now, *held)) {
+    // A crash before this leaves the old table under the work name, which
+    // the next start or rewrite removes as stale.
+    sys::Unlink(path_);
+    path_.clear();
+    return Status();
+  }
+  const bool swapped_back = sys::Exchange(path_, target) == 0;
+  // A program that renamed its file over the name during the swap has had
+  // its newer file swapped out with ours: it goes back under the name, and
+  // the version it superseded stays under the work name, unremoved.
+  struct stat now, ours;
+  if (swapped_back &&
+      (sys::Lstat(path_, &now) != 0 || sys::Fstat(fd_, &ours) != 0 || !SameInode(now, ours))) {
+    const bool again = sys::Exchange(path_, target) == 0;
+    const int error = errno;
+    sys::Close(fd_);  // ours is gone: the other program's rename removed it
+    fd_ = -1;
+    path_.clear();
+    if (!again) {
+      return Status::Failure(ErrorKind::kSystem, error,
+                             FileNameForDisplay(subject) + ": " + ErrnoText(error));
+    }
+    return ChangedMeanwhile(subject);
+  }
+  if (!swapped_back) {
+    // The new table stands under the name; the other program's file stays
+    // under the work name for the user to take up, never removed by us.
+    const int error = errno;
+    const std::string aside = path_;
+    path_.clear();
+    return Status::Failure(ErrorKind::kSystem, error,
+                           FileNameForDisplay(subject) + ": another program's version was " +
+                               "left as " + FileNameForDisplay(aside) + " (" + ErrnoText(error) +
+                               ")");
+  }
+  Discard();
+  return ChangedMeanwhile(subject);
+}
+
+Status WorkFile::TakePlaceOf(const std::string& target, const std::string& subject,
+                             const HeldFileSeen* held, int held_fd) {
+  Status status = CheckName(subject);
+  if (status.ok()) {
+    // Only a file is exchanged: a folder or a device under the name is left
+    // to the rename, which refuses it.
+    struct stat standing;
+    const bool a_file = sys::Lstat(target, &standing) == 0 && S_ISREG(standing.st_mode);
+    if (a_file && sys::Exchange(path_, target) == 0)
+      return AfterExchange(target, subject, held, held_fd);
+    if (a_file && !CannotExchange(errno)) {
+      status = Status::FromErrno(errno, subject);
+    } else if (held != nullptr &&
+               (sys::Stat(target, &standing) != 0 || !IsHeldAsSeen(standing, held_fd, *held))) {
+      status = ChangedMeanwhile(subject);
+    } else {
+      return RenameInto(target, subject);
+    }
+  }
   Discard();
   return status;
+}
+
+Status WorkFile::RenameOver(const std::string& target, const std::string& subject) {
+  if (Status status = CheckName(subject); !status.ok()) {
+    Discard();
+    return status;
+  }
+  return RenameInto(target, subject);
+}
+
+Status WorkFile::RenameInto(const std::string& target, const std::string& subject) {
+  if (sys::Rename(path_, target) != 0) {
+    Status status = Status::FromErrno(errno, subject);
+    Discard();
+    return status;
+  }
+  path_.clear();
+  return Status();
 }
 
 int WorkFile::Release() {

@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/sealed_format.h"
 #include "platform/text_files.h"
+#include "sites/data_file_warnings.h"
 #include "settings/number_text.h"
 #include "sites/long_table.h"
 
@@ -115,6 +116,11 @@ void CloseDataFile(SiteState& state) {
 }
 
 void CloseAndRemoveDataFile(SiteState& state) {
+  // A few bytes short of a site are still the user's: kept before they go.
+  if (!KeepFileBeforeFirstChange(state).ok()) {
+    CloseDataFile(state);
+    return;
+  }
   platform::IgnoreError(state.data_file->CloseAndRemove(),
                         "an empty table left behind loses nothing");
   state.data_file = std::make_unique<platform::RecordFile>();
@@ -161,9 +167,12 @@ bool ReadRecordInto(SiteState& state, int n, SiteRecord& record) {
 }
 
 platform::Status WriteRecord(SiteState& state, int n) {
+  if (platform::Status kept = KeepFileBeforeFirstChange(state); !kept.ok()) return kept;
   auto bytes = std::span<const char>(
       reinterpret_cast<const char*>(state.record_buffer.bytes.data()), kRecordSize);
-  return state.data_file->WriteRecord(static_cast<uint64_t>(n), bytes);
+  platform::Status written = state.data_file->WriteRecord(static_cast<uint64_t>(n), bytes);
+  if (written.ok()) TellWhatWasNotKept(state);  // a sealed file is rewritten whole
+  return written;
 }
 
 platform::Status RewriteDataFile(SiteState& state,
@@ -177,7 +186,11 @@ platform::Status RewriteDataFile(SiteState& state,
                                          platform::FileNameForDisplay(state.data_file_name) +
                                          " meanwhile; nothing was written");
   }
+  if (platform::Status kept = KeepFileBeforeFirstChange(state); !kept.ok()) return kept;
   platform::Status replaced = state.data_file->Replace(write, expected_length);
+  if (replaced.ok() || replaced.kind() == platform::ErrorKind::kNotDurable) {
+    TellWhatWasNotKept(state);
+  }
   // The file is open on the old table or the new one either way, and knows
   // its length: the replacement's own, or that of the old file, which a
   // failed replacement leaves untouched.

@@ -52,6 +52,16 @@ struct SiteState {
   void ShowSiteCount() const {
     if (show_site_count) show_site_count();
   }
+  // Shows a notice for the user (a "Notice" window), set by the program
+  // shell: what the data layer must tell, such as what a rewrite could not
+  // keep of the file.
+  std::function<void(const std::string&)> show_notice;
+  void Notice(const std::string& text) const {
+    if (show_notice) show_notice(text);
+  }
+  // Told once per run: a rewrite could not keep the file's owner or group.
+  bool told_not_kept = false;
+
   // The list-line table anew, for a table taken up from another program:
   // each line is made again from the data file when the list draws it.
   void RebuildListLines() { list_lines.Forget(record_count); }

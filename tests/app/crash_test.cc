@@ -166,6 +166,7 @@ class CrashTest : public ProgramTest {
   void LayDownFiles() {
     WriteSites(kOld, kData);
     if (sealed_) WriteBytes(dir.File(kData), testing_support::SealedBytes(TableBytes(kOld)));
+    chmod(dir.File(kData).c_str(), 0600);
     WriteSites(kOtherTable, kOther);
     WriteBytes(dir.File(kImportFile), ImportText(kImported));
     WriteBytes(dir.File("LINKVLT.INI"), "[General]\r\nBackups=OLD.DAT\r\n");
@@ -223,11 +224,11 @@ class CrashTest : public ProgramTest {
   }
 
   // A start on the file as it now is: it opens with the count the file
-  // holds, and the file (and any work file beside it) is left as it was.
+  // holds, the file is left as it was and a work file a crash left beside
+  // it (perhaps the whole table in clear) is gone.
   void ExpectFreshStartWorks(const std::string& name) {
     SCOPED_TRACE(std::string("fresh start on ") + name);
     const std::string before = ReadBytes(dir.File(name));
-    const std::string work_before = ReadBytes(dir.File(platform::kWorkFileName));
     const std::string table = name == kData ? TableOf(before) : before;
     tk::Screen shot;
     PushPassphraseIfSealed(name);
@@ -239,7 +240,7 @@ class CrashTest : public ProgramTest {
     std::snprintf(count, sizeof count, "Number of sites: %zu ", table.size() / 192);
     EXPECT_NE(shot.ToString().find(count), std::string::npos) << shot.ToString();
     EXPECT_EQ(ReadBytes(dir.File(name)), before);
-    EXPECT_EQ(ReadBytes(dir.File(platform::kWorkFileName)), work_before);
+    EXPECT_FALSE(Exists(dir.File(platform::kWorkFileName)));
   }
 
   struct Tally {
@@ -258,11 +259,14 @@ class CrashTest : public ProgramTest {
     for (uint64_t k = 1; k <= n; ++k) {
       SCOPED_TRACE("crash at " + std::to_string(k) + " of " + std::to_string(n));
       LayDownFiles();
+      const std::string laid_down = ReadBytes(dir.File(kData));
       ASSERT_EQ(RunCrashingChild(op, k), kCrashStatus)
           << "the operations run in the same order every time";
       ++tally.cases;
       const std::string data = TableOf(ReadBytes(dir.File(kData)));
       const bool work_left = Exists(dir.File(platform::kWorkFileName));
+      const bool work_is_old_file =
+          work_left && ReadBytes(dir.File(platform::kWorkFileName)) == laid_down;
       if (sealed_ && work_left) {
         EXPECT_EQ(ReadBytes(dir.File(platform::kWorkFileName)).find("http://site"),
                   std::string::npos)
@@ -277,14 +281,20 @@ class CrashTest : public ProgramTest {
       if (op.opens_other) ExpectFreshStartWorks(kOther);
       if (work_left) {
         ++tally.left_work_file;
-        EXPECT_EQ(data, old_bytes) << "a work file outlived the rename";
-        // The next time the command runs it takes the stale work file over.
-        PushCommand(op, [] {});
-        ASSERT_EQ(RunProgram({kData}), 0);
-        while (!backend.script_done()) backend.ReadInput();
-        EXPECT_EQ(TableOf(ReadBytes(dir.File(kData))), new_bytes);
-        EXPECT_EQ(FileMode(dir.File(kData)), 0600);
-        EXPECT_FALSE(Exists(dir.File(platform::kWorkFileName)));
+        // Before the exchange it is the new table, after it the old one:
+        // either way the data file holds a whole table.
+        EXPECT_TRUE(data == old_bytes || work_is_old_file)
+            << "a new table outlived the exchange as a work file";
+        if (data == old_bytes) {
+          // The next run of the command, after the start removed the stale
+          // work file, gives the new table.
+          PushCommand(op, [] {});
+          ASSERT_EQ(RunProgram({kData}), 0);
+          while (!backend.script_done()) backend.ReadInput();
+          EXPECT_EQ(TableOf(ReadBytes(dir.File(kData))), new_bytes);
+          EXPECT_EQ(FileMode(dir.File(kData)), 0600);
+          EXPECT_FALSE(Exists(dir.File(platform::kWorkFileName)));
+        }
       }
       if (HasFailure()) return;
     }

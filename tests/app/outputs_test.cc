@@ -91,6 +91,10 @@ class OutputsTest : public ProgramTest {
   std::string RunOutput(const OutputForm& form, const std::string& target) {
     std::string shot;
     backend.PushKey(tk::kKeyEnter);  // the About box
+    // The notice that a change keeps only this name of the file.
+    if (std::filesystem::hard_link_count(dir.File("SITES.DAT")) > 1) {
+      backend.PushKey(tk::kKeyEnter);
+    }
     form.keys(backend, target);
     backend.PushAction([&] { shot = backend.screen().ToString(); });
     backend.PushKeys({tk::kKeyEnter, tk::kKeyEsc, tk::kKeyEsc, tk::kKeyEsc});

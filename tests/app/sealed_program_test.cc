@@ -3,6 +3,7 @@
 // three tries, Esc), Open data file on an encrypted file, the backup copy,
 // the idle lock on the virtual clock, and a refused file left alone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -75,6 +76,7 @@ TEST_F(SealedProgramTest, EncryptThenDecryptGivesThePlainFileByteForByte) {
     SCOPED_TRACE(n);
     const std::string plain = Sites(n);
     WriteBytes(dir.File("SITES.DAT"), plain);
+    ASSERT_EQ(chmod(dir.File("SITES.DAT").c_str(), 0600), 0);
     ASSERT_EQ(Command("--encrypt", "first\n", "SITES.DAT"), 0) << errors.str();
     const std::string sealed = ReadBytes(dir.File("SITES.DAT"));
     EXPECT_TRUE(LooksSealed(sealed));

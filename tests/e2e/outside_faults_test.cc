@@ -240,6 +240,53 @@ TEST_F(StraceTest, ASettingsFileThatCannotBeOpenedIsNamedAtStart) {
   EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), kSorted);
 }
 
+// A read of the table that comes back short (as when another program cuts
+// and rewrites the file in place) is never taken for blank sites: the sort
+// stops with the reason and --encrypt seals nothing.
+TEST_F(StraceTest, AShortReadOfTheTableChangesNothing) {
+  std::string table;
+  for (int i = 3000; i > 0; --i) {
+    table += SiteRecordBytes("site" + std::to_string(i), "http://s" + std::to_string(i));
+  }
+  WriteBytes(dir.File("SITES.DAT"), table);
+  // The n-th read of the file returns nothing: for the program the first
+  // two are its looks at the file's start, then come the sort's.
+  auto short_read = [&](int n) -> std::vector<std::string> {
+    return {"strace",
+            "-f",
+            "-qq",
+            "-o",
+            "/dev/null",
+            "-P",
+            dir.File("SITES.DAT"),
+            "-e",
+            "inject=pread64:retval=0:when=" + std::to_string(n)};
+  };
+  std::vector<std::string> argv = short_read(4);
+  argv.insert(argv.end(), {LV_EXE, "SITES.DAT"});
+  ASSERT_TRUE(tmux.Start({CommandReportingStatus(argv, dir.File("exit-status"))}, dir.path(),
+                         {"TERM=xterm-256color", "ASAN_OPTIONS=detect_leaks=0"}));
+  ASSERT_TRUE(tmux.WaitFor("Press ESC or CR to continue.")) << tmux.Capture();
+  tmux.SendKey("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Number of sites: 3000")) << tmux.Capture();
+  Sort();
+  EXPECT_TRUE(Says("ended early")) << tmux.Capture();
+  EXPECT_FALSE(Says("Sort Complete!"));
+  EXPECT_EQ(Exit(), 0);
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), table);
+  tmux.Kill();
+
+  std::string command;
+  for (const std::string& word : short_read(2)) command += "'" + word + "' ";
+  command += std::string("sh -c 'echo secret | ") + LV_EXE + " --encrypt --passphrase-fd 0 " +
+             dir.File("SITES.DAT") + "' >" + dir.File("encrypt.out") + " 2>&1";
+  EXPECT_NE(std::system(command.c_str()), 0) << ReadBytes(dir.File("encrypt.out"));
+  EXPECT_NE(ReadBytes(dir.File("encrypt.out")).find("ended early"), std::string::npos)
+      << ReadBytes(dir.File("encrypt.out"));
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), table);
+  EXPECT_FALSE(Exists(dir.File(kWorkFile)));
+}
+
 // What another program left, or planted, under the work file's name is
 // removed unopened: never written through, never made part of the table.
 TEST_F(OutsideFaultsTest, AWorkFileNameTakenByALinkOrAFifoIsClearedNotWrittenThrough) {

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/child_process.h"
 #include "platform/fault_injection.h"
@@ -40,9 +44,10 @@ TEST(ReplaceFileTest, ReplacesTheContents) {
   TempDir dir;
   const std::string target = dir.File("sites.dat");
   WriteBytes(target, kOld);
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
   ASSERT_TRUE(ReplaceFile(target, WriteText(kNew), kNew.size()).ok());
   EXPECT_EQ(ReadBytes(target), kNew);
-  EXPECT_EQ(FileMode(target), 0600);
+  EXPECT_EQ(FileMode(target), 0640) << "the new file keeps the old one's mode";
   EXPECT_FALSE(Exists(dir.File(kWorkFileName)));
 }
 
@@ -130,6 +135,7 @@ TEST(ReplaceFileTest, AStaleWorkFileIsWrittenOver) {
   const std::string target = dir.File("sites.dat");
   const std::string work = dir.File(kWorkFileName);
   WriteBytes(target, kOld);
+  ASSERT_EQ(chmod(target.c_str(), 0600), 0);
   WriteBytes(work, std::string(300000, 's'));
   std::filesystem::permissions(
       work, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
@@ -195,6 +201,7 @@ TEST(ReplaceFileTest, AFailureAtAnyStepLeavesTheOldFileOrTheNewOneWhole) {
   for (const int error : {EIO, ENOSPC}) {
     for (uint64_t k = 1; k <= steps; ++k) {
       WriteBytes(target, kOld);
+      ASSERT_EQ(chmod(target.c_str(), 0600), 0);
       Status s;
       FileOp op;
       {
@@ -211,7 +218,9 @@ TEST(ReplaceFileTest, AFailureAtAnyStepLeavesTheOldFileOrTheNewOneWhole) {
         EXPECT_EQ(now, kOld) << "step " << k << " (" << FileOpName(op) << ")";
         EXPECT_EQ(s.code(), error) << "step " << k << " (" << FileOpName(op) << ")";
       }
-      EXPECT_FALSE(Exists(dir.File(kWorkFileName)))
+      // Only the old file, when its removal after the exchange failed.
+      EXPECT_TRUE(!Exists(dir.File(kWorkFileName)) ||
+                  (op == FileOp::kDelete && ReadBytes(dir.File(kWorkFileName)) == kOld))
           << "step " << k << " (" << FileOpName(op) << ")";
       EXPECT_EQ(FileMode(target), 0600);
     }
@@ -333,10 +342,12 @@ TEST(ReplaceRecordFileTest, AFailureAtAnyStepKeepsTheOldFileOpen) {
     RecordFile file;
     ASSERT_TRUE(file.Open(path).ok());
     Status s;
+    FileOp op;
     {
       FaultPlan plan;
       plan.FailOnce(k, EIO);
       s = ReplaceRecordFile(file, CopyAllButRecord2(file), 2 * kRecordSize);
+      op = plan.log().at(k - 1);
     }
     const bool replaced_now = s.ok() || s.kind() == ErrorKind::kNotDurable;
     EXPECT_EQ(ReadBytes(path), replaced_now ? replaced : old) << "step " << k;
@@ -346,9 +357,76 @@ TEST(ReplaceRecordFileTest, AFailureAtAnyStepKeepsTheOldFileOpen) {
     ASSERT_TRUE(file.ReadRecord(2, record).ok()) << "step " << k;
     EXPECT_EQ(record, replaced_now ? Record('c') : Record('b')) << "step " << k;
     EXPECT_EQ(OpenFromOtherProcess(path), 1) << "step " << k;
-    EXPECT_FALSE(Exists(dir.File(kWorkFileName))) << "step " << k;
+    // Only the old file, when its check or removal after the exchange failed.
+    EXPECT_TRUE(!Exists(dir.File(kWorkFileName)) ||
+                ((op == FileOp::kDelete || op == FileOp::kStat) &&
+                 ReadBytes(dir.File(kWorkFileName)) == old))
+        << "step " << k;
   }
 }
 
 }  // namespace
+
+// Another program renames a new version over the data file again and again
+// while this one takes each change up and rewrites the table. Every version
+// that program put in place is either replaced by itself or taken up by us
+// first: a rewrite never lands on a version it did not read.
+TEST(ReplaceRecordFileTest, ARacingProgramsVersionsAreNeverWrittenOverUnread) {
+  TempDir dir;
+  const std::string path = dir.File("sites.dat");
+  auto record = [](char kind, int n) {
+    std::string r = std::string(1, kind) + std::to_string(n);
+    r.resize(kRecordSize, ' ');
+    return r;
+  };
+  WriteBytes(path, record('V', 0));
+  RecordFile file;
+  ASSERT_TRUE(file.Open(path).ok());
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> lost{0}, placed{0};
+  std::thread other([&] {
+    for (int i = 1; !stop; ++i) {
+      const std::string next = dir.File("next.tmp");
+      WriteBytes(next, record('V', i));
+      // Ours under the name, made from a version older than the last one
+      // placed, means that version was written over unread; unless it is
+      // the instant of a swap about to be undone, so it must still stand
+      // there a little later.
+      struct stat first, later;
+      const std::string now = ReadBytes(path);
+      if (!now.empty() && now[0] == 'O' && std::stoi(now.substr(1)) < i - 1 &&
+          stat(path.c_str(), &first) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (stat(path.c_str(), &later) == 0 && later.st_ino == first.st_ino &&
+            ReadBytes(path) == now) {
+          ++lost;
+        }
+      }
+      ASSERT_EQ(rename(next.c_str(), path.c_str()), 0);
+      ++placed;
+      std::this_thread::sleep_for(std::chrono::microseconds(200 + i % 3 * 300));
+    }
+  });
+  int rewrites = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    bool replaced = false;
+    if (!file.CheckCurrent(&replaced).ok()) continue;
+    if (replaced && !file.Reopen().ok()) continue;
+    std::string held(kRecordSize, ' ');
+    if (!file.ReadRecord(1, held).ok()) continue;
+    const std::string ours = record('O', std::stoi(held.substr(1)));
+    const Status s = ReplaceRecordFile(
+        file, [&](OutputSink& sink) { return sink.Write(ours).ok(); }, kRecordSize);
+    rewrites += s.ok();
+    EXPECT_TRUE(s.ok() || s.kind() == ErrorKind::kReplaced) << s.message();
+  }
+  stop = true;
+  other.join();
+  EXPECT_GT(rewrites, 10);
+  EXPECT_GT(placed, 10);
+  EXPECT_EQ(lost, 0) << "of " << placed << " versions";
+}
+
 }  // namespace platform

@@ -97,6 +97,7 @@ TEST(WorkFileTest, WhateverLiesUnderTheNameIsRemovedNeverWrittenThrough) {
       const std::string victim = dir.File("victim.txt");
       const std::string work = dir.File(kWorkFileName);
       WriteBytes(target, kRecords);
+      ASSERT_EQ(chmod(target.c_str(), 0600), 0);
       WriteBytes(victim, "the other file's contents");
       planted.plant(work, victim);
       const Status s = replacer.run(target, kNewRecords);
