@@ -5,6 +5,8 @@
 #include "app/layout_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -12,6 +14,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/record_file.h"
+#include "platform/work_file.h"
 #include "sites/long_table.h"
 #include "support/common/sealed_bytes.h"
 #include "support/common/temp_dir.h"
@@ -74,6 +77,7 @@ TEST_F(LayoutCommandsTest, ADosFileTurnedLongAndBackIsByteForByteTheSame) {
                                 {"\x84rger \x01", "  lead", "\xff", "\x1b", "p\x7f", "\xe0\xe1"}});
   dos[2 * 192 + 20] = '\0';  // a NUL inside a name
   WriteBytes(path, dos);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   ASSERT_EQ(Run(LayoutTarget::kLong), 0) << errors.str();
   EXPECT_EQ(output.str(), "linkvlt: " + path + " is in the long-field layout (3 sites)\n");
   const sites::LongTable table = ReadLong();
@@ -82,7 +86,7 @@ TEST_F(LayoutCommandsTest, ADosFileTurnedLongAndBackIsByteForByteTheSame) {
   EXPECT_EQ(table.sites[2].Text(sites::Field::kSiteName),
             "\xc3\xa4rger \xe2\x98\xba" + std::string(13, ' ') + "\xe2\x90\x80");  // ärger ☺ ␀
   EXPECT_EQ(table.sites[0].created, 1'767'225'600'000'000'000);
-  EXPECT_EQ(testing_support::FileMode(path), 0600);
+  EXPECT_EQ(testing_support::FileMode(path), 0640) << "the rewrite keeps the file's mode";
 
   ASSERT_EQ(Run(LayoutTarget::kDos), 0) << errors.str();
   EXPECT_EQ(output.str(), "linkvlt: " + path + " is in the DOS layout (3 sites)\n");
@@ -221,6 +225,10 @@ TEST_F(LayoutCommandsTest, AFailureAtAnyStepLeavesTheOldLayoutOrTheNewOne) {
         some_failed = true;
         EXPECT_TRUE(now == before) << "operation " << k << ": " << errors.str();
       }
+      // The old file stays under the work name only where its removal
+      // after the exchange failed; the next start removes it.
+      const std::string work = dir.File(platform::kWorkFileName);
+      if (testing_support::Exists(work) && ReadBytes(work) == before) unlink(work.c_str());
       EXPECT_TRUE(FolderHoldsOnlyTheDataFile()) << k;
     }
     EXPECT_TRUE(some_failed);
