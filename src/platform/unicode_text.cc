@@ -24,7 +24,7 @@ std::string Sanitized(std::string_view utf8) { return EncodeUtf8(DecodeUtf8(utf8
 std::u32string ToU32(const std::string& utf8) { return DecodeUtf8(utf8); }
 
 std::string Mapped(std::string_view utf8, int options) {
-  const std::string valid = Sanitized(utf8);
+  std::string valid = Sanitized(utf8);
   utf8proc_uint8_t* out = nullptr;
   const utf8proc_ssize_t n =
       utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.c_str()),

@@ -1,5 +1,7 @@
 #include "toolkit/screen.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 #include "toolkit/cell_text.h"
 
@@ -88,22 +90,17 @@ std::string Screen::Utf8At(int row, int col, int len) const {
 
 std::string Screen::RowUtf8(int row) const { return Utf8At(row, 0, kScreenCols); }
 
-std::string Screen::ToString() const {
+std::string Screen::JoinRows(std::string (Screen::*row_text)(int) const) const {
   std::string out;
   for (int r = 0; r < kScreenRows; ++r) {
     if (r) out.push_back('\n');
-    out += RowText(r);
+    out += (this->*row_text)(r);
   }
   return out;
 }
 
-std::string Screen::ToUtf8() const {
-  std::string out;
-  for (int r = 0; r < kScreenRows; ++r) {
-    if (r) out.push_back('\n');
-    out += RowUtf8(r);
-  }
-  return out;
-}
+std::string Screen::ToString() const { return JoinRows(&Screen::RowText); }
+
+std::string Screen::ToUtf8() const { return JoinRows(&Screen::RowUtf8); }
 
 }  // namespace tk

@@ -90,6 +90,8 @@ class Screen {
   bool operator==(const Screen&) const = default;
 
  private:
+  std::string JoinRows(std::string (Screen::*row_text)(int) const) const;
+
   std::array<Cell, kScreenRows * kScreenCols> cells_;
 };
 

@@ -168,7 +168,7 @@ void Utf8Field::Draw(Canvas& canvas, const DrawState& state) const {
   const std::vector<Cell>& cells = revealed.empty() ? cells_ : revealed;
   const int shown = std::min(width_, static_cast<int>(cells.size()) - first);
   for (int i = 0; i < shown; ++i) {
-    Cell cell = cells[static_cast<size_t>(first + i)];
+    Cell cell = cells[static_cast<size_t>(first) + static_cast<size_t>(i)];
     cell.attr = attr;
     // Halves of a wide character cut by either edge show as blanks.
     const bool halved = (cell.part == CellPart::kWideRight && i == 0) ||
