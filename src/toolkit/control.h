@@ -62,11 +62,19 @@ class Canvas {
     }
   }
   void Put(int row, int col, std::string_view text, uint8_t attr) {
-    for (size_t i = 0; i < text.size(); ++i)
-      Set(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
+    if (row < 1 || row > rows_) return;
+    const int begin = std::max(col, 1);
+    const int end = std::min(col + static_cast<int>(text.size()), cols_ + 1);
+    if (begin < end)
+      screen_.Put(top_ + row - 1, left_ + begin - 1,
+                  text.substr(static_cast<size_t>(begin - col), static_cast<size_t>(end - begin)),
+                  attr);
   }
   void Fill(int row, int col, int len, uint8_t ch, uint8_t attr) {
-    for (int i = 0; i < len; ++i) Set(row, col + i, ch, attr);
+    if (row < 1 || row > rows_) return;
+    const int begin = std::max(col, 1);
+    const int end = std::min(col + len, cols_ + 1);
+    if (begin < end) screen_.FillRow(top_ + row - 1, left_ + begin - 1, end - begin, Cell{ch, attr});
   }
   void PutHot(int row, int col, const HotText& text, uint8_t attr, uint8_t hot_attr) {
     for (size_t i = 0; i < text.plain.size(); ++i) {

@@ -7,12 +7,6 @@
 
 namespace tk {
 
-namespace {
-bool Inside(int row, int col) {
-  return row >= 0 && row < kScreenRows && col >= 0 && col < kScreenCols;
-}
-}  // namespace
-
 char32_t CellChar(const Cell& cell) {
   return cell.uni != 0 ? cell.uni : platform::Cp437ToUnicode(cell.ch);
 }
@@ -26,18 +20,13 @@ void AppendCellUtf8(const Cell& cell, std::string& out) {
 
 Screen::Screen() { cells_.fill(Cell{}); }
 
-Cell Screen::At(int row, int col) const {
-  return Inside(row, col) ? cells_[row * kScreenCols + col] : Cell{};
-}
-
-void Screen::Set(int row, int col, Cell cell) {
-  if (Inside(row, col)) cells_[row * kScreenCols + col] = cell;
-}
-
 void Screen::Put(int row, int col, std::string_view text, uint8_t attr) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    Set(row, col + static_cast<int>(i), Cell{static_cast<uint8_t>(text[i]), attr});
-  }
+  if (row < 0 || row >= kScreenRows) return;
+  const int begin = std::max(col, 0);
+  const int end = std::min(col + static_cast<int>(text.size()), kScreenCols);
+  Cell* out = cells_.data() + row * kScreenCols;
+  for (int c = begin; c < end; ++c)
+    out[c] = Cell{static_cast<uint8_t>(text[static_cast<size_t>(c - col)]), attr};
 }
 
 int Screen::PutUtf8(int row, int col, std::string_view utf8, uint8_t attr, int max_cols) {
@@ -56,9 +45,24 @@ int Screen::PutCells(int row, int col, std::span<const Cell> cells, int max_cols
   return written;
 }
 
+void Screen::FillRow(int row, int col, int len, const Cell& cell) {
+  if (row < 0 || row >= kScreenRows) return;
+  const int begin = std::max(col, 0);
+  const int end = std::min(col + len, kScreenCols);
+  if (begin >= end) return;
+  std::fill_n(cells_.begin() + row * kScreenCols + begin, end - begin, cell);
+}
+
+void Screen::CopyRow(int row, int col, const Cell* cells, int len) {
+  if (row < 0 || row >= kScreenRows) return;
+  const int begin = std::max(col, 0);
+  const int end = std::min(col + len, kScreenCols);
+  if (begin >= end) return;
+  std::copy_n(cells + (begin - col), end - begin, cells_.begin() + row * kScreenCols + begin);
+}
+
 void Screen::Fill(int row, int col, int rows, int cols, uint8_t ch, uint8_t attr) {
-  for (int r = row; r < row + rows; ++r)
-    for (int c = col; c < col + cols; ++c) Set(r, c, Cell{ch, attr});
+  for (int r = row; r < row + rows; ++r) FillRow(r, col, cols, Cell{ch, attr});
 }
 
 std::string Screen::TextAt(int row, int col, int len) const {

@@ -61,9 +61,19 @@ class Screen {
 
   // Rows and columns are 0-based here; callers that count from 1 convert.
   // Out-of-range cells are ignored on write and read back as a blank cell.
-  Cell At(int row, int col) const;
-  void Set(int row, int col, Cell cell);
+  // Inline: every draw sets each of its cells.
+  Cell At(int row, int col) const {
+    return Inside(row, col) ? cells_[static_cast<size_t>(row * kScreenCols + col)] : Cell{};
+  }
+  void Set(int row, int col, const Cell& cell) {
+    if (Inside(row, col)) cells_[static_cast<size_t>(row * kScreenCols + col)] = cell;
+  }
 
+  // Cells [col, col + len) of a row set to `cell`, clipped to the screen;
+  // and `len` ready cells copied there, clipped the same way (a caller that
+  // may cut a wide character uses PutCells).
+  void FillRow(int row, int col, int len, const Cell& cell);
+  void CopyRow(int row, int col, const Cell* cells, int len);
   // Writes CP437 text from (row, col), cut at the screen's right edge.
   void Put(int row, int col, std::string_view text, uint8_t attr);
   // Writes UTF-8 text (see cell_text.h for how it becomes cells) into at
@@ -90,6 +100,9 @@ class Screen {
   bool operator==(const Screen&) const = default;
 
  private:
+  static bool Inside(int row, int col) {
+    return row >= 0 && row < kScreenRows && col >= 0 && col < kScreenCols;
+  }
   std::string JoinRows(std::string (Screen::*row_text)(int) const) const;
 
   std::array<Cell, kScreenRows * kScreenCols> cells_;

@@ -116,7 +116,7 @@ bool Window::OnWindowMenuBox(int screen_row, int screen_col) const {
 void Window::Draw(Screen& screen) const {
   if (style_.frame) DrawFrame(screen, *this);
   for (int r = 1; r <= rows_; ++r)
-    for (int c = 1; c <= cols_; ++c) screen.Set(ScreenRow(r), ScreenCol(c), InnerCell(r, c));
+    screen.CopyRow(ScreenRow(r), ScreenCol(1), &cells_[static_cast<size_t>((r - 1) * cols_)], cols_);
 }
 
 int Window::HandleInput(const InputEvent& event, Toolkit&) {
