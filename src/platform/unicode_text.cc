@@ -102,12 +102,6 @@ std::vector<size_t> GraphemeBoundaries(std::u32string_view text) {
   return bounds;
 }
 
-int GraphemeWidth(std::u32string_view text, size_t begin, size_t end) {
-  int width = 1;
-  for (size_t i = begin; i < end && i < text.size(); ++i) width = std::max(width, CharWidth(text[i]));
-  return width;
-}
-
 std::string CaseFold(std::string_view utf8, bool strip_marks) {
   int options = UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD;
   if (strip_marks) options |= UTF8PROC_STRIPMARK;

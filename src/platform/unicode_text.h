@@ -35,9 +35,6 @@ int CharWidth(char32_t ch);
 // Grapheme clusters (what the user sees as one character): the positions
 // where one starts, in order, then text.size(); {0} for an empty text.
 std::vector<size_t> GraphemeBoundaries(std::u32string_view text);
-// Cells the grapheme [begin, end) takes: its widest character (a flag or a
-// joined emoji is still one wide character), at least 1.
-int GraphemeWidth(std::u32string_view text, size_t begin, size_t end);
 
 // Case folding for comparisons that ignore case ("Straße" and "STRASSE"
 // fold alike); with `strip_marks` accents are dropped as well ("é" as "e").

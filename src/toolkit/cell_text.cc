@@ -5,34 +5,19 @@
 
 namespace tk {
 
-void AppendGraphemeCells(std::u32string_view text, size_t begin, size_t end, uint8_t attr,
-                         std::vector<Cell>& out) {
+namespace {
+
+// A cell for one character, and the continuation a wide one needs.
+void AppendCharCell(char32_t ch, uint8_t attr, std::vector<Cell>& out) {
   Cell cell{' ', attr};
-  char32_t base = text[begin];
-  size_t marks_from = begin + 1;
-  if (platform::IsControlChar(base)) {
-    base = platform::kReplacementChar;
-    marks_from = end;  // what follows a control is no mark of a character
-  } else if (platform::CharWidth(base) == 0) {
-    base = ' ';
-    marks_from = begin;
-  }
-  const std::optional<uint8_t> byte = platform::UnicodeToCp437(base);
-  if (byte && !platform::IsControlChar(base)) {
+  const std::optional<uint8_t> byte = platform::UnicodeToCp437(ch);
+  if (byte && !platform::IsControlChar(ch)) {
     cell.ch = *byte;
   } else {
     cell.ch = '?';
-    cell.uni = base;
+    cell.uni = ch;
   }
-  size_t kept = 0;
-  for (size_t i = marks_from; i < end && kept < cell.marks.size(); ++i) {
-    // Only marks and joiners (zero width) ride on the cell; a wide part of
-    // a joined emoji is left out rather than drawn over the next cell.
-    if (platform::CharWidth(text[i]) == 0 && !platform::IsControlChar(text[i]))
-      cell.marks[kept++] = text[i];
-  }
-  const bool wide = platform::GraphemeWidth(text, begin, end) == 2;
-  if (!wide) {
+  if (platform::CharWidth(ch) != 2) {
     out.push_back(cell);
     return;
   }
@@ -41,6 +26,39 @@ void AppendGraphemeCells(std::u32string_view text, size_t begin, size_t end, uin
   Cell right{' ', attr};
   right.part = CellPart::kWideRight;
   out.push_back(right);
+}
+
+}  // namespace
+
+void AppendGraphemeCells(std::u32string_view text, size_t begin, size_t end, uint8_t attr,
+                         std::vector<Cell>& out) {
+  char32_t base = text[begin];
+  size_t rest = begin + 1;
+  if (platform::IsControlChar(base)) {
+    base = platform::kReplacementChar;
+    rest = end;  // what follows a control is no mark of a character
+  } else if (platform::CharWidth(base) == 0) {
+    base = ' ';
+    rest = begin;
+  }
+  AppendCharCell(base, attr, out);
+  // The rest of the cluster as a terminal lays it out: marks and joiners
+  // (zero width) ride on the cell before them, so far as it has room; any
+  // other character (the second emoji of a joined pair, a spacing vowel
+  // sign) takes cells of its own.
+  size_t last = out.size() - (out.back().part == CellPart::kWideRight ? 2 : 1);
+  size_t kept = 0;
+  for (size_t i = rest; i < end; ++i) {
+    const char32_t ch = text[i];
+    if (platform::IsControlChar(ch)) continue;
+    if (platform::CharWidth(ch) == 0) {
+      if (kept < out[last].marks.size()) out[last].marks[kept++] = ch;
+      continue;
+    }
+    AppendCharCell(ch, attr, out);
+    last = out.size() - (out.back().part == CellPart::kWideRight ? 2 : 1);
+    kept = 0;
+  }
 }
 
 std::vector<Cell> Utf8Cells(std::string_view utf8, uint8_t attr) {

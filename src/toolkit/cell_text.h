@@ -1,9 +1,9 @@
-// UTF-8 text as screen cells. The text is taken in NFC; each grapheme
-// cluster becomes one cell (two for a wide one: the character, then its
-// continuation), its first character with up to kCellMarks of the marks
-// that follow it. A control character is never put in a cell: it shows as
-// U+FFFD. A grapheme that begins with a mark (nothing to sit on) is put on
-// a space.
+// UTF-8 text as screen cells, laid out as a terminal lays it out. The text
+// is taken in NFC; each character that takes room gets one cell (two for a
+// wide one: the character, then its continuation), with up to kCellMarks of
+// the zero-width marks and joiners that follow it. A control character is
+// never put in a cell: it shows as U+FFFD. A grapheme cluster that begins
+// with a mark (nothing to sit on) is put on a space.
 //
 // A text cut to fewer cells than it needs ends in the cut mark, '►' (CP437
 // byte 0x10, which every terminal type shows: as the arrow, or as '>' where

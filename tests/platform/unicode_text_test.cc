@@ -44,7 +44,6 @@ TEST(UnicodeTextTest, WidthsAndGraphemes) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(GraphemeBoundaries(c.text), c.bounds);
   }
-  EXPECT_EQ(GraphemeWidth(U"\U0001F468\u200D\U0001F469", 0, 3), 2);
 }
 
 TEST(UnicodeTextTest, CaseFoldingIgnoresCaseAndOnRequestAccents) {

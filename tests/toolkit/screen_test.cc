@@ -33,8 +33,9 @@ TEST(ScreenUtf8Test, TextReadsBackAsItWasWrittenAndTakesItsCells) {
       {"a mark with no composed form stays on its letter", "q\u0303r", 2, "q\u0303r", "qr"},
       {"a mark at the start sits on a space", "\u0301a", 2, " \u0301a", " a"},
       {"controls never reach a cell", "a\x01\x1b[2Jb", 7, "a\uFFFD\uFFFD[2Jb", "a??[2Jb"},
-      {"a joined emoji is one wide cell", "\U0001F468\u200D\U0001F469x", 3,
-       "\U0001F468\u200Dx", "? x"},
+      {"emoji joined by ZWJ take their own cells, the joiner rides on the first",
+       "\U0001F468\u200D\U0001F469x", 5, "\U0001F468\u200D\U0001F469x", "? ? x"},
+      {"a vowel sign of no width stays on its consonant", "\u0915\u093f", 1, "\u0915\u093f", "?"},
       {"invalid UTF-8 shows the replacement", "a\xff" "b", 3, "a\uFFFDb", "a?b"},
   };
   for (const Case& c : cases) {
