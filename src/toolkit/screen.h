@@ -63,10 +63,10 @@ class Screen {
   // Out-of-range cells are ignored on write and read back as a blank cell.
   // Inline: every draw sets each of its cells.
   Cell At(int row, int col) const {
-    return Inside(row, col) ? cells_[static_cast<size_t>(row * kScreenCols + col)] : Cell{};
+    return Inside(row, col) ? cells_[Index(row, col)] : Cell{};
   }
   void Set(int row, int col, const Cell& cell) {
-    if (Inside(row, col)) cells_[static_cast<size_t>(row * kScreenCols + col)] = cell;
+    if (Inside(row, col)) cells_[Index(row, col)] = cell;
   }
 
   // Cells [col, col + len) of a row set to `cell`, clipped to the screen;
@@ -100,6 +100,9 @@ class Screen {
   bool operator==(const Screen&) const = default;
 
  private:
+  static size_t Index(int row, int col) {
+    return static_cast<size_t>(row) * kScreenCols + static_cast<size_t>(col);
+  }
   static bool Inside(int row, int col) {
     return row >= 0 && row < kScreenRows && col >= 0 && col < kScreenCols;
   }

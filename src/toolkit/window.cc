@@ -115,8 +115,10 @@ bool Window::OnWindowMenuBox(int screen_row, int screen_col) const {
 
 void Window::Draw(Screen& screen) const {
   if (style_.frame) DrawFrame(screen, *this);
-  for (int r = 1; r <= rows_; ++r)
-    screen.CopyRow(ScreenRow(r), ScreenCol(1), &cells_[static_cast<size_t>((r - 1) * cols_)], cols_);
+  for (int r = 1; r <= rows_; ++r) {
+    const size_t row_start = static_cast<size_t>(r - 1) * static_cast<size_t>(cols_);
+    screen.CopyRow(ScreenRow(r), ScreenCol(1), &cells_[row_start], cols_);
+  }
 }
 
 int Window::HandleInput(const InputEvent& event, Toolkit&) {
