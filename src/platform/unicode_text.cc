@@ -26,10 +26,9 @@ std::u32string ToU32(const std::string& utf8) { return DecodeUtf8(utf8); }
 std::string Mapped(std::string_view utf8, int options) {
   std::string valid = Sanitized(utf8);
   utf8proc_uint8_t* out = nullptr;
-  const utf8proc_ssize_t n =
-      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.c_str()),
-                   static_cast<utf8proc_ssize_t>(valid.size()), &out,
-                   static_cast<utf8proc_option_t>(options));
+  const utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.c_str()),
+                                          static_cast<utf8proc_ssize_t>(valid.size()), &out,
+                                          static_cast<utf8proc_option_t>(options));
   std::unique_ptr<utf8proc_uint8_t, FreeDeleter> owned(out);
   // Valid input fails only for want of memory: keep the text as it was.
   if (n < 0 || out == nullptr) return valid;

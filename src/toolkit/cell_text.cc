@@ -71,9 +71,7 @@ std::vector<Cell> Utf8Cells(std::string_view utf8, uint8_t attr) {
   return cells;
 }
 
-int Utf8CellWidth(std::string_view utf8) {
-  return static_cast<int>(Utf8Cells(utf8, 0).size());
-}
+int Utf8CellWidth(std::string_view utf8) { return static_cast<int>(Utf8Cells(utf8, 0).size()); }
 
 std::vector<Cell> FittedUtf8Cells(std::string_view utf8, int width, uint8_t attr) {
   std::vector<Cell> cells = Utf8Cells(utf8, attr);

@@ -74,7 +74,8 @@ class Canvas {
     if (row < 1 || row > rows_) return;
     const int begin = std::max(col, 1);
     const int end = std::min(col + len, cols_ + 1);
-    if (begin < end) screen_.FillRow(top_ + row - 1, left_ + begin - 1, end - begin, Cell{ch, attr});
+    if (begin < end)
+      screen_.FillRow(top_ + row - 1, left_ + begin - 1, end - begin, Cell{ch, attr});
   }
   void PutHot(int row, int col, const HotText& text, uint8_t attr, uint8_t hot_attr) {
     for (size_t i = 0; i < text.plain.size(); ++i) {

@@ -254,9 +254,9 @@ void CursesBackend::DrawTerminalCell(int row, int col, Cell cell) {
     // The cell promises the terminal a width; a character the locale cannot
     // show, or whose width the terminal sees otherwise, is a '?'.
     const int cells = cell.part == CellPart::kWideLeft ? 2 : 1;
-    const bool shows = utf8_ ? wcwidth(static_cast<wchar_t>(glyph)) == cells
-                             : cells == 1 && LocaleCanEncode(glyph) &&
-                                   wcwidth(static_cast<wchar_t>(glyph)) == 1;
+    const bool shows =
+        utf8_ ? wcwidth(static_cast<wchar_t>(glyph)) == cells
+              : cells == 1 && LocaleCanEncode(glyph) && wcwidth(static_cast<wchar_t>(glyph)) == 1;
     if (!shows) glyph = '?';
   }
   if (glyph != 0) {

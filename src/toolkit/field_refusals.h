@@ -18,7 +18,7 @@ namespace tk {
 class FieldRefusals {
  public:
   enum class Why {
-    kFull,      // the field holds all it can
+    kFull,        // the field holds all it can
     kCannotKeep,  // a character the field does not take (digits only, no CP437 form)
   };
 

@@ -79,8 +79,8 @@ std::string Screen::Utf8At(int row, int col, int len) const {
     const Cell cell = At(row, c);
     // Half a pair (its partner overwritten, or outside the range) reads as
     // the blank a terminal shows there.
-    const bool lone_right =
-        cell.part == CellPart::kWideRight && (c == col || At(row, c - 1).part != CellPart::kWideLeft);
+    const bool lone_right = cell.part == CellPart::kWideRight &&
+                            (c == col || At(row, c - 1).part != CellPart::kWideLeft);
     const bool lone_left = cell.part == CellPart::kWideLeft &&
                            (c + 1 >= col + len || At(row, c + 1).part != CellPart::kWideRight);
     if (lone_right || lone_left) {

@@ -62,9 +62,7 @@ class Screen {
   // Rows and columns are 0-based here; callers that count from 1 convert.
   // Out-of-range cells are ignored on write and read back as a blank cell.
   // Inline: every draw sets each of its cells.
-  Cell At(int row, int col) const {
-    return Inside(row, col) ? cells_[Index(row, col)] : Cell{};
-  }
+  Cell At(int row, int col) const { return Inside(row, col) ? cells_[Index(row, col)] : Cell{}; }
   void Set(int row, int col, const Cell& cell) {
     if (Inside(row, col)) cells_[Index(row, col)] = cell;
   }
@@ -79,8 +77,7 @@ class Screen {
   // Writes UTF-8 text (see cell_text.h for how it becomes cells) into at
   // most `max_cols` cells and the screen's right edge; a wide character
   // that no longer fits leaves a blank cell. Returns the cells written.
-  int PutUtf8(int row, int col, std::string_view utf8, uint8_t attr,
-              int max_cols = kScreenCols);
+  int PutUtf8(int row, int col, std::string_view utf8, uint8_t attr, int max_cols = kScreenCols);
   // Writes ready cells the same way.
   int PutCells(int row, int col, std::span<const Cell> cells, int max_cols = kScreenCols);
   void Fill(int row, int col, int rows, int cols, uint8_t ch, uint8_t attr);

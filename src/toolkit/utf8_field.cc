@@ -71,8 +71,7 @@ bool Utf8Field::Insert(char32_t ch, Toolkit& toolkit) {
     refusals_.Refused(FieldRefusals::Why::kCannotKeep, limit_, toolkit);
     return false;
   }
-  std::u32string before =
-      replace_pending_ ? std::u32string() : text_.substr(0, bounds_[pos_]);
+  std::u32string before = replace_pending_ ? std::u32string() : text_.substr(0, bounds_[pos_]);
   const std::u32string after = replace_pending_ ? std::u32string() : text_.substr(bounds_[pos_]);
   before.push_back(ch);
   before = platform::NormalizeNfc(before);
@@ -145,7 +144,8 @@ int Utf8Field::HandleClick(const ControlClick& click, Toolkit&) {
   const int cell = scroll_ + click.col - spec().col;
   // The grapheme whose cells hold the click, or the end.
   const auto after = std::upper_bound(cell_of_.begin(), cell_of_.end(), cell);
-  const size_t pos = after == cell_of_.begin() ? 0 : static_cast<size_t>(after - cell_of_.begin()) - 1;
+  const size_t pos =
+      after == cell_of_.begin() ? 0 : static_cast<size_t>(after - cell_of_.begin()) - 1;
   MoveTo(pos);
   if (!click.focus_arrived) replace_pending_ = false;
   return kEvNone;

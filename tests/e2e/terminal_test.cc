@@ -286,7 +286,9 @@ TEST_F(TerminalTest, FallsBackWithoutUtf8) {
 // Cells a captured line takes: the two CJK characters of the demo take two,
 // the combining tilde none.
 int CellsOfLine(const std::string& line) {
-  const auto at = [&](size_t i, std::string_view what) { return line.compare(i, what.size(), what) == 0; };
+  const auto at = [&](size_t i, std::string_view what) {
+    return line.compare(i, what.size(), what) == 0;
+  };
   int cells = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80 || at(i, "\u0303")) continue;

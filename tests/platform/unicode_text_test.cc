@@ -11,7 +11,9 @@ namespace {
 
 TEST(UnicodeTextTest, DecodingKeepsEveryValidCharacterAndReplacesEachBadByte) {
   EXPECT_EQ(DecodeUtf8("a\u00e9\u4e2d\U0001F600"), U"a\u00e9\u4e2d\U0001F600");
-  EXPECT_EQ(DecodeUtf8("a\xff\xc3" "b\xe4\xb8"), U"a\uFFFD\uFFFDb\uFFFD\uFFFD");
+  EXPECT_EQ(DecodeUtf8("a\xff\xc3"
+                       "b\xe4\xb8"),
+            U"a\uFFFD\uFFFDb\uFFFD\uFFFD");
   EXPECT_EQ(EncodeUtf8(U"\u00e9\U0001F600"), "\u00e9\U0001F600");
   EXPECT_EQ(NormalizeNfc(std::string("e\u0301 A\u030a q\u0303")), "\u00e9 \u00c5 q\u0303");
   EXPECT_EQ(NormalizeNfc(std::string("x\xff")), "x\uFFFD");

@@ -36,7 +36,10 @@ TEST(ScreenUtf8Test, TextReadsBackAsItWasWrittenAndTakesItsCells) {
       {"emoji joined by ZWJ take their own cells, the joiner rides on the first",
        "\U0001F468\u200D\U0001F469x", 5, "\U0001F468\u200D\U0001F469x", "? ? x"},
       {"a vowel sign of no width stays on its consonant", "\u0915\u093f", 1, "\u0915\u093f", "?"},
-      {"invalid UTF-8 shows the replacement", "a\xff" "b", 3, "a\uFFFDb", "a?b"},
+      {"invalid UTF-8 shows the replacement",
+       "a\xff"
+       "b",
+       3, "a\uFFFDb", "a?b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,7 +91,8 @@ TEST(ScreenUtf8Test, FittedTextEndsInTheCutMarkOnlyWhenCut) {
       {"text of the exact width is whole", "abcde", 5, "abcde"},
       {"longer text ends in the mark", "abcdefg", 5, "abcd\u25ba"},
       {"a wide character under the mark leaves a blank", "abc\u4e2d\u6587", 5, "abc \u25ba"},
-      {"wide characters that fit before the mark stay", "\u4e2d\u6587\u5b57", 5, "\u4e2d\u6587\u25ba"},
+      {"wide characters that fit before the mark stay", "\u4e2d\u6587\u5b57", 5,
+       "\u4e2d\u6587\u25ba"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -18,7 +18,7 @@
 namespace tk {
 namespace {
 
-constexpr int kBox = 10;   // cells the field shows
+constexpr int kBox = 10;    // cells the field shows
 constexpr int kLimit = 20;  // code points it takes
 
 FormSpec OneField(bool password = false) {
@@ -99,18 +99,29 @@ TEST_F(Utf8FieldTest, KeysEditTheStringByGrapheme) {
     std::string expected;
   };
   const Case cases[] = {
-      {"first character replaces the text", "old", {}, "\u041f\u0430\u0440\u043e\u043b\u044c",
+      {"first character replaces the text",
+       "old",
+       {},
+       "\u041f\u0430\u0440\u043e\u043b\u044c",
        "\u041f\u0430\u0440\u043e\u043b\u044c"},
       {"End then typing appends", "caf", {kKeyEnd}, "\u00e9 \u4e2d", "caf\u00e9 \u4e2d"},
       {"a typed mark joins the letter before it (NFC)", "cafe", {kKeyEnd}, "\u0301", "caf\u00e9"},
-      {"Left steps over a whole flag", "a\U0001F1F5\U0001F1F1", {kKeyEnd, kKeyLeft}, "b",
+      {"Left steps over a whole flag",
+       "a\U0001F1F5\U0001F1F1",
+       {kKeyEnd, kKeyLeft},
+       "b",
        "ab\U0001F1F5\U0001F1F1"},
-      {"Backspace removes a letter with its marks", "xq\u0303\u0323", {kKeyEnd, kKeyBackspace},
-       "", "x"},
-      {"Del removes a joined emoji whole", "\U0001F468\u200D\U0001F469z", {kKeyHome, kKeyDel},
-       "", "z"},
-      {"Right past the end stays at the end", "ab", {kKeyRight, kKeyRight, kKeyRight}, "c",
-       "abc"},
+      {"Backspace removes a letter with its marks",
+       "xq\u0303\u0323",
+       {kKeyEnd, kKeyBackspace},
+       "",
+       "x"},
+      {"Del removes a joined emoji whole",
+       "\U0001F468\u200D\U0001F469z",
+       {kKeyHome, kKeyDel},
+       "",
+       "z"},
+      {"Right past the end stays at the end", "ab", {kKeyRight, kKeyRight, kKeyRight}, "c", "abc"},
       {"Backspace before typing deletes the text", "secret", {kKeyBackspace}, "n", "n"},
       {"CP437 keys type their characters", "", {}, "\u00e9\u2500", "\u00e9\u2500"},
   };
@@ -175,8 +186,7 @@ TEST_F(Utf8FieldTest, TheLimitStopsTypingAndPastingAndSaysSo) {
   Typed("\u0430\u0431\u0432\u0433\u0434\u0435\u0436");
   EXPECT_EQ(text_, "\u0430\u0431\u0432\u0433\u0434");
   EXPECT_EQ(backend_.beeps(), 1) << "one beep for the run";
-  EXPECT_NE(StatusRow().find("Field full: 5 characters at most"), std::string::npos)
-      << StatusRow();
+  EXPECT_NE(StatusRow().find("Field full: 5 characters at most"), std::string::npos) << StatusRow();
   ASSERT_EQ(reports.size(), 1u) << "one report for the run";
   EXPECT_EQ(reports[0].limit, 5);
   EXPECT_FALSE(reports[0].pasted);
