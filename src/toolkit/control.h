@@ -45,16 +45,37 @@ class Canvas {
   Canvas(Screen& screen, int top, int left, int rows, int cols)
       : screen_(screen), top_(top), left_(left), rows_(rows), cols_(cols) {}
 
-  void Set(int row, int col, uint8_t ch, uint8_t attr) {
+  void Set(int row, int col, uint8_t ch, uint8_t attr) { Set(row, col, Cell{ch, attr}); }
+  void Set(int row, int col, const Cell& cell) {
     if (row < 1 || row > rows_ || col < 1 || col > cols_) return;
-    screen_.Set(top_ + row - 1, left_ + col - 1, Cell{ch, attr});
+    screen_.Set(top_ + row - 1, left_ + col - 1, cell);
+  }
+  // Cells from `col` on, no further than `max_cols` of them and the
+  // interior's edge; a wide character either of them would halve leaves a
+  // blank.
+  void PutCells(int row, int col, std::span<const Cell> cells, int max_cols) {
+    const int room = std::min(max_cols, cols_ - col + 1);
+    for (int i = 0; i < static_cast<int>(cells.size()) && i < room; ++i) {
+      Cell cell = cells[static_cast<size_t>(i)];
+      if (cell.part == CellPart::kWideLeft && i + 1 >= room) cell = Cell{' ', cell.attr};
+      Set(row, col + i, cell);
+    }
   }
   void Put(int row, int col, std::string_view text, uint8_t attr) {
-    for (size_t i = 0; i < text.size(); ++i)
-      Set(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
+    if (row < 1 || row > rows_) return;
+    const int begin = std::max(col, 1);
+    const int end = std::min(col + static_cast<int>(text.size()), cols_ + 1);
+    if (begin < end)
+      screen_.Put(top_ + row - 1, left_ + begin - 1,
+                  text.substr(static_cast<size_t>(begin - col), static_cast<size_t>(end - begin)),
+                  attr);
   }
   void Fill(int row, int col, int len, uint8_t ch, uint8_t attr) {
-    for (int i = 0; i < len; ++i) Set(row, col + i, ch, attr);
+    if (row < 1 || row > rows_) return;
+    const int begin = std::max(col, 1);
+    const int end = std::min(col + len, cols_ + 1);
+    if (begin < end)
+      screen_.FillRow(top_ + row - 1, left_ + begin - 1, end - begin, Cell{ch, attr});
   }
   void PutHot(int row, int col, const HotText& text, uint8_t attr, uint8_t hot_attr) {
     for (size_t i = 0; i < text.plain.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -217,12 +218,58 @@ void CursesBackend::DrawCell(int row, int col, Cell cell) {
   DrawTerminalCell(origin_row_ + row, origin_col_ + col, cell);
 }
 
+bool CursesBackend::DrawsWide(const Screen& screen, int row, int col) const {
+  const Cell cell = screen.At(row, col);
+  return cell.part == CellPart::kWideLeft && col + 1 < kScreenCols &&
+         screen.At(row, col + 1).part == CellPart::kWideRight && utf8_ &&
+         wcwidth(static_cast<wchar_t>(CellChar(cell))) == 2;
+}
+
+void CursesBackend::DrawScreenCell(const Screen& screen, int row, int col) {
+  const Cell cell = screen.At(row, col);
+  if (cell.part == CellPart::kWideRight) {
+    // Drawn with its character; on its own it is a blank.
+    if (col > 0 && DrawsWide(screen, row, col - 1)) return;
+    DrawCell(row, col, Cell{' ', cell.attr});
+    return;
+  }
+  if (cell.part == CellPart::kWideLeft && !DrawsWide(screen, row, col)) {
+    Cell narrow = cell;
+    narrow.part = CellPart::kWhole;
+    // Half a pair, or a character the terminal would not draw two cells
+    // wide: one cell the row can rely on.
+    if (col + 1 >= kScreenCols || screen.At(row, col + 1).part != CellPart::kWideRight)
+      narrow = Cell{' ', cell.attr};
+    DrawCell(row, col, narrow);
+    return;
+  }
+  DrawCell(row, col, cell);
+}
+
 void CursesBackend::DrawTerminalCell(int row, int col, Cell cell) {
   const CellLook look = LookForAttribute(cell.attr, colour_mode_);
   const attr_t attrs = CursesAttributes(look);
-  const char32_t glyph = glyphs_[cell.ch];
+  char32_t glyph = cell.uni != 0 ? cell.uni : glyphs_[cell.ch];
+  if (cell.uni != 0) {
+    // The cell promises the terminal a width; a character the locale cannot
+    // show, or whose width the terminal sees otherwise, is a '?'.
+    const int cells = cell.part == CellPart::kWideLeft ? 2 : 1;
+    const bool shows =
+        utf8_ ? wcwidth(static_cast<wchar_t>(glyph)) == cells
+              : cells == 1 && LocaleCanEncode(glyph) && wcwidth(static_cast<wchar_t>(glyph)) == 1;
+    if (!shows) glyph = '?';
+  }
   if (glyph != 0) {
-    const wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
+    wchar_t text[kCellMarks + 2] = {static_cast<wchar_t>(glyph)};
+    size_t n = 1;
+    for (char32_t mark : cell.marks) {
+      // A mark the terminal would not put on the character would move the
+      // rest of the row: left out.
+      if (mark != 0 && glyph != '?' && wcwidth(static_cast<wchar_t>(mark)) == 0 &&
+          (utf8_ || LocaleCanEncode(mark)))
+        text[n++] = static_cast<wchar_t>(mark);
+    }
+    text[n] = L'\0';
     cchar_t wide;
     setcchar(&wide, text, attrs, static_cast<short>(look.pair), nullptr);
     mvwadd_wch(stdscr, row, col, &wide);
@@ -241,10 +288,20 @@ void CursesBackend::Present(const Screen& screen) {
   if (TooSmall()) return;  // keeps the notice; Repaint draws this later
   if (redraw_all) DrawSurround();
   for (int row = 0; row < kScreenRows; ++row) {
+    // A change to either half of a wide character redraws both halves.
+    std::array<bool, kScreenCols> dirty{};
     for (int col = 0; col < kScreenCols; ++col) {
       const Cell cell = screen.At(row, col);
-      if (redraw_all || !(cell == drawn_.At(row, col))) DrawCell(row, col, cell);
+      const Cell old = drawn_.At(row, col);
+      if (!redraw_all && cell == old) continue;
+      dirty[col] = true;
+      const bool left = cell.part == CellPart::kWideLeft || old.part == CellPart::kWideLeft;
+      const bool right = cell.part == CellPart::kWideRight || old.part == CellPart::kWideRight;
+      if (left && col + 1 < kScreenCols) dirty[col + 1] = true;
+      if (right && col > 0) dirty[col - 1] = true;
     }
+    for (int col = 0; col < kScreenCols; ++col)
+      if (dirty[col]) DrawScreenCell(screen, row, col);
   }
   drawn_ = screen;
   shown_valid_ = true;
@@ -270,7 +327,7 @@ void CursesBackend::Repaint() {
   } else {
     DrawSurround();
     for (int row = 0; row < kScreenRows; ++row)
-      for (int col = 0; col < kScreenCols; ++col) DrawCell(row, col, shown_.At(row, col));
+      for (int col = 0; col < kScreenCols; ++col) DrawScreenCell(shown_, row, col);
     drawn_ = shown_;
     shown_valid_ = true;
   }
@@ -451,7 +508,7 @@ std::optional<InputEvent> CursesBackend::ReadUntil(std::optional<uint32_t> deadl
 bool CursesBackend::Translate(const RawInput& raw, InputEvent* event) {
   if (raw.is_code) return TranslateCode(static_cast<int>(raw.value), event);
   if (raw.value == kEscChar) return TranslateEscape(event);
-  const int key = KeyFromChar(raw.value);
+  const int key = KeyForTypedChar(raw.value);
   if (key == kKeyNone) return false;
   event->type = InputEvent::Type::kKey;
   event->key = key;

@@ -91,6 +91,10 @@ class CursesBackend : public Backend {
   void ShowNotice();
   // A screen cell, drawn where the screen stands in the terminal.
   void DrawCell(int row, int col, Cell cell);
+  // A screen cell with its wide-character partner in mind.
+  void DrawScreenCell(const Screen& screen, int row, int col);
+  // Whether the cell starts a wide character the terminal draws two wide.
+  bool DrawsWide(const Screen& screen, int row, int col) const;
   // A cell at a terminal position.
   void DrawTerminalCell(int row, int col, Cell cell);
   void PlaceCursor();

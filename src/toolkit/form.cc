@@ -11,6 +11,7 @@
 #include "toolkit/static_text.h"
 #include "toolkit/text_field.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/utf8_field.h"
 
 namespace tk {
 
@@ -36,6 +37,11 @@ std::unique_ptr<Control> MakeControl(ControlSpec spec, const FormColours& colour
   return std::make_unique<StaticText>(spec, colours);
 }
 
+FormColours ColoursOf(const FormSpec& spec) {
+  return FormColours{spec.text_attr, spec.field_attr, spec.focus_attr, spec.button_attr,
+                     spec.hot_attr};
+}
+
 }  // namespace
 
 // A form answers and closes; only menus offer the window menu, so a form
@@ -48,8 +54,7 @@ WindowStyle FormStyle(const FormSpec& spec) {
 
 Form::Form(const FormSpec& spec)
     : Window(InteriorRows(spec), InteriorCols(spec), spec.title, FormStyle(spec)), spec_(spec) {
-  const FormColours colours{spec.text_attr, spec.field_attr, spec.focus_attr, spec.button_attr,
-                            spec.hot_attr};
+  const FormColours colours = ColoursOf(spec);
   for (const ControlSpec& c : spec_.controls) {
     controls_.push_back(MakeControl(c, colours, cols()));
     if (c.kind == ControlKind::kTextField && c.password) has_password_ = true;
@@ -63,6 +68,17 @@ Form::Form(const FormSpec& spec)
 }
 
 Form::~Form() = default;
+
+void Form::BindText(int control_id, std::string* text, int limit) {
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    const ControlSpec& spec = controls_[i]->spec();
+    if (spec.id != control_id || spec.kind != ControlKind::kTextField) continue;
+    const bool focused = focus_ == static_cast<int>(i);
+    controls_[i] = std::make_unique<Utf8Field>(spec, ColoursOf(spec_), text, limit);
+    if (focused) controls_[i]->OnFocus();
+    return;
+  }
+}
 
 void Form::SetFocus(int index) {
   if (index == focus_) return;

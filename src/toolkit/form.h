@@ -44,6 +44,11 @@ class Form : public Window {
   // The data buffer the controls edit; it must outlive the form. Controls
   // whose area lies outside the buffer show nothing and edit nothing.
   void BindData(std::span<uint8_t> data);
+  // Makes text field `control_id` a UTF-8 field (utf8_field.h) that edits
+  // *text, at most `limit` code points; *text must outlive the form (or be
+  // re-bound). The field keeps its place, size and options; the data
+  // buffer no longer reaches it.
+  void BindText(int control_id, std::string* text, int limit);
   // Feeds list control `control_id` from `lines` (entries 1 .. size()-1 are
   // shown; entry 0 is not) with the selected line number kept in
   // *selection. Both must outlive the form (or be re-bound).

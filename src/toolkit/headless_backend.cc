@@ -1,5 +1,8 @@
 #include "toolkit/headless_backend.h"
 
+#include "platform/unicode_text.h"
+#include "toolkit/terminal_keys.h"
+
 namespace tk {
 
 void HeadlessBackend::PushKey(int key, uint32_t ticks_before) {
@@ -12,6 +15,13 @@ void HeadlessBackend::PushKeys(std::initializer_list<int> keys) {
 
 void HeadlessBackend::PushText(std::string_view text) {
   for (char c : text) PushKey(static_cast<unsigned char>(c));
+}
+
+void HeadlessBackend::PushUtf8(std::string_view utf8) {
+  for (char32_t ch : platform::DecodeUtf8(utf8)) {
+    const int key = KeyForTypedChar(ch);
+    if (key != kKeyNone) PushKey(key);
+  }
 }
 
 void HeadlessBackend::PushClick(int row, int col, uint32_t ticks_before) {

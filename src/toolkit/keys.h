@@ -1,7 +1,9 @@
 // What a terminal back-end delivers: keys and mouse presses. A key is either a
 // CP437 byte (1..255: letters, Enter 13, Esc 27, Tab 9, Backspace 8, control
-// characters) or one of the named keys below. Characters that have no CP437
-// form never arrive.
+// characters), one of the named keys below, or a typed character that has no
+// CP437 byte of its own (CharKey: a code point CP437 lacks, or one of the
+// pictures CP437 draws for control codes). The DOS fields take only the
+// first kind; the UTF-8 fields take both.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +47,17 @@ enum Key : int {
   // Alt+letter: kKeyAltBase + the lower-case ASCII letter or digit.
   kKeyAltBase = 0x200,
 };
+
+// A typed character without a CP437 key: kKeyCharBase + its code point.
+inline constexpr int kKeyCharBase = 0x1000000;
+constexpr int CharKey(char32_t ch) { return kKeyCharBase + static_cast<int>(ch); }
+constexpr bool IsUnicodeCharKey(int key) {
+  return key >= kKeyCharBase && key <= kKeyCharBase + 0x10FFFF;
+}
+
+// The character a key types: a CP437 byte 32..255 as its picture, a
+// CharKey as its character; 0 for every other key.
+char32_t TypedChar(int key);
 
 constexpr int AltKey(char c) { return kKeyAltBase + c; }
 constexpr bool IsAltKey(int key) { return key > kKeyAltBase && key < kKeyAltBase + 128; }

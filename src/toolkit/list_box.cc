@@ -64,10 +64,12 @@ void ListBox::Draw(Canvas& canvas, const DrawState& state) const {
     // The focus colour may differ from the field's in its hue only, which
     // a terminal without colours cannot show: the mark reverses it there.
     if (line == selected_ && line >= 1) attr = state.focused ? c.focus | kSelectedMark : inverse;
-    canvas.Fill(row, spec().col, width, ' ', attr);
-    if (line > n) continue;
-    const std::string_view text = source_->Line(line);
-    canvas.Put(row, spec().col, text.substr(0, static_cast<size_t>(width)), attr);
+    // Each cell is written once: the text, then the blanks after it.
+    const std::string_view text =
+        line > n ? std::string_view() : source_->Line(line).substr(0, static_cast<size_t>(width));
+    canvas.Put(row, spec().col, text, attr);
+    const int len = static_cast<int>(text.size());
+    canvas.Fill(row, spec().col + len, width - len, ' ', attr);
   }
 }
 

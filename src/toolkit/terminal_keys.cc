@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/unicode_text.h"
 
 namespace tk {
 
@@ -281,6 +282,12 @@ int KeyFromChar(char32_t ch) {
   const auto byte = platform::UnicodeToCp437(ch);
   if (!byte || *byte < 0x20 || *byte == 0x7F) return kKeyNone;
   return *byte;
+}
+
+int KeyForTypedChar(char32_t ch) {
+  const int key = KeyFromChar(ch);
+  if (key != kKeyNone || platform::IsControlChar(ch) || ch > 0x10FFFF) return key;
+  return CharKey(ch);
 }
 
 }  // namespace tk

@@ -26,7 +26,7 @@ void TextField::Reload() { MoveTo(std::min(pos_, length())); }
 
 void TextField::OnFocus() {
   replace_pending_ = true;
-  refusing_ = false;
+  refusals_.OtherKey();
   scroll_ = 0;
   MoveTo(0);
 }
@@ -66,41 +66,26 @@ bool TextField::Accept(uint8_t ch, Toolkit& toolkit) {
   // pending can be full.
   const bool full = !(replace_pending_) && pos_ >= length();
   if (!digit_refused && !full) {
-    refusing_ = false;
-    if (paste_.active) ++paste_.kept;
+    refusals_.Accepted();
     return true;
   }
-  if (paste_.active) {
-    ++paste_.refused;
-    if (full && !digit_refused) ++paste_.cut;
-  } else if (!refusing_) {
-    toolkit.Beep();
-  }
-  refusing_ = true;
+  refusals_.Refused(digit_refused ? FieldRefusals::Why::kCannotKeep : FieldRefusals::Why::kFull,
+                    length(), toolkit);
   return false;
-}
-
-void TextField::EndPaste(Toolkit& toolkit) {
-  if (paste_.active && paste_.refused > 0) {
-    toolkit.Beep();
-    if (paste_.cut > 0) {
-      const int total = paste_.kept + paste_.refused;
-      toolkit.ShowNote("Pasted text cut to " + std::to_string(paste_.kept) + " of " +
-                       std::to_string(total) + " characters");
-    }
-  }
-  paste_ = Paste{};
-  refusing_ = false;
 }
 
 int TextField::HandleKey(int key, Toolkit& toolkit) {
   if (key == kKeyPasteBegin) {
-    paste_ = Paste{};
-    paste_.active = true;
+    refusals_.PasteBegins();
     return kEvNone;
   }
   if (key == kKeyPasteEnd) {
-    EndPaste(toolkit);
+    refusals_.PasteEnds(toolkit, length());
+    return kEvNone;
+  }
+  if (IsUnicodeCharKey(key)) {
+    // Typed text a CP437 byte cannot hold stays out of the area.
+    refusals_.Refused(FieldRefusals::Why::kCannotKeep, length(), toolkit);
     return kEvNone;
   }
   if (key >= 32 && key <= 255) {
@@ -113,7 +98,7 @@ int TextField::HandleKey(int key, Toolkit& toolkit) {
     Insert(static_cast<uint8_t>(key));
     return kEvNone;
   }
-  refusing_ = false;
+  refusals_.OtherKey();
   if ((key == kKeyBackspace || key == kKeyDel) && replace_pending_) {
     // What the next character would have replaced is what the user meant
     // to delete.

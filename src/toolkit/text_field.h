@@ -15,18 +15,19 @@
 // movement key before it keeps the text and cancels that, and Backspace or
 // Del before it delete the text it would have replaced.
 //
-// A refused character (the area is full, or a digits-only field was given
-// anything but a digit) beeps once for a run of refusals, not once a key.
-// A pasted text (between kKeyPasteBegin and kKeyPasteEnd, which the
-// back-end sends for the terminal's bracketed paste) beeps at most once, at
-// its end, and when the field was too short for it a note on the status row
-// says to how many of its characters it was cut.
+// A refused character (the area is full, a digits-only field was given
+// anything but a digit, or a character CP437 lacks was typed) is answered
+// as field_refusals.h says: a beep, a note on the status row ("Field full:
+// 15 characters at most", or how much of a paste was kept), and for a full
+// field the toolkit's field-full hook. The bytes in the area never change
+// for a refused key.
 //
 // A password field shows '*' for every byte up to its last non-space byte,
 // unless the form asks it to reveal its text (F2).
 #pragma once
 
 #include "toolkit/control.h"
+#include "toolkit/field_refusals.h"
 
 namespace tk {
 
@@ -57,22 +58,15 @@ class TextField : public Control {
   void MoveTo(int pos);
   void Insert(uint8_t ch);
   void Erase(int at);
-  // Whether a typed character may go in; beeps and counts when not.
+  // Whether a typed character may go in; says why not when not.
   bool Accept(uint8_t ch, Toolkit& toolkit);
-  void EndPaste(Toolkit& toolkit);
 
   int width_;
   std::span<uint8_t> area_;  // empty when the buffer does not hold the area
   int pos_ = 0;
   int scroll_ = 0;
   bool replace_pending_ = false;
-  bool refusing_ = false;  // the last character was refused: no new beep
-  struct Paste {
-    bool active = false;
-    int kept = 0;
-    int cut = 0;      // refused for want of room
-    int refused = 0;  // refused for any reason
-  } paste_;
+  FieldRefusals refusals_;
 };
 
 }  // namespace tk

@@ -309,8 +309,9 @@ std::optional<int> Toolkit::HandlePasteKey(Window* active, const InputEvent& eve
   // Pasted text is text, never commands: its line ends and tabs must not
   // accept a form or move on, and its letters must not act as hot keys
   // where no field takes them.
-  if (!active || !active->TakesText() || event.key < kKeySpace || !IsCharKey(event.key))
-    return kEvNone;
+  const bool text_key =
+      (IsCharKey(event.key) && event.key >= kKeySpace) || IsUnicodeCharKey(event.key);
+  if (!active || !active->TakesText() || !text_key) return kEvNone;
   return std::nullopt;
 }
 

@@ -38,6 +38,13 @@ struct DesktopSettings {
   uint8_t status_attr = 0x70;
 };
 
+// A full text field refused typed or pasted text: the field's limit (bytes
+// of a DOS field, characters of a UTF-8 one) and whether it was a paste.
+struct FieldFullReport {
+  int limit = 0;
+  bool pasted = false;
+};
+
 class Toolkit {
  public:
   explicit Toolkit(Backend& backend);
@@ -124,6 +131,17 @@ class Toolkit {
   // Between the start and the end of a pasted text.
   bool pasting() const { return pasting_; }
 
+  // A text field that was full refused what was typed or pasted into it
+  // (after it said so on the status row). The hook runs inside the key's
+  // handling, so a program that wants to ask the user something posts an
+  // event and asks from its own loop. No hook: nothing more happens.
+  void SetFieldFullHook(std::function<void(const FieldFullReport&)> hook) {
+    field_full_hook_ = std::move(hook);
+  }
+  void ReportFieldFull(const FieldFullReport& report) {
+    if (field_full_hook_) field_full_hook_(report);
+  }
+
   // Idle hook: when no key or mouse press came for `idle_ticks` while the
   // toolkit waited for input, `hook` runs inside that wait (it may run forms
   // of its own; the hook does not fire again while it runs), then the wait
@@ -183,6 +201,7 @@ class Toolkit {
   TimerId next_timer_id_ = 1;
   bool pasting_ = false;
   std::string note_;
+  std::function<void(const FieldFullReport&)> field_full_hook_;
   uint32_t idle_ticks_ = 0;
   std::function<void()> idle_hook_;
   TimerId idle_timer_ = 0;  // 0: none pending

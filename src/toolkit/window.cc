@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/cell_text.h"
 #include "toolkit/events.h"
 #include "toolkit/frame.h"
 
@@ -56,6 +57,34 @@ void Window::Write(int row, int col, std::string_view text, std::optional<uint8_
   }
 }
 
+void Window::WriteCells(int row, int col, std::span<const Cell> cells) {
+  if (row < 1 || row > rows_) return;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const int c = col + static_cast<int>(i);
+    if (c > cols_) break;
+    if (c < 1) continue;
+    Cell cell = cells[i];
+    const bool halved = (cell.part == CellPart::kWideLeft && c == cols_) ||
+                        (cell.part == CellPart::kWideRight && c == 1);
+    if (halved) cell = Cell{' ', cell.attr};
+    cells_[(row - 1) * cols_ + (c - 1)] = cell;
+  }
+}
+
+void Window::WriteUtf8(int row, int col, std::string_view utf8, std::optional<uint8_t> attr) {
+  WriteCells(row, col, Utf8Cells(utf8, attr.value_or(style_.text_attr)));
+}
+
+void Window::WriteFittedUtf8(int row, int col, int width, std::string_view utf8,
+                             std::optional<uint8_t> attr) {
+  WriteCells(row, col, FittedUtf8Cells(utf8, width, attr.value_or(style_.text_attr)));
+}
+
+void Window::WriteFittedCp437(int row, int col, int width, std::string_view cp437,
+                              std::optional<uint8_t> attr) {
+  Write(row, col, FittedCp437(cp437, width), attr);
+}
+
 void Window::WriteCentred(int row, std::string_view text, std::optional<uint8_t> attr) {
   // A text wider than the window starts at its left edge and is cut at the
   // right one.
@@ -86,8 +115,10 @@ bool Window::OnWindowMenuBox(int screen_row, int screen_col) const {
 
 void Window::Draw(Screen& screen) const {
   if (style_.frame) DrawFrame(screen, *this);
-  for (int r = 1; r <= rows_; ++r)
-    for (int c = 1; c <= cols_; ++c) screen.Set(ScreenRow(r), ScreenCol(c), InnerCell(r, c));
+  for (int r = 1; r <= rows_; ++r) {
+    const size_t row_start = static_cast<size_t>(r - 1) * static_cast<size_t>(cols_);
+    screen.CopyRow(ScreenRow(r), ScreenCol(1), &cells_[row_start], cols_);
+  }
 }
 
 int Window::HandleInput(const InputEvent& event, Toolkit&) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,6 +77,15 @@ class Window {
   // edge; nothing outside the interior is touched.
   void Clear();
   void Write(int row, int col, std::string_view text, std::optional<uint8_t> attr = {});
+  // UTF-8 text (cell_text.h), cut at the right edge; a wide character the
+  // edge would halve leaves a blank.
+  void WriteUtf8(int row, int col, std::string_view utf8, std::optional<uint8_t> attr = {});
+  // A field of `width` cells from `col`: the text padded with spaces, or cut
+  // with the cut mark in its last cell (cell_text.h). UTF-8 or CP437 text.
+  void WriteFittedUtf8(int row, int col, int width, std::string_view utf8,
+                       std::optional<uint8_t> attr = {});
+  void WriteFittedCp437(int row, int col, int width, std::string_view cp437,
+                        std::optional<uint8_t> attr = {});
   // Starts at column cols/2 - len/2 + 1 (both halves rounded down).
   void WriteCentred(int row, std::string_view text, std::optional<uint8_t> attr = {});
   Cell InnerCell(int row, int col) const;
@@ -128,6 +138,8 @@ class Window {
   int left_ = 0;
   std::string title_;
   WindowStyle style_;
+  void WriteCells(int row, int col, std::span<const Cell> cells);
+
   std::vector<Cell> cells_;
   Callback callback_;
   bool hidden_ = false;

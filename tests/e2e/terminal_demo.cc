@@ -1,7 +1,8 @@
 // A small program on the real terminal back-end, for the terminal test. It
 // draws a framed box from the screen model and shows the name of every input
 // it reads, with a running count, so that the test can see from outside what
-// the back-end delivered. q ends it with status 0; the end of the session
+// the back-end delivered, and the last typed character as UTF-8; w shows a
+// row of wide characters. q ends it with status 0; the end of the session
 // (SIGTERM, hang-up) ends it with status 3. With a file name argument it
 // writes "running <pid>" into that file once the terminal is set up, and how
 // it ended when it ends.
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/signals.h"
 #include "toolkit/curses_backend.h"
 #include "toolkit/keys.h"
@@ -67,6 +69,11 @@ std::string KeyName(int key) {
   if (key >= 0x80 && key < 0x100)
     return std::string(1, static_cast<char>(key)) + " (" + Hex(key) + ")";
   if (tk::IsCharKey(key)) return std::string(1, static_cast<char>(key));
+  if (tk::IsUnicodeCharKey(key)) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(tk::TypedChar(key)));
+    return text;
+  }
   return "key " + Hex(key);
 }
 
@@ -98,12 +105,25 @@ void DrawBox(tk::Screen& screen) {
   screen.Put(kBoxTop + 2, kBoxLeft + 3, "Text: caf\x82", kBox);
 }
 
-void Draw(tk::Screen& screen, const std::string& last, int count) {
+// Two wide characters and a letter with a combining accent, then a bar
+// whose column shows whether the terminal kept the row in step.
+void DrawWideRow(tk::Screen& screen) {
+  screen.Put(kBoxTop + 3, kBoxLeft + 3, "Wide:", kBox);
+  screen.PutUtf8(kBoxTop + 3, kBoxLeft + 9, "\u4E2D\u6587 q\u0303|", kBox);
+}
+
+// `typed`: the UTF-8 of the last character key; `wide`: the wide row is on
+// (the w key turns it on).
+void Draw(tk::Screen& screen, const std::string& last, int count, const std::string& typed,
+          bool wide) {
   screen.Fill(0, 0, tk::kScreenRows, tk::kScreenCols, ' ', kDesktop);
   screen.Fill(0, 0, 1, tk::kScreenCols, ' ', kBar);
   screen.Put(0, 1, "Terminal demo", kBar);
   DrawBox(screen);
+  if (wide) DrawWideRow(screen);
   screen.Put(kLastRow, kLastCol, "Last: " + last + " (#" + std::to_string(count) + ")", kBox);
+  screen.Put(kLastRow + 1, kLastCol, "Typed:", kBox);
+  screen.PutUtf8(kLastRow + 1, kLastCol + 7, typed + "|", kBox);
   screen.Fill(tk::kScreenRows - 1, 0, 1, tk::kScreenCols, ' ', kBar);
   screen.Put(tk::kScreenRows - 1, 1, "q quits", kBar);
   // Up to the last cell, which terminals are awkward about.
@@ -129,9 +149,11 @@ int main(int argc, char** argv) {
   backend->SetSurround({' ', kDesktop});
   tk::Screen screen;
   std::string last = "none";
+  std::string typed;
+  bool wide = false;
   int count = 0;
   for (;;) {
-    Draw(screen, last, count);
+    Draw(screen, last, count, typed, wide);
     const int cursor_col = kLastCol + 6 + static_cast<int>(last.size());
     backend->SetCursor(kLastRow, cursor_col, true);
     backend->Present(screen);
@@ -144,7 +166,11 @@ int main(int argc, char** argv) {
       backend->Restore();
       return Finish(exit_file, "q", 0);
     }
+    if (event.type == tk::InputEvent::Type::kKey && event.key == 'w') wide = true;
     last = EventName(event);
+    typed.clear();
+    if (event.type == tk::InputEvent::Type::kKey && tk::TypedChar(event.key) != 0)
+      platform::AppendUtf8(tk::TypedChar(event.key), typed);
     ++count;
   }
 }

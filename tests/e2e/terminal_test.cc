@@ -7,6 +7,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/common/temp_dir.h"
@@ -280,6 +281,55 @@ TEST_F(TerminalTest, FallsBackWithoutUtf8) {
   EXPECT_NE(screen.find("q Keys q"), std::string::npos) << screen;
   EXPECT_NE(screen.find("x  Text: caf?"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("é"), std::string::npos) << screen;
+}
+
+// Cells a captured line takes: the two CJK characters of the demo take two,
+// the combining tilde none.
+int CellsOfLine(const std::string& line) {
+  const auto at = [&](size_t i, std::string_view what) {
+    return line.compare(i, what.size(), what) == 0;
+  };
+  int cells = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80 || at(i, "\u0303")) continue;
+    cells += at(i, "\u4E2D") || at(i, "\u6587") ? 2 : 1;
+  }
+  return cells;
+}
+
+// Wide characters take their two cells and a combining mark stays on its
+// letter, so the box's right edge stays in its column; a typed character
+// CP437 lacks arrives whole. Without UTF-8 each such character is a '?'
+// in its cells.
+class WideCharacterTest : public TerminalTest {
+ protected:
+  void Check(const std::vector<std::string>& env, const std::string& wide_row,
+             const std::string& typed) {
+    StartDemo(env);
+    tmux_.SendText("w");
+    ASSERT_TRUE(tmux_.WaitFor("Last: w (#1)")) << tmux_.Capture();
+    // The row above the wide one ends at the box's right edge too.
+    const std::vector<std::string> lines = tmux_.CaptureLines();
+    bool found = false;
+    for (size_t r = 1; r < lines.size(); ++r) {
+      if (lines[r].find(wide_row) == std::string::npos) continue;
+      found = true;
+      EXPECT_EQ(CellsOfLine(lines[r]), CellsOfLine(lines[r - 1])) << lines[r];
+      EXPECT_NE(lines[r - 1].find("Text: caf"), std::string::npos) << lines[r - 1];
+    }
+    EXPECT_TRUE(found) << tmux_.Capture();
+    tmux_.SendText("\u4E2D");
+    ASSERT_TRUE(tmux_.WaitFor("Last: U+4E2D (#2)")) << tmux_.Capture();
+    EXPECT_NE(tmux_.Capture().find(typed), std::string::npos) << tmux_.Capture();
+  }
+};
+
+TEST_F(WideCharacterTest, Utf8LocaleShowsThem) {
+  Check({}, "\u2551  Wide: \u4E2D\u6587 q\u0303|", "Typed: \u4E2D|");
+}
+
+TEST_F(WideCharacterTest, CLocaleShowsQuestionMarksInTheirCells) {
+  Check({"LC_ALL=C"}, "x  Wide: ? ?  q|", "Typed: ? |");
 }
 
 TEST(TerminalRefusalTest, NotATerminalIsAOneLineErrorAndStatus2) {

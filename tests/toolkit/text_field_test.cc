@@ -176,6 +176,44 @@ TEST_F(TextFieldTest, TypingPastTheLengthBeepsOncePerRun) {
   EXPECT_EQ(backend_.beeps(), 2) << "a new run after an edit beeps again";
 }
 
+TEST_F(TextFieldTest, AFullFieldSaysSoOnScreenAndTellsTheProgram) {
+  std::vector<FieldFullReport> reports;
+  toolkit_.SetFieldFullHook([&](const FieldFullReport& r) { reports.push_back(r); });
+  Open(TwoFields(), "");
+  Type("1234567890xy");
+  EXPECT_EQ(Bytes(0, 10), "1234567890");
+  toolkit_.Refresh();
+  EXPECT_NE(backend_.screen().RowText(kScreenRows - 1).find("Field full: 10 characters at most"),
+            std::string::npos)
+      << backend_.screen().RowText(kScreenRows - 1);
+  ASSERT_EQ(reports.size(), 1u) << "one report for the run of refused keys";
+  EXPECT_EQ(reports[0].limit, 10);
+  EXPECT_FALSE(reports[0].pasted);
+
+  Press(kKeyTab);
+  backend_.PushKey(kKeyPasteBegin);
+  backend_.PushText("0123456789abc");
+  backend_.PushKey(kKeyPasteEnd);
+  while (!backend_.script_done()) toolkit_.WaitEvent();
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_TRUE(reports[1].pasted);
+}
+
+TEST_F(TextFieldTest, ACharacterCp437LacksIsRefusedAndTheBytesStay) {
+  std::vector<FieldFullReport> reports;
+  toolkit_.SetFieldFullHook([&](const FieldFullReport& r) { reports.push_back(r); });
+  Open(TwoFields(), "caf\x82      ");
+  Press(kKeyEnd);
+  backend_.PushUtf8("\u20ac\u4e2d");
+  while (!backend_.script_done()) toolkit_.WaitEvent();
+  EXPECT_EQ(Bytes(0, 10), "caf\x82      ");
+  EXPECT_EQ(backend_.beeps(), 1);
+  toolkit_.Refresh();
+  EXPECT_NE(backend_.screen().RowText(kScreenRows - 1).find("cannot keep that character"),
+            std::string::npos);
+  EXPECT_TRUE(reports.empty()) << "the field is not full";
+}
+
 TEST_F(TextFieldTest, APasteLongerThanTheFieldSaysWhereItWasCut) {
   Open(TwoFields(), "old       ");
   backend_.PushKey(kKeyPasteBegin);
