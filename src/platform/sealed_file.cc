@@ -123,7 +123,7 @@ Status SealedFile::Open(const std::string& path) {
   if (Status s = ParseSealHeader(start, length, policy_, path, &header); !s.ok()) return s;
   header_ = header;
   file_length_ = length;
-  record_bytes_ = length - kSealHeaderSize - kSealTagSize;
+  record_bytes_ = length - header.size() - kSealTagSize;
   fd_ = held.Release();
   NoteSeen();
   return Status();
@@ -175,7 +175,7 @@ Status SealedFile::Reopen() {
   if (!same_file) sys::Close(std::exchange(fd_, opened.Release()));
   header_ = header;
   file_length_ = file.size();
-  record_bytes_ = file_length_ - kSealHeaderSize - kSealTagSize;
+  record_bytes_ = file_length_ - header.size() - kSealTagSize;
   if (unsealed_) {
     key_ = std::move(key);
     table_ = std::move(table);
@@ -347,6 +347,13 @@ Status SealedFile::ChangePassphrase(const SecureBytes& new_passphrase) {
 
 Status SealedFile::Commit(SecureBytes table, const SealHeader& header, SecureBytes key) {
   SealHeader sealed_header = header;
+  if (BelowPolicy(header.kdf, policy_)) {
+    // A file made under weaker key settings is raised to today's at its
+    // next write: a new salt and limits need the key derived afresh, from
+    // the passphrase held while the table is open.
+    sealed_header = NewSealHeader(policy_);
+    if (Status s = DeriveSealKey(passphrase_, sealed_header, &key); !s.ok()) return s;
+  }
   // The sealed bytes are no secret; the buffer is kept from write to write,
   // so that a change does not pay for fresh pages of a whole table.
   std::vector<uint8_t>& image = image_;
