@@ -221,6 +221,15 @@ Status SealedFile::Unseal(const SecureBytes& passphrase) {
   return Status();
 }
 
+Status SealedFile::Unseal(const Passphrase& passphrase) {
+  Status opened;
+  if (passphrase.valid_utf8) {
+    opened = Unseal(passphrase.bytes);
+    if (opened.kind() != ErrorKind::kWrongPassphrase || passphrase.earlier.empty()) return opened;
+  }
+  return Unseal(passphrase.earlier);
+}
+
 void SealedFile::PrepareForChanges() {
   // Opening takes the key derivation's long moment anyway; fresh pages for
   // a whole table twice over, taken at the first change instead, made it

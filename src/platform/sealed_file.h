@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/held_file.h"
+#include "platform/passphrase_text.h"
 #include "platform/record_store.h"
 #include "platform/sealed_format.h"
 #include "platform/secure_memory.h"
@@ -33,6 +34,9 @@ class SealedFile : public RecordStore {
   // Derives the key and decrypts the table. kWrongPassphrase leaves the file
   // open and sealed, ready for another try.
   Status Unseal(const SecureBytes& passphrase);
+  // The same for a passphrase as typed: its NFC bytes, then (when those are
+  // wrong) the bytes earlier versions made of the same text.
+  Status Unseal(const Passphrase& passphrase);
   bool unsealed() const { return unsealed_; }
   // Wipes the key and the table from memory and keeps the file open and
   // locked, so that Unseal can bring them back (the idle lock).

@@ -214,12 +214,13 @@ Status UnsealRecords(std::span<const uint8_t> file, const SealHeader& header,
     return Status::Failure(ErrorKind::kSystem, ENOMEM,
                            FileNameForDisplay(subject) + ": no memory for the sites");
   }
-  const Status wrong =
-      Status::Failure(ErrorKind::kWrongPassphrase, EACCES,
-                      FileNameForDisplay(subject) +
-                          (header.version == 1 ? ": wrong passphrase (or the file was changed)"
-                                               : ": wrong passphrase"));
-  if (key.size() != kSealKeySize) return wrong;
+  auto wrong = [&] {
+    return Status::Failure(ErrorKind::kWrongPassphrase, EACCES,
+                           FileNameForDisplay(subject) +
+                               (header.version == 1 ? ": wrong passphrase (or the file was changed)"
+                                                    : ": wrong passphrase"));
+  };
+  if (key.size() != kSealKeySize) return wrong();
   // Version 2 checks the key before it decrypts: a check that holds means
   // the passphrase is right, so a payload that does not open was changed.
   SecureBytes payload_key;
@@ -229,7 +230,7 @@ Status UnsealRecords(std::span<const uint8_t> file, const SealHeader& header,
     if (!KeyCheck(file.data(), key, &check) || !Subkey(key, kPayloadSubkey, &payload_key)) {
       return Status::Failure(ErrorKind::kSystem, ENOMEM, "No memory for the key");
     }
-    if (crypto_verify_32(check.data(), file.data() + kSealHeaderSizeV1) != 0) return wrong;
+    if (crypto_verify_32(check.data(), file.data() + kSealHeaderSizeV1) != 0) return wrong();
     open_key = &payload_key;
   }
   // The header as it lies in the file is the associated data: any changed
@@ -239,7 +240,7 @@ Status UnsealRecords(std::span<const uint8_t> file, const SealHeader& header,
           plain.data(), &plain_length, nullptr, file.data() + header_size,
           file.size() - header_size, file.data(), header_size, header.nonce.data(),
           open_key->data()) != 0) {
-    if (header.version == 1) return wrong;
+    if (header.version == 1) return wrong();
     return Status::Failure(ErrorKind::kRefused, EBADMSG,
                            FileNameForDisplay(subject) +
                                ": the file is damaged (its sites do not match their seal)");

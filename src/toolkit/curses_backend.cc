@@ -451,10 +451,11 @@ std::optional<InputEvent> CursesBackend::ReadUntil(std::optional<uint32_t> deadl
 bool CursesBackend::Translate(const RawInput& raw, InputEvent* event) {
   if (raw.is_code) return TranslateCode(static_cast<int>(raw.value), event);
   if (raw.value == kEscChar) return TranslateEscape(event);
-  const int key = KeyFromChar(raw.value);
+  const int key = KeyFromTypedChar(raw.value);
   if (key == kKeyNone) return false;
   event->type = InputEvent::Type::kKey;
   event->key = key;
+  event->ch = raw.value;
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "toolkit/headless_backend.h"
 
+#include "toolkit/terminal_keys.h"
+
 namespace tk {
 
 void HeadlessBackend::PushKey(int key, uint32_t ticks_before) {
@@ -12,6 +14,18 @@ void HeadlessBackend::PushKeys(std::initializer_list<int> keys) {
 
 void HeadlessBackend::PushText(std::string_view text) {
   for (char c : text) PushKey(static_cast<unsigned char>(c));
+}
+
+void HeadlessBackend::PushTypedUtf8(std::string_view utf8) {
+  Utf8Decoder decoder;
+  for (char c : utf8) {
+    char32_t ch = 0;
+    if (!decoder.Feed(static_cast<unsigned char>(c), &ch)) continue;
+    InputEvent event;
+    event.key = KeyFromTypedChar(ch);
+    event.ch = ch;
+    if (event.key != kKeyNone) script_.push_back(Step{event, 1, {}});
+  }
 }
 
 void HeadlessBackend::PushClick(int row, int col, uint32_t ticks_before) {

@@ -22,6 +22,9 @@ class HeadlessBackend : public Backend {
   void PushKeys(std::initializer_list<int> keys);
   // One key per CP437 byte.
   void PushText(std::string_view text);
+  // One key per character of UTF-8 text, as a terminal sends it: the key
+  // and the character typed.
+  void PushTypedUtf8(std::string_view utf8);
   void PushClick(int row, int col, uint32_t ticks_before = 1);  // 0-based cell
   void PushResize();
   // Runs when the script reaches it, with the screen as last shown; lets a

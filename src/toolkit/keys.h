@@ -1,7 +1,8 @@
 // What a terminal back-end delivers: keys and mouse presses. A key is either a
 // CP437 byte (1..255: letters, Enter 13, Esc 27, Tab 9, Backspace 8, control
-// characters) or one of the named keys below. Characters that have no CP437
-// form never arrive.
+// characters) or one of the named keys below. A key typed as a character
+// also carries that character (ch), for the one field that needs the
+// characters themselves, not their CP437 pictures (the passphrase).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,10 @@ enum Key : int {
   // pasted characters arrive as keys between them.
   kKeyPasteBegin,
   kKeyPasteEnd,
+  // A typed character that has no CP437 form (the event's ch holds it).
+  // Only a field that keeps the characters typed takes it; everything else
+  // ignores it, as if it had not been typed.
+  kKeyText,
   // Alt+letter: kKeyAltBase + the lower-case ASCII letter or digit.
   kKeyAltBase = 0x200,
 };
@@ -74,6 +79,8 @@ struct InputEvent {
   // kMouseDown: 2 when the press completes a double click, else 1. The
   // toolkit counts them (kDoubleClickTicks); back-ends leave it 0.
   int clicks = 0;
+  // kKey: the character the terminal sent for it, 0 for a named key.
+  char32_t ch = 0;
 };
 
 }  // namespace tk

@@ -283,4 +283,12 @@ int KeyFromChar(char32_t ch) {
   return *byte;
 }
 
+int KeyFromTypedChar(char32_t ch) {
+  const int key = KeyFromChar(ch);
+  if (key != kKeyNone) return key;
+  // C1 controls, surrogates and what lies beyond Unicode are no text.
+  const bool printable = ch >= 0xA0 && (ch < 0xD800 || ch > 0xDFFF) && ch <= 0x10FFFF;
+  return printable ? kKeyText : kKeyNone;
+}
+
 }  // namespace tk

@@ -46,6 +46,9 @@ EscapeMatch MatchEscapeSequence(std::u32string_view input, bool complete);
 // Characters without a CP437 form, and the pictures CP437 draws for control
 // codes (which would read as Ctrl keys), give kKeyNone.
 int KeyFromChar(char32_t ch);
+// KeyFromChar, but a printable character with no key of its own (no CP437
+// form, or a CP437 picture of a control code) gives kKeyText.
+int KeyFromTypedChar(char32_t ch);
 
 // Characters from the bytes a terminal sends where the locale cannot decode
 // them (the C locale): terminals send UTF-8 today, so UTF-8 is read where

@@ -58,7 +58,8 @@ constexpr size_t kMaxErrorLines = 17;
 
 // The "Error" window: the headline (when there is one) on row 2, the text's
 // lines from row 3, then the key prompt.
-void ShowErrorLines(UiContext& ui, std::string_view headline, std::string_view text) {
+void ShowErrorLines(UiContext& ui, std::string_view headline, std::string_view text,
+                    bool pass_typing_on = false) {
   std::vector<std::string> lines = WrapText(text, kErrorTextCols);
   if (lines.empty()) lines.emplace_back();
   if (lines.size() > kMaxErrorLines) {
@@ -74,7 +75,11 @@ void ShowErrorLines(UiContext& ui, std::string_view headline, std::string_view t
     window.WriteCentred(first + static_cast<int>(i), lines[i]);
   }
   window.WriteCentred(first + static_cast<int>(lines.size()), kPressAnyKey);
-  window.WaitAnyKey();
+  const tk::InputEvent closing = ui.tk.ReadInput();
+  const bool typed = closing.type == tk::InputEvent::Type::kKey &&
+                     ((tk::IsCharKey(closing.key) && closing.key >= tk::kKeySpace) ||
+                      closing.key == tk::kKeyText);
+  if (pass_typing_on && typed) ui.tk.PutBackInput(closing);
 }
 
 }  // namespace
@@ -100,6 +105,10 @@ std::vector<std::string> WrapText(std::string_view text, size_t width) {
 }
 
 void ShowError(UiContext& ui, std::string_view text) { ShowErrorLines(ui, "", text); }
+
+void ShowErrorTypingOn(UiContext& ui, std::string_view text) {
+  ShowErrorLines(ui, "", text, true);
+}
 
 void ShowFailure(UiContext& ui, std::string_view headline, std::string_view reason) {
   ShowErrorLines(ui, headline, reason);

@@ -60,6 +60,12 @@ TEST_F(EncryptedFileTest, EncryptOpenAndDecryptWithoutThePassphraseEverShown) {
 
   Shell("--encrypt SITES.DAT");
   ASSERT_TRUE(Passphrase("New passphrase:"));
+  // Two common words: weak, and used only when the user says so.
+  ASSERT_TRUE(tmux.WaitFor("This passphrase is weak (a common word or name, 2 of 4). Use it? (y/N)",
+                           std::chrono::milliseconds(15000)))
+      << tmux.Capture();
+  Type("y");
+  Press("Enter");
   ASSERT_TRUE(Passphrase("The new passphrase again:"));
   ASSERT_TRUE(Status(1, 0));
   EXPECT_TRUE(Shows("SITES.DAT is encrypted (2 sites)"));
