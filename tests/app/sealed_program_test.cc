@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/record_file.h"
+#include "support/common/passphrase_pipe.h"
 #include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
 #include "toolkit/keys.h"
@@ -18,6 +19,7 @@ namespace {
 using testing_support::Exists;
 using testing_support::kTestPassphrase;
 using testing_support::LooksSealed;
+using testing_support::PassphrasePipe;
 using testing_support::ProgramTest;
 using testing_support::ReadBytes;
 using testing_support::SealedBytes;
@@ -25,23 +27,6 @@ using testing_support::SiteFields;
 using testing_support::TableBytes;
 using testing_support::UnsealedBytes;
 using testing_support::WriteBytes;
-
-// A descriptor to read these lines from, as a script hands them over.
-class PassphrasePipe {
- public:
-  explicit PassphrasePipe(const std::string& lines) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    read_ = fds[0];
-    EXPECT_EQ(write(fds[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    close(fds[1]);
-  }
-  ~PassphrasePipe() { close(read_); }
-  std::string fd() const { return std::to_string(read_); }
-
- private:
-  int read_ = -1;
-};
 
 std::string Sites(int n) {
   std::vector<SiteFields> sites;
