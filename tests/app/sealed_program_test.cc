@@ -10,6 +10,7 @@
 
 #include "platform/record_file.h"
 #include "support/common/passphrase_pipe.h"
+#include "support/common/scoped_env.h"
 #include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
 #include "toolkit/keys.h"
@@ -321,6 +322,22 @@ TEST_F(SealedProgramTest, IdleTimeLocksTheScreenAndThePassphraseBringsTheUserBac
   EXPECT_EQ(locked.ToString().find("alpha"), std::string::npos) << "the sites stayed in view";
   EXPECT_EQ(locked.ToString().find("Number of sites"), std::string::npos);
   EXPECT_EQ(back.ToString(), list.ToString());
+}
+
+TEST_F(SealedProgramTest, TheLockClearsAPasswordCopiedFromTheTable) {
+  testing_support::ScopedEnv env;
+  env.WithoutClipboardPrograms();
+  WriteSealed({{"alpha", "http://a", "t", "ann", "pw-alpha"}});
+  WriteBytes(dir.File("LINKVLT.INI"), "[General]\r\nLockAfter=1\r\nClipboardSeconds=3600\r\n");
+  TypePassphrase();
+  backend.PushKeys({tk::kKeyEnter, 'l', 'c'});
+  std::vector<std::string> at_lock;
+  backend.PushKey('c', 2 * kMinute);
+  backend.PushAction([&] { at_lock = backend.clipboard_writes(); });
+  backend.PushText("orrect horse");
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyEsc});
+  ASSERT_EQ(RunProgram(), 0) << errors.str();
+  EXPECT_EQ(at_lock, (std::vector<std::string>{"pw-alpha", ""}));
 }
 
 TEST_F(SealedProgramTest, GivingUpAtTheLockEndsWithStatusOneAndPlainFilesNeverLock) {
