@@ -97,5 +97,51 @@ TEST_F(EncryptedFileTest, EncryptOpenAndDecryptWithoutThePassphraseEverShown) {
   EXPECT_EQ(tmux.CaptureHistory().find(kPassphrase), std::string::npos) << tmux.CaptureHistory();
 }
 
+// Greek letters whose code page 437 pictures are other characters (mu, the
+// micro sign; beta, the sharp s): typed at the prompt, in the passphrase
+// form and on a terminal given as --passphrase-fd, they make one key, and
+// the descriptor on the terminal echoes nothing.
+TEST_F(EncryptedFileTest, AGreekPassphraseIsTheSameAtThePromptInTheFormAndOnADescriptor) {
+  const std::string greek = "violet \u03BC magnet \u03B2 orbit";
+  const std::string plain = Table({kAlpha, kBravo});
+  WriteBytes(File("SITES.DAT"), plain);
+  ASSERT_TRUE(tmux.Start({"/bin/sh"}, dir.path(), {"TERM=xterm-256color", "PS1=$ "}, 25, 80))
+      << tmux.error();
+  auto type_greek = [&] {
+    Type(greek);
+    Press("Enter");
+  };
+
+  Shell("--encrypt SITES.DAT");
+  ASSERT_TRUE(tmux.WaitFor("New passphrase:", std::chrono::milliseconds(15000)));
+  type_greek();
+  ASSERT_TRUE(tmux.WaitFor("The new passphrase again:", std::chrono::milliseconds(15000)));
+  type_greek();
+  ASSERT_TRUE(Status(1, 0));
+
+  Shell("SITES.DAT");
+  ASSERT_TRUE(Shows("This data file is encrypted."));
+  type_greek();
+  ASSERT_TRUE(Shows("Press ESC or CR to continue.")) << "the form's text opened the file";
+  Press("Enter");
+  ASSERT_TRUE(Shows("Number of sites: 2"));
+  Press("x");
+  ASSERT_TRUE(Status(2, 0));
+
+  Shell("--decrypt --passphrase-fd 0 SITES.DAT");
+  type_greek();
+  ASSERT_TRUE(Status(3, 0));
+  EXPECT_EQ(ReadBytes(File("SITES.DAT")), plain);
+  const std::string history = tmux.CaptureHistory();
+  EXPECT_EQ(history.find("\u03BC"), std::string::npos) << history;
+  EXPECT_EQ(history.find("magnet"), std::string::npos) << history;
+
+  // A closed descriptor is refused before the data file could take its number.
+  Shell("--encrypt --passphrase-fd 3 SITES.DAT 3<&-");
+  ASSERT_TRUE(Status(4, 2));
+  EXPECT_TRUE(Shows("--passphrase-fd 3: the descriptor is not open"));
+  EXPECT_EQ(ReadBytes(File("SITES.DAT")), plain);
+}
+
 }  // namespace
 }  // namespace scenarios
