@@ -36,14 +36,6 @@ bool EncodeUtf8(std::span<const char32_t> chars, SecureBytes* utf8) {
   return utf8->Resize(used);
 }
 
-SecureBytes CopyOf(const SecureBytes& bytes) {
-  SecureBytes copy(bytes.size());
-  if (!bytes.empty() && copy.size() == bytes.size()) {
-    std::memcpy(copy.data(), bytes.data(), bytes.size());
-  }
-  return copy;
-}
-
 }  // namespace
 
 Status NormalisePassphrase(std::span<const uint8_t> utf8, SecureBytes* nfc) {
@@ -83,13 +75,13 @@ Status PassphraseFromLine(const SecureBytes& line, Passphrase* passphrase) {
   if (normalised.code() == EILSEQ) {
     // Bytes that are no UTF-8 were a passphrase as they were read before.
     passphrase->valid_utf8 = false;
-    passphrase->earlier = CopyOf(line);
+    passphrase->earlier = CopySecret(line);
     if (passphrase->earlier.size() != line.size()) return NoMemory();
     return Status();
   }
   if (!normalised.ok()) return normalised;
   if (!SameBytes(passphrase->bytes, line)) {
-    passphrase->earlier = CopyOf(line);
+    passphrase->earlier = CopySecret(line);
     if (passphrase->earlier.size() != line.size()) return NoMemory();
   }
   return Status();

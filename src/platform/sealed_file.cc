@@ -93,18 +93,6 @@ SealedFile::SealedFile(const SealPolicy& policy) : policy_(policy) {}
 
 SealedFile::~SealedFile() { IgnoreError(Close(), "nothing of the file is left to write"); }
 
-namespace {
-
-SecureBytes CopyOf(const SecureBytes& bytes) {
-  SecureBytes copy(bytes.size());
-  if (!bytes.empty() && copy.size() == bytes.size()) {
-    std::memcpy(copy.data(), bytes.data(), bytes.size());
-  }
-  return copy;
-}
-
-}  // namespace
-
 Status SealedFile::Open(const std::string& path) {
   IgnoreError(Close(), "nothing of the file is left to write");
   path_ = path;
@@ -161,7 +149,7 @@ Status SealedFile::Reopen() {
     // file sealed afresh needs its key derived from the passphrase.
     if (header.salt == header_.salt && header.kdf.opslimit == header_.kdf.opslimit &&
         header.kdf.memlimit == header_.kdf.memlimit) {
-      key = CopyOf(key_);
+      key = CopySecret(key_);
     } else if (Status s = DeriveSealKey(passphrase_, header, &key); !s.ok()) {
       return s;
     }
@@ -214,7 +202,7 @@ Status SealedFile::Unseal(const SecureBytes& passphrase) {
   if (Status s = UnsealRecords(file, header_, key, path_, &table); !s.ok()) return s;
   key_ = std::move(key);
   table_ = std::move(table);
-  passphrase_ = CopyOf(passphrase);
+  passphrase_ = CopySecret(passphrase);
   unsealed_ = true;
   ++version_;
   PrepareForChanges();
@@ -349,7 +337,7 @@ Status SealedFile::ChangePassphrase(const SecureBytes& new_passphrase) {
   table.Resize(record_bytes_);
   Status committed = Commit(std::move(table), header, std::move(key));
   if (committed.ok() || committed.kind() == ErrorKind::kNotDurable) {
-    passphrase_ = CopyOf(new_passphrase);
+    passphrase_ = CopySecret(new_passphrase);
   }
   return committed;
 }
