@@ -3,7 +3,8 @@
 #include <utf8proc.h>
 
 #include <cerrno>
-#include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform/cp437.h"
 

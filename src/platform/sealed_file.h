@@ -32,7 +32,10 @@ class SealedFile : public RecordStore {
   // file is never changed by opening.
   Status Open(const std::string& path);
   // Derives the key and decrypts the table. kWrongPassphrase leaves the file
-  // open and sealed, ready for another try.
+  // open and sealed, ready for another try; kRefused says the passphrase was
+  // right but the file was changed (damaged). The passphrase is held, in
+  // secure memory, while the table is open: a write that raises the file's
+  // key settings needs the key derived afresh.
   Status Unseal(const SecureBytes& passphrase);
   // The same for a passphrase as typed: its NFC bytes, then (when those are
   // wrong) the bytes earlier versions made of the same text.
