@@ -3,7 +3,10 @@
 // off), open it through the passphrase form, page the sites, leave, and
 // decrypt it to the plain file byte for byte; the passphrase must never be
 // shown, neither on the screen nor in the terminal's scrollback.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -129,6 +132,19 @@ TEST_F(EncryptedFileTest, AGreekPassphraseIsTheSameAtThePromptInTheFormAndOnADes
   ASSERT_TRUE(Status(2, 0));
 
   Shell("--decrypt --passphrase-fd 0 SITES.DAT");
+  // No prompt says when the program reads: the terminal's own echo going
+  // off does (what is typed before that the terminal echoes itself).
+  const std::string pane_tty = tmux.Query("#{pane_tty}");
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        const int fd = open(pane_tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        termios mode{};
+        const bool quiet = fd >= 0 && tcgetattr(fd, &mode) == 0 && (mode.c_lflag & ECHO) == 0;
+        if (fd >= 0) close(fd);
+        return quiet;
+      },
+      std::chrono::milliseconds(15000)))
+      << pane_tty;
   type_greek();
   ASSERT_TRUE(Status(3, 0));
   EXPECT_EQ(ReadBytes(File("SITES.DAT")), plain);
