@@ -94,9 +94,10 @@ void RawFile(std::string_view input) {
     FUZZ_CHECK(opened.ok() || opened.kind() == ErrorKind::kRefused);
     FUZZ_CHECK(!opened.ok() || magic);
     if (opened.ok()) {
+      // A version 1 header is the first 64 bytes of the encoding.
       const auto header = platform::EncodeSealHeader(file.header());
-      FUZZ_CHECK(std::memcmp(header.data(), bytes.data(), header.size()) == 0);
-      FUZZ_CHECK(platform::SealedFileSize(file.Length()) == bytes.size());
+      FUZZ_CHECK(std::memcmp(header.data(), bytes.data(), file.header().size()) == 0);
+      FUZZ_CHECK(file.header().size() + file.Length() + platform::kSealTagSize == bytes.size());
       FUZZ_CHECK(file.Length() % kRecord == 0);
       // No one forges a tag by chance.
       FUZZ_CHECK(file.Unseal(Secret("fuzz")).kind() == ErrorKind::kWrongPassphrase);

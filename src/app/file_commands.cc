@@ -8,9 +8,12 @@
 #include "platform/cp437.h"
 #include "platform/file_attributes.h"
 #include "platform/passphrase_input.h"
+#include "platform/passphrase_text.h"
+#include "platform/password_strength.h"
 #include "platform/record_file.h"
 #include "platform/sealed_file.h"
 #include "platform/text_files.h"
+#include "sites/backup.h"
 #include "sites/data_file.h"
 #include "sites/site_state.h"
 #include "sites/table_block.h"
@@ -20,8 +23,8 @@ namespace app {
 namespace {
 
 constexpr int kPromptTries = 3;
-// The passphrase form holds 100 bytes: a longer one could not be typed there.
-constexpr size_t kMaxTypedBytes = 100;
+// zxcvbn's "somewhat guessable" (below 10^8 guesses) and weaker.
+constexpr int kWeakScore = 2;
 
 using platform::ErrorKind;
 using platform::SecureBytes;
@@ -31,38 +34,55 @@ Status Failure(const std::string& message) {
   return Status::Failure(ErrorKind::kSystem, EINVAL, message);
 }
 
-// A new passphrase must be one the passphrase form can take again: not
-// empty, characters of the program's character set only, and short enough.
-Status CheckTypeable(const SecureBytes& passphrase) {
-  if (passphrase.empty()) return Failure("The passphrase is empty");
-  std::optional<std::string> cp437 = platform::Utf8ToCp437(passphrase.view());
-  bool typeable = cp437.has_value() && cp437->size() <= kMaxTypedBytes;
-  if (cp437) {
-    for (char c : *cp437) typeable = typeable && static_cast<uint8_t>(c) >= 32;
-    std::fill(cp437->begin(), cp437->end(), '\0');
-  }
-  if (!typeable) {
-    return Failure(
-        "The passphrase must be at most 100 characters that Linkvault can type "
-        "(letters, digits, punctuation, accented Latin letters)");
-  }
-  return Status();
+// Reads or asks one passphrase, as the key is made from it.
+Status ReadPassphrase(const FileCommandIo& io, const char* prompt,
+                      platform::Passphrase* passphrase) {
+  SecureBytes line;
+  Status read = io.passphrase_fd ? platform::ReadPassphraseLine(*io.passphrase_fd, &line)
+                                 : platform::PromptPassphrase(prompt, &line);
+  if (!read.ok()) return read;
+  return platform::PassphraseFromLine(line, passphrase);
 }
 
-// Reads or asks one passphrase.
-Status Passphrase(const FileCommandIo& io, const char* prompt, SecureBytes* passphrase) {
-  if (io.passphrase_fd) return platform::ReadPassphraseLine(*io.passphrase_fd, passphrase);
-  return platform::PromptPassphrase(prompt, passphrase);
+// "" for a passphrase strong enough, else what makes it weak.
+std::string Weakness(const platform::Passphrase& passphrase) {
+  const platform::PasswordStrength strength = platform::EstimateStrength(passphrase.bytes.view());
+  if (strength.score > kWeakScore) return "";
+  return "weak (" +
+         (strength.reason.empty() ? std::string("easy to guess") : strength.reason) + ", " +
+         std::to_string(strength.score) + " of 4)";
 }
 
-Status NewPassphrase(const FileCommandIo& io, SecureBytes* passphrase) {
-  if (Status s = Passphrase(io, "New passphrase: ", passphrase); !s.ok()) return s;
-  if (Status s = CheckTypeable(*passphrase); !s.ok()) return s;
-  if (io.passphrase_fd) return Status();
-  SecureBytes again;
-  if (Status s = Passphrase(io, "The new passphrase again: ", &again); !s.ok()) return s;
-  if (!platform::SameSecret(*passphrase, again)) return Failure("The two passphrases differ");
-  return Status();
+// A new passphrase: asked twice at the terminal, once from a descriptor. A
+// weak one must be confirmed at the terminal; a script that gives one on a
+// descriptor has chosen it, and is told on the error stream.
+Status NewPassphrase(const FileCommandIo& io, platform::Passphrase* passphrase) {
+  for (int attempt = 1;; ++attempt) {
+    if (Status s = ReadPassphrase(io, "New passphrase: ", passphrase); !s.ok()) return s;
+    if (Status s = platform::CheckNewPassphrase(*passphrase); !s.ok()) return s;
+    if (const std::string weak = Weakness(*passphrase); !weak.empty()) {
+      if (io.passphrase_fd) {
+        if (io.errors) *io.errors << "linkvlt: the new passphrase is " << weak << "\n";
+        return Status();
+      }
+      bool yes = false;
+      const std::string question = "This passphrase is " + weak + ". Use it? (y/N) ";
+      if (Status s = platform::AskOnTerminal(question, &yes); !s.ok()) {
+        return s;
+      }
+      if (!yes) {
+        if (attempt == kPromptTries) return Failure("No new passphrase was chosen");
+        continue;
+      }
+    }
+    if (io.passphrase_fd) return Status();
+    platform::Passphrase again;
+    if (Status s = ReadPassphrase(io, "The new passphrase again: ", &again); !s.ok()) return s;
+    if (!platform::SameSecret(passphrase->bytes, again.bytes)) {
+      return Failure("The two passphrases differ");
+    }
+    return Status();
+  }
 }
 
 // Opens the sealed file and its table: three tries at the terminal, one from
@@ -72,8 +92,8 @@ Status OpenSealed(const std::string& name, const FileCommandIo& io, platform::Se
   const int tries = io.passphrase_fd ? 1 : kPromptTries;
   Status opened;
   for (int i = 0; i < tries; ++i) {
-    SecureBytes passphrase;
-    if (Status s = Passphrase(io, "Passphrase: ", &passphrase); !s.ok()) return s;
+    platform::Passphrase passphrase;
+    if (Status s = ReadPassphrase(io, "Passphrase: ", &passphrase); !s.ok()) return s;
     opened = file->Unseal(passphrase);
     if (opened.kind() != ErrorKind::kWrongPassphrase) return opened;
   }
@@ -103,6 +123,45 @@ Status RefuseOtherNames(const std::string& name, const char* what) {
                  "; nothing was changed");
 }
 
+// Seals the plain data file `name` (a backup copy) under the passphrase in
+// its place, through its work file.
+Status SealPlainFile(const std::string& name, const SecureBytes& passphrase,
+                     const platform::SealPolicy& policy, int64_t* count) {
+  platform::RecordFile file;
+  if (Status s = file.Open(name); !s.ok()) return s;
+  SecureBytes table;
+  if (Status s = ReadPlainTable(file, &table, count); !s.ok()) return s;
+  std::vector<uint8_t> image;
+  if (Status s = platform::SealNewFile(table.span(), passphrase, policy, &image); !s.ok()) {
+    return s;
+  }
+  Status replaced =
+      file.Replace([&image](platform::OutputSink& sink) { return sites::WriteBlock(sink, image); },
+                   image.size());
+  return replaced.kind() == ErrorKind::kNotDurable ? Status() : replaced;
+}
+
+// The backup copies of the data file (the Backups file and the recovery
+// copy) are sealed as well, so that no plain copy of the table stays beside
+// the sealed file; the report says which. One that cannot be sealed is named
+// with the reason, so that the user can remove it.
+Status SealPlainCopies(const std::string& name, const FileCommandIo& io,
+                       const SecureBytes& passphrase, std::string* report) {
+  for (const std::string& copy : {sites::BackupFileName(io.settings_files, name),
+                                  sites::RecoveryCopyName(name)}) {
+    if (copy.empty() || !platform::IsRegularFile(copy) || platform::FileLooksSealed(copy)) {
+      continue;
+    }
+    int64_t count = 0;
+    if (Status s = SealPlainFile(copy, passphrase, io.policy, &count); !s.ok()) {
+      return Failure(s.message() + "; the backup copy " + copy +
+                     " is still plain: encrypt or remove it");
+    }
+    *report += "; the backup copy " + copy + " too (" + std::to_string(count) + " sites)";
+  }
+  return Status();
+}
+
 Status Encrypt(const std::string& name, const FileCommandIo& io, std::string* report) {
   if (!platform::IsRegularFile(name)) return Failure(name + ": no such data file");
   if (platform::FileLooksSealed(name)) return Failure(name + ": is encrypted already");
@@ -118,10 +177,11 @@ Status Encrypt(const std::string& name, const FileCommandIo& io, std::string* re
   SecureBytes table;
   int64_t count = 0;
   if (Status s = ReadPlainTable(file, &table, &count); !s.ok()) return s;
-  SecureBytes passphrase;
+  platform::Passphrase passphrase;
   if (Status s = NewPassphrase(io, &passphrase); !s.ok()) return s;
   std::vector<uint8_t> image;
-  if (Status s = platform::SealNewFile(table.span(), passphrase, io.policy, &image); !s.ok()) {
+  if (Status s = platform::SealNewFile(table.span(), passphrase.bytes, io.policy, &image);
+      !s.ok()) {
     return s;
   }
   // Another program may have changed the file while it was read.
@@ -134,6 +194,9 @@ Status Encrypt(const std::string& name, const FileCommandIo& io, std::string* re
                    image.size());
   if (!replaced.ok() && replaced.kind() != ErrorKind::kNotDurable) return replaced;
   *report = name + " is encrypted (" + std::to_string(count) + " sites)";
+  if (Status copies = SealPlainCopies(name, io, passphrase.bytes, report); !copies.ok()) {
+    return copies;
+  }
   return replaced;
 }
 
@@ -163,9 +226,9 @@ Status ChangePassphrase(const std::string& name, const FileCommandIo& io, std::s
   platform::SealedFile file(io.policy);
   if (Status s = RefuseOtherNames(name, "the old passphrase"); !s.ok()) return s;
   if (Status s = OpenSealed(name, io, &file); !s.ok()) return s;
-  SecureBytes passphrase;
+  platform::Passphrase passphrase;
   if (Status s = NewPassphrase(io, &passphrase); !s.ok()) return s;
-  Status changed = file.ChangePassphrase(passphrase);
+  Status changed = file.ChangePassphrase(passphrase.bytes);
   if (!changed.ok() && changed.kind() != ErrorKind::kNotDurable) return changed;
   *report = name + " has a new passphrase";
   return changed;

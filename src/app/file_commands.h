@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "platform/sealed_format.h"
+#include "settings/settings_file.h"
 
 namespace app {
 
@@ -20,6 +21,8 @@ struct FileCommandIo {
   // passphrase given that way is not asked twice.
   std::optional<int> passphrase_fd;
   platform::SealPolicy policy = platform::SealPolicy::Shipped();
+  // For the Backups name: --encrypt seals that copy too.
+  settings::SettingsFiles settings_files;
   std::ostream* output = nullptr;  // the one-line report of success
   std::ostream* errors = nullptr;
 };

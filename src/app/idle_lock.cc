@@ -40,6 +40,8 @@ void ArmIdleLock(Program& program) {
 void LockNow(Program& program) {
   auto* file = dynamic_cast<platform::SealedFile*>(program.sites.data_file.get());
   if (file == nullptr || !file->unsealed()) return;
+  // A password copied from the table goes with the table.
+  program.ui.clipboard.ClearNow();
   file->Forget();
   // The whole screen goes under a blank cover, so that nothing of the sites
   // stays in view while nobody is there.

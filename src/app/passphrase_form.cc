@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "platform/passphrase_text.h"
 #include "toolkit/events.h"
 #include "ui/commands.h"
 #include "ui/message_window.h"
@@ -14,31 +14,39 @@ namespace app {
 namespace {
 
 constexpr int kTries = 3;
-constexpr size_t kFieldBytes = 100;  // the form's buffer
+constexpr size_t kFieldCells = platform::kMaxPassphraseBytes;  // the form's field
+constexpr int kFieldId = 1;
 
-// The typed text as the passphrase: trailing spaces are the field's
-// filling, and the key is derived from UTF-8, as a passphrase given on a
-// descriptor or at the terminal prompt is.
-platform::SecureBytes TypedPassphrase(const platform::SecureBytes& field) {
-  size_t end = field.size();
-  while (end > 0 && field.data()[end - 1] == ' ') --end;
-  std::string utf8 = platform::Cp437ToUtf8(field.view().substr(0, end));
-  platform::SecureBytes passphrase(utf8.size());
-  if (!utf8.empty()) std::memcpy(passphrase.data(), utf8.data(), utf8.size());
-  // Best effort for the one ordinary copy the conversion made.
-  std::fill(utf8.begin(), utf8.end(), '\0');
-  return passphrase;
+// The characters typed, up to the last that is not a space: trailing spaces
+// are the field's filling (and never part of a passphrase on any path).
+std::span<const char32_t> TypedCharacters(const platform::SecureBytes& cells) {
+  const auto* chars = reinterpret_cast<const char32_t*>(cells.data());
+  size_t end = cells.size() / sizeof(char32_t);
+  while (end > 0 && chars[end - 1] == U' ') --end;
+  return {chars, end};
 }
 
-// Shows the form once; false when the user gave up.
-bool AskOnce(Program& program, platform::SecureBytes& field, const std::string& title) {
+void Blank(platform::SecureBytes& field, platform::SecureBytes& cells) {
   std::fill(field.data(), field.data() + field.size(), static_cast<uint8_t>(' '));
+  auto* chars = reinterpret_cast<char32_t*>(cells.data());
+  std::fill(chars, chars + cells.size() / sizeof(char32_t), U' ');
+}
+
+// Shows the form once; false when the user gave up. The field's bytes only
+// show the stars; the characters typed are kept in `cells`.
+bool AskOnce(Program& program, platform::SecureBytes& field, platform::SecureBytes& cells,
+             const std::string& title) {
+  Blank(field, cells);
   bool accepted = false;
   ui::FormRun run;
   run.number = ui::kFormPassphrase;
   run.name = "passphrase";
   run.data = field.span();
-  run.setup = [&title](tk::Form& form) { form.SetTitle(title); };
+  run.setup = [&title, &cells](tk::Form& form) {
+    form.SetTitle(title);
+    form.KeepCharacters(kFieldId, {reinterpret_cast<char32_t*>(cells.data()),
+                                   cells.size() / sizeof(char32_t)});
+  };
   run.on_event = [&accepted](const tk::Event& event, tk::Form&) {
     switch (event.code) {
       case tk::kEvAccept:
@@ -56,11 +64,28 @@ bool AskOnce(Program& program, platform::SecureBytes& field, const std::string& 
 
 UnsealResult UnsealWithForm(Program& program, platform::SealedFile& file,
                             const std::string& title) {
-  platform::SecureBytes field(kFieldBytes);
+  platform::SecureBytes field(kFieldCells);
+  platform::SecureBytes cells(kFieldCells * sizeof(char32_t));
+  if (field.size() != kFieldCells || cells.size() != kFieldCells * sizeof(char32_t)) {
+    const platform::Status none = platform::Status::FromErrno(ENOMEM, "passphrase");
+    ui::ShowError(program.ui, none.message());
+    return {UnsealOutcome::kFailed, none};
+  }
   for (int attempt = 1; attempt <= kTries; ++attempt) {
-    if (!AskOnce(program, field, title)) return {UnsealOutcome::kCancelled, {}};
-    const platform::SecureBytes passphrase = TypedPassphrase(field);
-    std::fill(field.data(), field.data() + field.size(), static_cast<uint8_t>(' '));
+    if (!AskOnce(program, field, cells, title)) return {UnsealOutcome::kCancelled, {}};
+    platform::Passphrase passphrase;
+    const platform::Status made =
+        platform::PassphraseFromCharacters(TypedCharacters(cells), &passphrase);
+    Blank(field, cells);
+    if (!made.ok()) {
+      // Too long for any passphrase: as good as a wrong one.
+      if (attempt < kTries) {
+        ui::ShowErrorTypingOn(program.ui, made.message());
+      } else {
+        ui::ShowError(program.ui, made.message());
+      }
+      continue;
+    }
     platform::Status opened;
     {
       // Deriving the key takes a moment on purpose: say what is going on.
@@ -74,8 +99,12 @@ UnsealResult UnsealWithForm(Program& program, platform::SealedFile& file,
       ui::ShowError(program.ui, opened.message());
       return {UnsealOutcome::kFailed, opened};
     }
-    ui::ShowError(program.ui,
-                  attempt < kTries ? "Wrong passphrase, try again" : "Wrong passphrase");
+    if (attempt < kTries) {
+      // The key that closes the box is the first of the next try.
+      ui::ShowErrorTypingOn(program.ui, "Wrong passphrase, try again");
+    } else {
+      ui::ShowError(program.ui, "Wrong passphrase");
+    }
   }
   return {UnsealOutcome::kWrong, platform::Status::Failure(platform::ErrorKind::kWrongPassphrase,
                                                            EACCES, "wrong passphrase")};

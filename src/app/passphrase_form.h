@@ -1,4 +1,5 @@
 // The passphrase form (form 10) in front of an encrypted data file: masked,
+// keeping the characters typed (a Greek mu stays a mu) for the key,
 // F2 shows the text, three tries, Esc or Cancel gives up. Used before the
 // About box, by Open data file and by the idle lock.
 #pragma once

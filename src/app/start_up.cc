@@ -81,10 +81,13 @@ platform::Status OpenSealedAtStart(Program& program, const std::optional<int>& p
     *pending = std::move(file);
     return {};
   }
-  platform::SecureBytes passphrase;
-  if (platform::Status read = platform::ReadPassphraseLine(*passphrase_fd, &passphrase);
-      !read.ok()) {
+  platform::SecureBytes line;
+  if (platform::Status read = platform::ReadPassphraseLine(*passphrase_fd, &line); !read.ok()) {
     return read;
+  }
+  platform::Passphrase passphrase;
+  if (platform::Status made = platform::PassphraseFromLine(line, &passphrase); !made.ok()) {
+    return made;
   }
   if (platform::Status unsealed = file->Unseal(passphrase); !unsealed.ok()) return unsealed;
   return sites::OpenSealedDataFile(s, std::move(file));
@@ -158,7 +161,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
         backend.Restore();
         if (unsealed.outcome == UnsealOutcome::kWrong) {
           errors << "linkvlt: " << platform::Cp437ToUtf8(s.data_file_name)
-                 << ": wrong passphrase (or the file was changed)\n";
+                 << ": wrong passphrase\n";
         } else if (unsealed.outcome == UnsealOutcome::kFailed) {
           errors << "linkvlt: " << platform::Cp437ToUtf8(unsealed.status.message()) << "\n";
         }
@@ -219,6 +222,19 @@ int StartUp(const StartOptions& options) {
   std::ostream& errors = options.errors ? *options.errors : std::cerr;
   std::ostream& output = options.output ? *options.output : std::cout;
   const CommandLine line = ParseCommandLine(options.arguments);
+  // Before any file is opened, so that the data file cannot be the
+  // descriptor the passphrase is read from.
+  const bool reads_passphrase = line.action == CommandAction::kRun ||
+                                line.action == CommandAction::kEncrypt ||
+                                line.action == CommandAction::kDecrypt ||
+                                line.action == CommandAction::kChangePassphrase;
+  if (line.passphrase_fd && reads_passphrase) {
+    if (platform::Status open = platform::CheckPassphraseDescriptor(*line.passphrase_fd);
+        !open.ok()) {
+      errors << "linkvlt: " << open.message() << "\n";
+      return 2;
+    }
+  }
   switch (line.action) {
     case CommandAction::kHelp: return WriteOutput(output, errors, UsageText());
     case CommandAction::kVersion: return WriteOutput(output, errors, VersionText());
@@ -231,6 +247,7 @@ int StartUp(const StartOptions& options) {
       FileCommandIo io;
       io.passphrase_fd = line.passphrase_fd;
       io.policy = options.seal_policy;
+      io.settings_files = SettingsFilesFor(options);
       io.output = &output;
       io.errors = &errors;
       return RunFileCommand(line.action, DataFileName(line.file_text), io);

@@ -94,18 +94,6 @@ SealedFile::SealedFile(const SealPolicy& policy) : policy_(policy) {}
 
 SealedFile::~SealedFile() { IgnoreError(Close(), "nothing of the file is left to write"); }
 
-namespace {
-
-SecureBytes CopyOf(const SecureBytes& bytes) {
-  SecureBytes copy(bytes.size());
-  if (!bytes.empty() && copy.size() == bytes.size()) {
-    std::memcpy(copy.data(), bytes.data(), bytes.size());
-  }
-  return copy;
-}
-
-}  // namespace
-
 Status SealedFile::Open(const std::string& path) {
   IgnoreError(Close(), "nothing of the file is left to write");
   path_ = path;
@@ -124,7 +112,7 @@ Status SealedFile::Open(const std::string& path) {
   if (Status s = ParseSealHeader(start, length, policy_, path, &header); !s.ok()) return s;
   header_ = header;
   file_length_ = length;
-  record_bytes_ = length - kSealHeaderSize - kSealTagSize;
+  record_bytes_ = length - header.size() - kSealTagSize;
   fd_ = held.Release();
   NoteSeen();
   return Status();
@@ -162,7 +150,7 @@ Status SealedFile::Reopen() {
     // file sealed afresh needs its key derived from the passphrase.
     if (header.salt == header_.salt && header.kdf.opslimit == header_.kdf.opslimit &&
         header.kdf.memlimit == header_.kdf.memlimit) {
-      key = CopyOf(key_);
+      key = CopySecret(key_);
     } else if (Status s = DeriveSealKey(passphrase_, header, &key); !s.ok()) {
       return s;
     }
@@ -176,7 +164,7 @@ Status SealedFile::Reopen() {
   if (!same_file) sys::Close(std::exchange(fd_, opened.Release()));
   header_ = header;
   file_length_ = file.size();
-  record_bytes_ = file_length_ - kSealHeaderSize - kSealTagSize;
+  record_bytes_ = file_length_ - header.size() - kSealTagSize;
   if (unsealed_) {
     key_ = std::move(key);
     table_ = std::move(table);
@@ -215,11 +203,20 @@ Status SealedFile::Unseal(const SecureBytes& passphrase) {
   if (Status s = UnsealRecords(file, header_, key, path_, &table); !s.ok()) return s;
   key_ = std::move(key);
   table_ = std::move(table);
-  passphrase_ = CopyOf(passphrase);
+  passphrase_ = CopySecret(passphrase);
   unsealed_ = true;
   ++version_;
   PrepareForChanges();
   return Status();
+}
+
+Status SealedFile::Unseal(const Passphrase& passphrase) {
+  Status opened;
+  if (passphrase.valid_utf8) {
+    opened = Unseal(passphrase.bytes);
+    if (opened.kind() != ErrorKind::kWrongPassphrase || passphrase.earlier.empty()) return opened;
+  }
+  return Unseal(passphrase.earlier);
 }
 
 void SealedFile::PrepareForChanges() {
@@ -341,13 +338,20 @@ Status SealedFile::ChangePassphrase(const SecureBytes& new_passphrase) {
   table.Resize(record_bytes_);
   Status committed = Commit(std::move(table), header, std::move(key));
   if (committed.ok() || committed.kind() == ErrorKind::kNotDurable) {
-    passphrase_ = CopyOf(new_passphrase);
+    passphrase_ = CopySecret(new_passphrase);
   }
   return committed;
 }
 
 Status SealedFile::Commit(SecureBytes table, const SealHeader& header, SecureBytes key) {
   SealHeader sealed_header = header;
+  if (BelowPolicy(header.kdf, policy_)) {
+    // A file made under weaker key settings is raised to today's at its
+    // next write: a new salt and limits need the key derived afresh, from
+    // the passphrase held while the table is open.
+    sealed_header = NewSealHeader(policy_);
+    if (Status s = DeriveSealKey(passphrase_, sealed_header, &key); !s.ok()) return s;
+  }
   // The sealed bytes are no secret; the buffer is kept from write to write,
   // so that a change does not pay for fresh pages of a whole table.
   std::vector<uint8_t>& image = image_;

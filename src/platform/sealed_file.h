@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/held_file.h"
+#include "platform/passphrase_text.h"
 #include "platform/record_store.h"
 #include "platform/sealed_format.h"
 #include "platform/secure_memory.h"
@@ -31,8 +32,14 @@ class SealedFile : public RecordStore {
   // file is never changed by opening.
   Status Open(const std::string& path);
   // Derives the key and decrypts the table. kWrongPassphrase leaves the file
-  // open and sealed, ready for another try.
+  // open and sealed, ready for another try; kRefused says the passphrase was
+  // right but the file was changed (damaged). The passphrase is held, in
+  // secure memory, while the table is open: a write that raises the file's
+  // key settings needs the key derived afresh.
   Status Unseal(const SecureBytes& passphrase);
+  // The same for a passphrase as typed: its NFC bytes, then (when those are
+  // wrong) the bytes earlier versions made of the same text.
+  Status Unseal(const Passphrase& passphrase);
   bool unsealed() const { return unsealed_; }
   // Wipes the key and the table from memory and keeps the file open and
   // locked, so that Unseal can bring them back (the idle lock).

@@ -36,6 +36,36 @@ Status Refused(const std::string& subject, const std::string& why) {
   return Status::Failure(ErrorKind::kRefused, EINVAL, FileNameForDisplay(subject) + ": " + why);
 }
 
+// A memory size in the largest unit that gives it exactly.
+std::string MemoryText(uint64_t bytes) {
+  constexpr uint64_t kKiB = 1024;
+  if (bytes != 0 && bytes % (1024 * kMiB) == 0) return std::to_string(bytes / (1024 * kMiB)) + " GiB";
+  if (bytes != 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes != 0 && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+constexpr char kSubkeyContext[crypto_kdf_CONTEXTBYTES + 1] = "LVSEALv2";
+constexpr uint64_t kCheckSubkey = 1;
+constexpr uint64_t kPayloadSubkey = 2;
+
+// One of version 2's subkeys of the passphrase key.
+bool Subkey(const SecureBytes& key, uint64_t id, SecureBytes* subkey) {
+  static_assert(kSealKeySize == crypto_kdf_KEYBYTES);
+  return key.size() == kSealKeySize && subkey->Resize(kSealKeySize) &&
+         crypto_kdf_derive_from_key(subkey->data(), kSealKeySize, id, kSubkeyContext,
+                                    key.data()) == 0;
+}
+
+// Version 2's key check over the header bytes before it.
+bool KeyCheck(const uint8_t* header, const SecureBytes& key,
+              std::array<uint8_t, kSealCheckSize>* check) {
+  SecureBytes check_key;
+  return Subkey(key, kCheckSubkey, &check_key) &&
+         crypto_generichash(check->data(), check->size(), header, kSealHeaderSizeV1,
+                            check_key.data(), check_key.size()) == 0;
+}
+
 }  // namespace
 
 SealPolicy SealPolicy::Shipped() {
@@ -61,6 +91,10 @@ bool HasSealMagic(std::span<const uint8_t> start) {
          std::equal(kSealMagic.begin(), kSealMagic.end(), start.begin());
 }
 
+bool BelowPolicy(const KdfLimits& kdf, const SealPolicy& policy) {
+  return kdf.opslimit < policy.create.opslimit || kdf.memlimit < policy.create.memlimit;
+}
+
 uint64_t SealedFileSize(uint64_t record_bytes) {
   return kSealHeaderSize + record_bytes + kSealTagSize;
 }
@@ -68,7 +102,7 @@ uint64_t SealedFileSize(uint64_t record_bytes) {
 Status ParseSealHeader(std::span<const uint8_t> start, uint64_t file_length,
                        const SealPolicy& policy, const std::string& subject, SealHeader* header) {
   if (!HasSealMagic(start)) return Refused(subject, "is not an encrypted data file");
-  if (start.size() < kSealHeaderSize || file_length < kSealHeaderSize + kSealTagSize) {
+  if (start.size() < kSealMagic.size() + 2) {
     return Refused(subject, "the encrypted data file is cut short");
   }
   const uint8_t* p = start.data();
@@ -78,7 +112,10 @@ Status ParseSealHeader(std::span<const uint8_t> start, uint64_t file_length,
     return Refused(subject, "made by a newer version of Linkvault (encrypted format " +
                                 std::to_string(h.version) + ")");
   }
-  if (h.version != kSealVersion || Get16(p + 10) != kSealAlgorithms) {
+  if (start.size() < h.size() || file_length < h.size() + kSealTagSize) {
+    return Refused(subject, "the encrypted data file is cut short");
+  }
+  if (h.version < 1 || Get16(p + 10) != kSealAlgorithms) {
     return Refused(subject, "the encrypted data file's header is damaged");
   }
   h.kdf.opslimit = Get32(p + 12);
@@ -90,15 +127,19 @@ Status ParseSealHeader(std::span<const uint8_t> start, uint64_t file_length,
       h.kdf.memlimit < policy.min_memory || h.kdf.memlimit > policy.max_memory) {
     return Refused(subject, "the encrypted data file asks for key settings out of range (" +
                                 std::to_string(h.kdf.opslimit) + " passes, " +
-                                std::to_string(h.kdf.memlimit / 1024) + " KiB)");
+                                MemoryText(h.kdf.memlimit) + "; at most " +
+                                std::to_string(policy.max_ops) + " passes and " +
+                                MemoryText(policy.min_memory) + " to " +
+                                MemoryText(policy.max_memory) + ")");
   }
-  const uint64_t record_bytes = file_length - kSealHeaderSize - kSealTagSize;
+  const uint64_t record_bytes = file_length - h.size() - kSealTagSize;
   if (record_bytes % kRecordSize != 0) {
     return Refused(subject, "the encrypted data file is damaged (its length is wrong)");
   }
   if (record_bytes > kMaxRecordBytes) return Refused(subject, "holds more than 32,767 sites");
   std::memcpy(h.salt.data(), p + 24, kSealSaltSize);
   std::memcpy(h.nonce.data(), p + 40, kSealNonceSize);
+  if (h.version >= 2) std::memcpy(h.check.data(), p + 64, kSealCheckSize);
   *header = h;
   return Status();
 }
@@ -112,6 +153,7 @@ std::array<uint8_t, kSealHeaderSize> EncodeSealHeader(const SealHeader& header) 
   Put(out.data() + 16, header.kdf.memlimit, 8);
   std::memcpy(out.data() + 24, header.salt.data(), kSealSaltSize);
   std::memcpy(out.data() + 40, header.nonce.data(), kSealNonceSize);
+  if (header.version >= 2) std::memcpy(out.data() + 64, header.check.data(), kSealCheckSize);
   return out;
 }
 
@@ -142,38 +184,66 @@ Status SealRecords(std::span<const uint8_t> records, const SecureBytes& key, Sea
   if (!CryptoReady() || key.size() != kSealKeySize) {
     return Status::Failure(ErrorKind::kSystem, EINVAL, "The data file's key is not available");
   }
+  // A version 1 file becomes version 2 here, under the same passphrase key.
+  header->version = kSealVersion;
   randombytes_buf(header->nonce.data(), header->nonce.size());
-  const auto head = EncodeSealHeader(*header);
+  auto head = EncodeSealHeader(*header);
+  SecureBytes payload_key;
+  if (!KeyCheck(head.data(), key, &header->check) ||
+      !Subkey(key, kPayloadSubkey, &payload_key)) {
+    return Status::Failure(ErrorKind::kSystem, ENOMEM, "No memory for the key");
+  }
+  head = EncodeSealHeader(*header);
   image->assign(SealedFileSize(records.size()), 0);
   std::copy(head.begin(), head.end(), image->begin());
   unsigned long long sealed_length = 0;
   crypto_aead_xchacha20poly1305_ietf_encrypt(
       image->data() + kSealHeaderSize, &sealed_length, records.data(), records.size(), head.data(),
-      head.size(), nullptr, header->nonce.data(), key.data());
+      head.size(), nullptr, header->nonce.data(), payload_key.data());
   return Status();
 }
 
 Status UnsealRecords(std::span<const uint8_t> file, const SealHeader& header,
                      const SecureBytes& key, const std::string& subject, SecureBytes* records) {
   records->Wipe();
-  const size_t record_bytes = file.size() - kSealHeaderSize - kSealTagSize;
+  const size_t header_size = header.size();
+  const size_t record_bytes = file.size() - header_size - kSealTagSize;
   // One extra byte keeps the allocation non-empty for a table of no sites.
   SecureBytes plain(record_bytes + 1);
   if (plain.size() != record_bytes + 1) {
     return Status::Failure(ErrorKind::kSystem, ENOMEM,
                            FileNameForDisplay(subject) + ": no memory for the sites");
   }
+  auto wrong = [&] {
+    return Status::Failure(ErrorKind::kWrongPassphrase, EACCES,
+                           FileNameForDisplay(subject) +
+                               (header.version == 1 ? ": wrong passphrase (or the file was changed)"
+                                                    : ": wrong passphrase"));
+  };
+  if (key.size() != kSealKeySize) return wrong();
+  // Version 2 checks the key before it decrypts: a check that holds means
+  // the passphrase is right, so a payload that does not open was changed.
+  SecureBytes payload_key;
+  const SecureBytes* open_key = &key;
+  if (header.version >= 2) {
+    std::array<uint8_t, kSealCheckSize> check{};
+    if (!KeyCheck(file.data(), key, &check) || !Subkey(key, kPayloadSubkey, &payload_key)) {
+      return Status::Failure(ErrorKind::kSystem, ENOMEM, "No memory for the key");
+    }
+    if (crypto_verify_32(check.data(), file.data() + kSealHeaderSizeV1) != 0) return wrong();
+    open_key = &payload_key;
+  }
   // The header as it lies in the file is the associated data: any changed
   // byte of it fails the tag.
   unsigned long long plain_length = 0;
-  if (key.size() != kSealKeySize ||
-      crypto_aead_xchacha20poly1305_ietf_decrypt(
-          plain.data(), &plain_length, nullptr, file.data() + kSealHeaderSize,
-          file.size() - kSealHeaderSize, file.data(), kSealHeaderSize, header.nonce.data(),
-          key.data()) != 0) {
-    return Status::Failure(
-        ErrorKind::kWrongPassphrase, EACCES,
-        FileNameForDisplay(subject) + ": wrong passphrase (or the file was changed)");
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+          plain.data(), &plain_length, nullptr, file.data() + header_size,
+          file.size() - header_size, file.data(), header_size, header.nonce.data(),
+          open_key->data()) != 0) {
+    if (header.version == 1) return wrong();
+    return Status::Failure(ErrorKind::kRefused, EBADMSG,
+                           FileNameForDisplay(subject) +
+                               ": the file is damaged (its sites do not match their seal)");
   }
   plain.Resize(record_bytes);
   *records = std::move(plain);

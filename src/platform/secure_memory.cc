@@ -71,4 +71,12 @@ bool SameSecret(const SecureBytes& a, const SecureBytes& b) {
   return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+SecureBytes CopySecret(const SecureBytes& bytes) {
+  SecureBytes copy(bytes.size());
+  if (!bytes.empty() && copy.size() == bytes.size()) {
+    std::memcpy(copy.data(), bytes.data(), bytes.size());
+  }
+  return copy;
+}
+
 }  // namespace platform

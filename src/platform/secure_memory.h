@@ -47,6 +47,9 @@ class SecureBytes {
   size_t capacity_ = 0;  // the allocation's size
 };
 
+// A copy in secure memory of its own; empty when no memory could be had.
+SecureBytes CopySecret(const SecureBytes& bytes);
+
 // Equal contents, compared in time that does not depend on where they differ.
 bool SameSecret(const SecureBytes& a, const SecureBytes& b);
 

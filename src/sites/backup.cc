@@ -10,17 +10,27 @@
 
 namespace sites {
 
+std::string BackupFileName(const settings::SettingsFiles& files, const std::string& data_file_name) {
+  std::string target = settings::ReadSetting(files, "General", "Backups");
+  if (target == data_file_name) target.clear();
+  return target;
+}
+
 platform::Status BackupDataFile(SiteState& state) {
-  const std::string target = settings::ReadSetting(state.settings_files, "General", "Backups");
-  if (target.empty() || target == state.data_file_name) return platform::Status();
+  const std::string target = BackupFileName(state.settings_files, state.data_file_name);
+  if (target.empty()) return platform::Status();
   return CopyDataFile(state, target);
 }
 
-std::string RecoveryCopyName(const SiteState& state) { return state.data_file_name + ".old"; }
+std::string RecoveryCopyName(const std::string& data_file_name) { return data_file_name + ".old"; }
+
+std::string RecoveryCopyName(const SiteState& state) {
+  return RecoveryCopyName(state.data_file_name);
+}
 
 platform::Status KeepRecoveryCopy(SiteState& state, std::string* where) {
-  std::string target = settings::ReadSetting(state.settings_files, "General", "Backups");
-  if (target.empty() || target == state.data_file_name) target = RecoveryCopyName(state);
+  std::string target = BackupFileName(state.settings_files, state.data_file_name);
+  if (target.empty()) target = RecoveryCopyName(state);
   platform::OutputOptions options;
   options.data_file = state.data_file.get();
   platform::Status opened;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/status.h"
+#include "settings/settings_file.h"
 #include "sites/site_state.h"
 
 namespace sites {
@@ -24,6 +25,10 @@ platform::Status CopyDataFile(SiteState& state, const std::string& target);
 // much of it away (a replacing import) and no Backups name is set: the data
 // file's own name with ".old" appended, beside it ("SITES.DAT.old").
 std::string RecoveryCopyName(const SiteState& state);
+std::string RecoveryCopyName(const std::string& data_file_name);
+// The Backups name of the settings; "" when none is set or it is the data
+// file's own name (no copy is made then).
+std::string BackupFileName(const settings::SettingsFiles& files, const std::string& data_file_name);
 // The data file exactly as it lies on the disk (a sealed file stays sealed,
 // bytes past the last whole record are kept) copied to the Backups name, or
 // to RecoveryCopyName when none is set, through the output path. *where

@@ -141,6 +141,9 @@ class Control {
 
   virtual void Draw(Canvas& canvas, const DrawState& state) const = 0;
   // Returns an event code, kEvNone when the key was used up, or kNotHandled.
+  // A key with the character typed for it (0 for a named key); controls
+  // that need no more than the key leave it to HandleKey.
+  virtual int HandleCharKey(int key, char32_t, Toolkit& toolkit) { return HandleKey(key, toolkit); }
   virtual int HandleKey(int key, Toolkit& toolkit) {
     (void)key;
     (void)toolkit;

@@ -512,6 +512,7 @@ bool CursesBackend::Translate(const RawInput& raw, InputEvent* event) {
   if (key == kKeyNone) return false;
   event->type = InputEvent::Type::kKey;
   event->key = key;
+  event->ch = raw.value;
   return true;
 }
 

@@ -141,6 +141,10 @@ void Form::Focus(int control_id) {
   }
 }
 
+void Form::KeepCharacters(int control_id, std::span<char32_t> cells) {
+  if (auto* field = dynamic_cast<TextField*>(Find(control_id))) field->KeepCharacters(cells);
+}
+
 int Form::focused_control_id() const { return focus_ >= 0 ? controls_[focus_]->id() : 0; }
 
 void Form::Draw(Screen& screen) const {
@@ -173,7 +177,7 @@ int Form::HandleInput(const InputEvent& event, Toolkit& toolkit) {
   }
   Control* focused = focus_ >= 0 ? controls_[focus_].get() : nullptr;
   if (focused) {
-    const int code = focused->HandleKey(key, toolkit);
+    const int code = focused->HandleCharKey(key, event.ch, toolkit);
     if (code != kNotHandled) return code;
   }
   const bool in_text = focused && focused->TakesText();

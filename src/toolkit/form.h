@@ -59,6 +59,9 @@ class Form : public Window {
   void SelectLine(int control_id, int line);
   // Re-reads everything from the bound data (after the program changed it).
   void Redraw();
+  // Text field `control_id` keeps the characters typed in `cells`, one per
+  // byte of its area (TextField::KeepCharacters); after BindData.
+  void KeepCharacters(int control_id, std::span<char32_t> cells);
   // Gives the input focus to a control (by its id).
   void Focus(int control_id);
   int focused_control_id() const;

@@ -19,8 +19,10 @@ void HeadlessBackend::PushText(std::string_view text) {
 
 void HeadlessBackend::PushUtf8(std::string_view utf8) {
   for (char32_t ch : platform::DecodeUtf8(utf8)) {
-    const int key = KeyForTypedChar(ch);
-    if (key != kKeyNone) PushKey(key);
+    InputEvent event;
+    event.key = KeyForTypedChar(ch);
+    event.ch = ch;
+    if (event.key != kKeyNone) script_.push_back(Step{event, 1, {}});
   }
 }
 

@@ -23,7 +23,7 @@ class HeadlessBackend : public Backend {
   // One key per CP437 byte.
   void PushText(std::string_view text);
   // One key per character of UTF-8 text, as a terminal's typing gives them
-  // (KeyForTypedChar).
+  // (KeyForTypedChar), each with the character typed.
   void PushUtf8(std::string_view utf8);
   void PushClick(int row, int col, uint32_t ticks_before = 1);  // 0-based cell
   void PushResize();

@@ -3,7 +3,9 @@
 // characters), one of the named keys below, or a typed character that has no
 // CP437 byte of its own (CharKey: a code point CP437 lacks, or one of the
 // pictures CP437 draws for control codes). The DOS fields take only the
-// first kind; the UTF-8 fields take both.
+// first kind; the UTF-8 fields take both. A key typed as a character also
+// carries that character (ch): a Greek mu arrives as the key of CP437's
+// micro sign, which looks like it, with the mu itself in ch.
 #pragma once
 
 #include <cstdint>
@@ -87,6 +89,8 @@ struct InputEvent {
   // kMouseDown: 2 when the press completes a double click, else 1. The
   // toolkit counts them (kDoubleClickTicks); back-ends leave it 0.
   int clicks = 0;
+  // kKey: the character the terminal sent for it, 0 for a named key.
+  char32_t ch = 0;
 };
 
 }  // namespace tk

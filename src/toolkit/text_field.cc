@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/cp437.h"
 #include "toolkit/events.h"
 #include "toolkit/keys.h"
 #include "toolkit/toolkit.h"
@@ -20,6 +21,17 @@ void TextField::BindData(std::span<uint8_t> data) {
     area_ = {};
   }
   Reload();
+}
+
+void TextField::KeepCharacters(std::span<char32_t> cells) {
+  chars_ = cells.size() == area_.size() ? cells : std::span<char32_t>();
+  std::fill(chars_.begin(), chars_.end(), U' ');
+}
+
+void TextField::Clear() {
+  std::fill(area_.begin(), area_.end(), uint8_t{' '});
+  std::fill(chars_.begin(), chars_.end(), U' ');
+  MoveTo(0);
 }
 
 void TextField::Reload() { MoveTo(std::min(pos_, length())); }
@@ -47,10 +59,14 @@ void TextField::MoveTo(int pos) {
   scroll_ = std::clamp(scroll_, 0, std::max(length() - width_, 0));
 }
 
-void TextField::Insert(uint8_t ch) {
+void TextField::Insert(uint8_t byte, char32_t ch) {
   if (pos_ >= length()) return;
   for (int i = length() - 1; i > pos_; --i) area_[i] = area_[i - 1];
-  area_[pos_] = ch;
+  area_[pos_] = byte;
+  if (!chars_.empty()) {
+    for (int i = length() - 1; i > pos_; --i) chars_[i] = chars_[i - 1];
+    chars_[pos_] = ch != 0 ? ch : platform::Cp437ToUnicode(byte);
+  }
   MoveTo(pos_ + 1);
 }
 
@@ -58,6 +74,10 @@ void TextField::Erase(int at) {
   if (at < 0 || at >= length()) return;
   for (int i = at; i < length() - 1; ++i) area_[i] = area_[i + 1];
   area_[length() - 1] = ' ';
+  if (!chars_.empty()) {
+    for (int i = at; i < length() - 1; ++i) chars_[i] = chars_[i + 1];
+    chars_[length() - 1] = U' ';
+  }
 }
 
 bool TextField::Accept(uint8_t ch, Toolkit& toolkit) {
@@ -72,6 +92,19 @@ bool TextField::Accept(uint8_t ch, Toolkit& toolkit) {
   refusals_.Refused(digit_refused ? FieldRefusals::Why::kCannotKeep : FieldRefusals::Why::kFull,
                     length(), toolkit);
   return false;
+}
+
+int TextField::HandleCharKey(int key, char32_t ch, Toolkit& toolkit) {
+  typed_ = chars_.empty() ? 0 : ch;
+  int code = kNotHandled;
+  if (IsUnicodeCharKey(key)) {
+    // Without kept characters there is nothing to keep it in.
+    code = chars_.empty() ? HandleKey(key, toolkit) : HandleKey('?', toolkit);
+  } else {
+    code = HandleKey(key, toolkit);
+  }
+  typed_ = 0;
+  return code;
 }
 
 int TextField::HandleKey(int key, Toolkit& toolkit) {
@@ -90,20 +123,16 @@ int TextField::HandleKey(int key, Toolkit& toolkit) {
   }
   if (key >= 32 && key <= 255) {
     if (!Accept(static_cast<uint8_t>(key), toolkit)) return kEvNone;
-    if (replace_pending_) {
-      std::fill(area_.begin(), area_.end(), uint8_t{' '});
-      MoveTo(0);
-    }
+    if (replace_pending_) Clear();
     replace_pending_ = false;
-    Insert(static_cast<uint8_t>(key));
+    Insert(static_cast<uint8_t>(key), typed_);
     return kEvNone;
   }
   refusals_.OtherKey();
   if ((key == kKeyBackspace || key == kKeyDel) && replace_pending_) {
     // What the next character would have replaced is what the user meant
     // to delete.
-    std::fill(area_.begin(), area_.end(), uint8_t{' '});
-    MoveTo(0);
+    Clear();
     replace_pending_ = false;
     return kEvNone;
   }

@@ -24,6 +24,12 @@
 //
 // A password field shows '*' for every byte up to its last non-space byte,
 // unless the form asks it to reveal its text (F2).
+//
+// A field may also keep the characters typed (KeepCharacters): beside its
+// bytes, a cell per byte holds the character the terminal sent (a Greek mu,
+// where the byte holds the CP437 micro sign that looks like it), moved and
+// erased with the bytes. Such a field takes characters with no CP437 form
+// too (CharKey), shown as '?'.
 #pragma once
 
 #include "toolkit/control.h"
@@ -44,10 +50,14 @@ class TextField : public Control {
   bool replace_pending() const { return replace_pending_; }
 
   void BindData(std::span<uint8_t> data) override;
+  // `cells` holds one character per byte of the area (the caller's memory,
+  // which must outlive the field); it is filled with spaces now.
+  void KeepCharacters(std::span<char32_t> cells);
   void Reload() override;
   void OnFocus() override;
   void Draw(Canvas& canvas, const DrawState& state) const override;
   int HandleKey(int key, Toolkit& toolkit) override;
+  int HandleCharKey(int key, char32_t ch, Toolkit& toolkit) override;
   int HandleClick(const ControlClick& click, Toolkit& toolkit) override;
   std::optional<std::pair<int, int>> Cursor() const override;
 
@@ -56,13 +66,16 @@ class TextField : public Control {
   // One past the last non-space byte.
   int TextEnd() const;
   void MoveTo(int pos);
-  void Insert(uint8_t ch);
+  void Insert(uint8_t byte, char32_t ch);
+  void Clear();
   void Erase(int at);
   // Whether a typed character may go in; says why not when not.
   bool Accept(uint8_t ch, Toolkit& toolkit);
 
   int width_;
   std::span<uint8_t> area_;  // empty when the buffer does not hold the area
+  std::span<char32_t> chars_;  // as many as area_ when the characters are kept
+  char32_t typed_ = 0;         // the character of the key being handled
   int pos_ = 0;
   int scroll_ = 0;
   bool replace_pending_ = false;

@@ -222,7 +222,10 @@ InputEvent Toolkit::ReadAnyInput() {
     RunDueTimers();
     Refresh();
     InputEvent event;
-    if (timers_.empty()) {
+    if (!put_back_.empty()) {
+      event = put_back_.front();
+      put_back_.pop_front();
+    } else if (timers_.empty()) {
       event = backend_.ReadInput();
     } else {
       const uint32_t now = backend_.Ticks();

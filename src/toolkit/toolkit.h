@@ -102,6 +102,10 @@ class Toolkit {
   // Raw input for message windows and small loops of the toolkit itself:
   // the next key or mouse press, after a redraw. Throws SessionEnded.
   InputEvent ReadInput();
+  // Gives an input read by ReadInput back, to be read again first: a
+  // message window that a typed key closes passes that key on to the form
+  // behind it.
+  void PutBackInput(const InputEvent& event) { put_back_.push_back(event); }
   // Queues an event code for the active window, delivered by the next wait
   // before any input is read.
   void PostEvent(int code);
@@ -190,6 +194,7 @@ class Toolkit {
   std::vector<std::unique_ptr<Window>> windows_;  // z-order, back to front
   std::vector<std::unique_ptr<Window>> closed_;   // destroyed at the next wait
   std::deque<int> posted_;
+  std::deque<InputEvent> put_back_;
   Window* modal_ = nullptr;
   int help_context_ = 0;
   // The last press that may begin a double click (none after a double click).

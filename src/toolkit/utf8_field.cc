@@ -97,6 +97,14 @@ void Utf8Field::EraseGrapheme(size_t index) {
   Store();
 }
 
+int Utf8Field::HandleCharKey(int key, char32_t ch, Toolkit& toolkit) {
+  if (ch != 0 && TypedChar(key) != 0) {
+    Insert(ch, toolkit);
+    return kEvNone;
+  }
+  return HandleKey(key, toolkit);
+}
+
 int Utf8Field::HandleKey(int key, Toolkit& toolkit) {
   if (key == kKeyPasteBegin) {
     refusals_.PasteBegins();

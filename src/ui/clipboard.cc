@@ -18,33 +18,42 @@ void Clipboard::Forget() {
   pending_ = false;
   program_ = platform::ClipboardProgram::kNone;
   in_tmux_ = false;
+  sent_osc52_ = false;
 }
 
-void Clipboard::Copy(std::string_view cp437_text, int clear_after_seconds) {
+bool Clipboard::Copy(std::string_view cp437_text, int clear_after_seconds, ClipboardWays ways) {
   if (pending_) tk_.CancelTimer(timer_);
   Forget();
+  if (ways == ClipboardWays::kOff) return false;
   std::string utf8 = platform::Cp437ToUtf8(cp437_text);
   const platform::ClipboardEnvironment env = platform::ClipboardEnvironment::FromProcess();
-  tk_.backend().SendClipboard(utf8);
-  const platform::ClipboardProgram program = platform::CopyWithProgram(env, utf8);
-  if (clear_after_seconds <= 0) {
+  const bool osc52 = ways == ClipboardWays::kBoth || ways == ClipboardWays::kOsc52;
+  if (osc52) tk_.backend().SendClipboard(utf8);
+  const platform::ClipboardProgram program = ways == ClipboardWays::kOsc52
+                                                 ? platform::ClipboardProgram::kNone
+                                                 : platform::CopyWithProgram(env, utf8);
+  const bool taken = osc52 || program != platform::ClipboardProgram::kNone;
+  if (clear_after_seconds <= 0 || !taken) {
     std::fill(utf8.begin(), utf8.end(), '\0');
-    return;
+    return taken;
   }
   utf8_ = std::move(utf8);
   program_ = program;
-  in_tmux_ = env.tmux;
+  sent_osc52_ = osc52;
+  // tmux keeps a paste buffer of what an OSC 52 sequence sent.
+  in_tmux_ = env.tmux && osc52;
   pending_ = true;
   timer_ = tk_.StartTimer(static_cast<uint32_t>(clear_after_seconds) * 1000U, [this] {
     ClearNow();
     if (on_cleared) on_cleared();
   });
+  return true;
 }
 
 void Clipboard::ClearNow() {
   if (!pending_) return;
   tk_.CancelTimer(timer_);
-  tk_.backend().SendClipboard("");
+  if (sent_osc52_) tk_.backend().SendClipboard("");
   platform::ClearWithProgram(program_);
   if (in_tmux_) platform::ClearTmuxBuffer(utf8_);
   Forget();

@@ -1,6 +1,7 @@
 // The program's copies to the clipboard: each goes to the terminal (OSC 52,
 // through the back-end) and, where the desktop has one, to its clipboard
-// program; after the caller's number of seconds the program clears what it
+// program, or only one of the two, as the user chose (the Clipboard
+// setting); after the caller's number of seconds the program clears what it
 // put there, so a copied password does not stay for the next paste. Texts
 // come in as CP437 and go out as UTF-8.
 #pragma once
@@ -14,6 +15,11 @@
 
 namespace ui {
 
+// Which ways a copy goes. OSC 52 hands the text to the terminal, and so to
+// whatever records or relays its output (logs, recorders, multiplexers, a
+// remote session's far end); the copy tools hand it to the desktop only.
+enum class ClipboardWays { kBoth, kOsc52, kTools, kOff };
+
 class Clipboard {
  public:
   explicit Clipboard(tk::Toolkit& toolkit) : tk_(toolkit) {}
@@ -21,9 +27,12 @@ class Clipboard {
   Clipboard(const Clipboard&) = delete;
   Clipboard& operator=(const Clipboard&) = delete;
 
-  // Puts `cp437_text` on the clipboard, replacing an earlier copy. It is
-  // cleared `clear_after_seconds` later (0: never, and not at exit either).
-  void Copy(std::string_view cp437_text, int clear_after_seconds);
+  // Puts `cp437_text` on the clipboard the ways given, replacing an earlier
+  // copy. It is cleared `clear_after_seconds` later (0: never, and not at
+  // exit either). False when no way took it (kOff, or only the tools asked
+  // for and none could be started).
+  bool Copy(std::string_view cp437_text, int clear_after_seconds,
+            ClipboardWays ways = ClipboardWays::kBoth);
   // Clears the last copy now when its clearing is still to come (at exit).
   void ClearNow();
   // A clearing is still to come.
@@ -43,6 +52,7 @@ class Clipboard {
   // deleted only while it still holds it).
   std::string utf8_;
   bool in_tmux_ = false;
+  bool sent_osc52_ = false;
   platform::ClipboardProgram program_ = platform::ClipboardProgram::kNone;
 };
 

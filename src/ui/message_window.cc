@@ -60,7 +60,8 @@ constexpr size_t kMaxErrorLines = 17;
 // first - 1, the text's lines from row `first`, then the key prompt and
 // `below` empty rows, as the window of one line has them.
 void ShowWrappedLines(UiContext& ui, std::string title, int first, int below,
-                      std::string_view headline, std::string_view text) {
+                      std::string_view headline, std::string_view text,
+                      bool pass_typing_on = false) {
   std::vector<std::string> lines = WrapText(text, kErrorTextCols);
   if (lines.empty()) lines.emplace_back();
   if (lines.size() > kMaxErrorLines) {
@@ -76,7 +77,11 @@ void ShowWrappedLines(UiContext& ui, std::string title, int first, int below,
     window.WriteCentred(first + static_cast<int>(i), lines[i]);
   }
   window.WriteCentred(first + static_cast<int>(lines.size()), kPressAnyKey);
-  window.WaitAnyKey();
+  const tk::InputEvent closing = ui.tk.ReadInput();
+  const bool typed = closing.type == tk::InputEvent::Type::kKey &&
+                     ((tk::IsCharKey(closing.key) && closing.key >= tk::kKeySpace) ||
+                      tk::IsUnicodeCharKey(closing.key));
+  if (pass_typing_on && typed) ui.tk.PutBackInput(closing);
 }
 
 }  // namespace
@@ -106,6 +111,10 @@ std::vector<std::string> WrapText(std::string_view text, size_t width) {
 // starts on row 2, and one row follows (4 rows for one line).
 void ShowError(UiContext& ui, std::string_view text) {
   ShowWrappedLines(ui, "Error", 3, 2, "", text);
+}
+
+void ShowErrorTypingOn(UiContext& ui, std::string_view text) {
+  ShowWrappedLines(ui, "Error", 3, 2, "", text, true);
 }
 
 void ShowFailure(UiContext& ui, std::string_view headline, std::string_view reason) {

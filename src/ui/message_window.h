@@ -48,6 +48,10 @@ void ShowWrappedNotice(UiContext& ui, std::string_view text);
 // wrapped over as many rows as it needs (the window grows with it) rather
 // than cut.
 void ShowError(UiContext& ui, std::string_view text);
+// ShowError in front of a form the user goes on typing in: a character key
+// closes it and goes on to the form, so that it is not lost; Esc, Enter and
+// every other key only close it.
+void ShowErrorTypingOn(UiContext& ui, std::string_view text);
 // "Error" with a headline on row 2 and the reason, wrapped likewise, from
 // row 3: for an output or a change that failed ("The sites could not be
 // exported:", "sites.txt: No space left on device").

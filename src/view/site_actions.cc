@@ -1,5 +1,6 @@
 #include "view/site_actions.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "platform/process.h"
@@ -53,6 +54,18 @@ int ClipboardSeconds(const sites::SiteState& state) {
   return static_cast<int>(settings::RoundHalfEven(seconds < kMaxSeconds ? seconds : kMaxSeconds));
 }
 
+ui::ClipboardWays ClipboardWaysSetting(const sites::SiteState& state) {
+  std::string text = settings::ReadSetting(state.settings_files, "General", "Clipboard");
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const size_t first = text.find_first_not_of(' ');
+  const size_t last = text.find_last_not_of(' ');
+  if (first != std::string::npos) text = text.substr(first, last - first + 1);
+  if (text == "OSC52") return ui::ClipboardWays::kOsc52;
+  if (text == "TOOLS") return ui::ClipboardWays::kTools;
+  if (text == "OFF") return ui::ClipboardWays::kOff;
+  return ui::ClipboardWays::kBoth;
+}
+
 std::optional<sites::Field> CopiedFieldOfKey(int key) {
   switch (key) {
     case 'C':
@@ -70,7 +83,11 @@ std::string CopySiteField(ui::UiContext& ui, const sites::SiteState& state,
   const std::string_view value = sites::TrimTrailingSpaces(record.FieldView(field));
   if (value.empty()) return "This site has no " + std::string(LowerName(field)) + " to copy";
   const int seconds = ClipboardSeconds(state);
-  ui.clipboard.Copy(value, seconds);
+  const ui::ClipboardWays ways = ClipboardWaysSetting(state);
+  if (!ui.clipboard.Copy(value, seconds, ways)) {
+    if (ways == ui::ClipboardWays::kOff) return "Copying is off (Clipboard=Off)";
+    return "Not copied: no copy tool could be started (Clipboard=Tools)";
+  }
   std::string line = std::string(CopiedName(field)) + " copied to the clipboard; ";
   if (seconds == 0) return line + "it is not cleared (ClipboardSeconds=0)";
   return line + "cleared in " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");

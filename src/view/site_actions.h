@@ -9,6 +9,7 @@
 
 #include "sites/site_record.h"
 #include "sites/site_state.h"
+#include "ui/clipboard.h"
 #include "ui/ui_context.h"
 
 namespace view {
@@ -17,12 +18,17 @@ namespace view {
 // is missing or not a number, 0 (never) when it says 0 or less.
 int ClipboardSeconds(const sites::SiteState& state);
 
+// The ways a copy goes: [General] Clipboard, OSC52, Tools, Both or Off (in
+// any case); Both when missing or anything else.
+ui::ClipboardWays ClipboardWaysSetting(const sites::SiteState& state);
+
 // The field C, U or W (either case) copies; nothing for any other key.
 std::optional<sites::Field> CopiedFieldOfKey(int key);
 
 // Copies the field's value (no trailing spaces) and returns the line that
 // says what was copied and when it is cleared - never the text itself. An
-// empty field copies nothing and says so.
+// empty field copies nothing and says so, as does a copy no way took
+// (Clipboard=Off, or Tools with none to start).
 std::string CopySiteField(ui::UiContext& ui, const sites::SiteState& state,
                           const sites::SiteRecord& record, sites::Field field);
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/record_file.h"
+#include "support/common/passphrase_pipe.h"
+#include "support/common/scoped_env.h"
 #include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
 #include "toolkit/keys.h"
@@ -19,6 +21,7 @@ namespace {
 using testing_support::Exists;
 using testing_support::kTestPassphrase;
 using testing_support::LooksSealed;
+using testing_support::PassphrasePipe;
 using testing_support::ProgramTest;
 using testing_support::ReadBytes;
 using testing_support::SealedBytes;
@@ -26,23 +29,6 @@ using testing_support::SiteFields;
 using testing_support::TableBytes;
 using testing_support::UnsealedBytes;
 using testing_support::WriteBytes;
-
-// A descriptor to read these lines from, as a script hands them over.
-class PassphrasePipe {
- public:
-  explicit PassphrasePipe(const std::string& lines) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    read_ = fds[0];
-    EXPECT_EQ(write(fds[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    close(fds[1]);
-  }
-  ~PassphrasePipe() { close(read_); }
-  std::string fd() const { return std::to_string(read_); }
-
- private:
-  int read_ = -1;
-};
 
 std::string Sites(int n) {
   std::vector<SiteFields> sites;
@@ -111,8 +97,10 @@ TEST_F(SealedProgramTest, RefusedCommandsLeaveTheFileAsItWas) {
       {"encrypt twice", "--encrypt", "x\n", sealed, "encrypted already", 1},
       {"encrypt nothing", "--encrypt", "x\n", "", "no such data file", 1},
       {"empty new passphrase", "--encrypt", "\n", plain, "empty", 1},
-      {"untypeable passphrase", "--encrypt", "tab\there\n", plain, "characters", 1},
-      {"passphrase too long", "--encrypt", std::string(101, 'a') + "\n", plain, "100", 1},
+      {"untypeable passphrase", "--encrypt", "tab\there\n", plain, "control character", 1},
+      {"passphrase not UTF-8", "--encrypt", "caf\xE9\n", plain, "not UTF-8", 1},
+      {"passphrase too long", "--encrypt", std::string(1025, 'a') + "\n", plain, "1024 bytes", 1},
+      {"NUL in the passphrase", "--encrypt", std::string("nul\0byte\n", 9), plain, "NUL byte", 1},
       {"no passphrase at all", "--decrypt", "", sealed, "No passphrase", 1},
       {"future version", "--decrypt", "x\n",
        sealed.substr(0, 8) + std::string("\x09\x00", 2) + sealed.substr(10), "newer version", 1},
@@ -336,6 +324,22 @@ TEST_F(SealedProgramTest, IdleTimeLocksTheScreenAndThePassphraseBringsTheUserBac
   EXPECT_EQ(locked.ToString().find("alpha"), std::string::npos) << "the sites stayed in view";
   EXPECT_EQ(locked.ToString().find("Number of sites"), std::string::npos);
   EXPECT_EQ(back.ToString(), list.ToString());
+}
+
+TEST_F(SealedProgramTest, TheLockClearsAPasswordCopiedFromTheTable) {
+  testing_support::ScopedEnv env;
+  env.WithoutClipboardPrograms();
+  WriteSealed({{"alpha", "http://a", "t", "ann", "pw-alpha"}});
+  WriteBytes(dir.File("LINKVLT.INI"), "[General]\r\nLockAfter=1\r\nClipboardSeconds=3600\r\n");
+  TypePassphrase();
+  backend.PushKeys({tk::kKeyEnter, 'l', 'c'});
+  std::vector<std::string> at_lock;
+  backend.PushKey('c', 2 * kMinute);
+  backend.PushAction([&] { at_lock = backend.clipboard_writes(); });
+  backend.PushText("orrect horse");
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyEsc});
+  ASSERT_EQ(RunProgram(), 0) << errors.str();
+  EXPECT_EQ(at_lock, (std::vector<std::string>{"pw-alpha", ""}));
 }
 
 TEST_F(SealedProgramTest, GivingUpAtTheLockEndsWithStatusOneAndPlainFilesNeverLock) {

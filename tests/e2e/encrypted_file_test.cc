@@ -3,7 +3,10 @@
 // off), open it through the passphrase form, page the sites, leave, and
 // decrypt it to the plain file byte for byte; the passphrase must never be
 // shown, neither on the screen nor in the terminal's scrollback.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -60,6 +63,12 @@ TEST_F(EncryptedFileTest, EncryptOpenAndDecryptWithoutThePassphraseEverShown) {
 
   Shell("--encrypt SITES.DAT");
   ASSERT_TRUE(Passphrase("New passphrase:"));
+  // Two common words: weak, and used only when the user says so.
+  ASSERT_TRUE(tmux.WaitFor("This passphrase is weak (a common word or name, 2 of 4). Use it? (y/N)",
+                           std::chrono::milliseconds(15000)))
+      << tmux.Capture();
+  Type("y");
+  Press("Enter");
   ASSERT_TRUE(Passphrase("The new passphrase again:"));
   ASSERT_TRUE(Status(1, 0));
   EXPECT_TRUE(Shows("SITES.DAT is encrypted (2 sites)"));
@@ -89,6 +98,65 @@ TEST_F(EncryptedFileTest, EncryptOpenAndDecryptWithoutThePassphraseEverShown) {
   ASSERT_TRUE(Status(3, 0));
   EXPECT_EQ(ReadBytes(File("SITES.DAT")), plain);
   EXPECT_EQ(tmux.CaptureHistory().find(kPassphrase), std::string::npos) << tmux.CaptureHistory();
+}
+
+// Greek letters whose code page 437 pictures are other characters (mu, the
+// micro sign; beta, the sharp s): typed at the prompt, in the passphrase
+// form and on a terminal given as --passphrase-fd, they make one key, and
+// the descriptor on the terminal echoes nothing.
+TEST_F(EncryptedFileTest, AGreekPassphraseIsTheSameAtThePromptInTheFormAndOnADescriptor) {
+  const std::string greek = "violet \u03BC magnet \u03B2 orbit";
+  const std::string plain = Table({kAlpha, kBravo});
+  WriteBytes(File("SITES.DAT"), plain);
+  ASSERT_TRUE(tmux.Start({"/bin/sh"}, dir.path(), {"TERM=xterm-256color", "PS1=$ "}, 25, 80))
+      << tmux.error();
+  auto type_greek = [&] {
+    Type(greek);
+    Press("Enter");
+  };
+
+  Shell("--encrypt SITES.DAT");
+  ASSERT_TRUE(tmux.WaitFor("New passphrase:", std::chrono::milliseconds(15000)));
+  type_greek();
+  ASSERT_TRUE(tmux.WaitFor("The new passphrase again:", std::chrono::milliseconds(15000)));
+  type_greek();
+  ASSERT_TRUE(Status(1, 0));
+
+  Shell("SITES.DAT");
+  ASSERT_TRUE(Shows("This data file is encrypted."));
+  type_greek();
+  ASSERT_TRUE(Shows("Press ESC or CR to continue.")) << "the form's text opened the file";
+  Press("Enter");
+  ASSERT_TRUE(Shows("Number of sites: 2"));
+  Press("x");
+  ASSERT_TRUE(Status(2, 0));
+
+  Shell("--decrypt --passphrase-fd 0 SITES.DAT");
+  // No prompt says when the program reads: the terminal's own echo going
+  // off does (what is typed before that the terminal echoes itself).
+  const std::string pane_tty = tmux.Query("#{pane_tty}");
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        const int fd = open(pane_tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        termios mode{};
+        const bool quiet = fd >= 0 && tcgetattr(fd, &mode) == 0 && (mode.c_lflag & ECHO) == 0;
+        if (fd >= 0) close(fd);
+        return quiet;
+      },
+      std::chrono::milliseconds(15000)))
+      << pane_tty;
+  type_greek();
+  ASSERT_TRUE(Status(3, 0));
+  EXPECT_EQ(ReadBytes(File("SITES.DAT")), plain);
+  const std::string history = tmux.CaptureHistory();
+  EXPECT_EQ(history.find("\u03BC"), std::string::npos) << history;
+  EXPECT_EQ(history.find("magnet"), std::string::npos) << history;
+
+  // A closed descriptor is refused before the data file could take its number.
+  Shell("--encrypt --passphrase-fd 3 SITES.DAT 3<&-");
+  ASSERT_TRUE(Status(4, 2));
+  EXPECT_TRUE(Shows("--passphrase-fd 3: the descriptor is not open"));
+  EXPECT_EQ(ReadBytes(File("SITES.DAT")), plain);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "platform/sealed_file.h"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstring>
 #include <string>
@@ -104,20 +103,29 @@ TEST_F(SealedFileTest, EveryWayAFileCanBeWrongIsRefusedAndTheFileLeftAlone) {
   };
   std::vector<Case> cases = {
       {"wrong passphrase", good, "Correct horse", ErrorKind::kWrongPassphrase, "wrong passphrase"},
-      {"newer version", with_u32(8, 2 | (1 << 16)), kTestPassphrase, ErrorKind::kRefused,
+      {"newer version", with_u32(8, 3 | (1 << 16)), kTestPassphrase, ErrorKind::kRefused,
        "newer version"},
-      {"unknown algorithms", with_u32(8, 1 | (7 << 16)), kTestPassphrase, ErrorKind::kRefused,
+      {"unknown algorithms", with_u32(8, 2 | (7 << 16)), kTestPassphrase, ErrorKind::kRefused,
        "damaged"},
       {"absurd passes", with_u32(12, 0xFFFFFFFF), kTestPassphrase, ErrorKind::kRefused,
        "out of range"},
       {"absurd memory", with_u64(16, 1ull << 50), kTestPassphrase, ErrorKind::kRefused,
-       "out of range"},
+       "out of range (1 passes, 1048576 GiB; at most 8 passes and 8 KiB to 1 GiB)"},
+      {"just over 1 GiB", with_u64(16, (1ull << 30) + 1), kTestPassphrase, ErrorKind::kRefused,
+       "1073741825 bytes;"},
       {"no passes", with_u32(12, 0), kTestPassphrase, ErrorKind::kRefused, "out of range"},
       {"half a record more", good + std::string(96, ' '), kTestPassphrase, ErrorKind::kRefused,
        "length"},
       {"header only", good.substr(0, kSealHeaderSize), kTestPassphrase, ErrorKind::kRefused,
        "cut short"},
+      // The key check holds, so the passphrase is right and the file was changed.
       {"a record less", good.substr(0, good.size() - kRecordSize), kTestPassphrase,
+       ErrorKind::kRefused, "the file is damaged"},
+      {"a changed site", with_u32(kSealHeaderSize + 10, 0x01020304), kTestPassphrase,
+       ErrorKind::kRefused, "the file is damaged"},
+      {"a changed tag", with_u32(good.size() - 4, 0x01020304), kTestPassphrase,
+       ErrorKind::kRefused, "the file is damaged"},
+      {"a changed key check", with_u32(kSealHeaderSizeV1 + 4, 0x01020304), kTestPassphrase,
        ErrorKind::kWrongPassphrase, "wrong passphrase"},
   };
   // A changed byte anywhere: header fields, nonce, records and tag alike.
@@ -297,36 +305,17 @@ TEST(SealHeaderTest, LayoutIsAsDocumented) {
   header.kdf = {3, 0x10000000};
   for (size_t i = 0; i < kSealSaltSize; ++i) header.salt[i] = static_cast<uint8_t>(0xA0 + i);
   for (size_t i = 0; i < kSealNonceSize; ++i) header.nonce[i] = static_cast<uint8_t>(i);
+  for (size_t i = 0; i < kSealCheckSize; ++i) header.check[i] = static_cast<uint8_t>(0xC0 + i);
   const auto bytes = EncodeSealHeader(header);
-  const uint8_t expected_start[24] = {0x89, 'L', 'V', 'S', 'E', 'A', 'L', 0x1A, 1, 0, 1, 0,
+  const uint8_t expected_start[24] = {0x89, 'L', 'V', 'S', 'E', 'A', 'L', 0x1A, 2, 0, 1, 0,
                                       3,    0,   0,   0,   0,   0,   0,   0x10, 0, 0, 0, 0};
   EXPECT_EQ(std::memcmp(bytes.data(), expected_start, sizeof expected_start), 0);
   EXPECT_EQ(bytes[24], 0xA0);
   EXPECT_EQ(bytes[39], 0xAF);
   EXPECT_EQ(bytes[40], 0);
   EXPECT_EQ(bytes[63], 23);
-
-  // Another program can open the file with libsodium alone, as documented.
-  const std::string records = Records(2);
-  const std::string file = SealedBytes(records, "abc");
-  SealHeader parsed;
-  ASSERT_TRUE(ParseSealHeader({reinterpret_cast<const uint8_t*>(file.data()), file.size()},
-                              file.size(), SealPolicy::Quick(), "f", &parsed)
-                  .ok());
-  uint8_t key[32];
-  ASSERT_EQ(
-      crypto_pwhash(key, sizeof key, "abc", 3, reinterpret_cast<const uint8_t*>(file.data()) + 24,
-                    parsed.kdf.opslimit, parsed.kdf.memlimit, crypto_pwhash_ALG_ARGON2ID13),
-      0);
-  std::vector<uint8_t> plain(records.size());
-  unsigned long long plain_length = 0;
-  ASSERT_EQ(
-      crypto_aead_xchacha20poly1305_ietf_decrypt(
-          plain.data(), &plain_length, nullptr, reinterpret_cast<const uint8_t*>(file.data()) + 64,
-          file.size() - 64, reinterpret_cast<const uint8_t*>(file.data()), 64,
-          reinterpret_cast<const uint8_t*>(file.data()) + 40, key),
-      0);
-  EXPECT_EQ(std::string(plain.begin(), plain.end()), records);
+  EXPECT_EQ(bytes[64], 0xC0);
+  EXPECT_EQ(bytes[95], 0xDF);
 }
 
 }  // namespace

@@ -156,6 +156,35 @@ TEST_F(TextFieldTest, KeysEditTheAreaInPlace) {
   }
 }
 
+// A field that keeps the characters typed: each cell has the character
+// the terminal sent beside the CP437 byte, moved and erased with it, and a
+// character with no CP437 form goes in (as '?'), where a plain field drops it.
+TEST_F(TextFieldTest, KeptCharactersFollowTheEditsAndTakeCharactersWithoutACp437Form) {
+  Open(TwoFields(), "");
+  std::u32string cells(10, U'#');
+  form_->KeepCharacters(1, {cells.data(), cells.size()});
+  EXPECT_EQ(cells, std::u32string(10, U' '));
+  backend_.PushUtf8("a\u03BC\u03BBb");  // a, Greek mu, lambda, b
+  for (int i = 0; i < 4; ++i) toolkit_.WaitEvent();
+  EXPECT_EQ(Bytes(0, 4), "a\xE6?b");
+  EXPECT_EQ(cells.substr(0, 5), U"a\u03BC\u03BBb ");
+  Press(kKeyLeft);
+  Press(kKeyLeft);
+  Press(kKeyBackspace);  // the mu goes
+  EXPECT_EQ(cells.substr(0, 4), U"a\u03BBb ");
+  Press(kKeyHome);
+  Press(kKeyDel);
+  Press('Z');  // a key with no character behind it keeps its CP437 picture
+  EXPECT_EQ(cells.substr(0, 4), U"Z\u03BBb ");
+  EXPECT_EQ(Bytes(0, 3), "Z?b");
+
+  Press(kKeyTab);
+  // A plain field refuses it (and says so), its bytes as they were.
+  backend_.PushUtf8("\u03BB");
+  toolkit_.WaitEvent();
+  EXPECT_EQ(Bytes(10, 10), std::string(10, ' '));
+}
+
 TEST_F(TextFieldTest, TypedKeysAreUsedUpAndControlBytesIgnored) {
   Open(TwoFields(), "");
   EXPECT_EQ(Type("ab"), (std::vector<int>{kEvNone, kEvNone}));

@@ -124,6 +124,11 @@ TEST_F(Utf8FieldTest, KeysEditTheStringByGrapheme) {
       {"Right past the end stays at the end", "ab", {kKeyRight, kKeyRight, kKeyRight}, "c", "abc"},
       {"Backspace before typing deletes the text", "secret", {kKeyBackspace}, "n", "n"},
       {"CP437 keys type their characters", "", {}, "\u00e9\u2500", "\u00e9\u2500"},
+      {"Greek letters stay Greek where CP437 has look-alikes",
+       "",
+       {},
+       "\u03bc\u03b2\u03a9",
+       "\u03bc\u03b2\u03a9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

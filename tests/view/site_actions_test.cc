@@ -4,12 +4,17 @@
 #include "view/site_actions.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
 
 #include "support/common/browser_script.h"
 #include "support/common/scoped_env.h"
+#include "support/common/temp_dir.h"
 #include "toolkit/keys.h"
 #include "view/record_view.h"
 #include "view/view_screen.h"
@@ -66,6 +71,70 @@ TEST_F(SiteActionsTest, CopyKeysCopyTheFieldAndSayWhenItIsCleared) {
     EXPECT_EQ(Notice(), c.notice);
     EXPECT_FALSE(ScreenHas("hunter2"));
   }
+}
+
+// A desktop copy program that logs what it was given: its arguments, then
+// its standard input.
+class FakeCopyTool {
+ public:
+  explicit FakeCopyTool(ScopedEnv& env) {
+    const std::string script = dir_.File("wl-copy");
+    testing_support::WriteBytes(
+        script, "#!/bin/sh\n{ printf '%s|' \"$*\"; cat; echo; } >> '" + log_ + "'\n");
+    chmod(script.c_str(), 0700);
+    env.Set("PATH", (dir_.path() + ":" + std::getenv("PATH")).c_str());
+    env.Set("WAYLAND_DISPLAY", "wayland-test");
+  }
+  // What it was given, once `lines` runs have written it (detached runs).
+  std::string Log(size_t lines) const {
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+      text = testing_support::ReadBytes(log_);
+      if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) break;
+      usleep(10 * 1000);
+    }
+    return text;
+  }
+
+ private:
+  testing_support::TempDir dir_;
+  std::string log_ = dir_.File("log");
+};
+
+TEST_F(SiteActionsTest, TheClipboardSettingChoosesTheWaysACopyGoes) {
+  struct Case {
+    const char* setting;
+    bool osc52;
+    bool tool;
+    const char* notice;
+  } cases[] = {
+      {"", true, true, "Password copied to the clipboard; cleared in 20 seconds"},
+      {"Both", true, true, "Password copied to the clipboard; cleared in 20 seconds"},
+      {"OSC52", true, false, "Password copied to the clipboard; cleared in 20 seconds"},
+      {"tools", false, true, "Password copied to the clipboard; cleared in 20 seconds"},
+      {"Off", false, false, "Copying is off (Clipboard=Off)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    ScopedEnv scoped;
+    const FakeCopyTool tool(scoped);
+    WriteSites({{"Site", "", "", "", "hunter2"}});
+    WriteSettings(std::string("[General]\r\nClipboard=") + c.setting + "\r\n");
+    const size_t before = Copies().size();
+    backend.PushKey('C');
+    View();
+    EXPECT_EQ(Copies().size(), before + (c.osc52 ? 1 : 0));
+    if (c.osc52) {
+      EXPECT_EQ(Copies().back(), "hunter2");
+    }
+    EXPECT_EQ(tool.Log(c.tool ? 1 : 0), c.tool ? "|hunter2\n" : "");
+    EXPECT_EQ(Notice(), c.notice);
+  }
+  // The copy tools alone, and none to start: nothing was copied.
+  WriteSettings("[General]\r\nClipboard=Tools\r\n");
+  backend.PushKey('C');
+  View();
+  EXPECT_EQ(Notice(), "Not copied: no copy tool could be started (Clipboard=Tools)");
 }
 
 TEST_F(SiteActionsTest, ClearedAfterClipboardSecondsAndSaysSo) {
