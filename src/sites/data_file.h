@@ -31,7 +31,11 @@ platform::Status ReopenDataFile(SiteState& state);
 platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::SealedFile> file);
 // Whether the file of that name starts as an encrypted data file.
 bool DataFileIsSealed(const std::string& name);
-// Closes the data file; a sealed table is wiped from memory.
+// Wipes what the state holds of the sites besides the data file: the list
+// lines (made again as the list draws them) and the record buffer (blank).
+void ForgetSiteText(SiteState& state);
+// Closes the data file; a sealed table, and with it the state's copies of
+// its sites, are wiped from memory.
 void CloseDataFile(SiteState& state);
 // Closes the data file and removes it (the file a symbolic link leads to, not
 // the link; nothing when the name now leads to another program's file).
