@@ -11,6 +11,7 @@
 #include "app/file_commands.h"
 #include "app/idle_lock.h"
 #include "app/main_menu.h"
+#include "app/memory_lock_notice.h"
 #include "app/passphrase_form.h"
 #include "app/program.h"
 #include "app/shut_down.h"
@@ -151,6 +152,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
       SetUpTables(s);
     }
     ArmIdleLock(program);
+    NoticeUnlockedSiteMemory(program);
     ShowAbout(program);
     ShowDataFileItem(program);
     ShowSiteCountItem(program);

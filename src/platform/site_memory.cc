@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,7 +42,6 @@ SiteMemory::~SiteMemory() {
 bool SiteMemory::UseLockedPages(size_t expected_bytes) {
   CryptoReady();
   locked_ = true;
-  const bool failed_before = lock_failed_;
   lock_failed_ = false;
   const size_t room = static_cast<size_t>(bump_end_ - bump_);
   if (room < expected_bytes || bump_ == nullptr) {
@@ -51,9 +51,7 @@ bool SiteMemory::UseLockedPages(size_t expected_bytes) {
       bump_end_ = chunk + std::max(kChunk, PageRounded(expected_bytes));
     }
   }
-  const bool ok = !lock_failed_ && bump_ != nullptr;
-  lock_failed_ = lock_failed_ || failed_before;
-  return ok;
+  return !lock_failed_ && bump_ != nullptr;
 }
 
 void SiteMemory::UseOrdinaryHeap() { locked_ = false; }
@@ -145,6 +143,21 @@ void SiteMemory::do_deallocate(void* p, size_t bytes, size_t alignment) {
   sodium_memzero(p, ClassSize(c));
   *static_cast<void**>(p) = free_[c];
   free_[c] = p;
+}
+
+void ReleaseText(std::pmr::string& text) {
+  text.resize(text.capacity());
+  WipeMemory(text.data(), text.size());
+  text.clear();
+  text.shrink_to_fit();
+}
+
+std::optional<uint64_t> MemoryLockLimit() {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_MEMLOCK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return std::nullopt;
+  }
+  return static_cast<uint64_t>(limit.rlim_cur);
 }
 
 }  // namespace platform

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory_resource>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -35,7 +37,8 @@ class SiteMemory : public std::pmr::memory_resource {
   // New blocks come from the ordinary heap from now on (a plain file).
   void UseOrdinaryHeap();
   bool locked_pages() const { return locked_; }
-  // Whether some page of the arena could not be locked so far.
+  // Whether some page of the arena could not be locked since the last
+  // UseLockedPages.
   bool lock_failed() const { return lock_failed_; }
   // Arena bytes taken from the system and not given back.
   size_t arena_bytes() const { return arena_bytes_; }
@@ -67,5 +70,13 @@ class SiteMemory : public std::pmr::memory_resource {
   uint8_t* bump_ = nullptr;
   uint8_t* bump_end_ = nullptr;
 };
+
+// The text wiped and its memory given back. Assigning an empty string is
+// not enough: the string keeps its memory, text and all.
+void ReleaseText(std::pmr::string& text);
+
+// The soft limit on locked memory (ulimit -l) in bytes; nullopt when there
+// is none.
+std::optional<uint64_t> MemoryLockLimit();
 
 }  // namespace platform

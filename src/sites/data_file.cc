@@ -96,6 +96,7 @@ void CloseDataFile(SiteState& state) {
 }
 
 void CloseAndRemoveDataFile(SiteState& state) {
+  if (state.data_file->sealed()) ForgetSiteText(state);
   platform::IgnoreError(state.data_file->CloseAndRemove(),
                         "an empty table left behind loses nothing");
   state.data_file = std::make_unique<platform::RecordFile>();

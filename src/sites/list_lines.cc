@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/site_memory.h"
+
 namespace sites {
 
 namespace {
@@ -51,7 +53,7 @@ void ListLines::Release(int count) {
   // holds nothing to hide.
   lines_ = decltype(lines_)(lines_.get_allocator());
   block_ = decltype(block_)(block_.get_allocator());
-  unread_ = decltype(unread_)(unread_.get_allocator());
+  platform::ReleaseText(unread_);
   made_in_.clear();
   made_in_.shrink_to_fit();
   Forget(count);

@@ -96,7 +96,7 @@ void SiteFilter::FoldInPlace(char* text, size_t size) {
 }
 
 void SiteFilter::ReleaseFold() {
-  folded_ = decltype(folded_)(folded_.get_allocator());
+  platform::ReleaseText(folded_);
   starts_.assign(static_cast<size_t>(count_) + 1, 0);
 }
 

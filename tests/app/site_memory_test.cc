@@ -28,6 +28,9 @@ using testing_support::WriteBytes;
 // "Qz7#kVw!pX9&mR2", masked: the plain bytes exist only in the data file
 // the test writes and wherever the program puts them.
 const MaskedText kPassword("\x0b\x20\x6d\x79\x31\x0c\x2d\x7b\x2a\x02\x63\x7c\x37\x08\x68");
+// "QJ8%LM@TX3WY!K7", masked: a comment in capitals, as the filter's fold
+// holds it too.
+const MaskedText kComment("\x0b\x10\x62\x7f\x16\x17\x1a\x0e\x02\x69\x0d\x03\x7b\x11\x6d");
 
 constexpr uint32_t kMinute = 1092;  // ticks of 55 ms
 constexpr int kSites = 400;
@@ -47,7 +50,7 @@ class SiteMemoryTest : public ProgramTest {
       std::memcpy(record + 32, address.data(), address.size());
       std::memcpy(record + 107, "me", 2);
       kPassword.Reveal(reinterpret_cast<char*>(record + 122));
-      std::memcpy(record + 137, "note", 4);
+      kComment.Reveal(reinterpret_cast<char*>(record + 137));
     }
     platform::SecureBytes passphrase(std::strlen(kTestPassphrase));
     std::memcpy(passphrase.data(), kTestPassphrase, passphrase.size());
@@ -83,10 +86,13 @@ TEST_F(SiteMemoryTest, NoCopyOfAPasswordIsLeftAfterTheIdleLock) {
   backend.PushKey('e');  // a CSV export
   backend.PushText("OUT.CSV");
   backend.PushKeys({tk::kKeyEnter, tk::kKeyEnter});
-  std::vector<testing_support::MemoryHit> hits;
+  std::vector<testing_support::MemoryHit> hits, comment_hits;
   uint64_t scanned = 0;
   backend.PushPause(2 * kMinute);
-  backend.PushAction([&] { hits = FindInMemory(0, kPassword, &scanned); });
+  backend.PushAction([&] {
+    hits = FindInMemory(0, kPassword, &scanned);
+    comment_hits = FindInMemory(0, kComment, &scanned);
+  });
   TypePassphrase();
   tk::Screen back;
   Snapshot(&back);
@@ -97,6 +103,7 @@ TEST_F(SiteMemoryTest, NoCopyOfAPasswordIsLeftAfterTheIdleLock) {
   EXPECT_NE(back.ToString().find("Main Menu"), std::string::npos) << back.ToString();
   EXPECT_GT(scanned, 1u << 20);
   EXPECT_TRUE(hits.empty()) << testing_support::DescribeHits(hits);
+  EXPECT_TRUE(comment_hits.empty()) << testing_support::DescribeHits(comment_hits);
 }
 
 }  // namespace
