@@ -54,6 +54,10 @@ bool SiteMemory::UseLockedPages(size_t expected_bytes) {
   return !lock_failed_ && bump_ != nullptr;
 }
 
+void SiteMemory::LockInPlace(void* bytes, size_t size) {
+  if (sodium_mlock(bytes, size) != 0) lock_failed_ = true;
+}
+
 void SiteMemory::UseOrdinaryHeap() { locked_ = false; }
 
 uint8_t* SiteMemory::MapLocked(size_t size, bool own) {

@@ -34,6 +34,10 @@ class SiteMemory : public std::pmr::memory_resource {
   // those pages could not be locked (the arena is used all the same: wiped
   // on free, out of core dumps, but it may reach swap).
   bool UseLockedPages(size_t expected_bytes);
+  // Locks the pages of a buffer that lives elsewhere (the record buffer in
+  // the state itself) for the rest of the run; a failure counts as one of
+  // the arena's.
+  void LockInPlace(void* bytes, size_t size);
   // New blocks come from the ordinary heap from now on (a plain file).
   void UseOrdinaryHeap();
   bool locked_pages() const { return locked_; }

@@ -75,6 +75,7 @@ platform::Status ReopenDataFile(SiteState& state) {
 platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::SealedFile> file) {
   // The table's copies: the list lines, a whole read, a block or two.
   state.site_memory.UseLockedPages(static_cast<size_t>(2 * file->Length()) + 256 * 1024);
+  state.site_memory.LockInPlace(state.record_buffer.bytes.data(), state.record_buffer.bytes.size());
   state.data_file = std::move(file);
   return ReopenDataFile(state);
 }
