@@ -67,6 +67,10 @@ class SiteMemoryTest : public ProgramTest {
 };
 
 TEST_F(SiteMemoryTest, NoCopyOfAPasswordIsLeftAfterTheIdleLock) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed blocks aside unwiped and maps terabytes of "
+                  "shadow: its process is no picture of the program's memory";
+#endif
   WriteSealedSites();
   WriteBytes(dir.File("LINKVLT.INI"), "[General]\r\nLockAfter=1\r\n");
   TypePassphrase();

@@ -33,7 +33,11 @@ TEST(SiteMemory, LockedBlocksAreWipedAsTheyAreFreedWhateverTheirSize) {
   SiteMemory memory;
   const size_t locked_before = LockedBytes();
   ASSERT_TRUE(memory.UseLockedPages(3 << 20));
+#if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer makes mlock do nothing
   EXPECT_GE(LockedBytes(), locked_before + (3 << 20));
+#else
+  (void)locked_before;
+#endif
   for (const size_t size : {1ul, 16ul, 100ul, 4096ul, 65536ul, 65537ul, 1ul << 20}) {
     SCOPED_TRACE(size);
     void* block = memory.allocate(size);
