@@ -5,9 +5,9 @@
 #include "app/passphrase_form.h"
 #include "app/status_items.h"
 #include "platform/secure_memory.h"
-#include "sites/data_file.h"
 #include "settings/number_text.h"
 #include "settings/settings_file.h"
+#include "sites/data_file.h"
 #include "toolkit/scoped_window.h"
 #include "toolkit/toolkit.h"
 
