@@ -39,7 +39,8 @@ class FilteredLines : public tk::LineSource {
 };
 
 struct FilteredList {
-  explicit FilteredList(sites::ListLines& all) : lines(all, filter) {}
+  FilteredList(sites::ListLines& all, std::pmr::memory_resource* memory)
+      : filter(memory), lines(all, filter) {}
   sites::SiteFilter filter;
   FilteredLines lines;
   // The filter holds the table as it was when the list lines had this

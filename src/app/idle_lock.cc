@@ -4,8 +4,10 @@
 
 #include "app/passphrase_form.h"
 #include "app/status_items.h"
+#include "platform/secure_memory.h"
 #include "settings/number_text.h"
 #include "settings/settings_file.h"
+#include "sites/data_file.h"
 #include "toolkit/scoped_window.h"
 #include "toolkit/toolkit.h"
 
@@ -43,6 +45,15 @@ void LockNow(Program& program) {
   // A password copied from the table goes with the table.
   program.ui.clipboard.ClearNow();
   file->Forget();
+  // Every copy of the sites goes with the key: the state's lines and record
+  // buffer, the filter's fold, the clipboard text the program holds, and
+  // the stack of calls that have returned. The arena of the site memory
+  // wiped each block as it came back.
+  sites::ForgetSiteText(program.sites);
+  program.filtered.filter.ReleaseFold();
+  program.filtered.loaded = false;
+  program.ui.clipboard.ClearNow();
+  platform::WipeStackBelow();
   // The whole screen goes under a blank cover, so that nothing of the sites
   // stays in view while nobody is there.
   tk::WindowStyle style;

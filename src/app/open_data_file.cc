@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/idle_lock.h"
+#include "app/memory_lock_notice.h"
 #include "app/passphrase_form.h"
 #include "app/status_items.h"
 #include "platform/cp437.h"
@@ -61,6 +62,7 @@ bool OpenOtherSealedFile(Program& program, const std::string& name) {
     return false;
   }
   ShowOpenedFile(program);
+  NoticeUnlockedSiteMemory(program);
   return true;
 }
 

@@ -39,7 +39,7 @@ struct Program {
   int16_t selection = 1;
   int16_t current_record = 1;
   // The list window's filter; none when the window opens.
-  FilteredList filtered{sites.list_lines};
+  FilteredList filtered{sites.list_lines, &sites.site_memory};
 };
 
 // Thrown by the Exit command; the entry point catches it and shuts down.

@@ -1,5 +1,6 @@
 #include "app/shut_down.h"
 
+#include "platform/secure_memory.h"
 #include "sites/data_file.h"
 
 namespace app {
@@ -10,6 +11,7 @@ void ShutDown(Program& program) {
   program.ui.clipboard.ClearNow();
   program.toolkit.CloseDesktop();
   sites::SiteState& s = program.sites;
+  const bool sealed = s.data_file->sealed();
   // Only the file this run holds open is ours to delete: after a failed open
   // of another data file the name may be someone else's file, and so may the
   // file another program put under the name meanwhile.
@@ -17,6 +19,14 @@ void ShutDown(Program& program) {
     sites::CloseAndRemoveDataFile(s);
   } else {
     sites::CloseDataFile(s);
+  }
+  if (sealed) {
+    // Closing wiped the table, the list lines and the record buffer; the
+    // rest of what held its sites goes too (the site memory's arena itself
+    // is wiped as the state goes).
+    program.filtered.filter.ReleaseFold();
+    program.filtered.loaded = false;
+    platform::WipeStackBelow();
   }
 }
 

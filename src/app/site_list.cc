@@ -26,7 +26,7 @@ constexpr int kList = kSiteListControl;
 void RebuildLine(Program& program, int n) {
   sites::SiteState& s = program.sites;
   sites::ReadRecord(s, n);
-  s.list_lines.Set(n, sites::ListLine(s.record_buffer, n, s.marks.IsMarked(n)));
+  s.list_lines.Set(n, s.record_buffer);
   FoldIntoFilter(program, n, s.record_buffer.bytes);
 }
 
@@ -83,7 +83,7 @@ void ToggleMark(Program& program, tk::Form& w) {
   if (r < 1 || r > s.record_count) return;
   s.marks.Toggle(r);
   if (s.marks.IsMarked(r)) {
-    s.list_lines.Set(r, sites::MarkedListLine(s.list_lines.Line(r)));
+    s.list_lines.SetMarked(r);
   } else {
     RebuildLine(program, r);
   }

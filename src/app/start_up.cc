@@ -14,6 +14,7 @@
 #include "app/idle_lock.h"
 #include "app/main_menu.h"
 #include "app/open_data_file.h"
+#include "app/memory_lock_notice.h"
 #include "app/passphrase_form.h"
 #include "app/program.h"
 #include "app/shut_down.h"
@@ -176,6 +177,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
       SetUpTables(s);
     }
     ArmIdleLock(program);
+    NoticeUnlockedSiteMemory(program);
     ShowAbout(program);
     ShowDataFileItem(program);
     ShowSiteCountItem(program);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <memory_resource>
 #include <vector>
 
 #include "sites/data_file.h"
@@ -32,7 +33,7 @@ void ForEachListedSite(sites::SiteState& state,
                        const std::function<void(int record, const sites::SiteRecord&)>& each) {
   const bool marked_only = state.marks.AnyMarked();
   const int count = state.record_count;
-  std::vector<char> block;
+  std::pmr::vector<char> block(&state.site_memory);
   for (int first = 1; first <= count; first += kBlockRecords) {
     const int last = std::min(count, first + kBlockRecords - 1);
     if (marked_only && !AnyMarkedIn(state.marks, first, last)) continue;

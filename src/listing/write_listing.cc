@@ -6,6 +6,7 @@
 #include "listing/listing_format.h"
 #include "listing/listing_sites.h"
 #include "platform/output_file.h"
+#include "platform/secure_memory.h"
 #include "settings/settings_file.h"
 #include "settings/text_files_setting.h"
 #include "ui/message_window.h"
@@ -73,6 +74,9 @@ void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view f
         parsed == ListingFormat::kPrinter ? PrintWidthsFromSettings(state) : PrintWidths{};
     // Lines are gathered and written in large pieces, not one call per site.
     std::string text = ListingHeader(parsed, widths);
+    // A whole piece of room from the start, wiped at the end: no copy of a
+    // site stays behind in freed memory.
+    text.reserve(kWriteBytes + 4 * 1024);
     ForEachListedSite(state, [&](const sites::SiteRecord& site) {
       AppendListingLine(parsed, site.FieldView(sites::Field::kSiteName),
                         site.FieldView(sites::Field::kAddress), widths, text);
@@ -83,6 +87,7 @@ void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view f
     });
     text += ListingFooter(parsed);
     (void)out.Write(text);
+    platform::WipeString(text);
   });
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/secure_memory.h"
 
 namespace platform {
 
@@ -54,9 +55,12 @@ void ClearWithProgram(ClipboardProgram program) {
 }
 
 void ClearTmuxBuffer(std::string_view utf8_text) {
-  const std::optional<std::string> newest = RunForOutput({"tmux", "show-buffer"}, kTmuxTimeoutMs);
-  if (!newest || *newest != utf8_text) return;
-  RunForOutput({"tmux", "delete-buffer"}, kTmuxTimeoutMs);
+  std::optional<std::string> newest = RunForOutput({"tmux", "show-buffer"}, kTmuxTimeoutMs);
+  if (!newest) return;
+  const bool ours = *newest == utf8_text;
+  // It may be the password that was copied: not left in freed memory.
+  WipeString(*newest);
+  if (ours) RunForOutput({"tmux", "delete-buffer"}, kTmuxTimeoutMs);
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/secure_memory.h"
 #include "platform/sys_io.h"
 
 namespace platform {
@@ -48,7 +49,13 @@ FdWriter::FdWriter(int fd, uint64_t offset, bool positional, std::string subject
       offset_(offset),
       writeback_from_(offset),
       positional_(positional),
-      subject_(std::move(subject)) {}
+      subject_(std::move(subject)) {
+  // Whole from the start: a buffer that grows leaves its earlier copies in
+  // freed memory.
+  buffer_.reserve(kBufferSize);
+}
+
+FdWriter::~FdWriter() { WipeString(buffer_); }
 
 void FdWriter::KickWriteback() {
   // A table or an export of several megabytes is then mostly on its way to

@@ -17,6 +17,10 @@ class FdWriter {
   // onwards; the others write at the descriptor's position (pipes, devices).
   // `subject` names the target in error messages.
   FdWriter(int fd, uint64_t offset, bool positional, std::string subject);
+  // What the buffer held (an export's passwords, perhaps) is wiped.
+  ~FdWriter();
+  FdWriter(const FdWriter&) = delete;
+  FdWriter& operator=(const FdWriter&) = delete;
 
   Status Write(std::string_view bytes);
   // Hands the buffered bytes to the system.

@@ -65,6 +65,24 @@ void SecureBytes::Wipe() {
   capacity_ = 0;
 }
 
+void WipeMemory(void* bytes, size_t size) {
+  if (size > 0) sodium_memzero(bytes, size);
+}
+
+[[gnu::noinline]] void WipeStackBelow() {
+  // Deeper than any call chain of the program goes; far less than the
+  // stack's limit.
+  constexpr size_t kDepth = 512 * 1024;
+  char stretch[kDepth];
+  sodium_memzero(stretch, sizeof stretch);
+}
+
+void WipeString(std::string& text) {
+  text.resize(text.capacity());
+  WipeMemory(text.data(), text.size());
+  text.clear();
+}
+
 bool SameSecret(const SecureBytes& a, const SecureBytes& b) {
   if (a.size() != b.size()) return false;
   if (a.empty()) return true;

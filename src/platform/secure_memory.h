@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -49,6 +50,18 @@ class SecureBytes {
 
 // A copy in secure memory of its own; empty when no memory could be had.
 SecureBytes CopySecret(const SecureBytes& bytes);
+
+// Overwrites the bytes with zeros in a way the compiler keeps: for copies of
+// secrets in ordinary memory (the stack, a buffer about to be freed).
+void WipeMemory(void* bytes, size_t size);
+
+// Overwrites a large stretch of the stack below the caller, where the frames
+// of calls that have returned may still hold copies of sites.
+void WipeStackBelow();
+
+// The whole of the string's memory wiped (its capacity, not only its size)
+// and the string left empty: for text that may hold a site's password.
+void WipeString(std::string& text);
 
 // Equal contents, compared in time that does not depend on where they differ.
 bool SameSecret(const SecureBytes& a, const SecureBytes& b);

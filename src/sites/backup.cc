@@ -44,7 +44,7 @@ platform::Status KeepRecoveryCopy(SiteState& state, std::string* where) {
 
 platform::Status CopyDataFile(SiteState& state, const std::string& target) {
   const bool sealed = state.data_file->sealed();
-  std::vector<uint8_t> table;
+  SiteBytes table(&state.site_memory);
   if (sealed) {
     // As from a plain file: the copy leaves the last record in the buffer.
     if (state.record_count > 0) ReadRecord(state, state.record_count);

@@ -88,6 +88,7 @@ platform::Status ReopenDataFile(SiteState& state) {
           platform::FileNameForDisplay(state.data_file_name) + ": is encrypted");
     }
     state.data_file = std::move(plain);
+    state.site_memory.UseOrdinaryHeap();
   } else if (platform::Status refreshed = state.data_file->RefreshLength(); !refreshed.ok()) {
     // Counting from the length of the last look could drop records that a
     // following rewrite of the table would then lose for good.
@@ -101,13 +102,22 @@ platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::
     platform::IgnoreError(file->Close(), "the file was only read");
     return LongLayoutRefused(state.data_file_name);
   }
+  // The table's copies: the list lines, a whole read, a block or two.
+  state.site_memory.UseLockedPages(static_cast<size_t>(2 * file->Length()) + 256 * 1024);
+  state.site_memory.LockInPlace(state.record_buffer.bytes.data(), state.record_buffer.bytes.size());
   state.data_file = std::move(file);
   return ReopenDataFile(state);
 }
 
 bool DataFileIsSealed(const std::string& name) { return platform::FileLooksSealed(name); }
 
+void ForgetSiteText(SiteState& state) {
+  state.list_lines.Release(state.record_count);
+  state.record_buffer = SiteRecord();
+}
+
 void CloseDataFile(SiteState& state) {
+  if (state.data_file->sealed()) ForgetSiteText(state);
   platform::IgnoreError(state.data_file->Close(),
                         "every change was flushed or replaced whole before this close");
   // Back to a plain store, so that a sealed table leaves memory now and the
@@ -121,6 +131,7 @@ void CloseAndRemoveDataFile(SiteState& state) {
     CloseDataFile(state);
     return;
   }
+  if (state.data_file->sealed()) ForgetSiteText(state);
   platform::IgnoreError(state.data_file->CloseAndRemove(),
                         "an empty table left behind loses nothing");
   state.data_file = std::make_unique<platform::RecordFile>();

@@ -43,7 +43,11 @@ inline constexpr std::string_view kLongLayoutNotYet =
 // Whether the file of that name starts as a long-field file. Changes nothing
 // and creates nothing.
 bool DataFileIsLong(const std::string& name);
-// Closes the data file; a sealed table is wiped from memory.
+// Wipes what the state holds of the sites besides the data file: the list
+// lines (made again as the list draws them) and the record buffer (blank).
+void ForgetSiteText(SiteState& state);
+// Closes the data file; a sealed table, and with it the state's copies of
+// its sites, are wiped from memory.
 void CloseDataFile(SiteState& state);
 // Closes the data file and removes it (the file a symbolic link leads to, not
 // the link; nothing when the name now leads to another program's file).

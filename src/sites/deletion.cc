@@ -13,7 +13,7 @@ DeletionResult DeleteRecords(SiteState& state, int r) {
   result.backup = BackupDataFile(state);
   if (!result.backup.ok()) return result;
 
-  std::vector<uint8_t> table;
+  SiteBytes table(&state.site_memory);
   platform::Status status = ReadTable(state, table);
   if (status.ok()) {
     const int count = RecordsIn(table);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/output_file.h"
+#include "platform/secure_memory.h"
 #include "platform/text_files.h"
 #include "settings/text_files_setting.h"
 #include "sites/export_format.h"
@@ -32,6 +33,9 @@ platform::Status WriteExport(SiteState& state, const std::string& name, platform
   if (!out) return opened;
   const bool selected = state.marks.AnyMarked();
   std::string text = ExportHeader(form, starts_file);
+  // Room for a whole piece from the start: a text that grows leaves copies
+  // of the sites in freed memory; this one is wiped at the end.
+  text.reserve(kFlushBytes + 4 * 1024);
   // The table is read a block at a time as the export is written: the old
   // file stays whole until Close puts the new one in place, so a failed
   // read returns here and the output, never closed, is abandoned.
@@ -48,8 +52,9 @@ platform::Status WriteExport(SiteState& state, const std::string& name, platform
         }
         return true;
       });
+  if (read.ok()) platform::IgnoreError(out->Write(text), kCloseReportsIt);
+  platform::WipeString(text);
   if (!read.ok()) return read;
-  platform::IgnoreError(out->Write(text), kCloseReportsIt);
   return out->Close();
 }
 

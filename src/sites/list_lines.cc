@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/site_memory.h"
+
 namespace sites {
 
 namespace {
@@ -28,11 +30,33 @@ void ListLines::Grow() {
   lines_.resize(static_cast<size_t>(count_) + 1);
 }
 
-void ListLines::Set(int n, std::string line) {
+void ListLines::Set(int n, const SiteRecord& record) {
   if (n < 1 || n > count_) return;
   Grow();
-  lines_[static_cast<size_t>(n)] = std::move(line);
+  SetListLine(record, n, marks_.IsMarked(n), lines_[static_cast<size_t>(n)]);
   made_in_[static_cast<size_t>(n)] = generation_;
+}
+
+void ListLines::SetMarked(int n) {
+  if (n < 1 || n > count_) return;
+  const std::string_view previous = TrimTrailingSpaces(Line(n));
+  std::pmr::string line(lines_.get_allocator().resource());
+  line.reserve(previous.size() + 1);
+  line += '*';
+  line += previous;
+  lines_[static_cast<size_t>(n)].swap(line);
+  made_in_[static_cast<size_t>(n)] = generation_;
+}
+
+void ListLines::Release(int count) {
+  // The arena wipes what it gets back; the ordinary heap of a plain file
+  // holds nothing to hide.
+  lines_ = decltype(lines_)(lines_.get_allocator());
+  block_ = decltype(block_)(block_.get_allocator());
+  platform::ReleaseText(unread_);
+  made_in_.clear();
+  made_in_.shrink_to_fit();
+  Forget(count);
 }
 
 std::string_view ListLines::Line(int n) {

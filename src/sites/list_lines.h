@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,14 +23,23 @@ class ListLines {
  public:
   // `file` is the state's data file, whichever store it holds at the time
   // (another file opened in the run is another store).
-  ListLines(const std::unique_ptr<platform::RecordStore>& file, const MarkTable& marks)
-      : file_(file), marks_(marks) {}
+  // The lines and the records read for them live in `memory` (the state's
+  // site memory: locked and wiped for an encrypted file).
+  ListLines(const std::unique_ptr<platform::RecordStore>& file, const MarkTable& marks,
+            std::pmr::memory_resource* memory)
+      : file_(file), marks_(marks), lines_(memory), block_(memory), unread_(memory) {}
 
   // Lines 1 .. count from now on, none made yet. Takes no time in the count:
   // the memory of lines made before is reused for the lines made next.
   void Forget(int count);
-  // Line n from now on, made.
-  void Set(int n, std::string line);
+  // Line n from now on, made from this record.
+  void Set(int n, const SiteRecord& record);
+  // Line n from now on: "*" before its line as it stands, without its
+  // trailing spaces (a site just marked; the record is not read again).
+  void SetMarked(int n);
+  // Every line and the records read for them wiped and their memory given
+  // back (the idle lock, a change of data file); lines 1 .. count, none made.
+  void Release(int count);
 
   int LineCount() const { return count_; }
   // Another value after each Forget: what was read from the table before
@@ -57,9 +67,9 @@ class ListLines {
   // the table is one step, whatever its size.
   uint32_t generation_ = 1;
   std::vector<uint32_t> made_in_;
-  std::vector<std::string> lines_;
-  std::vector<char> block_;
-  std::string unread_;  // the line of a record that could not be read
+  std::pmr::vector<std::pmr::string> lines_;
+  std::pmr::vector<char> block_;
+  std::pmr::string unread_;  // the line of a record that could not be read
 };
 
 }  // namespace sites

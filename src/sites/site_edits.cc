@@ -20,7 +20,7 @@ platform::Status SaveEditedSite(SiteState& state, int record) {
   // is never flushed (a write-back failure would go unreported and a power
   // cut could lose or tear it), and a flush that fails would leave no telling
   // which version the disk holds.
-  std::vector<uint8_t> table;
+  SiteBytes table(&state.site_memory);
   if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
   const size_t at = static_cast<size_t>(record - 1) * kRecordSize;
   std::copy(state.record_buffer.bytes.begin(), state.record_buffer.bytes.end(),
@@ -36,7 +36,7 @@ platform::Status AddSite(SiteState& state) {
     return platform::Status::Failure(platform::ErrorKind::kSystem, EFBIG,
                                      "The table is full (32,767 sites)");
   }
-  std::vector<uint8_t> table;
+  SiteBytes table(&state.site_memory);
   if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
   AppendRecord(state.record_buffer, table);
   SortRecordBlock(table);

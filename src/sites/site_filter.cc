@@ -95,6 +95,11 @@ void SiteFilter::FoldInPlace(char* text, size_t size) {
     if (static_cast<uint8_t>(text[i]) >= 0x80) text[i] = fold[static_cast<uint8_t>(text[i])];
 }
 
+void SiteFilter::ReleaseFold() {
+  platform::ReleaseText(folded_);
+  starts_.assign(static_cast<size_t>(count_) + 1, 0);
+}
+
 void SiteFilter::Reset(int count) {
   count_ = count;
   // Every slot empty: an empty slot holds no text, so it matches nothing.
@@ -167,7 +172,7 @@ void SiteFilter::Load(SiteState& state) {
   Reset(count);
   // At most this much: one slot's size is a record's fields at full width.
   folded_.reserve(static_cast<size_t>(count) * kLargestSlot);
-  std::vector<uint8_t> block;
+  std::pmr::vector<uint8_t> block(folded_.get_allocator().resource());
   for (int first = 1; first <= count; first += kBlockRecords) {
     const int in_block = std::min(count - first + 1, kBlockRecords);
     block.resize(static_cast<size_t>(in_block) * kRecordSize);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,15 @@ namespace sites {
 
 class SiteFilter {
  public:
+  // The fold of the table lives in `memory` (the state's site memory).
+  explicit SiteFilter(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : folded_(memory) {}
+
+  // The fold of the table wiped and its memory given back (the idle lock);
+  // the text and the shown records stay. Load or Reset before the next
+  // SetText.
+  void ReleaseFold();
+
   // Takes the table: records.size() / 192 whole records.
   void Load(std::span<const uint8_t> records);
   // Reads the table from the data file. A block that cannot be read holds
@@ -72,7 +82,7 @@ class SiteFilter {
   bool Holds(int16_t record, std::string_view needle) const;
 
   int count_ = 0;
-  std::string folded_;  // one slot per record, in record order, fields apart (see .cc)
+  std::pmr::string folded_;  // one slot per record, in record order, fields apart (see .cc)
   // Record r's slot is folded_[starts_[r - 1], starts_[r]); count_ + 1 entries.
   std::vector<uint32_t> starts_;
   std::string text_;

@@ -37,7 +37,8 @@ constexpr int kMaxMarkCount = std::numeric_limits<int16_t>::max();
 
 // The number with its sign character in front (a space, or '-'), written
 // without a string of its own: the list writes one per site.
-void AppendSignedNumber(int value, std::string& out) {
+template <class Text>
+void AppendSignedNumber(int value, Text& out) {
   char digits[12];
   const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   if (value >= 0) out += ' ';
@@ -190,13 +191,10 @@ bool MarkTable::AnyMarked() const {
 
 void MarkTable::Clear() { std::fill(entries_.begin(), entries_.end(), int16_t{0}); }
 
-std::string ListLine(const SiteRecord& record, int record_number, bool marked) {
-  std::string line;
-  SetListLine(record, record_number, marked, line);
-  return line;
-}
+namespace {
 
-void SetListLine(const SiteRecord& record, int record_number, bool marked, std::string& line) {
+template <class Text>
+void WriteListLine(const SiteRecord& record, int record_number, bool marked, Text& line) {
   line.clear();
   line.reserve(1 + 7 + 1 + kListNameWidth + kListAddressWidth);
   if (marked) line += '*';
@@ -204,6 +202,23 @@ void SetListLine(const SiteRecord& record, int record_number, bool marked, std::
   line += ' ';
   line += record.FieldView(Field::kSiteName).substr(0, kListNameWidth);
   line += record.FieldView(Field::kAddress).substr(0, kListAddressWidth);
+}
+
+}  // namespace
+
+std::string ListLine(const SiteRecord& record, int record_number, bool marked) {
+  std::string line;
+  WriteListLine(record, record_number, marked, line);
+  return line;
+}
+
+void SetListLine(const SiteRecord& record, int record_number, bool marked, std::string& line) {
+  WriteListLine(record, record_number, marked, line);
+}
+
+void SetListLine(const SiteRecord& record, int record_number, bool marked,
+                 std::pmr::string& line) {
+  WriteListLine(record, record_number, marked, line);
 }
 
 std::string MarkedListLine(std::string_view previous_line) {

@@ -13,6 +13,7 @@
 
 #include "platform/record_file.h"
 #include "platform/record_store.h"
+#include "platform/site_memory.h"
 #include "settings/settings_file.h"
 #include "sites/list_lines.h"
 #include "sites/password_generator.h"
@@ -24,6 +25,11 @@ namespace sites {
 inline constexpr int kMaxRecords = 32767;
 
 struct SiteState {
+  // Where the text of sites is kept (see site_memory.h): first, so that it
+  // outlives every container that takes from it. Locked and wiped while the
+  // data file is encrypted.
+  platform::SiteMemory site_memory;
+
   // As the system spells it (from the command line, the settings or the file
   // dialog): shown through platform::FileNameForDisplay, opened as it is.
   std::string data_file_name = "LINKVLT.DAT";
@@ -36,7 +42,7 @@ struct SiteState {
   int16_t record_count = 0;
   MarkTable marks;
   // Line n is the site list's line of record n, made when first drawn.
-  ListLines list_lines{data_file, marks};
+  ListLines list_lines{data_file, marks, &site_memory};
 
   // The site last read or saved. It outlives each operation because later
   // screens can show what it holds: a read that fails leaves it as it was,

@@ -60,7 +60,7 @@ platform::Status SortDataFile(SiteState& state) {
       state.data_file->Length() == static_cast<uint64_t>(state.record_count) * kRecordSize;
   if (whole && TableInOrder(state)) return {};
 
-  std::vector<uint8_t> table;
+  SiteBytes table(&state.site_memory);
   if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
   state.record_buffer = RecordAt(table, state.record_count);
   SortRecordBlock(table);

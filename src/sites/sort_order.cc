@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/secure_memory.h"
+
 namespace sites {
 
 namespace {
@@ -75,6 +77,10 @@ void SortPackedRecords(uint8_t* base, size_t count) {
     std::memcpy(base + hole * kRecordBytes, held, kRecordBytes);
     keys[hole].index = static_cast<uint32_t>(hole);
   }
+  // The keys are the start of every site's name; none stays behind in freed
+  // memory. Little next to the sort itself.
+  platform::WipeMemory(keys.data(), keys.size() * sizeof(SortKey));
+  platform::WipeMemory(held, sizeof held);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr size_t kBytesPerWrite = 256 * 1024;
 
 }  // namespace
 
-platform::Status ReadTable(SiteState& state, std::vector<uint8_t>& table) {
+platform::Status ReadTable(SiteState& state, SiteBytes& table) {
   const uint64_t count = state.record_count > 0 ? static_cast<uint64_t>(state.record_count) : 0;
   table.assign(count * kRecordSize, ' ');
   for (uint64_t first = 1; first <= count; first += kRecordsPerRead) {
@@ -32,7 +32,7 @@ platform::Status ForEachTableBlock(
     SiteState& state, int count,
     const std::function<bool(int first, std::span<const uint8_t> records)>& each) {
   constexpr int kBlockRecords = 512;
-  std::vector<uint8_t> block;
+  SiteBytes block(&state.site_memory);
   for (int first = 1; first <= count; first += kBlockRecords) {
     const int in_block = std::min(count - first + 1, kBlockRecords);
     block.resize(static_cast<size_t>(in_block) * kRecordSize);
@@ -54,7 +54,7 @@ SiteRecord RecordAt(std::span<const uint8_t> table, int n) {
   return record;
 }
 
-void AppendRecord(const SiteRecord& record, std::vector<uint8_t>& table) {
+void AppendRecord(const SiteRecord& record, SiteBytes& table) {
   table.insert(table.end(), record.bytes.begin(), record.bytes.end());
 }
 

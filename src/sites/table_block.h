@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory_resource>
 #include <span>
 #include <vector>
 
@@ -17,11 +18,16 @@
 
 namespace sites {
 
+// A block of records or other site text, in the state's site memory.
+using SiteBytes = std::pmr::vector<uint8_t>;
+
 // Records 1..record count of the open data file. A record lying partly past
 // the end of a damaged file reads as its real bytes followed by spaces, so
 // the block is always exactly 192 x count bytes. On failure `table` is
 // unspecified and must not be written anywhere.
-platform::Status ReadTable(SiteState& state, std::vector<uint8_t>& table);
+// `table` takes its memory where it was made: callers make it in
+// state.site_memory.
+platform::Status ReadTable(SiteState& state, SiteBytes& table);
 
 // Reads records 1..count of the open data file a block of about 100 KB at a
 // time (a buffer that stays in the cache) and hands each block to `each`
@@ -34,7 +40,7 @@ platform::Status ForEachTableBlock(
 
 // Record n (from 1) of a block.
 SiteRecord RecordAt(std::span<const uint8_t> table, int n);
-void AppendRecord(const SiteRecord& record, std::vector<uint8_t>& table);
+void AppendRecord(const SiteRecord& record, SiteBytes& table);
 int RecordsIn(std::span<const uint8_t> table);
 
 // Writes the bytes in large pieces; false once the sink has failed.

@@ -258,7 +258,8 @@ class QuickTest {
 // file still reads little more than the table once.
 class PassReader {
  public:
-  PassReader(sites::SiteState& state, QuickTest& quick) : state_(state), quick_(quick) {}
+  PassReader(sites::SiteState& state, QuickTest& quick)
+      : state_(state), quick_(quick), block_(&state.site_memory) {}
 
   // The bytes of record n, or null when n lies beyond the count or the
   // block cannot be read (the caller then reads the record by itself).
@@ -325,7 +326,7 @@ class PassReader {
 
   sites::SiteState& state_;
   QuickTest& quick_;
-  std::vector<char> block_;
+  std::pmr::vector<char> block_;  // in the site memory
   int first_ = 1;
   int held_ = 0;
   std::vector<int> candidates_;  // the block's sites that may match, by index
