@@ -116,11 +116,13 @@ inline void CheckDataFile(std::string_view head, uint64_t length) {
     sites::SiteState state;
     state.data_file_name = path;
     const bool sealed = platform::FileLooksSealed(path);
+    const bool long_layout = sites::DataFileIsLong(path);
     const platform::Status opened = sites::ReopenDataFile(state);
-    // Refused: encrypted, or beyond the limit.
-    if (sealed || expected > kMaxRecords) {
+    // Refused: encrypted, in the long-field layout, or beyond the limit.
+    if (sealed || long_layout || expected > kMaxRecords) {
       FUZZ_CHECK(!opened.ok());
       if (sealed) FUZZ_CHECK(opened.kind() == platform::ErrorKind::kSealed);
+      if (long_layout) FUZZ_CHECK(opened.kind() == platform::ErrorKind::kRefused);
       FUZZ_CHECK(!state.data_file->is_open());
       FUZZ_CHECK(state.record_count == 0);
       bool exists = false;
