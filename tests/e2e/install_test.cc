@@ -533,6 +533,11 @@ TEST(InstallTest, TheReadmesInstallCommandsWorkInAFreshBuildFolder) {
 // Debian's package checker finds nothing to complain of, not even among its
 // information and pedantic notes.
 TEST(InstallTest, DebianPackagePassesLintian) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Fortified calls and the sanitizer do not go together: such a build is
+  // never the one packaged.
+  GTEST_SKIP() << "a package of the sanitizer build is not the one shipped";
+#endif
   if (RunCommand({"lintian", "--version"}).status != 0)
     GTEST_SKIP() << "lintian is not installed (./test.sh installs it)";
   TempDir dir;

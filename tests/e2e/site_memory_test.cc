@@ -76,6 +76,11 @@ class SiteMemoryTest : public ScenarioTest {
 };
 
 TEST_F(SiteMemoryTest, NoCopyOfAPasswordIsLeftInTheProgramAfterTheIdleLock) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The program is built with it too: freed blocks are kept aside unwiped
+  // and terabytes of shadow are mapped, too many to read.
+  GTEST_SKIP() << "the address sanitizer's process is no picture of the program's memory";
+#endif
   std::filesystem::create_directories(UserConfig("linkvlt"));
   WriteBytes(UserConfig("linkvlt/LINKVLT.INI"), "[General]\r\nLockAfter=1\r\n");
   ASSERT_TRUE(Run(Program() + " SITES.DAT"));
@@ -115,6 +120,9 @@ TEST_F(SiteMemoryTest, NoCopyOfAPasswordIsLeftInTheProgramAfterTheIdleLock) {
 }
 
 TEST_F(SiteMemoryTest, AMemoryLockLimitGivesOneNoticeAndTheProgramGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer turns mlock into a call that never fails";
+#endif
   // A user namespace takes away the right to lock past the limit, which
   // root otherwise has.
   ASSERT_TRUE(Run("unshare -r sh -c 'ulimit -l 64 && exec " + Program() + " SITES.DAT'"));
