@@ -392,16 +392,14 @@ TEST(ReplaceRecordFileTest, ARacingProgramsVersionsAreNeverWrittenOverUnread) {
       // Ours under the name, made from a version older than the last one
       // placed, means that version was written over unread; unless it is
       // the instant of a swap about to be undone, so it must still stand
-      // there a little later.
-      struct stat first, later;
+      // there a while later. A loss stays: the rewrites that follow read
+      // ours and write the same text again, until this thread renames. The
+      // wait is long, so that a rewriter the machine has put aside in the
+      // middle of its swap is not taken for a loss.
       const std::string now = ReadBytes(path);
-      if (!now.empty() && now[0] == 'O' && std::stoi(now.substr(1)) < i - 1 &&
-          stat(path.c_str(), &first) == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (stat(path.c_str(), &later) == 0 && later.st_ino == first.st_ino &&
-            ReadBytes(path) == now) {
-          ++lost;
-        }
+      if (!now.empty() && now[0] == 'O' && std::stoi(now.substr(1)) < i - 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (ReadBytes(path) == now) ++lost;
       }
       ASSERT_EQ(rename(next.c_str(), path.c_str()), 0);
       ++placed;
