@@ -95,15 +95,8 @@ bool AllPlain(std::string_view text) {
   return PlainRunEnd(text, 0) == size;
 }
 
-}  // namespace
-
-std::string HtmlText(std::string_view cp437) {
-  std::string out;
-  AppendHtmlText(cp437, out);
-  return out;
-}
-
-void AppendHtmlText(std::string_view cp437, std::string& out) {
+template <class Text>
+void AppendHtmlTextTo(std::string_view cp437, Text& out) {
   if (AllPlain(cp437)) {
     out.append(cp437);
     return;
@@ -130,5 +123,16 @@ void AppendHtmlText(std::string_view cp437, std::string& out) {
     at = end + 1;
   }
 }
+
+}  // namespace
+
+std::string HtmlText(std::string_view cp437) {
+  std::string out;
+  AppendHtmlText(cp437, out);
+  return out;
+}
+
+void AppendHtmlText(std::string_view cp437, std::string& out) { AppendHtmlTextTo(cp437, out); }
+void AppendHtmlText(std::string_view cp437, std::pmr::string& out) { AppendHtmlTextTo(cp437, out); }
 
 }  // namespace listing

@@ -1,6 +1,7 @@
 // Site names and addresses as text of an HTML page.
 #pragma once
 
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,6 @@ namespace listing {
 std::string HtmlText(std::string_view cp437);
 // The same, added to the end of `out` (a listing builds its page this way).
 void AppendHtmlText(std::string_view cp437, std::string& out);
+void AppendHtmlText(std::string_view cp437, std::pmr::string& out);
 
 }  // namespace listing

@@ -83,15 +83,17 @@ std::string HtmlHeader() {
 }
 
 // The field cut or padded with spaces to `width`, then cut to `count`.
-void AppendFixedWidth(std::string_view field, size_t width, size_t count, std::string& out) {
+template <class Text>
+void AppendFixedWidth(std::string_view field, size_t width, size_t count, Text& out) {
   const size_t shown = std::min(width, count);
   const std::string_view text = field.substr(0, shown);
   out += text;
   out.append(shown - text.size(), ' ');
 }
 
+template <class Text>
 void AppendPrinterLine(std::string_view name, std::string_view address, const PrintWidths& widths,
-                       std::string& out) {
+                       Text& out) {
   const auto name_count = CharacterCount(widths.name);
   const auto address_count = CharacterCount(widths.address);
   if (!name_count || !address_count) return;
@@ -104,7 +106,8 @@ void AppendPrinterLine(std::string_view name, std::string_view address, const Pr
 // An address a browser would run or read from the disk (javascript:,
 // data:, file:, ...) is no link of the page: the site's line shows it as
 // text after the name, as the O key refuses to open it.
-void AppendHtmlLine(std::string_view name, std::string_view address, std::string& out) {
+template <class Text>
+void AppendHtmlLine(std::string_view name, std::string_view address, Text& out) {
   const std::string_view link = sites::TrimTrailingSpaces(address.substr(0, kListingAddressWidth));
   const std::string_view text = sites::TrimTrailingSpaces(name.substr(0, kListingNameWidth));
   if (!platform::HasHarmlessScheme(link)) {
@@ -156,8 +159,11 @@ std::string ListingLine(ListingFormat format, std::string_view name, std::string
   return out;
 }
 
-void AppendListingLine(ListingFormat format, std::string_view name, std::string_view address,
-                       const PrintWidths& widths, std::string& out) {
+namespace {
+
+template <class Text>
+void AppendListingLineTo(ListingFormat format, std::string_view name, std::string_view address,
+                         const PrintWidths& widths, Text& out) {
   switch (format) {
     case ListingFormat::kTextFile:
       AppendFixedWidth(name, kListingNameWidth, kListingNameWidth, out);
@@ -167,6 +173,18 @@ void AppendListingLine(ListingFormat format, std::string_view name, std::string_
     case ListingFormat::kPrinter: AppendPrinterLine(name, address, widths, out); return;
     case ListingFormat::kHtml: AppendHtmlLine(name, address, out); return;
   }
+}
+
+}  // namespace
+
+void AppendListingLine(ListingFormat format, std::string_view name, std::string_view address,
+                       const PrintWidths& widths, std::string& out) {
+  AppendListingLineTo(format, name, address, widths, out);
+}
+
+void AppendListingLine(ListingFormat format, std::string_view name, std::string_view address,
+                       const PrintWidths& widths, std::pmr::string& out) {
+  AppendListingLineTo(format, name, address, widths, out);
 }
 
 std::string ListingFooter(ListingFormat format) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ std::string ListingLine(ListingFormat format, std::string_view name, std::string
 // then costs no allocation per line.
 void AppendListingLine(ListingFormat format, std::string_view name, std::string_view address,
                        const PrintWidths& widths, std::string& out);
+void AppendListingLine(ListingFormat format, std::string_view name, std::string_view address,
+                       const PrintWidths& widths, std::pmr::string& out);
 
 // The lines after the last site.
 std::string ListingFooter(ListingFormat format);

@@ -6,7 +6,7 @@
 #include "listing/listing_format.h"
 #include "listing/listing_sites.h"
 #include "platform/output_file.h"
-#include "platform/secure_memory.h"
+#include "platform/site_memory.h"
 #include "settings/settings_file.h"
 #include "settings/text_files_setting.h"
 #include "ui/message_window.h"
@@ -41,6 +41,7 @@ void WriteThroughOutput(ui::UiContext& ui, sites::SiteState& state, std::string_
   platform::OutputOptions options;
   options.data_file = state.data_file.get();
   options.printer_routes = routes;
+  options.memory = &state.site_memory;
   platform::Status status;
   std::unique_ptr<platform::OutputStream> out = platform::OpenOutput(target, options, &status);
   if (!out) {
@@ -49,7 +50,8 @@ void WriteThroughOutput(ui::UiContext& ui, sites::SiteState& state, std::string_
   }
   out = platform::InTextForm(std::move(out),
                              ListingFileForm(format, platform::IsPrinterDevice(target),
-                                             settings::TextFilesForm(state.settings_files)));
+                                             settings::TextFilesForm(state.settings_files)),
+                             &state.site_memory);
 
   ui::MessageWindow progress(ui, kProgressRows, kProgressCols, "");
   progress.WriteCentred(kProgressTextRow, "Now Printing to " + target);
@@ -70,25 +72,26 @@ void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view f
                   const std::string& target, const platform::PrinterRoutes& routes) {
   WriteThroughOutput(ui, state, format, target, routes,
                      [&state](ListingFormat parsed, platform::OutputStream& out) {
-    const PrintWidths widths =
-        parsed == ListingFormat::kPrinter ? PrintWidthsFromSettings(state) : PrintWidths{};
-    // Lines are gathered and written in large pieces, not one call per site.
-    std::string text = ListingHeader(parsed, widths);
-    // A whole piece of room from the start, wiped at the end: no copy of a
-    // site stays behind in freed memory.
-    text.reserve(kWriteBytes + 4 * 1024);
-    ForEachListedSite(state, [&](const sites::SiteRecord& site) {
-      AppendListingLine(parsed, site.FieldView(sites::Field::kSiteName),
-                        site.FieldView(sites::Field::kAddress), widths, text);
-      if (text.size() >= kWriteBytes) {
-        (void)out.Write(text);
-        text.clear();
-      }
-    });
-    text += ListingFooter(parsed);
-    (void)out.Write(text);
-    platform::WipeString(text);
-  });
+                       const PrintWidths widths = parsed == ListingFormat::kPrinter
+                                                      ? PrintWidthsFromSettings(state)
+                                                      : PrintWidths{};
+                       // Lines are gathered and written in large pieces, not one call per site.
+                       std::pmr::string text(ListingHeader(parsed, widths), &state.site_memory);
+                       // A whole piece of room from the start, wiped at the end: no copy of a
+                       // site stays behind in freed memory.
+                       text.reserve(kWriteBytes + 4 * 1024);
+                       ForEachListedSite(state, [&](const sites::SiteRecord& site) {
+                         AppendListingLine(parsed, site.FieldView(sites::Field::kSiteName),
+                                           site.FieldView(sites::Field::kAddress), widths, text);
+                         if (text.size() >= kWriteBytes) {
+                           (void)out.Write(text);
+                           text.clear();
+                         }
+                       });
+                       text += ListingFooter(parsed);
+                       (void)out.Write(text);
+                       platform::ReleaseText(text);
+                     });
 }
 
 void WriteListingText(ui::UiContext& ui, sites::SiteState& state, std::string_view format,

@@ -111,7 +111,6 @@ constexpr std::array<uint8_t, 256> kUpper = [] {
   return table;
 }();
 
-
 }  // namespace
 
 std::optional<char32_t> DecodeUtf8(std::string_view text, size_t& i) {
@@ -192,7 +191,10 @@ bool IsPrintableAscii(std::string_view text) {
   return true;
 }
 
-void AppendCp437AsUtf8(std::string_view cp437, std::string& out) {
+namespace {
+
+template <class Text>
+void AppendCp437AsUtf8To(std::string_view cp437, Text& out) {
   // Runs of bytes that are the same in both are copied whole, found eight
   // bytes at a time: most site text is plain ASCII, and a byte at a time was
   // most of an export's time.
@@ -209,6 +211,15 @@ void AppendCp437AsUtf8(std::string_view cp437, std::string& out) {
     out.append(g.bytes, g.size);
     p = run + 1;
   }
+}
+
+}  // namespace
+
+void AppendCp437AsUtf8(std::string_view cp437, std::string& out) {
+  AppendCp437AsUtf8To(cp437, out);
+}
+void AppendCp437AsUtf8(std::string_view cp437, std::pmr::string& out) {
+  AppendCp437AsUtf8To(cp437, out);
 }
 
 std::optional<std::string> Utf8ToCp437(std::string_view utf8) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ std::optional<uint8_t> UnicodeToCp437(char32_t ch);
 std::string Cp437ToUtf8(std::string_view cp437);
 // The same added to the end of out.
 void AppendCp437AsUtf8(std::string_view cp437, std::string& out);
+void AppendCp437AsUtf8(std::string_view cp437, std::pmr::string& out);
 // Whether every byte is printable ASCII (0x20 to 0x7E), the text then being
 // the same in CP437 and UTF-8 and holding no line end.
 bool IsPrintableAscii(std::string_view text);

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/secure_memory.h"
+#include "platform/site_memory.h"
 #include "platform/sys_io.h"
 
 namespace platform {
@@ -44,18 +44,20 @@ int FdWriter::WriteOut(std::string_view bytes) {
   return sys::WriteAll(fd_, bytes.data(), bytes.size(), 0, false);
 }
 
-FdWriter::FdWriter(int fd, uint64_t offset, bool positional, std::string subject)
+FdWriter::FdWriter(int fd, uint64_t offset, bool positional, std::string subject,
+                   std::pmr::memory_resource* memory)
     : fd_(fd),
       offset_(offset),
       writeback_from_(offset),
       positional_(positional),
-      subject_(std::move(subject)) {
+      subject_(std::move(subject)),
+      buffer_(memory) {
   // Whole from the start: a buffer that grows leaves its earlier copies in
   // freed memory.
   buffer_.reserve(kBufferSize);
 }
 
-FdWriter::~FdWriter() { WipeString(buffer_); }
+FdWriter::~FdWriter() { ReleaseText(buffer_); }
 
 void FdWriter::KickWriteback() {
   // A table or an export of several megabytes is then mostly on its way to

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,10 @@ class FdWriter {
  public:
   // Writes to `fd` (not owned). Positional writers write at `offset` and
   // onwards; the others write at the descriptor's position (pipes, devices).
-  // `subject` names the target in error messages.
-  FdWriter(int fd, uint64_t offset, bool positional, std::string subject);
+  // `subject` names the target in error messages. The buffer takes its
+  // memory from `memory` (the site memory for what may hold site text).
+  FdWriter(int fd, uint64_t offset, bool positional, std::string subject,
+           std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
   // What the buffer held (an export's passwords, perhaps) is wiped.
   ~FdWriter();
   FdWriter(const FdWriter&) = delete;
@@ -46,7 +49,7 @@ class FdWriter {
   uint64_t writeback_from_;  // where the bytes not yet sent on their way start
   bool positional_;
   std::string subject_;
-  std::string buffer_;
+  std::pmr::string buffer_;
   uint64_t written_ = 0;
   Status status_;
 };

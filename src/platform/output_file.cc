@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/link_path.h"
+#include "platform/site_memory.h"
 #include "platform/sys_io.h"
 
 namespace platform {
@@ -72,12 +73,13 @@ Status OutputFile::Open(const std::string& name, const OutputOptions& options) {
     }
   }
   if (exists && S_ISDIR(st.st_mode)) return Status::FromErrno(EISDIR, name);
-  if (exists && !S_ISREG(st.st_mode)) return OpenDirect(target_, S_ISFIFO(st.st_mode));
+  if (exists && !S_ISREG(st.st_mode))
+    return OpenDirect(target_, S_ISFIFO(st.st_mode), options.memory);
 
   if (Status s = work_.Create(FolderOf(target_), name); !s.ok()) return s;
-  writer_.emplace(work_.fd(), 0, true, name);
+  writer_.emplace(work_.fd(), 0, true, name, options.memory);
   if (exists && options.mode != OutputMode::kReplace) {
-    if (Status s = CopyOldContents(target_, options.mode); !s.ok()) {
+    if (Status s = CopyOldContents(target_, options.mode, options.memory); !s.ok()) {
       Abandon();
       return s;
     }
@@ -85,7 +87,8 @@ Status OutputFile::Open(const std::string& name, const OutputOptions& options) {
   return Status();
 }
 
-Status OutputFile::OpenDirect(const std::string& native, bool fifo) {
+Status OutputFile::OpenDirect(const std::string& native, bool fifo,
+                              std::pmr::memory_resource* memory) {
   // A FIFO nobody reads would hold the program until someone does.
   const int flags = O_WRONLY | O_NOCTTY | (fifo ? O_NONBLOCK : 0);
   sys::UniqueFd fd(sys::Open(native, flags));
@@ -98,11 +101,12 @@ Status OutputFile::OpenDirect(const std::string& native, bool fifo) {
   }
   if (fifo && sys::SetBlocking(fd.get()) != 0) return Status::FromErrno(errno, name_);
   direct_fd_ = fd.Release();
-  writer_.emplace(direct_fd_, 0, false, name_);
+  writer_.emplace(direct_fd_, 0, false, name_, memory);
   return Status();
 }
 
-Status OutputFile::CopyOldContents(const std::string& native, OutputMode mode) {
+Status OutputFile::CopyOldContents(const std::string& native, OutputMode mode,
+                                   std::pmr::memory_resource* memory) {
   sys::UniqueFd old(sys::Open(native, O_RDONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
   if (!old.valid()) return Status::FromErrno(errno, name_);
   struct stat st;
@@ -115,10 +119,17 @@ Status OutputFile::CopyOldContents(const std::string& native, OutputMode mode) {
     if (n < 0) return Status::FromErrno(errno, name_);
     if (n == 1 && last == '\x1A') --length;
   }
-  std::string block(kCopyBlock, '\0');
+  // An old export holds passwords as much as the new one.
+  std::pmr::string block(kCopyBlock, '\0', memory);
+  Status copied = CopyBlocks(old.get(), length, block);
+  ReleaseText(block);
+  return copied;
+}
+
+Status OutputFile::CopyBlocks(int old, uint64_t length, std::pmr::string& block) {
   for (uint64_t offset = 0; offset < length;) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(block.size(), length - offset));
-    const ssize_t n = sys::ReadFullAt(old.get(), block.data(), want, offset);
+    const ssize_t n = sys::ReadFullAt(old, block.data(), want, offset);
     if (n < 0) return Status::FromErrno(errno, name_);
     if (n == 0) break;  // it shrank meanwhile
     if (Status s = writer_->Write(std::string_view(block.data(), static_cast<size_t>(n)));
@@ -168,7 +179,7 @@ std::unique_ptr<OutputStream> OpenOutput(const std::string& name, const OutputOp
                                          Status* status) {
   if (IsPrinterDevice(name)) {
     auto printer = std::make_unique<PrinterOutput>();
-    *status = printer->Open(name, options.printer_routes);
+    *status = printer->Open(name, options.printer_routes, options.memory);
     if (!status->ok()) return nullptr;
     return printer;
   }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ struct OutputOptions {
   const RecordStore* data_file = nullptr;
   // Where the printer names LPT1: to LPT3: go.
   PrinterRoutes printer_routes;
+  // Where the buffers that hold the output (and, when appending, the old
+  // contents copied ahead of it) take their memory: the site memory for an
+  // output of site text, so that an encrypted file's sites stay in locked
+  // pages on their way out.
+  std::pmr::memory_resource* memory = std::pmr::new_delete_resource();
 };
 
 class OutputFile : public OutputStream {
@@ -64,8 +70,10 @@ class OutputFile : public OutputStream {
   Status Close() override;
 
  private:
-  Status OpenDirect(const std::string& native, bool fifo);
-  Status CopyOldContents(const std::string& native, OutputMode mode);
+  Status OpenDirect(const std::string& native, bool fifo, std::pmr::memory_resource* memory);
+  Status CopyOldContents(const std::string& native, OutputMode mode,
+                         std::pmr::memory_resource* memory);
+  Status CopyBlocks(int old, uint64_t length, std::pmr::string& block);
   void Abandon();
 
   std::string name_;    // as given, for messages

@@ -23,7 +23,8 @@ PrinterOutput::~PrinterOutput() {
   IgnoreError(Close(), "a destructor cannot report; callers that care close first");
 }
 
-Status PrinterOutput::Open(std::string_view device, const PrinterRoutes& routes) {
+Status PrinterOutput::Open(std::string_view device, const PrinterRoutes& routes,
+                           std::pmr::memory_resource* memory) {
   IgnoreError(Close(), "a previous output the caller did not close was given up");
   device_ = std::string(device);
   if (!IsPrinterDevice(device)) return Status::FromErrno(ENODEV, device_);
@@ -36,7 +37,7 @@ Status PrinterOutput::Open(std::string_view device, const PrinterRoutes& routes)
                              device_ + " is not ready: " + device_error + "; " + s.message());
     }
   }
-  writer_.emplace(fd_, 0, false, device_);
+  writer_.emplace(fd_, 0, false, device_, memory);
   return Status();
 }
 

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,8 +35,10 @@ class PrinterOutput : public OutputStream {
   PrinterOutput(const PrinterOutput&) = delete;
   PrinterOutput& operator=(const PrinterOutput&) = delete;
 
-  // `device` must be a printer device name (IsPrinterDevice).
-  Status Open(std::string_view device, const PrinterRoutes& routes = PrinterRoutes());
+  // `device` must be a printer device name (IsPrinterDevice). The output's
+  // buffer takes its memory from `memory`.
+  Status Open(std::string_view device, const PrinterRoutes& routes = PrinterRoutes(),
+              std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
   bool is_open() const { return fd_ >= 0; }
   bool via_spooler() const { return spooler_pid_ > 0; }
 

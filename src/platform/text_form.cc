@@ -1,6 +1,7 @@
 #include "platform/text_form.h"
 
 #include "platform/cp437.h"
+#include "platform/site_memory.h"
 
 namespace platform {
 
@@ -8,7 +9,11 @@ namespace {
 
 class Utf8Output : public OutputStream {
  public:
-  explicit Utf8Output(std::unique_ptr<OutputStream> inner) : inner_(std::move(inner)) {}
+  Utf8Output(std::unique_ptr<OutputStream> inner, std::pmr::memory_resource* memory)
+      : inner_(std::move(inner)), converted_(memory) {}
+  ~Utf8Output() override { ReleaseText(converted_); }
+  Utf8Output(const Utf8Output&) = delete;
+  Utf8Output& operator=(const Utf8Output&) = delete;
 
   Status Write(std::string_view bytes) override {
     if (bytes.empty()) return Status();
@@ -41,13 +46,12 @@ class Utf8Output : public OutputStream {
 
  private:
   std::unique_ptr<OutputStream> inner_;
-  std::string converted_;
+  std::pmr::string converted_;
   bool held_cr_ = false;
 };
 
-}  // namespace
-
-void AppendInTextForm(std::string_view dos_text, TextForm form, std::string& out) {
+template <class Text>
+void AppendInTextFormTo(std::string_view dos_text, TextForm form, Text& out) {
   // Most site text is plain ASCII: the same in both forms, no line end in it.
   if (form == TextForm::kDos || IsPrintableAscii(dos_text)) {
     out += dos_text;
@@ -63,15 +67,25 @@ void AppendInTextForm(std::string_view dos_text, TextForm form, std::string& out
   AppendCp437AsUtf8(dos_text.substr(from), out);
 }
 
+}  // namespace
+
+void AppendInTextForm(std::string_view dos_text, TextForm form, std::string& out) {
+  AppendInTextFormTo(dos_text, form, out);
+}
+void AppendInTextForm(std::string_view dos_text, TextForm form, std::pmr::string& out) {
+  AppendInTextFormTo(dos_text, form, out);
+}
+
 std::string InTextForm(std::string_view dos_text, TextForm form) {
   std::string out;
   AppendInTextForm(dos_text, form, out);
   return out;
 }
 
-std::unique_ptr<OutputStream> InTextForm(std::unique_ptr<OutputStream> inner, TextForm form) {
+std::unique_ptr<OutputStream> InTextForm(std::unique_ptr<OutputStream> inner, TextForm form,
+                                         std::pmr::memory_resource* memory) {
   if (form == TextForm::kDos || !inner) return inner;
-  return std::make_unique<Utf8Output>(std::move(inner));
+  return std::make_unique<Utf8Output>(std::move(inner), memory);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,14 @@ enum class TextForm { kDos, kUtf8 };
 // byte as its picture, as the screen shows it).
 std::string InTextForm(std::string_view dos_text, TextForm form);
 void AppendInTextForm(std::string_view dos_text, TextForm form, std::string& out);
+void AppendInTextForm(std::string_view dos_text, TextForm form, std::pmr::string& out);
 
 // An output stream taking DOS text that writes it on to `inner` in `form`.
 // For kDos that is `inner` itself. A CR at the end of one write waits for
 // the next, so a CR LF pair split between two writes is still one line end.
-std::unique_ptr<OutputStream> InTextForm(std::unique_ptr<OutputStream> inner, TextForm form);
+// The converted text is kept in `memory` and wiped when the stream goes.
+std::unique_ptr<OutputStream> InTextForm(
+    std::unique_ptr<OutputStream> inner, TextForm form,
+    std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
 
 }  // namespace platform

@@ -35,9 +35,8 @@ bool HoldsCommaOrQuote(std::string_view text) {
   return false;
 }
 
-}  // namespace
-
-void AppendCsvField(std::string_view field, std::string& out) {
+template <class Text>
+void AppendCsvFieldTo(std::string_view field, Text& out) {
   if (!NeedsQuotes(field)) {
     out += field;
     return;
@@ -50,7 +49,8 @@ void AppendCsvField(std::string_view field, std::string& out) {
   out += '"';
 }
 
-void AppendCsvFieldFromCp437(std::string_view cp437_field, std::string& out) {
+template <class Text>
+void AppendCsvFieldFromCp437To(std::string_view cp437_field, Text& out) {
   // CP437 CR and LF become pictures in UTF-8, and the comma, the quote and
   // the space stay themselves, so the CP437 bytes tell whether the UTF-8
   // text needs quotes: everything but CR and LF that NeedsQuotes looks for.
@@ -75,15 +75,35 @@ void AppendCsvFieldFromCp437(std::string_view cp437_field, std::string& out) {
   out += '"';
 }
 
-void AppendCsvRow(std::initializer_list<std::string_view> fields, std::string_view line_end,
-                  std::string& out) {
+template <class Text>
+void AppendCsvRowTo(std::initializer_list<std::string_view> fields, std::string_view line_end,
+                    Text& out) {
   bool first = true;
   for (const std::string_view field : fields) {
     if (!first) out += ',';
     first = false;
-    AppendCsvField(field, out);
+    AppendCsvFieldTo(field, out);
   }
   out += line_end;
+}
+
+}  // namespace
+
+void AppendCsvField(std::string_view field, std::string& out) { AppendCsvFieldTo(field, out); }
+void AppendCsvField(std::string_view field, std::pmr::string& out) { AppendCsvFieldTo(field, out); }
+void AppendCsvFieldFromCp437(std::string_view cp437_field, std::string& out) {
+  AppendCsvFieldFromCp437To(cp437_field, out);
+}
+void AppendCsvFieldFromCp437(std::string_view cp437_field, std::pmr::string& out) {
+  AppendCsvFieldFromCp437To(cp437_field, out);
+}
+void AppendCsvRow(std::initializer_list<std::string_view> fields, std::string_view line_end,
+                  std::string& out) {
+  AppendCsvRowTo(fields, line_end, out);
+}
+void AppendCsvRow(std::initializer_list<std::string_view> fields, std::string_view line_end,
+                  std::pmr::string& out) {
+  AppendCsvRowTo(fields, line_end, out);
 }
 
 }  // namespace sites

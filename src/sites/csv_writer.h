@@ -4,17 +4,23 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
 namespace sites {
 
+// Each writes into an ordinary string or one in the site memory.
 void AppendCsvField(std::string_view field, std::string& out);
+void AppendCsvField(std::string_view field, std::pmr::string& out);
 // A CP437 field written as the UTF-8 field AppendCsvField writes for its
 // text, without making that text first.
 void AppendCsvFieldFromCp437(std::string_view cp437_field, std::string& out);
+void AppendCsvFieldFromCp437(std::string_view cp437_field, std::pmr::string& out);
 // The fields separated by commas, then `line_end`.
 void AppendCsvRow(std::initializer_list<std::string_view> fields, std::string_view line_end,
                   std::string& out);
+void AppendCsvRow(std::initializer_list<std::string_view> fields, std::string_view line_end,
+                  std::pmr::string& out);
 
 }  // namespace sites

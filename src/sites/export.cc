@@ -1,11 +1,12 @@
 #include "sites/export.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
 
 #include "platform/output_file.h"
-#include "platform/secure_memory.h"
+#include "platform/site_memory.h"
 #include "platform/text_files.h"
 #include "settings/text_files_setting.h"
 #include "sites/export_format.h"
@@ -28,13 +29,15 @@ platform::Status WriteExport(SiteState& state, const std::string& name, platform
   platform::OutputOptions options;
   options.mode = mode;
   options.data_file = state.data_file.get();
+  options.memory = &state.site_memory;
   platform::Status opened;
   std::unique_ptr<platform::OutputStream> out = platform::OpenOutput(name, options, &opened);
   if (!out) return opened;
   const bool selected = state.marks.AnyMarked();
-  std::string text = ExportHeader(form, starts_file);
+  std::pmr::string text(ExportHeader(form, starts_file), &state.site_memory);
   // Room for a whole piece from the start: a text that grows leaves copies
-  // of the sites in freed memory; this one is wiped at the end.
+  // of the sites in freed memory (of the heap, for a plain file); this one
+  // is wiped at the end.
   text.reserve(kFlushBytes + 4 * 1024);
   // The table is read a block at a time as the export is written: the old
   // file stays whole until Close puts the new one in place, so a failed
@@ -43,7 +46,11 @@ platform::Status WriteExport(SiteState& state, const std::string& name, platform
       state, state.record_count, [&](int first, std::span<const uint8_t> records) {
         for (int n = first; n < first + RecordsIn(records); ++n) {
           if (selected && !state.marks.IsMarked(n)) continue;
-          state.record_buffer = RecordAt(records, n - first + 1);
+          // Straight into the record buffer (locked for an encrypted file):
+          // a record returned by value would leave a copy on the stack.
+          const auto record =
+              records.subspan(static_cast<size_t>(n - first) * kRecordSize, kRecordSize);
+          std::copy(record.begin(), record.end(), state.record_buffer.bytes.begin());
           AppendExportSite(state.record_buffer, form, text);
           if (text.size() >= kFlushBytes) {
             platform::IgnoreError(out->Write(text), kCloseReportsIt);
@@ -53,7 +60,7 @@ platform::Status WriteExport(SiteState& state, const std::string& name, platform
         return true;
       });
   if (read.ok()) platform::IgnoreError(out->Write(text), kCloseReportsIt);
-  platform::WipeString(text);
+  platform::ReleaseText(text);
   if (!read.ok()) return read;
   return out->Close();
 }

@@ -99,9 +99,10 @@ PlainFields FindPlainFields(const SiteRecord& record,
 // the text, which the next text or the final size covers); twelve small
 // appends, each with its own room check and copy call, were a third of an
 // export's work.
+template <class Text>
 void AppendFieldLines(const SiteRecord& record,
                       const std::array<std::string_view, kFieldCount>& fields,
-                      std::string_view line_end, std::string& out) {
+                      std::string_view line_end, Text& out) {
   constexpr size_t kPiece = 16;
   size_t total = kFieldCount * line_end.size();
   for (const std::string_view text : fields) total += text.size();
@@ -131,6 +132,9 @@ void AppendFieldLines(const SiteRecord& record,
   out.resize(at + total);
 }
 
+template <class Text>
+void AppendExportSiteTo(const SiteRecord& record, const ExportForm& form, Text& out);
+
 }  // namespace
 
 std::string ExportLines(const SiteRecord& record) {
@@ -140,6 +144,10 @@ std::string ExportLines(const SiteRecord& record) {
 }
 
 void AppendExportLines(const SiteRecord& record, std::string& out) {
+  AppendFieldLines(record, record.TrimmedFields(), "\r\n", out);
+}
+
+void AppendExportLines(const SiteRecord& record, std::pmr::string& out) {
   AppendFieldLines(record, record.TrimmedFields(), "\r\n", out);
 }
 
@@ -160,6 +168,17 @@ std::string ExportHeader(const ExportForm& form, bool starts_file) {
 }
 
 void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::string& out) {
+  AppendExportSiteTo(record, form, out);
+}
+
+void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::pmr::string& out) {
+  AppendExportSiteTo(record, form, out);
+}
+
+namespace {
+
+template <class Text>
+void AppendExportSiteTo(const SiteRecord& record, const ExportForm& form, Text& out) {
   if (form.layout == ExportLayout::kCsv) {
     // The columns in the order the header row names them.
     constexpr Field kColumns[] = {Field::kSiteName, Field::kAddress, Field::kUsername,
@@ -202,5 +221,7 @@ void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::str
     out += '\n';
   }
 }
+
+}  // namespace
 
 }  // namespace sites

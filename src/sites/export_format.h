@@ -6,6 +6,7 @@
 // keepers and browsers import) and one row per site, in UTF-8.
 #pragma once
 
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@ std::string ExportLines(const SiteRecord& record);
 
 // The same lines added to the end of out, for building a whole file.
 void AppendExportLines(const SiteRecord& record, std::string& out);
+void AppendExportLines(const SiteRecord& record, std::pmr::string& out);
 
 enum class ExportLayout { kSixLines, kCsv };
 
@@ -38,6 +40,8 @@ ExportForm ExportFormFor(std::string_view file_name, platform::TextForm text);
 std::string ExportHeader(const ExportForm& form, bool starts_file);
 
 // One site in the export's form, added to the end of out.
+// (The export itself builds its text in the site memory.)
 void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::string& out);
+void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::pmr::string& out);
 
 }  // namespace sites

@@ -39,7 +39,7 @@ platform::Status AddSite(SiteState& state) {
   SiteBytes table(&state.site_memory);
   if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
   AppendRecord(state.record_buffer, table);
-  SortRecordBlock(table);
+  SortRecordBlock(table, &state.site_memory);
   return RewriteTable(state, table);
 }
 

@@ -28,21 +28,21 @@ bool InOrder(std::span<const uint8_t> records) {
 // whole read that follows reports: for a table that needs sorting it costs
 // little more than its first block.
 bool TableInOrder(SiteState& state) {
-  SiteRecord last;
+  // The last record of the block before, held in the site memory.
+  SiteBytes last(kRecordSize, &state.site_memory);
   bool in_order = true;
   bool first_block = true;
   const platform::Status read =
       ForEachTableBlock(state, state.record_count, [&](int, std::span<const uint8_t> records) {
         // The pair across two blocks is compared too.
-        in_order =
-            (first_block || std::memcmp(last.bytes.data(), records.data(), kRecordSize) <= 0) &&
-            InOrder(records);
+        in_order = (first_block || std::memcmp(last.data(), records.data(), kRecordSize) <= 0) &&
+                   InOrder(records);
         first_block = false;
-        std::copy_n(records.end() - kRecordSize, kRecordSize, last.bytes.begin());
+        std::copy_n(records.end() - kRecordSize, kRecordSize, last.begin());
         return in_order;
       });
   if (!read.ok() || !in_order) return false;
-  state.record_buffer = last;
+  state.record_buffer = RecordAt(last, 1);
   return true;
 }
 
@@ -63,7 +63,7 @@ platform::Status SortDataFile(SiteState& state) {
   SiteBytes table(&state.site_memory);
   if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
   state.record_buffer = RecordAt(table, state.record_count);
-  SortRecordBlock(table);
+  SortRecordBlock(table, &state.site_memory);
   return RewriteTable(state, table);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory_resource>
 #include <type_traits>
 #include <vector>
 
@@ -43,9 +44,9 @@ uint64_t BigEndianWord(const uint8_t* bytes) {
 }
 
 // Sorts count records laid out back to back from base.
-void SortPackedRecords(uint8_t* base, size_t count) {
+void SortPackedRecords(uint8_t* base, size_t count, std::pmr::memory_resource* memory) {
   if (count < 2) return;
-  std::vector<SortKey> keys(count);
+  std::pmr::vector<SortKey> keys(count, memory);
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* record = base + i * kRecordBytes;
     SortKey& key = keys[i];
@@ -63,7 +64,8 @@ void SortPackedRecords(uint8_t* base, size_t count) {
   // keys[i].index is the record that belongs at position i. Follow each cycle
   // of that permutation with one record in hand; a placed position gets its
   // key's index set to itself so it is not visited again.
-  uint8_t held[kRecordSize];
+  std::pmr::vector<uint8_t> held_record(kRecordBytes, memory);
+  uint8_t* const held = held_record.data();
   for (size_t start = 0; start < count; ++start) {
     if (keys[start].index == start) continue;
     std::memcpy(held, base + start * kRecordBytes, kRecordBytes);
@@ -80,7 +82,7 @@ void SortPackedRecords(uint8_t* base, size_t count) {
   // The keys are the start of every site's name; none stays behind in freed
   // memory. Little next to the sort itself.
   platform::WipeMemory(keys.data(), keys.size() * sizeof(SortKey));
-  platform::WipeMemory(held, sizeof held);
+  platform::WipeMemory(held, kRecordBytes);
 }
 
 }  // namespace
@@ -92,12 +94,12 @@ bool RecordLess(const SiteRecord& a, const SiteRecord& b) {
   return std::memcmp(a.bytes.data(), b.bytes.data(), kRecordBytes) < 0;
 }
 
-void SortRecords(std::span<SiteRecord> records) {
-  SortPackedRecords(reinterpret_cast<uint8_t*>(records.data()), records.size());
+void SortRecords(std::span<SiteRecord> records, std::pmr::memory_resource* memory) {
+  SortPackedRecords(reinterpret_cast<uint8_t*>(records.data()), records.size(), memory);
 }
 
-void SortRecordBlock(std::span<uint8_t> block) {
-  SortPackedRecords(block.data(), block.size() / kRecordBytes);
+void SortRecordBlock(std::span<uint8_t> block, std::pmr::memory_resource* memory) {
+  SortPackedRecords(block.data(), block.size() / kRecordBytes, memory);
 }
 
 }  // namespace sites

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <span>
 
 #include "sites/site_record.h"
@@ -15,12 +16,17 @@ namespace sites {
 bool RecordLess(const SiteRecord& a, const SiteRecord& b);
 
 // Sorts ascending in place. There is no size limit; memory beyond the
-// records themselves is a few bytes per record.
-void SortRecords(std::span<SiteRecord> records);
+// records themselves is a few bytes per record, taken from `memory` (the
+// keys hold the start of every site's name, and one record is held aside
+// while the others move): the site memory for a table of the open file.
+// Both are wiped before they go back.
+void SortRecords(std::span<SiteRecord> records,
+                 std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
 
 // The same for a table read into one buffer: consecutive 192-byte records,
 // sorted in place. Bytes after the last whole record (a damaged file's tail)
 // are left where they are.
-void SortRecordBlock(std::span<uint8_t> block);
+void SortRecordBlock(std::span<uint8_t> block,
+                     std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
 
 }  // namespace sites

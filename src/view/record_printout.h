@@ -3,6 +3,7 @@
 // on a printer port or into a file.
 #pragma once
 
+#include <memory_resource>
 #include <string>
 
 #include "platform/printer.h"
@@ -32,10 +33,12 @@ std::string PrintoutFileName(const tk::PrintSettings& settings);
 // so a replaced file is emptied. A port outside 1..3 cannot be opened:
 // nothing is printed. A file gets the copies in `file_form` (the TextFiles
 // setting); a printer always the DOS form. The status says what failed, for
-// the caller to show.
+// the caller to show. The printout's text and buffers take their memory
+// from `memory` (the site memory) and are wiped.
 platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::SiteRecord& shown,
                              const platform::RecordStore* data_file,
                              const platform::PrinterRoutes& routes = platform::PrinterRoutes(),
-                             platform::TextForm file_form = platform::TextForm::kDos);
+                             platform::TextForm file_form = platform::TextForm::kDos,
+                             std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
 
 }  // namespace view

@@ -278,7 +278,7 @@ class RecordView {
     // nothing, and the user hears why.
     const platform::Status printed =
         PrintRecord(view_.print, shown_, state_.data_file.get(), platform::PrinterRoutes(),
-                    settings::TextFilesForm(state_.settings_files));
+                    settings::TextFilesForm(state_.settings_files), &state_.site_memory);
     if (!printed.ok()) ui::ShowFailure(ui_, "The record could not be printed:", printed.message());
   }
 

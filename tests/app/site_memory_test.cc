@@ -2,11 +2,21 @@
 // the idle lock: a scan of the whole process (its heap, stack and every
 // other mapping) after a user sorted, edited, exported, filtered, searched
 // and left the program idle, for a password that every site holds.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/sealed_file.h"
@@ -39,12 +49,12 @@ class SiteMemoryTest : public ProgramTest {
  protected:
   // The table made in locked memory and wiped there, so that the test itself
   // leaves no copy of the password behind.
-  void WriteSealedSites() {
-    platform::SecureBytes table(static_cast<size_t>(kSites) * sites::kRecordSize);
+  void WriteSealedSites(int count = kSites) {
+    platform::SecureBytes table(static_cast<size_t>(count) * sites::kRecordSize);
     std::memset(table.data(), ' ', table.size());
-    for (int i = 0; i < kSites; ++i) {
+    for (int i = 0; i < count; ++i) {
       uint8_t* record = table.data() + static_cast<size_t>(i) * sites::kRecordSize;
-      const std::string name = "site " + std::to_string((i * 7919) % kSites);
+      const std::string name = "site " + std::to_string((i * 7919) % count);
       std::memcpy(record, name.data(), name.size());
       const std::string address = "http://" + std::to_string(i) + ".example";
       std::memcpy(record + 32, address.data(), address.size());
@@ -74,10 +84,10 @@ TEST_F(SiteMemoryTest, NoCopyOfAPasswordIsLeftAfterTheIdleLock) {
   WriteSealedSites();
   WriteBytes(dir.File("LINKVLT.INI"), "[General]\r\nLockAfter=1\r\n");
   TypePassphrase();
-  backend.PushKey(tk::kKeyEnter);  // the About box
-  backend.PushKeys({'s', tk::kKeyEnter});  // sort, and its notice
+  backend.PushKey(tk::kKeyEnter);                        // the About box
+  backend.PushKeys({'s', tk::kKeyEnter});                // sort, and its notice
   backend.PushKeys({'l', tk::kKeyDown, tk::kKeyEnter});  // the second site, viewed
-  backend.PushKey('E');  // its name edited and saved
+  backend.PushKey('E');                                  // its name edited and saved
   backend.PushText("x");
   backend.PushKey(tk::kKeyEnter);
   backend.PushKey(tk::kKeyEnter);  // back in the list
@@ -108,6 +118,98 @@ TEST_F(SiteMemoryTest, NoCopyOfAPasswordIsLeftAfterTheIdleLock) {
   EXPECT_GT(scanned, 1u << 20);
   EXPECT_TRUE(hits.empty()) << testing_support::DescribeHits(hits);
   EXPECT_TRUE(comment_hits.empty()) << testing_support::DescribeHits(comment_hits);
+}
+
+// The mappings whose pages are locked against swapping ("lo" among their
+// VmFlags in /proc/self/smaps), as [start, end) pairs.
+std::vector<std::pair<uint64_t, uint64_t>> LockedMappings() {
+  std::vector<std::pair<uint64_t, uint64_t>> locked;
+  std::ifstream smaps("/proc/self/smaps");
+  std::pair<uint64_t, uint64_t> range{};
+  for (std::string line; std::getline(smaps, line);) {
+    uint64_t start = 0, end = 0;
+    char dash = 0;
+    std::istringstream head(line);
+    if (head >> std::hex >> start >> dash >> end && dash == '-') {
+      range = {start, end};
+    } else if (line.rfind("VmFlags:", 0) == 0 && (line + " ").find(" lo ") != std::string::npos) {
+      locked.push_back(range);
+    }
+  }
+  return locked;
+}
+
+// While an export of an encrypted file is on its way out through a FIFO
+// that a slow reader keeps full, so that the program waits in its writes
+// with pieces of the export in its buffers: every copy of a password in the
+// process lies in locked pages.
+TEST_F(SiteMemoryTest, AnExportOnItsWayOutIsInLockedPages) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's process is no picture of the program's memory";
+#endif
+  constexpr int kManySites = 3000;  // an export of some 300 KB
+  WriteSealedSites(kManySites);
+  const std::string fifo = dir.File("OUT.CSV");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Opened here so that the program's open finds a reader; a small pipe
+  // fills at once.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int pipe_size = fcntl(reader, F_SETPIPE_SZ, 4096);
+  ASSERT_GT(pipe_size, 0);
+  ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);
+
+  std::vector<testing_support::MemoryHit> unlocked;
+  int full_scans = 0;
+  uint64_t exported = 0;
+  std::thread drain([&] {
+    platform::SecureBytes piece(static_cast<size_t>(pipe_size));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    uint64_t next_scan = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int queued = 0;
+      // The program refills the pipe as it is read: a moment is given it.
+      for (int wait = 0; exported >= next_scan && wait < 200; ++wait) {
+        if (ioctl(reader, FIONREAD, &queued) != 0 || queued == pipe_size) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      if (exported >= next_scan && queued == pipe_size) {
+        // A full pipe: the program waits in a write with its buffers full.
+        uint64_t scanned = 0;
+        const auto hits = FindInMemory(0, kPassword, &scanned);
+        const auto locked = LockedMappings();
+        for (const auto& hit : hits) {
+          const bool in_locked = std::any_of(locked.begin(), locked.end(), [&](const auto& r) {
+            return r.first <= hit.address && hit.address < r.second;
+          });
+          if (!in_locked) unlocked.push_back(hit);
+        }
+        ++full_scans;
+        next_scan = exported + 32 * 1024;
+      }
+      const ssize_t n = read(reader, piece.data(), piece.size());
+      if (n < 0) break;
+      if (n == 0) {
+        if (exported > 0) break;  // the export is complete
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      platform::WipeMemory(piece.data(), static_cast<size_t>(n));
+      exported += static_cast<uint64_t>(n);
+    }
+  });
+  TypePassphrase();
+  backend.PushKey(tk::kKeyEnter);  // the About box
+  backend.PushKey('e');            // a CSV export, into the FIFO
+  backend.PushText("OUT.CSV");
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyEnter});
+  const int status = RunProgram();
+  drain.join();
+  close(reader);
+  EXPECT_EQ(status, 0) << errors.str();
+  EXPECT_GT(exported, 150u * 1024);
+  EXPECT_GE(full_scans, 4);
+  EXPECT_TRUE(unlocked.empty()) << testing_support::DescribeHits(unlocked);
 }
 
 }  // namespace
