@@ -43,6 +43,11 @@ struct OutputOptions {
   const RecordStore* data_file = nullptr;
   // Where the printer names LPT1: to LPT3: go.
   PrinterRoutes printer_routes;
+  // False for a name the program picks itself rather than one the user gave
+  // (the recovery copy): whatever lies there that is not a regular file or a
+  // folder, a symbolic link or a FIFO planted by someone else, is replaced by
+  // the new file, never followed or written through.
+  bool follow_links = true;
 };
 
 class OutputFile : public OutputStream {
