@@ -147,9 +147,17 @@ Status SealPlainFile(const std::string& name, const SecureBytes& passphrase,
 // with the reason, so that the user can remove it.
 Status SealPlainCopies(const std::string& name, const FileCommandIo& io,
                        const SecureBytes& passphrase, std::string* report) {
-  for (const std::string& copy : {sites::BackupFileName(io.settings_files, name),
-                                  sites::RecoveryCopyName(name)}) {
-    if (copy.empty() || !platform::IsRegularFile(copy) || platform::FileLooksSealed(copy)) {
+  struct Copy {
+    std::string name;
+    // The Backups name is the user's and may be a link; the recovery copy's
+    // name is the program's, and a link planted there is no copy of ours.
+    bool may_be_link;
+  };
+  for (const Copy& c : {Copy{sites::BackupFileName(io.settings_files, name), true},
+                        Copy{sites::RecoveryCopyName(name), false}}) {
+    const std::string& copy = c.name;
+    if (copy.empty() || !platform::IsRegularFile(copy) || platform::FileLooksSealed(copy) ||
+        (!c.may_be_link && platform::IsSymbolicLink(copy))) {
       continue;
     }
     int64_t count = 0;

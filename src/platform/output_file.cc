@@ -61,12 +61,19 @@ void OutputFile::Abandon() {
 Status OutputFile::Open(const std::string& name, const OutputOptions& options) {
   Abandon();
   name_ = name;
-  const std::optional<std::string> followed = FollowLinks(name);
-  if (!followed) return Status::FromErrno(errno, name);
-  target_ = *followed;
+  if (options.follow_links) {
+    const std::optional<std::string> followed = FollowLinks(name);
+    if (!followed) return Status::FromErrno(errno, name);
+    target_ = *followed;
+  } else {
+    target_ = name;
+  }
   struct stat st {};
-  const bool exists = sys::Stat(target_, &st) == 0;
+  bool exists = (options.follow_links ? sys::Stat(target_, &st) : sys::Lstat(target_, &st)) == 0;
   if (!exists && errno != ENOENT) return Status::FromErrno(errno, name);
+  if (exists && !options.follow_links && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    exists = false;  // the rename in Close replaces it
+  }
   if (options.data_file != nullptr) {
     if (Status s = CheckNotDataFile(name, target_, exists, st, *options.data_file); !s.ok()) {
       return s;

@@ -49,6 +49,11 @@ struct OutputOptions {
   // output of site text, so that an encrypted file's sites stay in locked
   // pages on their way out.
   std::pmr::memory_resource* memory = std::pmr::new_delete_resource();
+  // False for a name the program picks itself rather than one the user gave
+  // (the recovery copy): whatever lies there that is not a regular file or a
+  // folder, a symbolic link or a FIFO planted by someone else, is replaced by
+  // the new file, never followed or written through.
+  bool follow_links = true;
 };
 
 class OutputFile : public OutputStream {

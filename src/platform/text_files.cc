@@ -56,6 +56,11 @@ bool IsRegularFile(const std::string& path) {
   return sys::Stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st;
+  return sys::Lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 Status CheckRegularFile(const std::string& path, bool* regular) {
   struct stat st;
   *regular = false;

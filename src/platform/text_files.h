@@ -31,6 +31,8 @@ bool ReadFileStart(const std::string& path, std::span<uint8_t> start);
 // True when the name is an ordinary file (a folder or device is not), as a
 // directory search for normal files finds it. Symbolic links are followed.
 bool IsRegularFile(const std::string& path);
+// True when the name itself is a symbolic link (dangling or not).
+bool IsSymbolicLink(const std::string& path);
 
 // The same, telling a name that is not there (false) from one that could not
 // be looked at (a failure), for questions such as "replace the existing

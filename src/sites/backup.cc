@@ -30,9 +30,12 @@ std::string RecoveryCopyName(const SiteState& state) {
 
 platform::Status KeepRecoveryCopy(SiteState& state, std::string* where) {
   std::string target = BackupFileName(state.settings_files, state.data_file_name);
-  if (target.empty()) target = RecoveryCopyName(state);
   platform::OutputOptions options;
   options.data_file = state.data_file.get();
+  if (target.empty()) {
+    target = RecoveryCopyName(state);
+    options.follow_links = false;
+  }
   platform::Status opened;
   std::unique_ptr<platform::OutputStream> out = platform::OpenOutput(target, options, &opened);
   if (!out) return opened;

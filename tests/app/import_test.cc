@@ -412,6 +412,32 @@ TEST_F(ImportTest, ReplacingKeepsTheReplacedTable) {
   EXPECT_EQ(StoredNames(), (std::vector<std::string>{"newer"}));
 }
 
+// The recovery copy's name is the program's own choice: a link or a FIFO
+// that someone planted there is replaced by the copy, never followed (the
+// link's target would get the table and lose what it held) or written
+// through (a reader at the FIFO would get the table).
+TEST_F(ImportTest, ThePlantedRecoveryCopyNameIsReplacedNotFollowed) {
+  const std::vector<SiteFields> table = {{"one", "a"}, {"two", "b"}};
+  const std::string kept = state.data_file_name + ".old";
+  WriteBytes("IN.TXT", "new\r\n");
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+    WriteSites(table);
+    WriteBytes("VICTIM", "what the link leads to");
+    unlink(kept.c_str());
+    ASSERT_EQ(fifo ? mkfifo(kept.c_str(), 0644) : symlink("VICTIM", kept.c_str()), 0);
+    const std::string shot = Import("IN.TXT", kImportReplace);
+    EXPECT_TRUE(Has(shot, "The old sites are kept in " + kept)) << shot;
+    EXPECT_EQ(testing_support::ReadBytes("VICTIM"), "what the link leads to");
+    struct stat st {};
+    ASSERT_EQ(lstat(kept.c_str(), &st), 0);
+    ASSERT_TRUE(S_ISREG(st.st_mode)) << "still there: the copy went through it";
+    EXPECT_EQ(testing_support::ReadBytes(kept), TableBytes(table));
+    EXPECT_EQ(testing_support::FileMode(kept), 0600);
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"new"}));
+  }
+}
+
 // CR LF text without a byte order mark is DOS text, even where its bytes
 // are valid UTF-8 too: then the user says which reading is meant, before
 // anything is imported. Everything else needs no question.

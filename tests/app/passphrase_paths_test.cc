@@ -184,6 +184,16 @@ TEST_F(PassphrasePathsTest, EncryptSealsThePlainBackupCopiesBesideTheFile) {
   ASSERT_EQ(Command("--encrypt", "violet magnet orbit\n"), 0) << errors.str();
   EXPECT_EQ(output.str(), "linkvlt: SITES.DAT is encrypted (2 sites)\n");
   EXPECT_EQ(ReadBytes(dir.File("SITES.BAK")), sealed_backup);
+
+  // A link planted under the recovery copy's name is no copy of ours: what
+  // it leads to is left alone.
+  ASSERT_EQ(Command("--decrypt", "violet magnet orbit\n"), 0) << errors.str();
+  WriteBytes(dir.File("ELSEWHERE.DAT"), older);
+  ASSERT_EQ(symlink(dir.File("ELSEWHERE.DAT").c_str(), dir.File("SITES.DAT.old").c_str()), 0);
+  output.str("");
+  ASSERT_EQ(Command("--encrypt", "violet magnet orbit\n"), 0) << errors.str();
+  EXPECT_EQ(output.str(), "linkvlt: SITES.DAT is encrypted (2 sites)\n");
+  EXPECT_EQ(ReadBytes(dir.File("ELSEWHERE.DAT")), older);
 }
 
 }  // namespace
