@@ -79,10 +79,7 @@ TEST_F(LongLayoutRefusalTest, ALongFileRenamedOverTheOpenFileIsLeftAlone) {
   WriteSites({{"beta"}, {"alpha"}});
   const std::string replacement = LongFile();
   backend.PushKey(tk::kKeyEnter);
-  backend.PushAction([this, &replacement] {
-    WriteBytes(dir.File("SITES.NEW"), replacement);
-    ASSERT_EQ(std::rename(dir.File("SITES.NEW").c_str(), dir.File("SITES.DAT").c_str()), 0);
-  });
+  RenameOverDataFile(replacement);
   backend.PushKey('s');
   tk::Screen shown;
   Snapshot(&shown);

@@ -431,10 +431,7 @@ TEST_F(SealedProgramTest, AnEncryptedFileRenamedOverTheOpenPlainFileIsLeftAlone)
   WriteSites({{"beta"}, {"alpha"}});
   const std::string replacement = SealedBytes(TableBytes({{"zulu"}, {"kilo"}}));
   backend.PushKey(tk::kKeyEnter);
-  backend.PushAction([this, &replacement] {
-    WriteBytes(dir.File("SITES.NEW"), replacement);
-    ASSERT_EQ(rename(dir.File("SITES.NEW").c_str(), dir.File("SITES.DAT").c_str()), 0);
-  });
+  RenameOverDataFile(replacement);
   backend.PushKey('s');
   tk::Screen shown;
   Snapshot(&shown);

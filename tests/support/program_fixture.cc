@@ -61,6 +61,13 @@ void ProgramTest::RenameOverDataFile(const std::vector<SiteFields>& sites) {
   });
 }
 
+void ProgramTest::RenameOverDataFile(const std::string& bytes) {
+  backend.PushAction([this, bytes] {
+    WriteBytes(dir.File("SITES.NEW"), bytes);
+    std::filesystem::rename(dir.File("SITES.NEW"), dir.File("SITES.DAT"));
+  });
+}
+
 bool ProgramTest::ScreenHas(const std::string& text) const {
   for (int r = 0; r < tk::kScreenRows; ++r)
     if (backend.screen().RowText(r).find(text) != std::string::npos) return true;

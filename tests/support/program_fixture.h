@@ -29,6 +29,8 @@ class ProgramTest : public ::testing::Test {
   // Pushes what another program's save does between two keys: a new
   // SITES.DAT written beside the name and renamed over it.
   void RenameOverDataFile(const std::vector<SiteFields>& sites);
+  // The same with a file of any bytes (an encrypted or long-field file).
+  void RenameOverDataFile(const std::string& bytes);
   std::string Row(int row) const { return backend.screen().RowText(row - 1); }
   std::string Text(int row, int col, int len) const {
     return backend.screen().TextAt(row - 1, col - 1, len);
