@@ -50,13 +50,19 @@ std::vector<sites::SiteRecord> ReadAsFile(std::string_view bytes, sites::ImportF
 
 // DOS text as the file reader sees it: text, six lines a site, a CR
 // before any Ctrl-Z, no mark of UTF-8 or UTF-16 in front.
-bool IsDosText(std::string_view bytes, const sites::ImportFileReader& file) {
-  if (!file.is_text() || file.kind() != sites::ImportFileKind::kText) return false;
+// Text in the DOS form: CR line ends and no byte order mark (six-line text
+// or a CSV export alike).
+bool IsDosForm(std::string_view bytes, const sites::ImportFileReader& file) {
+  if (!file.is_text()) return false;
   if (bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
       bytes.starts_with("\xFE\xFF")) {
     return false;
   }
   return bytes.substr(0, bytes.find('\x1A')).find('\r') != std::string_view::npos;
+}
+
+bool IsDosText(std::string_view bytes, const sites::ImportFileReader& file) {
+  return file.kind() == sites::ImportFileKind::kText && IsDosForm(bytes, file);
 }
 
 }  // namespace
@@ -88,8 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   sites::ImportFileReader file("fuzz.txt", std::string(bytes), false);
-  // Only DOS-form text can read either way.
-  if (file.open_reading()) FUZZ_CHECK(IsDosText(bytes, file));
+  // Only text in the DOS form can read either way; a bookmarks file never.
+  if (file.open_reading()) {
+    FUZZ_CHECK(IsDosForm(bytes, file) && file.kind() != sites::ImportFileKind::kBookmarks);
+  }
   if (IsDosText(bytes, file)) FUZZ_CHECK(ReadAsFile(bytes, file) == sites_read);
   return 0;
 }
