@@ -78,16 +78,10 @@ TEST_F(LongLayoutRefusalTest, OpenDataFileSaysWhyAndKeepsTheCurrentFileOpen) {
 TEST_F(LongLayoutRefusalTest, ALongFileRenamedOverTheOpenFileIsLeftAlone) {
   WriteSites({{"beta"}, {"alpha"}});
   const std::string replacement = LongFile();
-  backend.PushKey(tk::kKeyEnter);
-  RenameOverDataFile(replacement);
-  backend.PushKey('s');
-  tk::Screen shown;
-  Snapshot(&shown);
   // An add tried after the report writes nothing either.
-  backend.PushKeys({' ', 'a'});
-  backend.PushText("gnu");
-  backend.PushKeys({tk::kKeyEnter, ' ', tk::kKeyEsc, 'x'});
-  ASSERT_EQ(RunProgram(), 0) << errors.str();
+  int status = -1;
+  const tk::Screen shown = SortAndAddAfterReplacement(replacement, &status);
+  ASSERT_EQ(status, 0) << errors.str();
   EXPECT_NE(shown.ToString().find("replaced by a file in the long-field layout"), std::string::npos)
       << shown.ToString();
   EXPECT_TRUE(ReadBytes(dir.File("SITES.DAT")) == replacement);

@@ -430,16 +430,10 @@ TEST_F(SealedProgramTest, AFileRenamedOverTheOpenEncryptedFileIsTakenUpOrLeftAlo
 TEST_F(SealedProgramTest, AnEncryptedFileRenamedOverTheOpenPlainFileIsLeftAlone) {
   WriteSites({{"beta"}, {"alpha"}});
   const std::string replacement = SealedBytes(TableBytes({{"zulu"}, {"kilo"}}));
-  backend.PushKey(tk::kKeyEnter);
-  RenameOverDataFile(replacement);
-  backend.PushKey('s');
-  tk::Screen shown;
-  Snapshot(&shown);
   // An add tried after the report writes nothing either.
-  backend.PushKeys({' ', 'a'});
-  backend.PushText("gnu");
-  backend.PushKeys({tk::kKeyEnter, ' ', tk::kKeyEsc, 'x'});
-  ASSERT_EQ(RunProgram(), 0) << errors.str();
+  int status = -1;
+  const tk::Screen shown = SortAndAddAfterReplacement(replacement, &status);
+  ASSERT_EQ(status, 0) << errors.str();
   EXPECT_NE(shown.ToString().find("replaced by an encrypted file"), std::string::npos)
       << shown.ToString();
   EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), replacement);

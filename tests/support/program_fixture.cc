@@ -68,6 +68,19 @@ void ProgramTest::RenameOverDataFile(const std::string& bytes) {
   });
 }
 
+tk::Screen ProgramTest::SortAndAddAfterReplacement(const std::string& replacement, int* status) {
+  backend.PushKey(tk::kKeyEnter);
+  RenameOverDataFile(replacement);
+  backend.PushKey('s');
+  tk::Screen shown;
+  Snapshot(&shown);
+  backend.PushKeys({' ', 'a'});
+  backend.PushText("gnu");
+  backend.PushKeys({tk::kKeyEnter, ' ', tk::kKeyEsc, 'x'});
+  *status = RunProgram();
+  return shown;
+}
+
 bool ProgramTest::ScreenHas(const std::string& text) const {
   for (int r = 0; r < tk::kScreenRows; ++r)
     if (backend.screen().RowText(r).find(text) != std::string::npos) return true;

@@ -31,6 +31,10 @@ class ProgramTest : public ::testing::Test {
   void RenameOverDataFile(const std::vector<SiteFields>& sites);
   // The same with a file of any bytes (an encrypted or long-field file).
   void RenameOverDataFile(const std::string& bytes);
+  // Runs the program on SITES.DAT: past the About box another program
+  // renames `replacement` over it, then a sort and an add are tried and the
+  // program left. Returns what the sort showed; *status the exit status.
+  tk::Screen SortAndAddAfterReplacement(const std::string& replacement, int* status);
   std::string Row(int row) const { return backend.screen().RowText(row - 1); }
   std::string Text(int row, int col, int len) const {
     return backend.screen().TextAt(row - 1, col - 1, len);
