@@ -69,6 +69,8 @@ void LockNow(Program& program) {
   const UnsealResult result =
       UnsealWithForm(program, *file, "Locked: " + FileNamePart(program.sites.data_file_name));
   if (result.outcome != UnsealOutcome::kOpened) throw LockAbandoned{};
+  // A long-field table lives beside the file's records; it comes back with them.
+  if (!sites::ReadLongTableAgain(program.sites).ok()) throw LockAbandoned{};
   covered.Close();
   if (remembered && program.toolkit.IsOpen(remembered)) program.toolkit.BringToFront(remembered);
 }

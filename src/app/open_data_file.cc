@@ -78,12 +78,6 @@ bool OpenOtherDataFile(Program& program) {
   const std::string name = tk::RunFileOpenDialog(program.toolkit, "Open New Data File", "*.DAT",
                                                  program.ui.file_dialog_settings);
   if (name.empty()) return true;
-  if (sites::DataFileIsLong(name)) {
-    // Refused before the current file is let go, which then stays open.
-    ui::ShowError(program.ui,
-                  platform::FileNameForDisplay(name) + " " + std::string(sites::kLongLayoutNotYet));
-    return true;
-  }
   if (sites::DataFileIsSealed(name)) return OpenOtherSealedFile(program, name);
   sites::SiteState& s = program.sites;
   sites::CloseDataFile(s);

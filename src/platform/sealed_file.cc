@@ -307,9 +307,6 @@ Status SealedFile::WriteRecord(uint64_t n, std::span<const char> buffer) {
 Status SealedFile::Replace(const std::function<bool(OutputSink&)>& write,
                            uint64_t expected_length) {
   if (Status s = CheckUnsealed(); !s.ok()) return s;
-  if (expected_length != kLengthAsWritten && expected_length % kRecordSize != 0) {
-    return Status::FromErrno(EINVAL, path_);
-  }
   SecureSink sink(expected_length, std::move(spare_), record_bytes_);
   const bool completed = write(sink);
   // Too many bytes make the writer stop too; that is a wrong length.

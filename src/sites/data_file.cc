@@ -7,10 +7,12 @@
 
 #include "platform/cp437.h"
 #include "platform/sealed_format.h"
+#include "platform/secure_memory.h"
 #include "platform/text_files.h"
 #include "sites/data_file_warnings.h"
 #include "settings/number_text.h"
 #include "sites/long_table.h"
+#include "sites/table_block.h"
 
 namespace sites {
 
@@ -31,12 +33,46 @@ FileStart StartOf(platform::RecordStore& file) {
   return FileStart::kRecords;
 }
 
-// Read as records, a long-field file would be taken for sites and the first
-// rewrite would ruin it.
-platform::Status LongLayoutRefused(const std::string& name) {
-  return platform::Status::Failure(
-      platform::ErrorKind::kRefused, EINVAL,
-      platform::FileNameForDisplay(name) + ": " + std::string(kLongLayoutNotYet));
+// The whole of a long-field file (plain, or a sealed file's payload) into
+// the state's table. On failure the state is as it was.
+platform::Status LoadLongTable(SiteState& state, platform::RecordStore& file) {
+  const uint64_t length = file.Length();
+  const std::string shown = platform::FileNameForDisplay(state.data_file_name);
+  if (length > kMaxLongTableSize) {
+    return platform::Status::Failure(platform::ErrorKind::kRefused, EFBIG,
+                                     shown + ": is too long for a data file");
+  }
+  const uint64_t records = (length + kRecordSize - 1) / kRecordSize;
+  SiteBytes bytes(&state.site_memory);
+  bytes.resize(records * kRecordSize);
+  size_t real = 0;
+  if (records > 0) {
+    auto dest = std::span<char>(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    if (platform::Status read = file.ReadRecords(1, records, dest, &real); !read.ok()) {
+      return read;
+    }
+  }
+  if (real != length) {
+    return platform::Status::Failure(platform::ErrorKind::kReplaced, EIO,
+                                     shown + ": the read ended early");
+  }
+  LongTable table;
+  platform::Status parsed =
+      ParseLongTable(std::span<const uint8_t>(bytes.data(), length), shown, &table);
+  platform::WipeMemory(bytes.data(), bytes.size());
+  if (!parsed.ok()) return parsed;
+  state.long_table = std::move(table);
+  state.layout = Layout::kLong;
+  return {};
+}
+
+// The layout of a file just opened or taken up, its long table read when it
+// has one. A DOS file leaves no long table behind.
+platform::Status TakeLayout(SiteState& state, platform::RecordStore& file, FileStart start) {
+  if (start == FileStart::kLong) return LoadLongTable(state, file);
+  ForgetLongTable(state);
+  state.layout = Layout::kDos;
+  return {};
 }
 
 }  // namespace
@@ -53,9 +89,11 @@ int64_t RecordCountForLength(uint64_t length) {
 namespace {
 
 // The count and marks from the length the open file knows: as of its open,
-// last write, refresh or replacement.
+// last write, refresh or replacement; for a long-field file, from its table.
 platform::Status CountRecords(SiteState& state) {
-  const int64_t count = RecordCountForLength(state.data_file->Length());
+  const int64_t count = state.layout == Layout::kLong
+                            ? static_cast<int64_t>(state.long_table.sites.size())
+                            : RecordCountForLength(state.data_file->Length());
   if (count > kMaxRecords) {
     platform::IgnoreError(state.data_file->Close(),
                           "the file is refused; nothing was written to it");
@@ -80,12 +118,15 @@ platform::Status ReopenDataFile(SiteState& state) {
     // Read as records, a sealed file would be taken for sites and written
     // over; it opens only with its passphrase, through OpenSealedDataFile.
     const FileStart start = StartOf(*plain);
-    if (start != FileStart::kRecords) {
+    if (start == FileStart::kSealed) {
       platform::IgnoreError(plain->Close(), "the file was only read");
-      if (start == FileStart::kLong) return LongLayoutRefused(state.data_file_name);
       return platform::Status::Failure(
           platform::ErrorKind::kSealed, EACCES,
           platform::FileNameForDisplay(state.data_file_name) + ": is encrypted");
+    }
+    if (platform::Status taken = TakeLayout(state, *plain, start); !taken.ok()) {
+      platform::IgnoreError(plain->Close(), "the file was only read");
+      return taken;
     }
     state.data_file = std::move(plain);
     state.site_memory.UseOrdinaryHeap();
@@ -98,26 +139,41 @@ platform::Status ReopenDataFile(SiteState& state) {
 }
 
 platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::SealedFile> file) {
-  if (StartOf(*file) == FileStart::kLong) {
-    platform::IgnoreError(file->Close(), "the file was only read");
-    return LongLayoutRefused(state.data_file_name);
-  }
   // The table's copies: the list lines, a whole read, a block or two.
   state.site_memory.UseLockedPages(static_cast<size_t>(2 * file->Length()) + 256 * 1024);
   state.site_memory.LockInPlace(state.record_buffer.bytes.data(), state.record_buffer.bytes.size());
+  if (platform::Status taken = TakeLayout(state, *file, StartOf(*file)); !taken.ok()) {
+    platform::IgnoreError(file->Close(), "the file was only read");
+    return taken;
+  }
   state.data_file = std::move(file);
   return ReopenDataFile(state);
 }
 
 bool DataFileIsSealed(const std::string& name) { return platform::FileLooksSealed(name); }
 
+platform::Status ReadLongTableAgain(SiteState& state) {
+  if (state.layout != Layout::kLong) return {};
+  return LoadLongTable(state, *state.data_file);
+}
+
+void ForgetLongTable(SiteState& state) {
+  for (LongSite& site : state.long_table.sites) {
+    for (std::string& text : site.fields) platform::WipeString(text);
+  }
+  state.long_table = LongTable();
+}
+
 void ForgetSiteText(SiteState& state) {
   state.list_lines.Release(state.record_count);
   state.record_buffer = SiteRecord();
+  ForgetLongTable(state);
 }
 
 void CloseDataFile(SiteState& state) {
   if (state.data_file->sealed()) ForgetSiteText(state);
+  ForgetLongTable(state);
+  state.layout = Layout::kDos;
   platform::IgnoreError(state.data_file->Close(),
                         "every change was flushed or replaced whole before this close");
   // Back to a plain store, so that a sealed table leaves memory now and the
@@ -132,6 +188,8 @@ void CloseAndRemoveDataFile(SiteState& state) {
     return;
   }
   if (state.data_file->sealed()) ForgetSiteText(state);
+  ForgetLongTable(state);
+  state.layout = Layout::kDos;
   platform::IgnoreError(state.data_file->CloseAndRemove(),
                         "an empty table left behind loses nothing");
   state.data_file = std::make_unique<platform::RecordFile>();
@@ -149,20 +207,26 @@ platform::Status TakeUpDataFile(SiteState& state) {
   if (platform::Status reopened = state.data_file->Reopen(); !reopened.ok()) return reopened;
   // An encrypted file put in place of a plain one must not be read as sites
   // and written over; it opens only with its passphrase.
-  // A long-field file is not read as records either way.
   auto* plain = dynamic_cast<platform::RecordFile*>(state.data_file.get());
   const FileStart start = StartOf(*state.data_file);
-  if ((plain != nullptr && start == FileStart::kSealed) || start == FileStart::kLong) {
+  if (plain != nullptr && start == FileStart::kSealed) {
     CloseDataFile(state);
     state.record_count = 0;
     state.marks.Resize(0);
     return platform::Status::Failure(
         platform::ErrorKind::kReplaced, EACCES,
         platform::FileNameForDisplay(state.data_file_name) +
-            (start == FileStart::kLong
-                 ? " was replaced by a file in the long-field layout, which this version "
-                   "cannot open yet"
-                 : " was replaced by an encrypted file; start again to open it"));
+            " was replaced by an encrypted file; start again to open it");
+  }
+  // Another program may have turned the file into the other layout: it is
+  // taken up in the layout it now has. A long file that does not read is
+  // not a table to keep changing.
+  if (platform::Status taken = TakeLayout(state, *state.data_file, start); !taken.ok()) {
+    CloseDataFile(state);
+    state.record_count = 0;
+    state.marks.Resize(0);
+    return platform::Status::Failure(platform::ErrorKind::kReplaced, taken.code(),
+                                     taken.message());
   }
   return ReopenDataFile(state);
 }
@@ -178,6 +242,9 @@ bool ReadRecordInto(SiteState& state, int n, SiteRecord& record) {
 }
 
 platform::Status WriteRecord(SiteState& state, int n) {
+  // A record written into a long-field file would ruin it: its sites go
+  // through site_table.h.
+  if (state.layout == Layout::kLong) return platform::Status::FromErrno(EINVAL, state.data_file_name);
   if (platform::Status kept = KeepFileBeforeFirstChange(state); !kept.ok()) return kept;
   auto bytes = std::span<const char>(
       reinterpret_cast<const char*>(state.record_buffer.bytes.data()), kRecordSize);

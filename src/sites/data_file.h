@@ -34,18 +34,23 @@ platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::
 // Whether the file of that name starts as an encrypted data file.
 bool DataFileIsSealed(const std::string& name);
 
-// What is said of a data file in the long-field layout (long_table.h), which
-// the program does not open yet: ReopenDataFile and OpenSealedDataFile refuse
-// one with ErrorKind::kRefused and "NAME: " before this, and it is never read
-// as records.
-inline constexpr std::string_view kLongLayoutNotYet =
-    "is in the long-field layout, which this version cannot open yet";
+// A data file in the long-field layout (long_table.h) is read whole at its
+// open and take-up into state.long_table, and state.layout says so; one that
+// does not parse is refused (ErrorKind::kRefused, the reason named) and left
+// closed. It is never read as records.
 // Whether the file of that name starts as a long-field file. Changes nothing
 // and creates nothing.
 bool DataFileIsLong(const std::string& name);
 // Wipes what the state holds of the sites besides the data file: the list
-// lines (made again as the list draws them) and the record buffer (blank).
+// lines (made again as the list draws them), the record buffer (blank) and
+// a long file's table.
 void ForgetSiteText(SiteState& state);
+// Wipes and empties the long table alone.
+void ForgetLongTable(SiteState& state);
+// A long-field file's table read again from the open file (after an idle
+// lock wiped it and the passphrase brought the sealed payload back). Does
+// nothing for a DOS file.
+platform::Status ReadLongTableAgain(SiteState& state);
 // Closes the data file; a sealed table, and with it the state's copies of
 // its sites, are wiped from memory.
 void CloseDataFile(SiteState& state);

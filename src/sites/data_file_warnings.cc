@@ -9,6 +9,7 @@ namespace sites {
 
 uint64_t BytesPastLastSite(const SiteState& state) {
   if (!state.data_file->is_open() || state.data_file->sealed()) return 0;
+  if (state.layout == Layout::kLong) return 0;  // no records: its own lengths say where it ends
   return state.data_file->Length() % kRecordSize;
 }
 

@@ -222,7 +222,11 @@ void SerializeLongTable(const LongTable& table, std::string* out) {
   // Sized once and filled through a pointer: appending piece by piece was
   // most of the time.
   out->resize(LongTableSize(table));
-  char* p = out->data();
+  SerializeLongTableInto(table, out->data());
+}
+
+void SerializeLongTableInto(const LongTable& table, char* out) {
+  char* p = out;
   const auto put = [&p](uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) *p++ = static_cast<char>((value >> (8 * i)) & 0xFF);
   };

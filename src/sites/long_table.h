@@ -116,5 +116,8 @@ platform::Status ParseLongTable(std::span<const uint8_t> bytes, const std::strin
 // keeps the texts valid (CheckLongText) and the counts within the limits.
 uint64_t LongTableSize(const LongTable& table);
 void SerializeLongTable(const LongTable& table, std::string* out);
+// The same into `out`, which has room for LongTableSize(table) bytes: the
+// caller chooses where the bytes live (locked memory for a sealed table).
+void SerializeLongTableInto(const LongTable& table, char* out);
 
 }  // namespace sites

@@ -16,7 +16,9 @@
 #include "platform/site_memory.h"
 #include "settings/settings_file.h"
 #include "sites/list_lines.h"
+#include "sites/long_table.h"
 #include "sites/password_generator.h"
+#include "sites/site.h"
 #include "sites/site_record.h"
 
 namespace sites {
@@ -39,6 +41,11 @@ struct SiteState {
   // The open data file: a plain RecordFile, or a SealedFile put in place by
   // the program shell once its passphrase opened it. Never null.
   std::unique_ptr<platform::RecordStore> data_file = std::make_unique<platform::RecordFile>();
+  // Which layout the open file is in (site.h). A long-field file is held
+  // whole in long_table, read at its open or take-up and changed only
+  // through site_table.h; a DOS file's sites stay in the file.
+  Layout layout = Layout::kDos;
+  LongTable long_table;
   int16_t record_count = 0;
   MarkTable marks;
   // Line n is the site list's line of record n, made when first drawn.
