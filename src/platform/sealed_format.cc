@@ -132,15 +132,11 @@ Status ParseSealHeader(std::span<const uint8_t> start, uint64_t file_length,
                                 MemoryText(policy.min_memory) + " to " +
                                 MemoryText(policy.max_memory) + ")");
   }
-  // Version 1 holds DOS records only; version 2 holds the table of either
-  // layout, whose own header says which (the tag vouches for its length).
   const uint64_t record_bytes = file_length - h.size() - kSealTagSize;
-  if (h.version == 1 && record_bytes % kRecordSize != 0) {
+  if (record_bytes % kRecordSize != 0) {
     return Refused(subject, "the encrypted data file is damaged (its length is wrong)");
   }
-  if (record_bytes > (h.version == 1 ? kMaxRecordBytes : kMaxSealedPayload)) {
-    return Refused(subject, "holds more than 32,767 sites");
-  }
+  if (record_bytes > kMaxRecordBytes) return Refused(subject, "holds more than 32,767 sites");
   std::memcpy(h.salt.data(), p + 24, kSealSaltSize);
   std::memcpy(h.nonce.data(), p + 40, kSealNonceSize);
   if (h.version >= 2) std::memcpy(h.check.data(), p + 64, kSealCheckSize);

@@ -45,11 +45,6 @@ inline constexpr size_t kSealTagSize = 16;
 inline constexpr size_t kSealSaltSize = 16;
 inline constexpr size_t kSealNonceSize = 24;
 inline constexpr size_t kSealKeySize = 32;
-// The longest payload a version 2 file may carry: the largest table of the
-// long-field layout (each of 32,767 sites with every field full of four-byte
-// characters, and 65,535 tombstones). A longer file is refused before it is
-// read; the DOS records of a version 1 file stay at 32,767 x 192 bytes.
-inline constexpr uint64_t kMaxSealedPayload = 32 + 32767ull * (44 + 4 * 3901) + 65535ull * 24;
 
 struct KdfLimits {
   uint32_t opslimit = 0;

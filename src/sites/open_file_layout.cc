@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/cp437.h"
-#include "platform/sealed_format.h"
 #include "platform/secure_memory.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
@@ -15,9 +14,6 @@
 #include "sites/table_block.h"
 
 namespace sites {
-
-// A sealed file carries the largest long table there is.
-static_assert(kMaxLongTableSize == platform::kMaxSealedPayload);
 
 namespace {
 

@@ -114,10 +114,8 @@ TEST_F(SealedFileTest, EveryWayAFileCanBeWrongIsRefusedAndTheFileLeftAlone) {
       {"just over 1 GiB", with_u64(16, (1ull << 30) + 1), kTestPassphrase, ErrorKind::kRefused,
        "1073741825 bytes;"},
       {"no passes", with_u32(12, 0), kTestPassphrase, ErrorKind::kRefused, "out of range"},
-      // Version 2 carries a payload of any length (a long-field table): the
-      // tag, not the length, finds bytes added.
       {"half a record more", good + std::string(96, ' '), kTestPassphrase, ErrorKind::kRefused,
-       "the file is damaged"},
+       "length"},
       {"header only", good.substr(0, kSealHeaderSize), kTestPassphrase, ErrorKind::kRefused,
        "cut short"},
       // The key check holds, so the passphrase is right and the file was changed.
