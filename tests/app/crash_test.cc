@@ -22,6 +22,8 @@
 
 #include "platform/atomic_replace.h"
 #include "platform/fault_injection.h"
+#include "sites/layout_conversion.h"
+#include "sites/long_table.h"
 #include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
 #include "toolkit/keys.h"
@@ -150,11 +152,41 @@ class CrashTest : public ProgramTest {
   }
 
   // The data file's table as its bytes show it; an encrypted one must stay
-  // encrypted.
+  // encrypted, a long-field one must read, and is compared by the records
+  // of its sites.
   std::string TableOf(const std::string& bytes) const {
-    if (!sealed_) return bytes;
-    EXPECT_TRUE(testing_support::LooksSealed(bytes)) << "the encrypted file became plain";
-    return testing_support::UnsealedBytes(bytes).value_or("(does not open)");
+    std::string table = bytes;
+    if (sealed_) {
+      EXPECT_TRUE(testing_support::LooksSealed(bytes)) << "the encrypted file became plain";
+      table = testing_support::UnsealedBytes(bytes).value_or("(does not open)");
+    }
+    if (!long_) return table;
+    sites::LongTable parsed;
+    if (!sites::ParseLongTable({reinterpret_cast<const uint8_t*>(table.data()), table.size()},
+                               kData, &parsed)
+             .ok()) {
+      return "(not a long-field file)";
+    }
+    std::string records;
+    std::vector<sites::DosMisfit> misfits;
+    sites::LongTableToDos(parsed, &records, &misfits);
+    return records;
+  }
+
+  // The long-field file of these sites, ids 1, 2, ... in table order.
+  static std::string LongBytes(const std::vector<SiteFields>& table) {
+    sites::LongTable long_table;
+    for (size_t i = 0; i < table.size(); ++i) {
+      sites::LongSite site;
+      site.id.fill(0xA5);
+      site.id[0] = static_cast<uint8_t>(i >> 8);
+      site.id[1] = static_cast<uint8_t>(i);
+      for (size_t f = 0; f < table[i].size(); ++f) site.fields[f] = table[i][f];
+      long_table.sites.push_back(site);
+    }
+    std::string bytes;
+    sites::SerializeLongTable(long_table, &bytes);
+    return bytes;
   }
 
   void PushPassphraseIfSealed(const std::string& name) {
@@ -165,7 +197,10 @@ class CrashTest : public ProgramTest {
 
   void LayDownFiles() {
     WriteSites(kOld, kData);
-    if (sealed_) WriteBytes(dir.File(kData), testing_support::SealedBytes(TableBytes(kOld)));
+    const std::string table = long_ ? LongBytes(kOld) : TableBytes(kOld);
+    if (sealed_ || long_) {
+      WriteBytes(dir.File(kData), sealed_ ? testing_support::SealedBytes(table) : table);
+    }
     chmod(dir.File(kData).c_str(), 0600);
     WriteSites(kOtherTable, kOther);
     WriteBytes(dir.File(kImportFile), ImportText(kImported));
@@ -301,6 +336,7 @@ class CrashTest : public ProgramTest {
   }
 
   bool sealed_ = false;  // the data file is encrypted
+  bool long_ = false;    // the data file is in the long-field layout
 };
 
 TEST_F(CrashTest, ACrashAtAnyStepLeavesTheOldTableOrTheNewOne) {
@@ -366,6 +402,26 @@ TEST_F(CrashTest, AStaleWorkFileIsRemovedAndNeverTakesThePlaceOfTheTable) {
       EXPECT_EQ(FileMode(dir.File(kData)), 0600);
       EXPECT_FALSE(Exists(work));
     }
+  }
+}
+
+// The sort, the deletions and the sorted add on a long-field file, plain and
+// encrypted, stopped at each of their operations.
+TEST_F(CrashTest, ALongFieldFileIsTheOldTableOrTheNewOneAfterACrash) {
+  long_ = true;
+  for (const bool sealed : {false, true}) {
+    sealed_ = sealed;
+    Tally tally;
+    for (const Operation& op : Operations()) {
+      const std::string name = op.name;
+      if (name != "add" && name != "sort" && !name.starts_with("delete")) continue;
+      CrashAtEveryStep(op, tally);
+      if (HasFatalFailure()) return;
+    }
+    std::printf("[ cases    ] long%s: %d crash cases, %d kept the old table, %d the new\n",
+                sealed ? " encrypted" : "", tally.cases, tally.kept_old, tally.got_new);
+    EXPECT_GT(tally.got_new, 0);
+    EXPECT_GT(tally.kept_old, 0);
   }
 }
 
