@@ -22,10 +22,9 @@
 
 #include "platform/atomic_replace.h"
 #include "platform/fault_injection.h"
-#include "sites/layout_conversion.h"
-#include "sites/long_table.h"
 #include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
+#include "support/sites/long_file_records.h"
 #include "toolkit/keys.h"
 
 namespace {
@@ -160,33 +159,7 @@ class CrashTest : public ProgramTest {
       EXPECT_TRUE(testing_support::LooksSealed(bytes)) << "the encrypted file became plain";
       table = testing_support::UnsealedBytes(bytes).value_or("(does not open)");
     }
-    if (!long_) return table;
-    sites::LongTable parsed;
-    if (!sites::ParseLongTable({reinterpret_cast<const uint8_t*>(table.data()), table.size()},
-                               kData, &parsed)
-             .ok()) {
-      return "(not a long-field file)";
-    }
-    std::string records;
-    std::vector<sites::DosMisfit> misfits;
-    sites::LongTableToDos(parsed, &records, &misfits);
-    return records;
-  }
-
-  // The long-field file of these sites, ids 1, 2, ... in table order.
-  static std::string LongBytes(const std::vector<SiteFields>& table) {
-    sites::LongTable long_table;
-    for (size_t i = 0; i < table.size(); ++i) {
-      sites::LongSite site;
-      site.id.fill(0xA5);
-      site.id[0] = static_cast<uint8_t>(i >> 8);
-      site.id[1] = static_cast<uint8_t>(i);
-      for (size_t f = 0; f < table[i].size(); ++f) site.fields[f] = table[i][f];
-      long_table.sites.push_back(site);
-    }
-    std::string bytes;
-    sites::SerializeLongTable(long_table, &bytes);
-    return bytes;
+    return long_ ? testing_support::RecordsOfLongFile(table) : table;
   }
 
   void PushPassphraseIfSealed(const std::string& name) {
@@ -197,7 +170,7 @@ class CrashTest : public ProgramTest {
 
   void LayDownFiles() {
     WriteSites(kOld, kData);
-    const std::string table = long_ ? LongBytes(kOld) : TableBytes(kOld);
+    const std::string table = long_ ? testing_support::LongFileOf(kOld) : TableBytes(kOld);
     if (sealed_ || long_) {
       WriteBytes(dir.File(kData), sealed_ ? testing_support::SealedBytes(table) : table);
     }

@@ -17,10 +17,9 @@
 
 #include "platform/atomic_replace.h"
 #include "platform/fault_injection.h"
-#include "sites/layout_conversion.h"
-#include "sites/long_table.h"
 #include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
+#include "support/sites/long_file_records.h"
 #include "toolkit/keys.h"
 
 namespace {
@@ -128,36 +127,12 @@ class FaultMatrixTest : public ProgramTest {
       EXPECT_TRUE(testing_support::LooksSealed(bytes)) << "the encrypted file became plain";
       table = testing_support::UnsealedBytes(bytes).value_or("(does not open)");
     }
-    if (!long_) return table;
-    sites::LongTable parsed;
-    if (!sites::ParseLongTable({reinterpret_cast<const uint8_t*>(table.data()), table.size()},
-                               kData, &parsed)
-             .ok()) {
-      return "(not a long-field file)";
-    }
-    std::string records;
-    std::vector<sites::DosMisfit> misfits;
-    sites::LongTableToDos(parsed, &records, &misfits);
-    return records;
-  }
-
-  // The long-field file of these sites, ids 1, 2, ... in table order.
-  static std::string LongBytes(const std::vector<SiteFields>& table) {
-    sites::LongTable long_table;
-    for (size_t i = 0; i < table.size(); ++i) {
-      sites::LongSite site;
-      site.id.fill(static_cast<uint8_t>(i + 1));
-      for (size_t f = 0; f < table[i].size(); ++f) site.fields[f] = table[i][f];
-      long_table.sites.push_back(site);
-    }
-    std::string bytes;
-    sites::SerializeLongTable(long_table, &bytes);
-    return bytes;
+    return long_ ? testing_support::RecordsOfLongFile(table) : table;
   }
 
   void LayDownFiles(const Operation& op) {
     WriteSites(op.old_table, kData);
-    const std::string table = long_ ? LongBytes(op.old_table) : TableBytes(op.old_table);
+    const std::string table = long_ ? testing_support::LongFileOf(op.old_table) : TableBytes(op.old_table);
     if (sealed_ || long_) {
       WriteBytes(dir.File(kData), sealed_ ? testing_support::SealedBytes(table) : table);
     }
