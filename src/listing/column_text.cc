@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -94,8 +95,9 @@ char PrinterByte(std::u32string_view grapheme) {
   return static_cast<char>(*byte);
 }
 
+// `pad`: spaces fill the columns the text leaves.
 template <class Text>
-void AppendPrinterColumnTo(std::string_view utf8, size_t columns, Text& out) {
+void AppendPrinterColumnTo(std::string_view utf8, size_t columns, bool pad, Text& out) {
   size_t used = 0;
   if (platform::IsPrintableAscii(utf8)) {
     used = std::min(utf8.size(), columns);
@@ -108,7 +110,7 @@ void AppendPrinterColumnTo(std::string_view utf8, size_t columns, Text& out) {
       out.append(cells - 1, ' ');
     });
   }
-  out.append(columns - used, ' ');
+  if (pad) out.append(columns - used, ' ');
 }
 
 }  // namespace
@@ -120,10 +122,13 @@ void AppendUtf8Column(std::string_view utf8, size_t columns, std::pmr::string& o
   AppendUtf8ColumnTo(utf8, columns, out);
 }
 void AppendPrinterColumn(std::string_view utf8, size_t columns, std::string& out) {
-  AppendPrinterColumnTo(utf8, columns, out);
+  AppendPrinterColumnTo(utf8, columns, true, out);
 }
 void AppendPrinterColumn(std::string_view utf8, size_t columns, std::pmr::string& out) {
-  AppendPrinterColumnTo(utf8, columns, out);
+  AppendPrinterColumnTo(utf8, columns, true, out);
+}
+void AppendPrinterText(std::string_view utf8, std::string& out) {
+  AppendPrinterColumnTo(utf8, std::numeric_limits<size_t>::max(), false, out);
 }
 
 }  // namespace listing

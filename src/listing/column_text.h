@@ -25,5 +25,7 @@ void AppendUtf8Column(std::string_view utf8, size_t columns, std::pmr::string& o
 // it is wide, so the columns after it stay in place on paper).
 void AppendPrinterColumn(std::string_view utf8, size_t columns, std::string& out);
 void AppendPrinterColumn(std::string_view utf8, size_t columns, std::pmr::string& out);
+// The whole text so, with nothing cut and no spaces added.
+void AppendPrinterText(std::string_view utf8, std::string& out);
 
 }  // namespace listing
