@@ -9,6 +9,8 @@
 
 #include "listing/listing_fixture.h"
 #include "listing/write_listing.h"
+#include "support/program_fixture.h"
+#include "toolkit/keys.h"
 
 namespace listing {
 namespace {
@@ -88,6 +90,34 @@ TEST_F(LongListingTest, HtmlPageSaysUtf8AndHoldsWholeFields) {
 TEST_F(LongListingTest, ByNameAsTheFormsCallIt) {
   EXPECT_TRUE(Run([&] { WriteListing(ui, state, "textfile", "named.txt", routes); }));
   EXPECT_EQ(ReadBytes("named.txt"), text_header_ + text_lines_ + "\r\n\r\n");
+}
+
+// The user's way: the program opened on a long-field file, the listings
+// asked for from the main menu; the data file stays as it was.
+class LongListingProgramTest : public testing_support::ProgramTest {};
+
+TEST_F(LongListingProgramTest, ListingsFromTheMainMenu) {
+  const std::string file = testing_support::LongTableBytes(TodaysLongSites());
+  testing_support::WriteBytes(dir.File("SITES.DAT"), file);
+  backend.PushKey(tk::kKeyEnter);  // the About box
+  for (const auto& [choice, name] : {std::pair{'t', "list.txt"}, std::pair{'h', "list.htm"}}) {
+    backend.PushKeys({'p', choice, tk::kKeyEnter});
+    backend.PushText(name);
+    backend.PushKey(tk::kKeyEnter);
+  }
+  EXPECT_EQ(RunProgram(), 0);
+  const std::string text = ReadBytes(dir.File("list.txt"));
+  EXPECT_NE(text.find("\r\n" + kTower + Spaces(22) + kExampleJp + Spaces(44) + "\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\r\nSe\xc3\xb1or q\xcc\x83 Caf\xc3\xa9" + Spaces(20) + "https://cafe"),
+            std::string::npos)
+      << text;
+  const std::string page = ReadBytes(dir.File("list.htm"));
+  EXPECT_NE(page.find("<Meta charset=\"UTF-8\">"), std::string::npos) << page;
+  EXPECT_NE(page.find("\">" + Repeated("\xc3\xa9", 255) + "</A>"), std::string::npos);
+  EXPECT_NE(page.find("href=\"" + kLongAddress + "\""), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), file);
 }
 
 }  // namespace
