@@ -15,13 +15,19 @@ namespace listing {
 
 namespace {
 
-// The characters of a text with where each begins in its bytes. The text
-// may be a sealed file's: the copy is wiped when it goes.
+// The characters of a text with where each begins in its bytes, as far as
+// a column of `columns` needs: decoding stops once more characters that
+// take room have been read than the column holds. Each of them takes at
+// least one column of its own, so every grapheme that fits lies wholly
+// before the stop, and the stop's own grapheme, cut short or not, does not
+// fit. The text may be a sealed file's: the copy is wiped when it goes.
 struct DecodedText {
-  explicit DecodedText(std::string_view utf8) {
+  DecodedText(std::string_view utf8, size_t columns) {
     chars.reserve(utf8.size());
     starts.reserve(utf8.size() + 1);
-    for (size_t i = 0; i < utf8.size();) {
+    size_t taking_room = 0;
+    size_t i = 0;
+    while (i < utf8.size() && taking_room <= columns) {
       starts.push_back(i);
       const std::optional<char32_t> ch = platform::DecodeUtf8(utf8, i);
       if (ch) {
@@ -31,31 +37,51 @@ struct DecodedText {
         clean = false;
         ++i;
       }
+      if (platform::CharWidth(chars.back()) != 0) ++taking_room;
     }
-    starts.push_back(utf8.size());
+    starts.push_back(i);
   }
   DecodedText(const DecodedText&) = delete;
   DecodedText& operator=(const DecodedText&) = delete;
-  ~DecodedText() { platform::WipeMemory(chars.data(), chars.capacity() * sizeof(char32_t)); }
+  ~DecodedText() { platform::WipeMemory(chars.data(), chars.size() * sizeof(char32_t)); }
 
+  // Room for every character from the start: no copy is left behind by a
+  // move to more room.
   std::u32string chars;
-  std::vector<size_t> starts;  // one more than chars: the end of the text
+  std::vector<size_t> starts;  // one more than chars: where the last one ends
   bool clean = true;           // every byte was part of valid UTF-8
 };
 
-// Calls `each(first, last, cells)` for each whole grapheme (characters
-// [first, last) of d.chars) that still fits in `columns`, as the screen lays
-// it out; returns the columns they take.
-template <class Each>
-size_t FitGraphemes(const DecodedText& d, size_t columns, Each each) {
+// How many of the text's first bytes go into the column as they are, one
+// column each: printable ASCII, but the last before any other character,
+// which may be the base of a mark that follows.
+size_t PlainStart(std::string_view text, size_t columns) {
+  size_t n = 0;
+  while (n < text.size() && n <= columns && text[n] >= 0x20 && text[n] < 0x7F) ++n;
+  if (n < text.size() && n > 0) --n;
+  return std::min(n, columns);
+}
+
+// Lays out as much of the text as fits in `columns` and returns the columns
+// it takes: `plain(bytes)` for the printable ASCII it begins with, then
+// `grapheme(d, first, last, cells)` for each whole grapheme that still fits
+// (characters [first, last) of d.chars), as the screen lays it out.
+template <class Plain, class Grapheme>
+size_t FitText(std::string_view utf8, size_t columns, Plain plain, Grapheme grapheme) {
+  const size_t plain_bytes = PlainStart(utf8, columns);
+  plain(utf8.substr(0, plain_bytes));
+  size_t used = plain_bytes;
+  utf8.remove_prefix(plain_bytes);
+  if (utf8.empty() || used == columns) return used;
+
+  const DecodedText d(utf8, columns - used);
   const std::vector<size_t> bounds = platform::GraphemeBoundaries(d.chars);
   std::vector<tk::Cell> cells;
-  size_t used = 0;
   for (size_t g = 0; g + 1 < bounds.size(); ++g) {
     cells.clear();
     tk::AppendGraphemeCells(d.chars, bounds[g], bounds[g + 1], 0, cells);
     if (used + cells.size() > columns) break;
-    each(bounds[g], bounds[g + 1], cells.size());
+    grapheme(d, utf8, bounds[g], bounds[g + 1], cells.size());
     used += cells.size();
   }
   platform::WipeMemory(cells.data(), cells.capacity() * sizeof(tk::Cell));
@@ -64,23 +90,18 @@ size_t FitGraphemes(const DecodedText& d, size_t columns, Each each) {
 
 template <class Text>
 void AppendUtf8ColumnTo(std::string_view utf8, size_t columns, Text& out) {
-  size_t used = 0;
-  if (platform::IsPrintableAscii(utf8)) {
-    used = std::min(utf8.size(), columns);
-    out.append(utf8.data(), used);
-  } else {
-    const DecodedText d(utf8);
-    used = FitGraphemes(d, columns, [&](size_t first, size_t last, size_t) {
-      if (d.clean) {
-        out.append(utf8.data() + d.starts[first], d.starts[last] - d.starts[first]);
-      } else {
+  const size_t used = FitText(
+      utf8, columns, [&](std::string_view plain) { out.append(plain.data(), plain.size()); },
+      [&](const DecodedText& d, std::string_view rest, size_t first, size_t last, size_t) {
+        if (d.clean) {
+          out.append(rest.data() + d.starts[first], d.starts[last] - d.starts[first]);
+          return;
+        }
         std::string piece =
             platform::EncodeUtf8(std::u32string_view(d.chars).substr(first, last - first));
         out.append(piece.data(), piece.size());
         platform::WipeString(piece);
-      }
-    });
-  }
+      });
   out.append(columns - used, ' ');
 }
 
@@ -98,18 +119,12 @@ char PrinterByte(std::u32string_view grapheme) {
 // `pad`: spaces fill the columns the text leaves.
 template <class Text>
 void AppendPrinterColumnTo(std::string_view utf8, size_t columns, bool pad, Text& out) {
-  size_t used = 0;
-  if (platform::IsPrintableAscii(utf8)) {
-    used = std::min(utf8.size(), columns);
-    out.append(utf8.data(), used);
-  } else {
-    const DecodedText d(utf8);
-    const std::u32string_view chars(d.chars);
-    used = FitGraphemes(d, columns, [&](size_t first, size_t last, size_t cells) {
-      out.push_back(PrinterByte(chars.substr(first, last - first)));
-      out.append(cells - 1, ' ');
-    });
-  }
+  const size_t used = FitText(
+      utf8, columns, [&](std::string_view plain) { out.append(plain.data(), plain.size()); },
+      [&](const DecodedText& d, std::string_view, size_t first, size_t last, size_t cells) {
+        out.push_back(PrinterByte(std::u32string_view(d.chars).substr(first, last - first)));
+        out.append(cells - 1, ' ');
+      });
   if (pad) out.append(columns - used, ' ');
 }
 
