@@ -3,6 +3,7 @@
 // text file's line ends as TextFiles asks; the file itself is never read as
 // records.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -85,6 +86,22 @@ TEST_F(LongListingTest, HtmlPageSaysUtf8AndHoldsWholeFields) {
     expected += "<Li><A href=\"" + site[1] + "\">" + site[0] + "</A>\r\n";
   expected += "</UL>\r\n\r\n</Body>\r\n</HTML>\r\n";
   EXPECT_EQ(ListTo(ListingFormat::kHtml, "list.htm"), expected);
+}
+
+// The long table is in memory, but its file is still never a target: a
+// listing named after it (or a link to it) is refused and the file stays.
+TEST_F(LongListingTest, TheDataFileIsNoTarget) {
+  const std::string data = DataBytes();
+  ASSERT_EQ(symlink(state.data_file_name.c_str(), dir.File("link.txt").c_str()), 0);
+  for (const std::string& target : {state.data_file_name, dir.File("link.txt")}) {
+    SCOPED_TRACE(target);
+    std::string shot;
+    backend.PushAction([&] { shot = backend.screen().ToString(); });
+    backend.PushKey(tk::kKeyEnter);
+    EXPECT_TRUE(Run([&] { WriteListing(ui, state, ListingFormat::kHtml, target, routes); }));
+    EXPECT_NE(shot.find("The listing could not be written:"), std::string::npos) << shot;
+    EXPECT_EQ(DataBytes(), data);
+  }
 }
 
 TEST_F(LongListingTest, ByNameAsTheFormsCallIt) {
