@@ -42,6 +42,8 @@ sites::LongTable MakeLongTable(int n) {
   return table;
 }
 
+}  // namespace
+
 const std::string& LongFileOf(int n) {
   static std::string files[3];
   const size_t slot = static_cast<size_t>(std::find(std::begin(kSizes), std::end(kSizes), n) -
@@ -49,6 +51,8 @@ const std::string& LongFileOf(int n) {
   if (files[slot].empty()) sites::SerializeLongTable(MakeLongTable(n), &files[slot]);
   return files[slot];
 }
+
+namespace {
 
 // The table of that file (the ids are drawn once).
 sites::LongTable LongTableOf(int n) {

@@ -3,7 +3,13 @@
 // data file from one layout to the other.
 #pragma once
 
+#include <string>
+
 namespace bench {
+
+// The bytes of a long-field file of the benchmarks' table of n sites (one of
+// kSizes), with today's credentials mixed in; made once per size.
+const std::string& LongFileOf(int n);
 
 void RegisterLongLayoutBenchmarks();
 
