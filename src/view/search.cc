@@ -20,7 +20,9 @@
 #include "platform/byte_field.h"
 #include "platform/cp437.h"
 #include "sites/data_file.h"
+#include "sites/site_matcher.h"
 #include "sites/site_record.h"
+#include "sites/site_table.h"
 #include "toolkit/events.h"
 #include "ui/commands.h"
 #include "ui/format.h"
@@ -35,6 +37,7 @@ namespace {
 constexpr int kMaxRows = 8;
 constexpr int kMaxCols = 60;
 constexpr int kAllFieldsMode = 7;
+constexpr int kSearchField = 1;  // the form's text field
 
 #if defined(LV_SEARCH_AVX2)
 bool HasAvx2() {
@@ -341,17 +344,63 @@ int ShowMatch(ui::UiContext& ui, sites::SiteState& state, ViewState& view, int16
   return ViewRecord(ui, state, view, current) == kViewReturn ? 1 : 2;
 }
 
-void ShowSummary(ui::UiContext& ui, const ViewState& view, int matches) {
-  const std::string line = matches == 0
-                               ? std::string("Search string not found")
-                               : "Found " + ui::SignedNumber(matches) + " matches containing '" +
-                                     std::string(sites::TrimTrailingSpaces(SearchText(view))) + "'";
-  ui::ShowMessage(ui, 6, 60, "Search Complete", 3, line);
+void ShowSummary(ui::UiContext& ui, const ViewState& view, int matches,
+                 sites::Layout layout = sites::Layout::kDos) {
+  const std::string line =
+      matches == 0 ? std::string("Search string not found")
+                   : "Found " + ui::SignedNumber(matches) + " matches containing '" +
+                         std::string(sites::TrimTrailingSpaces(SearchString(view, layout))) + "'";
+  if (layout == sites::Layout::kDos) {
+    ui::ShowMessage(ui, 6, 60, "Search Complete", 3, line);
+    return;
+  }
+  ui::MessageWindow window(ui, 6, 60, "Search Complete");
+  window.WriteCentredUtf8(3, line);
+  window.WriteCentred(4, ui::kPressAnyKey);
+  window.WaitAnyKey();
+}
+
+// Whether long site n holds the text in a field the mode searches; a site
+// deleted from the view during the pass (n beyond the table) holds nothing.
+bool LongSiteMatches(const sites::SiteState& state, int n, int mode,
+                     const sites::TextMatcher& matcher) {
+  if (n < 1 || static_cast<size_t>(n) > state.long_table.sites.size()) return false;
+  const sites::LongSite& site = state.long_table.sites[static_cast<size_t>(n) - 1];
+  if (mode == kAllFieldsMode) {
+    return std::any_of(site.fields.begin(), site.fields.end(),
+                       [&](const std::string& text) { return matcher.FoundIn(text); });
+  }
+  if (mode < 1 || mode > sites::kFieldCount) return false;
+  return matcher.FoundIn(site.fields[static_cast<size_t>(mode - 1)]);
+}
+
+// The pass over a long-field file: its table is in memory, so each site is
+// looked at as it now stands there, whatever the record view changed since
+// the pass began. The record buffer, a DOS record, is left alone.
+void SearchLongSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view, int mode) {
+  const int bound = state.record_count;
+  const sites::TextMatcher matcher(sites::Layout::kLong, view.search_utf8);
+  int16_t current = 1;
+  int matches = 0;
+  while (current <= bound) {
+    if (LongSiteMatches(state, current, mode, matcher)) {
+      const int result = ShowMatch(ui, state, view, current);
+      if (result == 2) return;
+      ++matches;
+    }
+    if (current == std::numeric_limits<int16_t>::max()) break;
+    ++current;
+  }
+  ShowSummary(ui, view, matches, sites::Layout::kLong);
 }
 
 }  // namespace
 
-int RunFindForm(ui::UiContext& ui, ViewState& view) {
+std::string_view SearchString(const ViewState& view, sites::Layout layout) {
+  return layout == sites::Layout::kLong ? std::string_view(view.search_utf8) : SearchText(view);
+}
+
+int RunFindForm(ui::UiContext& ui, ViewState& view, sites::Layout layout) {
   int answer = kFindGo;
   ui::FormRun run;
   run.number = ui::kFormFind;
@@ -359,6 +408,11 @@ int RunFindForm(ui::UiContext& ui, ViewState& view) {
   run.data = std::span<uint8_t>(view.search_string);
   run.max_rows = kMaxRows;
   run.max_cols = kMaxCols;
+  if (layout == sites::Layout::kLong) {
+    run.setup = [&view](tk::Form& form) {
+      form.BindText(kSearchField, &view.search_utf8, kLongSearchChars);
+    };
+  }
   run.on_event = [&](const tk::Event& event, tk::Form&) {
     switch (event.code) {
       case tk::kEvAccept:
@@ -373,6 +427,10 @@ int RunFindForm(ui::UiContext& ui, ViewState& view) {
 }
 
 void SearchSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view, int mode) {
+  if (sites::LayoutOf(state) == sites::Layout::kLong) {
+    SearchLongSites(ui, state, view, mode);
+    return;
+  }
   const int bound = state.record_count;
   QuickTest quick(SearchText(view), mode);
   PassReader reader(state, quick);
