@@ -4,6 +4,7 @@
 #include <charconv>
 #include <span>
 
+#include "platform/secure_memory.h"
 #include "platform/site_memory.h"
 #include "platform/unicode_text.h"
 
@@ -52,7 +53,16 @@ void AppendFitted(std::string_view utf8, int width, bool pad, Text& out) {
     }
     return;
   }
-  const std::u32string text = platform::DecodeUtf8(utf8);
+  // A sealed file's names and addresses do not stay behind in freed memory.
+  struct Wiped {
+    std::u32string text;
+    std::string kept;
+    ~Wiped() {
+      platform::WipeMemory(text.data(), text.size() * sizeof(char32_t));
+      platform::WipeString(kept);
+    }
+  } copies{platform::DecodeUtf8(utf8), {}};
+  const std::u32string& text = copies.text;
   const std::vector<size_t> bounds = platform::GraphemeBoundaries(text);
   int total = 0;
   for (size_t i = 0; i + 1 < bounds.size(); ++i)
@@ -71,8 +81,8 @@ void AppendFitted(std::string_view utf8, int width, bool pad, Text& out) {
     used += cells;
     end = bounds[i + 1];
   }
-  const std::string kept = platform::EncodeUtf8(std::u32string_view(text).substr(0, end));
-  out.append(kept.data(), kept.size());
+  copies.kept = platform::EncodeUtf8(std::u32string_view(text).substr(0, end));
+  out.append(copies.kept.data(), copies.kept.size());
   out.append(static_cast<size_t>(width - 1 - used), ' ');
   out.append(kCutMarkUtf8.data(), kCutMarkUtf8.size());
 }
