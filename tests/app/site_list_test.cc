@@ -11,6 +11,7 @@
 
 #include "app/program.h"
 #include "sites/data_file.h"
+#include "sites/long_table.h"
 #include "support/long_table_fixture.h"
 #include "support/program_fixture.h"
 #include "toolkit/cell_text.h"
@@ -309,6 +310,34 @@ TEST_F(LongSiteListTest, MarksShowAndTheFileStaysAsItWas) {
   EXPECT_NE(unmarked.ToUtf8().find("* 3 Pizza"), std::string::npos);
   // Marks live in memory only.
   EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), before);
+}
+
+TEST_F(LongSiteListTest, DeletingMarkedSitesRewritesTheLongFileAndTheListFollows) {
+  WriteLong(testing_support::ManyScriptSites());
+  tk::Screen shot;
+  OpenList();
+  backend.PushKeys({tk::kKeyDown, ' ', tk::kKeyDown, tk::kKeyDown, ' '});  // marks 2 and 4
+  backend.PushKeys({tk::kKeyDel, tk::kKeyEnter});
+  Snapshot(&shot);
+  EXPECT_EQ(RunProgram(), 0) << errors.str();
+  const std::string bytes = ReadBytes(dir.File("SITES.DAT"));
+  sites::LongTable table;
+  ASSERT_TRUE(sites::ParseLongTable(
+                  std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "test",
+                  &table)
+                  .ok());
+  ASSERT_EQ(table.sites.size(), 3u);
+  EXPECT_EQ(table.sites[0].Text(sites::Field::kSiteName), "東京の銀行");
+  EXPECT_EQ(table.sites[1].Text(sites::Field::kSiteName), "Pizza 🍕 place");
+  EXPECT_EQ(table.sites[2].Text(sites::Field::kSiteName), "Plain ASCII");
+  EXPECT_EQ(table.tombstones.size(), 2u);
+  // The list shows the table as it now is, its lines made from it.
+  const std::string screen = shot.ToUtf8();
+  EXPECT_NE(screen.find(" 1 東京の銀行"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" 2 Pizza 🍕 place"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" 3 Plain ASCII"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(" 4 "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Straße"), std::string::npos) << screen;
 }
 
 }  // namespace
