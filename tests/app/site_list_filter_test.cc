@@ -301,4 +301,22 @@ TEST_F(SiteListFilterTest, ALongFileIsFilteredByFoldedUnicode) {
   EXPECT_NE(marked.find("* 1 東京の銀行"), std::string::npos) << marked;
 }
 
+// Another program puts a long-field file in place of the DOS file the
+// filtered list shows: the filter on, the list takes the long table up, its
+// lines in UTF-8 and its filter folding Unicode.
+TEST_F(SiteListFilterTest, ALongTableTakenUpIsListedAndFilteredAsLong) {
+  std::vector<int> after;
+  std::string line;
+  OpenFiltered("ole");  // none of the DOS sites
+  backend.PushKey(tk::kKeyEnter);
+  RenameOverDataFile(testing_support::LongTableBytes(testing_support::ManyScriptSites()));
+  backend.PushKey(' ');  // a mark, which looks at the file first
+  backend.PushKey(' ');  // the notice
+  Look(&after);
+  backend.PushAction([&] { line = backend.screen().RowUtf8(2); });
+  RunProgram();
+  EXPECT_EQ(after, (std::vector<int>{2}));  // "École Normale"
+  EXPECT_NE(line.find(" 2 École Normale"), std::string::npos) << line;
+}
+
 }  // namespace
