@@ -7,8 +7,8 @@
 
 namespace bench {
 
-// The bytes of a long-field file of the benchmarks' table of n sites (one of
-// kSizes), with today's credentials mixed in; made once per size.
+// The benchmarks' table of n sites (one of kSizes) as a long-field file,
+// made once per size: the screen benchmarks' long rows open it too.
 const std::string& LongFileOf(int n);
 
 void RegisterLongLayoutBenchmarks();
