@@ -10,7 +10,7 @@ namespace view {
 
 namespace {
 
-constexpr int kCols = 60;
+constexpr int kCols = 76;
 constexpr size_t kTextCols = kCols - 2;
 // Long names wrap; the window stays on the screen.
 constexpr size_t kMaxLines = 6;
