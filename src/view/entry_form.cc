@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/secure_memory.h"
 #include "platform/unicode_text.h"
 #include "sites/data_file.h"
 #include "sites/layout_conversion.h"
@@ -37,6 +38,18 @@ bool IsPastedText(int key) {
   return (tk::IsCharKey(key) && key >= tk::kKeySpace) || tk::IsUnicodeCharKey(key);
 }
 
+// The text in NFC; the text it replaces, which may be a password, does not
+// stay behind in freed memory.
+void NormalizeKeepingNoCopy(std::string& text) {
+  std::string nfc = platform::NormalizeNfc(text);
+  if (nfc == text) {
+    platform::WipeString(nfc);
+    return;
+  }
+  platform::WipeString(text);
+  text = std::move(nfc);
+}
+
 // What was pasted into a DOS field, kept while the paste lasts, so that the
 // part the field refused can go into the long field that takes its place.
 struct PasteRecord {
@@ -51,6 +64,14 @@ struct PasteRecord {
     control = focused;
   }
   void Add(int key) {
+    // A paste may be a password: growing wipes the room it leaves.
+    if (keys_text.size() == keys_text.capacity()) {
+      std::u32string bigger;
+      bigger.reserve(std::max<size_t>(256, 2 * keys_text.capacity()));
+      bigger = keys_text;
+      std::fill(keys_text.begin(), keys_text.end(), U'\0');
+      keys_text.swap(bigger);
+    }
     keys_text.push_back(tk::TypedChar(key));
     cp437_keys.push_back(tk::IsCharKey(key) ? 1 : 0);
   }
@@ -181,7 +202,7 @@ class EntryFormRun {
     if (site_.BothNameAndAddressEmpty()) return;
     // The fields keep their text in NFC and take no control character; a
     // text a long field cannot hold is refused by the save, naming the field.
-    for (std::string& text : site_.fields) text = platform::NormalizeNfc(text);
+    for (std::string& text : site_.fields) NormalizeKeepingNoCopy(text);
     const sites::TableState table = FollowDataFile(ui_, state_);
     if (table == sites::TableState::kUnusable) return;
     if (editing_ && table == sites::TableState::kTakenUp && !SameSiteStill()) {
@@ -311,11 +332,15 @@ class EntryFormRun {
       if (ControlOf(field) == control && report.pasted && paste_.control == control) {
         // The field is full to its end, where the edit position stands: its
         // trailing spaces are pasted text, not padding.
-        text = sites::DosFieldToLong(entry.FieldView(field));
         std::u32string rest = paste_.RestAfter(report.kept);
-        text += platform::EncodeUtf8(rest);
+        std::string rest_text = platform::EncodeUtf8(rest);
         std::fill(rest.begin(), rest.end(), U'\0');
-        text = platform::NormalizeNfc(text);
+        // Room for both first, so that no growing leaves a copy behind.
+        text = sites::DosFieldToLong(entry.FieldView(field));
+        text.reserve(text.size() + rest_text.size());
+        text += rest_text;
+        platform::WipeString(rest_text);
+        NormalizeKeepingNoCopy(text);
       } else {
         text = sites::DosFieldToLong(sites::TrimTrailingSpaces(entry.FieldView(field)));
       }

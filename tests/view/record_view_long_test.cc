@@ -105,6 +105,22 @@ TEST_F(LongRecordViewTest, CopiesAndConfirmsWithTheWholeText) {
   EXPECT_EQ(state.record_count, 2);
 }
 
+TEST_F(LongRecordViewTest, DeletesTheSiteShownFromTheLongFile) {
+  sites::LongTable table;
+  table.sites = {LongSiteOf({"first"}, 1), LongSiteOf({kTokyo}, 2), LongSiteOf({"third"}, 3)};
+  testing_support::WriteLongFile(state, table);
+  backend.PushKey('d');
+  backend.PushKey(tk::kKeyEnter);  // yes, delete
+  EXPECT_EQ(View(2), -1);
+  const sites::LongTable on_disk = testing_support::ParseLongFile(DataBytes());
+  ASSERT_EQ(on_disk.sites.size(), 2u);
+  EXPECT_EQ(on_disk.sites[0], table.sites[0]);
+  EXPECT_EQ(on_disk.sites[1], table.sites[2]);
+  // The site after it takes its number.
+  EXPECT_EQ(Title(), "Viewing Record # 2 of  2");
+  EXPECT_EQ(InnerUtf8(3, 20, 5), "third");
+}
+
 TEST(LongRecordPrintout, CutsEachFieldAtTheLineByTheColumnsItTakes) {
   sites::Site site(sites::Layout::kLong);
   // 59 columns and a letter with its mark fill the 60 after the label; the
