@@ -3,16 +3,43 @@
 // bytes of a long-field file.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/unicode_text.h"
+#include "sites/data_file.h"
 #include "sites/long_table.h"
+#include "sites/site_state.h"
+#include "support/common/temp_dir.h"
 #include "support/sites/site_file_fixture.h"
 
 namespace testing_support {
+
+// Texts in NFC that the screens must keep whole and lay out right.
+inline const std::string kTokyo = "\xe6\x9d\xb1\xe4\xba\xac";              // 東京, wide
+inline const std::string kCafe = "Caf\xc3\xa9";                            // Café, é composed
+inline const std::string kNUmlaut = "n\xcc\x88";                           // n̈: stays two points
+inline const std::string kFamily = "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7";  // 👩‍👧
+inline const std::string kFlag = "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7";       // 🇫🇷
+
+// A long site with these fields (record order, missing ones empty), id
+// bytes all `id`, created and changed at the given Unix nanoseconds.
+inline sites::LongSite LongSiteOf(const std::vector<std::string>& fields, uint8_t id,
+                                  sites::LongTime created = 1'767'175'200'000'000'000,
+                                  sites::LongTime changed = 1'767'178'800'000'000'000) {
+  sites::LongSite site;
+  site.id.fill(id);
+  site.created = created;
+  site.changed = changed;
+  for (size_t i = 0; i < fields.size() && i < site.fields.size(); ++i) site.fields[i] = fields[i];
+  return site;
+}
+
 
 // `unit` (UTF-8) `count` times over.
 inline std::string Repeated(std::string_view unit, size_t count) {
@@ -85,6 +112,28 @@ inline std::vector<std::vector<std::string>> ManyScriptSites() {
                                                                20),
        "", "user@example.org", "correct-horse-battery-staple"},
   };
+}
+
+inline std::string LongFileBytes(const sites::LongTable& table) {
+  std::string bytes;
+  sites::SerializeLongTable(table, &bytes);
+  return bytes;
+}
+
+inline sites::LongTable ParseLongFile(const std::string& bytes) {
+  sites::LongTable table;
+  const platform::Status parsed = sites::ParseLongTable(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "test", &table);
+  EXPECT_TRUE(parsed.ok()) << parsed.message();
+  return table;
+}
+
+// Writes `table` as the state's data file and opens it.
+inline void WriteLongFile(sites::SiteState& state, const sites::LongTable& table) {
+  sites::CloseDataFile(state);
+  WriteBytes(state.data_file_name, LongFileBytes(table));
+  const platform::Status opened = sites::ReopenDataFile(state);
+  EXPECT_TRUE(opened.ok()) << opened.message();
 }
 
 }  // namespace testing_support
