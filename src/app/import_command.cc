@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/secure_memory.h"
 #include "sites/import.h"
 #include "toolkit/events.h"
 #include "toolkit/file_dialog.h"
@@ -71,17 +70,30 @@ constexpr int kFirstRow = 3;
 constexpr int kPageRows = 12;
 constexpr int kWhereRow = 15;
 
-void DrawMisfitPage(tk::Form& form, const std::vector<std::string>& lines, int top) {
+// A name column, then what of the site does not fit.
+constexpr int kNameCells = 22;
+
+void DrawMisfitPage(tk::Form& form, const std::vector<sites::ImportMisfit>& misfits, int top) {
   const int width = form.cols() - 4;
   for (int i = 0; i < kPageRows; ++i) {
     const size_t n = static_cast<size_t>(top) + static_cast<size_t>(i);
-    form.WriteFittedUtf8(kFirstRow + i, 3, width, n < lines.size() ? lines[n] : std::string());
+    const int row = kFirstRow + i;
+    if (n >= misfits.size()) {
+      form.WriteFittedCp437(row, 3, width, "");
+      continue;
+    }
+    const sites::ImportMisfit& misfit = misfits[n];
+    form.WriteFittedUtf8(row, 3, kNameCells, misfit.name.empty() ? "(no name)" : misfit.name);
+    form.WriteFittedCp437(row, 3 + kNameCells, 2, "");
+    form.WriteFittedCp437(row, 5 + kNameCells, width - kNameCells - 2,
+                          sites::DescribeImportMisfit(misfit.fields));
   }
-  const int last = std::min<int>(top + kPageRows, static_cast<int>(lines.size()));
+  const int count = static_cast<int>(misfits.size());
   std::string where;
-  if (static_cast<int>(lines.size()) > kPageRows) {
-    where = "Sites " + std::to_string(top + 1) + " to " + std::to_string(last) + " of " +
-            std::to_string(lines.size()) + "; Up, Down, PgUp, PgDn show more";
+  if (count > kPageRows) {
+    where = "Sites " + std::to_string(top + 1) + " to " +
+            std::to_string(std::min(top + kPageRows, count)) + " of " + std::to_string(count) +
+            "; Up, Down, PgUp, PgDn show more";
   }
   form.WriteFittedCp437(kWhereRow, 3, width, where);
 }
@@ -98,12 +110,7 @@ sites::ImportMode RunImportForm(ui::UiContext& ui) {
 
 sites::MisfitAnswer RunMisfitForm(ui::UiContext& ui, const std::string& name,
                                   const std::vector<sites::ImportMisfit>& misfits) {
-  std::vector<std::string> lines;
-  lines.reserve(misfits.size());
-  for (const sites::ImportMisfit& misfit : misfits) {
-    lines.push_back(sites::DescribeImportMisfit(misfit));
-  }
-  const int count = static_cast<int>(lines.size());
+  const int count = static_cast<int>(misfits.size());
   const int last_top = std::max(0, count - kPageRows);
   int top = 0;
   sites::MisfitAnswer answer = sites::MisfitAnswer::kCancel;
@@ -117,7 +124,7 @@ sites::MisfitAnswer RunMisfitForm(ui::UiContext& ui, const std::string& name,
                           std::to_string(count) + (count == 1 ? " site of " : " sites of ") +
                               platform::FileNameForDisplay(name) +
                               (count == 1 ? " does" : " do") + " not fit this DOS data file:");
-    DrawMisfitPage(form, lines, top);
+    DrawMisfitPage(form, misfits, top);
   };
   run.on_event = [&](const tk::Event& event, tk::Form& form) {
     // No default answer: each of the three changes much, or nothing.
@@ -141,13 +148,12 @@ sites::MisfitAnswer RunMisfitForm(ui::UiContext& ui, const std::string& name,
     moved = std::clamp(moved, 0, last_top);
     if (moved != top) {
       top = moved;
-      DrawMisfitPage(form, lines, top);
+      DrawMisfitPage(form, misfits, top);
       form.Redraw();
     }
     return ui::FormStep::kContinue;
   };
   ui::RunModalForm(ui, run);
-  for (std::string& line : lines) platform::WipeString(line);
   return answer;
 }
 

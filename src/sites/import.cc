@@ -199,7 +199,7 @@ void BurySites(const LongTable& old, LongTime now, LongTable& table) {
 
 // The import into a long-field file: the new table is made whole in memory
 // and put in place in one rewrite. `turned_copy` is the recovery copy a
-// turn into the long layout just made, which a replacing import keeps.
+// turn into the long layout just made, which stands for the import's own.
 ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool skip_seen,
                              ImportMode mode, const std::string& turned_copy) {
   ImportResult result;
@@ -250,12 +250,12 @@ ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool sk
   for (size_t i = kept; i < table.sites.size(); ++i) {
     randombytes_buf(table.sites[i].id.data(), table.sites[i].id.size());
   }
-  if (mode == ImportMode::kReplace) {
-    if (!turned_copy.empty()) {
-      result.kept_copy = turned_copy;
-    } else if (state.data_file->Length() > 0) {
-      result.backup = KeepRecoveryCopy(state, &result.kept_copy);
-    }
+  // The turn kept the DOS file as it was before the import; a copy of the
+  // long file now would take that copy's place.
+  if (!turned_copy.empty()) {
+    result.kept_copy = turned_copy;
+  } else if (mode == ImportMode::kReplace) {
+    if (state.data_file->Length() > 0) result.backup = KeepRecoveryCopy(state, &result.kept_copy);
   } else {
     result.backup = BackupDataFile(state);
   }
@@ -268,12 +268,16 @@ ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool sk
   return result;
 }
 
-std::string MisfitText(uint8_t cut, uint8_t lost, Field field) {
-  const uint8_t bit = static_cast<uint8_t>(1u << static_cast<int>(field));
-  std::string text = MessageFieldName(field) + ": ";
-  if (cut & bit) text += "cut to " + std::to_string(FieldWidth(field)) + " characters";
-  if ((cut & bit) && (lost & bit)) text += ", ";
-  if (lost & bit) text += "characters code page 437 lacks";
+// The fields of `mask` by their short names, after `what`; nothing for none.
+std::string MisfitFields(std::string_view what, uint8_t mask) {
+  static constexpr std::string_view kShortNames[kFieldCount] = {"Name",     "Address",  "Type",
+                                                                "Username", "Password", "Comment"};
+  std::string text;
+  for (size_t f = 0; f < kFieldCount; ++f) {
+    if ((mask & (1u << f)) == 0) continue;
+    text += text.empty() ? std::string(what) + ": " : std::string(", ");
+    text += kShortNames[f];
+  }
   return text;
 }
 
@@ -281,14 +285,10 @@ std::string MisfitText(uint8_t cut, uint8_t lost, Field field) {
 
 ImportMisfit::~ImportMisfit() { platform::WipeString(name); }
 
-std::string DescribeImportMisfit(const ImportMisfit& misfit) {
-  std::string line = misfit.name.empty() ? std::string("(no name)") : misfit.name;
-  for (const Field field : kAllFields) {
-    const uint8_t bit = static_cast<uint8_t>(1u << static_cast<int>(field));
-    if (((misfit.fields.cut | misfit.fields.lost) & bit) == 0) continue;
-    line += "  " + MisfitText(misfit.fields.cut, misfit.fields.lost, field);
-  }
-  return line;
+std::string DescribeImportMisfit(const FieldMisfits& misfits) {
+  const std::string cut = MisfitFields("cut", misfits.cut);
+  const std::string lost = MisfitFields("lost characters", misfits.lost);
+  return cut.empty() || lost.empty() ? cut + lost : cut + "; " + lost;
 }
 
 ImportResult ImportTextFile(SiteState& state, const std::string& name, ImportMode mode,
@@ -351,7 +351,6 @@ ImportResult ImportTextFile(SiteState& state, const std::string& name, ImportMod
         reader.Start(reading);
         result = ImportLongSites(state, reader, skip_seen, mode, turned_copy);
         result.turned_long = true;
-        if (result.kept_copy.empty()) result.kept_copy = turned_copy;
         if (result.outcome == ImportResult::Outcome::kDone && result.status.ok()) {
           result.status = turned;
         }

@@ -62,9 +62,10 @@ enum class MisfitAnswer { kTurnLong, kCut, kCancel };
 // DOS file; `misfits` in file order.
 using AskAboutMisfits = std::function<MisfitAnswer(const std::vector<ImportMisfit>& misfits)>;
 
-// One line for a misfit, for the list that shows them: its name, then each
-// field that does not fit and how ("Password: cut to 15 characters").
-std::string DescribeImportMisfit(const ImportMisfit& misfit);
+// What of a site does not fit, for the list that shows them: the fields
+// that would be cut, then those that would lose characters
+// ("cut: Username, Password; lost characters: Name").
+std::string DescribeImportMisfit(const FieldMisfits& misfits);
 
 struct ImportResult {
   enum class Outcome {
