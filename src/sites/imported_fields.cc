@@ -22,13 +22,16 @@ struct WipedChars {
 };
 
 // Cuts `chars` to at most `limit` code points, at the last grapheme boundary
-// within them where there is one. True when it cut.
+// within them where there is one, and without the spaces the cut leaves at
+// its end (an import drops trailing spaces, so a field never ends in one).
+// True when it cut.
 bool CutToLimit(std::u32string& chars, size_t limit) {
   if (chars.size() <= limit) return false;
   const std::vector<size_t> starts = platform::GraphemeBoundaries(chars);
   size_t keep = limit;
   const auto after = std::upper_bound(starts.begin(), starts.end(), limit);
   if (after != starts.begin() && *(after - 1) > 0) keep = *(after - 1);
+  while (keep > 0 && chars[keep - 1] == U' ') --keep;
   platform::WipeMemory(chars.data() + keep, (chars.size() - keep) * sizeof(char32_t));
   chars.resize(keep);
   return true;

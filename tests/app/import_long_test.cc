@@ -187,6 +187,12 @@ TEST_F(ImportLongTest, TextIsMadeFitForALongField) {
       {"a name past the long limit is cut there, and said", "long.txt",
        std::string(300, 'n') + "\nhttps://l\n", {std::string(255, 'n'), "https://l"},
        "Sites with a field cut short: 1"},
+      {"the cut keeps a character and its mark together", "mark.txt",
+       std::string(254, 'n') + "q\xcc\x83zz\nhttps://m\n", {std::string(254, 'n'), "https://m"},
+       "Sites with a field cut short: 1"},
+      {"a cut that ends in spaces drops them", "spaces.txt",
+       "n\nhttps://s\n" + std::string(60, 't') + std::string(10, ' ') + "tail\n",
+       {"n", "https://s", std::string(60, 't')}, "Sites with a field cut short: 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
