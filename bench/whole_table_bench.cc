@@ -182,7 +182,7 @@ WholeTableCase Export(int n) {
 // Appending: the first half of the table is in the data file and the second
 // half comes from the import file. Replacing: the whole table from the file
 // over a whole table.
-WholeTableCase Import(int n, int mode) {
+WholeTableCase Import(int n, sites::ImportMode mode) {
   const Table& t = TableOf(n);
   const bool append = mode == sites::kImportAppend;
   const int kept = append ? n / 2 : n;
