@@ -58,6 +58,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       words.push_back(word);
       continue;
     }
+    // The commands for scripts and their options.
+    if (std::string error; word != "--") {
+      const ScriptOptionRead read = ReadScriptOption(arguments, &i, &line.script, &error);
+      if (read == ScriptOptionRead::kError) return UsageError(error);
+      if (read == ScriptOptionRead::kTaken) continue;
+    }
     if (word == "--") {
       options_ended = true;
     } else if (IsGenerateOption(word)) {
@@ -92,10 +98,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!known) return UsageError("unknown option " + word);
     }
   }
-  if (help) return CommandLine{CommandAction::kHelp, {}, {}, {}, {}};
-  if (version) return CommandLine{CommandAction::kVersion, {}, {}, {}, {}};
+  if (help) return CommandLine{CommandAction::kHelp, {}, {}, {}, {}, {}};
+  if (version) return CommandLine{CommandAction::kVersion, {}, {}, {}, {}, {}};
+  const bool script = line.script.command != ScriptCommand::kNone;
+  if (script && line.action != CommandAction::kRun) {
+    return UsageError("--encrypt, --decrypt and --change-passphrase take no other command");
+  }
   if (generator_option) {
     if (!generate) return UsageError("--length, --words and --no-... go with --generate");
+  }
+  if (generator_option && script) {
+    // --add or --edit --generate: the generated password is the site's.
+    std::string error;
+    const std::optional<sites::GeneratorOptions> options = ParseGenerateOptions(arguments, &error);
+    if (!options) return UsageError(error);
+    line.script.generate = true;
+    line.script.generator = *options;
+  } else if (generator_option) {
     if (line.action != CommandAction::kRun || !words.empty()) {
       return UsageError("--generate takes no data file or other command");
     }
@@ -114,6 +133,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       line.file_text.find_first_not_of(' ') == std::string::npos) {
     return UsageError("the option needs the name of a data file");
   }
+  if (const std::string wrong = CheckScriptOptions(line.script); !wrong.empty()) {
+    return UsageError(wrong);
+  }
+  if (script) line.action = CommandAction::kScript;
   return line;
 }
 
@@ -131,6 +154,8 @@ std::string UsageText() {
          "  -h, --help                show this help and exit\n"
          "  -V, --version             show the version and exit\n"
          "  --                        end of options: the rest is the file name\n"
+         "\n" +
+         ScriptUsageText() +
          "\n"
          "See linkvlt(1) for the screens, the keys and the files.\n";
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli_options.h"
 #include "sites/password_generator.h"
 
 namespace app {
@@ -21,6 +22,7 @@ enum class CommandAction {
   kDecrypt,           // --decrypt: back to the exact plain file
   kChangePassphrase,  // --change-passphrase
   kGenerate,          // --generate: one password on standard output
+  kScript,            // --find, --list, --show, --copy, --add, --edit, --delete
   kUsageError,        // an unknown or misused option: usage on stderr, status 2
 };
 
@@ -32,6 +34,8 @@ struct CommandLine {
   std::optional<int> passphrase_fd;  // --passphrase-fd N
   std::string error;                 // for kUsageError: what was wrong
   sites::GeneratorOptions generate;  // for kGenerate
+  // The commands for scripts (cli_options.h); for kScript.
+  ScriptOptions script;
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

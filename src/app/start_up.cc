@@ -1,11 +1,14 @@
 #include "app/start_up.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <iostream>
 #include <memory>
 #include <optional>
 
 #include "app/about_box.h"
+#include "app/cli_script.h"
 #include "app/command_line.h"
 #include "app/command_loop.h"
 #include "app/deferred_backend.h"
@@ -229,7 +232,8 @@ int StartUp(const StartOptions& options) {
   const bool reads_passphrase = line.action == CommandAction::kRun ||
                                 line.action == CommandAction::kEncrypt ||
                                 line.action == CommandAction::kDecrypt ||
-                                line.action == CommandAction::kChangePassphrase;
+                                line.action == CommandAction::kChangePassphrase ||
+                                line.action == CommandAction::kScript;
   if (line.passphrase_fd && reads_passphrase) {
     if (platform::Status open = platform::CheckPassphraseDescriptor(*line.passphrase_fd);
         !open.ok()) {
@@ -256,6 +260,18 @@ int StartUp(const StartOptions& options) {
     }
     case CommandAction::kGenerate:
       return RunGenerateCommand(line.generate, SettingsFilesFor(options), output, errors);
+    // The commands for scripts.
+    case CommandAction::kScript: {
+      ScriptIo io;
+      io.passphrase_fd = line.passphrase_fd;
+      io.policy = options.seal_policy;
+      io.settings_files = SettingsFilesFor(options);
+      io.output = &output;
+      io.errors = &errors;
+      io.output_is_terminal = options.output == nullptr && isatty(STDOUT_FILENO);
+      io.file_name = DataFileName(line.file_text, settings::DefaultDataFileName(io.settings_files));
+      return RunScriptCommand(line.script, std::move(io));
+    }
     case CommandAction::kRun: break;
   }
   return RunProgram(line, options, errors);

@@ -1,0 +1,111 @@
+#include "app/cli_match.h"
+
+#include <charconv>
+#include <optional>
+
+#include "platform/cp437.h"
+#include "platform/unicode_text.h"
+#include "sites/site_filter.h"
+#include "sites/site_table.h"
+
+namespace app {
+
+namespace {
+
+std::string_view WithoutTrailingSpaces(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+// Text folded as the layout's comparisons fold it; nothing for a text a DOS
+// field cannot hold.
+std::optional<std::string> FoldedNeedle(sites::Layout layout, std::string_view utf8) {
+  utf8 = WithoutTrailingSpaces(utf8);
+  if (layout == sites::Layout::kLong) return platform::CaseFold(utf8, true);
+  const std::optional<std::string> cp437 = platform::Utf8ToCp437(utf8);
+  if (!cp437) return std::nullopt;
+  return platform::UpperCp437(*cp437);
+}
+
+// A site's field folded the same way (a DOS field is CP437 already).
+std::string FoldedField(const sites::Site& site, sites::Field field) {
+  if (site.layout == sites::Layout::kLong) return platform::CaseFold(site.Text(field), true);
+  return platform::UpperCp437(site.Text(field));
+}
+
+std::optional<int> SiteNumber(const std::string& word, int count) {
+  int value = 0;
+  const char* end = word.data() + word.size();
+  const auto [at, error] = std::from_chars(word.data(), end, value);
+  if (word.empty() || word[0] == '-' || word[0] == '+' || error != std::errc() || at != end) {
+    return std::nullopt;
+  }
+  if (value < 1 || value > count) return 0;
+  return value;
+}
+
+}  // namespace
+
+std::vector<int> SitesHolding(sites::SiteState& state, std::string_view utf8_text) {
+  std::vector<int> found;
+  const std::optional<std::string> needle = FoldedNeedle(state.layout, utf8_text);
+  if (!needle) return found;
+  if (state.layout == sites::Layout::kDos) {
+    // The site list's filter: the same comparison, on the records as they lie.
+    sites::SiteFilter filter(&state.site_memory);
+    filter.Load(state);
+    filter.SetText(*platform::Utf8ToCp437(utf8_text));
+    found.assign(filter.shown().begin(), filter.shown().end());
+    return found;
+  }
+  platform::IgnoreError(
+      sites::ForEachSite(state, state.record_count,
+                         [&](int n, const sites::Site& site) {
+                           for (int f = 0; f < sites::kFieldCount; ++f) {
+                             const auto field = static_cast<sites::Field>(f);
+                             if (field == sites::Field::kPassword) continue;
+                             if (FoldedField(site, field).find(*needle) != std::string::npos) {
+                               found.push_back(n);
+                               break;
+                             }
+                           }
+                           return true;
+                         }),
+      "a long table is read from memory");
+  return found;
+}
+
+SiteChoice ChooseSite(sites::SiteState& state, const std::string& utf8_word,
+                      bool whole_name_only) {
+  SiteChoice choice;
+  if (const std::optional<int> number = SiteNumber(utf8_word, state.record_count)) {
+    choice.number = *number;
+    return choice;
+  }
+  const std::optional<std::string> needle = FoldedNeedle(state.layout, utf8_word);
+  if (!needle || needle->empty()) return choice;
+  std::vector<int> whole;
+  std::vector<int> part;
+  platform::IgnoreError(
+      sites::ForEachSite(state, state.record_count,
+                         [&](int n, const sites::Site& site) {
+                           const std::string name = FoldedField(site, sites::Field::kSiteName);
+                           if (name == *needle) {
+                             whole.push_back(n);
+                           } else if (!whole_name_only && whole.empty() &&
+                                      name.find(*needle) != std::string::npos) {
+                             part.push_back(n);
+                           }
+                           return true;
+                         }),
+      "a site that cannot be read is no site the word names");
+  const std::vector<int>& fits = whole.empty() ? part : whole;
+  if (fits.size() == 1) {
+    choice.number = fits.front();
+  } else if (fits.size() > 1) {
+    choice.several = fits;
+  }
+  return choice;
+}
+
+}  // namespace app
