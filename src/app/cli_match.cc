@@ -4,9 +4,11 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/secure_memory.h"
 #include "platform/unicode_text.h"
 #include "sites/site_filter.h"
 #include "sites/site_table.h"
+#include "sites/table_block.h"
 
 namespace app {
 
@@ -17,11 +19,22 @@ std::string_view WithoutTrailingSpaces(std::string_view text) {
   return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
+// Long text folded; ASCII, which most fields are, without utf8proc's
+// round trip (its fold is the small letters).
+std::string FoldedLong(std::string_view utf8) {
+  std::string folded(utf8);
+  for (char& c : folded) {
+    if (static_cast<unsigned char>(c) >= 0x80) return platform::CaseFold(utf8, true);
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
 // Text folded as the layout's comparisons fold it; nothing for a text a DOS
 // field cannot hold.
 std::optional<std::string> FoldedNeedle(sites::Layout layout, std::string_view utf8) {
   utf8 = WithoutTrailingSpaces(utf8);
-  if (layout == sites::Layout::kLong) return platform::CaseFold(utf8, true);
+  if (layout == sites::Layout::kLong) return FoldedLong(utf8);
   const std::optional<std::string> cp437 = platform::Utf8ToCp437(utf8);
   if (!cp437) return std::nullopt;
   return platform::UpperCp437(*cp437);
@@ -29,7 +42,7 @@ std::optional<std::string> FoldedNeedle(sites::Layout layout, std::string_view u
 
 // A site's field folded the same way (a DOS field is CP437 already).
 std::string FoldedField(const sites::Site& site, sites::Field field) {
-  if (site.layout == sites::Layout::kLong) return platform::CaseFold(site.Text(field), true);
+  if (site.layout == sites::Layout::kLong) return FoldedLong(site.Text(field));
   return platform::UpperCp437(site.Text(field));
 }
 
@@ -80,25 +93,54 @@ SiteChoice ChooseSite(sites::SiteState& state, const std::string& utf8_word,
   SiteChoice choice;
   if (const std::optional<int> number = SiteNumber(utf8_word, state.record_count)) {
     choice.number = *number;
+    choice.was_number = true;
     return choice;
   }
   const std::optional<std::string> needle = FoldedNeedle(state.layout, utf8_word);
   if (!needle || needle->empty()) return choice;
   std::vector<int> whole;
   std::vector<int> part;
-  platform::IgnoreError(
+  const auto weigh = [&](int n, std::string_view name) {
+    if (name == *needle) {
+      whole.push_back(n);
+    } else if (!whole_name_only && whole.empty() && name.find(*needle) != std::string::npos) {
+      part.push_back(n);
+    }
+  };
+  if (state.layout == sites::Layout::kDos) {
+    // The names as they lie in the records, folded in place: no site is
+    // made of the other fields (a launcher waits for this).
+    std::string name;
+    platform::IgnoreError(
+        sites::ForEachTableBlock(state, state.record_count,
+                                 [&](int first, std::span<const uint8_t> records) {
+                                   const int in_block = sites::RecordsIn(records);
+                                   for (int i = 0; i < in_block; ++i) {
+                                     const auto* at = records.data() + static_cast<size_t>(i) *
+                                                                           sites::kRecordSize;
+                                     const std::string_view field(
+                                         reinterpret_cast<const char*>(at),
+                                         sites::FieldWidth(sites::Field::kSiteName));
+                                     name.assign(sites::TrimTrailingSpaces(field));
+                                     for (char& c : name) {
+                                       c = static_cast<char>(
+                                           platform::UpperCp437(static_cast<uint8_t>(c)));
+                                     }
+                                     weigh(first + i, name);
+                                   }
+                                   return true;
+                                 }),
+        "a site that cannot be read is no site the word names");
+    platform::WipeString(name);
+  } else {
+    platform::IgnoreError(
       sites::ForEachSite(state, state.record_count,
                          [&](int n, const sites::Site& site) {
-                           const std::string name = FoldedField(site, sites::Field::kSiteName);
-                           if (name == *needle) {
-                             whole.push_back(n);
-                           } else if (!whole_name_only && whole.empty() &&
-                                      name.find(*needle) != std::string::npos) {
-                             part.push_back(n);
-                           }
+                           weigh(n, FoldedField(site, sites::Field::kSiteName));
                            return true;
                          }),
-      "a site that cannot be read is no site the word names");
+      "a long table is read from memory");
+  }
   const std::vector<int>& fits = whole.empty() ? part : whole;
   if (fits.size() == 1) {
     choice.number = fits.front();

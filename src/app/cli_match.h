@@ -21,6 +21,7 @@ std::vector<int> SitesHolding(sites::SiteState& state, std::string_view utf8_tex
 struct SiteChoice {
   int number = 0;             // the site meant; 0 when none or several are
   std::vector<int> several;   // the sites the name fits, when more than one
+  bool was_number = false;    // the word is a number (outside 1..count when number is 0)
 };
 
 // The site a SITE word means: a number 1..count; else the sites whose name

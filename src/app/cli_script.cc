@@ -51,8 +51,12 @@ int ChosenSite(sites::SiteState& state, const ScriptOptions& options, const Scri
     io.Say("\"" + options.target + "\" names " + std::to_string(choice.several.size()) +
            " sites; give its number:\n" + lines);
     *status = kScriptRefused;
+  } else if (choice.was_number) {
+    io.Say("there is no site " + options.target + " (the file holds " +
+           std::to_string(state.record_count) + ")");
+    *status = kScriptNotFound;
   } else {
-    io.Say("no site " + std::string(whole ? "is named " : "has the number or name ") + "\"" +
+    io.Say("no site " + std::string(whole ? "is named " : "has a name like ") + "\"" +
            options.target + "\"");
     *status = kScriptNotFound;
   }
