@@ -70,6 +70,14 @@ platform::Status LoadLongTable(SiteState& state, platform::RecordStore& file) {
 // has one. A DOS file leaves no long table behind.
 platform::Status TakeLayout(SiteState& state, platform::RecordStore& file, FileStart start) {
   if (start == FileStart::kLong) return LoadLongTable(state, file);
+  // A sealed payload of records is whole records; a plain file may end in
+  // part of one, which is kept (data_file_warnings.h).
+  if (file.sealed() && file.Length() % kRecordSize != 0) {
+    return platform::Status::Failure(
+        platform::ErrorKind::kRefused, EINVAL,
+        platform::FileNameForDisplay(state.data_file_name) +
+            ": the encrypted data file is damaged (its length is wrong)");
+  }
   ForgetLongTable(state);
   state.layout = Layout::kDos;
   return {};
