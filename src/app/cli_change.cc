@@ -1,6 +1,5 @@
 #include "app/cli_change.h"
 
-#include <sodium.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,51 +101,26 @@ std::string SiteWords(int number, const sites::Site& site) {
   return "site " + std::to_string(number) + " (" + site.Utf8(sites::Field::kSiteName) + ")";
 }
 
-// The long layout's order: the name case-folded and accent-blind, then its
-// code points (UTF-8 bytes compare in code point order).
-bool LongNameLess(const sites::LongSite& a, const sites::LongSite& b) {
-  const std::string& an = a.Text(sites::Field::kSiteName);
-  const std::string& bn = b.Text(sites::Field::kSiteName);
-  const std::string af = platform::CaseFold(an, true);
-  const std::string bf = platform::CaseFold(bn, true);
-  return af != bf ? af < bf : an < bn;
-}
-
-// The long table with the site sorted in; its number in *number.
-platform::Status AddLongSite(sites::SiteState& state, const sites::Site& site, int* number) {
-  if (state.long_table.sites.size() >= sites::kMaxLongSites) {
-    return platform::Status::Failure(platform::ErrorKind::kSystem, EFBIG,
-                                     "The table holds 32,767 sites already");
-  }
-  if (!platform::CryptoReady()) {
-    return platform::Status::Failure(platform::ErrorKind::kSystem, EIO,
-                                     "No random numbers for the site's id");
-  }
-  sites::LongSite added = sites::LongFromSite(site);
-  randombytes_buf(added.id.data(), added.id.size());
-  added.created = added.changed = sites::NowForSites();
-  const sites::SiteId id = added.id;
-  sites::LongTable table = state.long_table;
-  table.sites.push_back(std::move(added));
-  std::stable_sort(table.sites.begin(), table.sites.end(), LongNameLess);
-  const auto at = std::find_if(table.sites.begin(), table.sites.end(),
-                               [&id](const sites::LongSite& s) { return s.id == id; });
-  *number = static_cast<int>(at - table.sites.begin()) + 1;
-  return sites::RewriteLongTable(state, std::move(table));
-}
-
-// The DOS table with the site sorted in, as the entry form adds; its number
-// (the first record equal to it) in *number.
-platform::Status AddDosSite(sites::SiteState& state, const sites::Site& site, int* number) {
-  state.record_buffer = sites::RecordFromSite(site);
-  if (platform::Status added = sites::AddSite(state); !added.ok()) return added;
-  if (platform::Status reopened = sites::ReopenDataFile(state); !reopened.ok()) return reopened;
-  const sites::Site stored = sites::SiteFromRecord(sites::RecordFromSite(site));
-  return sites::ForEachSite(state, state.record_count, [&](int n, const sites::Site& s) {
-    if (s != stored) return true;
-    *number = n;
-    return false;
-  });
+// The number the site added last has now that it is sorted in: the site of
+// its fields (for a long file the newest of them, which has a fresh id).
+int NumberOfAdded(sites::SiteState& state, const sites::Site& site) {
+  const sites::Site stored = state.layout == sites::Layout::kDos
+                                 ? sites::SiteFromRecord(sites::RecordFromSite(site))
+                                 : site;
+  int number = 0;
+  sites::LongTime newest = 0;
+  platform::IgnoreError(
+      sites::ForEachSite(state, state.record_count,
+                         [&](int n, const sites::Site& s) {
+                           if (s.fields != stored.fields) return true;
+                           if (number == 0 || s.created > newest) {
+                             number = n;
+                             newest = s.created;
+                           }
+                           return state.layout == sites::Layout::kLong;
+                         }),
+      "the site was written; only its number is told");
+  return number;
 }
 
 bool Done(const platform::Status& status, const ScriptIo& io) {
@@ -222,12 +196,12 @@ int RunAdd(sites::SiteState& state, const ScriptOptions& options, const ScriptIo
   const bool applied = ApplyFields(options, &password, &site, io);
   platform::WipeString(password);
   if (!applied) return kScriptRefused;
-  int number = 0;
-  const platform::Status added = state.layout == sites::Layout::kLong
-                                     ? AddLongSite(state, site, &number)
-                                     : AddDosSite(state, site, &number);
-  if (!Done(added, io)) return kScriptRefused;
-  io.Say(SiteWords(number, site) + " added");
+  if (!Done(sites::AddSite(state, site), io)) return kScriptRefused;
+  if (const platform::Status recounted = sites::ReopenDataFile(state); !recounted.ok()) {
+    io.Say(recounted, "; the site was added");
+    return kScriptDone;
+  }
+  io.Say(SiteWords(NumberOfAdded(state, site), site) + " added");
   return kScriptDone;
 }
 
@@ -247,14 +221,7 @@ int RunEdit(sites::SiteState& state, int number, const ScriptOptions& options,
   const bool applied = ApplyFields(options, given ? &password : nullptr, &site, io);
   platform::WipeString(password);
   if (!applied) return kScriptRefused;
-  platform::Status saved;
-  if (state.layout == sites::Layout::kLong) {
-    saved = sites::WriteSite(state, number, site);
-  } else {
-    state.record_buffer = sites::RecordFromSite(site);
-    saved = sites::SaveEditedSite(state, number);
-  }
-  if (!Done(saved, io)) return kScriptRefused;
+  if (!Done(sites::SaveEditedSite(state, number, site), io)) return kScriptRefused;
   io.Say(SiteWords(number, site) + " changed");
   return kScriptDone;
 }
@@ -276,26 +243,12 @@ int RunDelete(sites::SiteState& state, int number, const ScriptOptions& options,
       return kScriptRefused;
     }
   }
-  if (state.layout == sites::Layout::kLong) {
-    sites::LongTable table = state.long_table;
-    const auto at = table.sites.begin() + (number - 1);
-    if (table.tombstones.size() >= sites::kMaxTombstones) {
-      // The oldest deletion makes room: a merge that far behind is unlikely.
-      table.tombstones.erase(std::min_element(
-          table.tombstones.begin(), table.tombstones.end(),
-          [](const sites::Tombstone& a, const sites::Tombstone& b) { return a.deleted < b.deleted; }));
-    }
-    table.tombstones.push_back({at->id, sites::NowForSites()});
-    table.sites.erase(at);
-    if (!Done(sites::RewriteLongTable(state, std::move(table)), io)) return kScriptRefused;
-  } else {
-    const sites::DeletionResult deleted = sites::DeleteRecords(state, number);
-    if (!deleted.backup.ok()) {
-      io.Say(deleted.backup, "; no backup copy could be made, so nothing was deleted");
-      return kScriptRefused;
-    }
-    if (!Done(deleted.rewrite, io)) return kScriptRefused;
+  const sites::DeletionResult deleted = sites::DeleteRecords(state, number);
+  if (!deleted.backup.ok()) {
+    io.Say(deleted.backup, "; no backup copy could be made, so nothing was deleted");
+    return kScriptRefused;
   }
+  if (!Done(deleted.rewrite, io)) return kScriptRefused;
   io.Say(SiteWords(number, site) + " deleted");
   return kScriptDone;
 }
