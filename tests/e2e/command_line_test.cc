@@ -35,20 +35,24 @@ struct Result {
   std::string err;
 };
 
-// The program run by /bin/sh in `folder`: `arguments` is shell text (the
-// caller quotes), `input` its standard input, `env` words put before it.
-Result Linkvlt(const TempDir& folder, const std::string& arguments, const std::string& input = "",
-               const std::string& env = "") {
+// A command run by /bin/sh in `folder` (shell text: the caller quotes), with
+// `input` on its standard input and no settings of the user's.
+Result Shell(const TempDir& folder, const std::string& command, const std::string& input) {
   WriteBytes(folder.File(".in"), input);
-  const std::string command = "cd " + ShellQuote(folder.path()) +
-                              " && XDG_CONFIG_HOME=/nonexistent " + env + " " +
-                              ShellQuote(LV_EXE) + " " + arguments + " <.in >.out 2>.err";
+  const std::string line = "cd " + ShellQuote(folder.path()) +
+                           " && XDG_CONFIG_HOME=/nonexistent " + command + " <.in >.out 2>.err";
   Result r;
-  const int status = std::system(command.c_str());
+  const int status = std::system(line.c_str());
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.out = ReadBytes(folder.File(".out"));
   r.err = ReadBytes(folder.File(".err"));
   return r;
+}
+
+// The program so, `env` words put before it.
+Result Linkvlt(const TempDir& folder, const std::string& arguments, const std::string& input = "",
+               const std::string& env = "") {
+  return Shell(folder, env + " " + ShellQuote(LV_EXE) + " " + arguments, input);
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -406,6 +410,28 @@ TEST_F(ClipboardCommandTest, CopyFillsTheClipboardAndClearsItLater) {
   const Result no_tool = Run("--copy gitlab S.DAT", "", "DISPLAY= WAYLAND_DISPLAY=");
   EXPECT_EQ(no_tool.status, 2);
   EXPECT_NE(no_tool.err.find("no copy tool"), std::string::npos) << no_tool.err;
+}
+
+// The launcher in contrib/ with a menu that picks a line as a user would:
+// the chosen site's password reaches the clipboard, plain or encrypted.
+TEST_F(ClipboardCommandTest, TheMenuLauncherCopiesTheChosenSitesPassword) {
+  std::filesystem::create_symlink(LV_EXE, tools.File("bin/linkvlt"));
+  const std::string launcher = ShellQuote(testing_support::SourcePath("contrib/linkvlt-menu"));
+  Result r = Shell(dir, Env(60) + " LINKVLT_MENU='grep Gitlab' sh " + launcher + " S.DAT", "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(FileHolds(tools.File("clip"), "pw-gitlab"));
+  // Nothing chosen (the menu left with Esc): nothing copied, status 1.
+  r = Shell(dir, Env(60) + " LINKVLT_MENU=false sh " + launcher + " S.DAT", "");
+  EXPECT_EQ(r.status, 1);
+
+  WriteBytes(dir.File("pass"), "tiger lily 42 x\n");
+  ASSERT_EQ(Run("--encrypt --passphrase-fd 3 S.DAT 3<pass").status, 0);
+  r = Shell(dir,
+            Env(60) + " LINKVLT_MENU='grep GitHub' LINKVLT_ASKPASS='cat pass' sh " + launcher +
+                " S.DAT",
+            "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(FileHolds(tools.File("clip"), "pw-github"));
 }
 
 // The data file held by the full-screen program: reads go on, changes are
