@@ -54,7 +54,8 @@ std::string UniqueName(const Table& table) {
   for (size_t i = table.sorted.size() / 2; i < table.sorted.size(); ++i) {
     const std::string name(
         sites::TrimTrailingSpaces(table.sorted[i].FieldView(sites::Field::kSiteName)));
-    if (counts[name] == 1 && !name.empty() && name.find_first_not_of("0123456789") != std::string::npos) {
+    if (counts[name] == 1 && !name.empty() &&
+        name.find_first_not_of("0123456789") != std::string::npos) {
       return name;
     }
   }
@@ -112,14 +113,13 @@ void RegisterCommandLineBenchmarks() {
     bool long_layout;
     bool find;
   };
-  for (const Case& c : {Case{"CommandLine/show", false, false}, Case{"CommandLine/find", false, true},
-                        Case{"CommandLine/show_long", true, false},
-                        Case{"CommandLine/find_long", true, true}}) {
+  for (const Case& c :
+       {Case{"CommandLine/show", false, false}, Case{"CommandLine/find", false, true},
+        Case{"CommandLine/show_long", true, false}, Case{"CommandLine/find_long", true, true}}) {
     for (const int n : kSizes) {
-      benchmark::RegisterBenchmark(c.name,
-                                   [c, n](benchmark::State& state) {
-                                     MeasureCommand(state, n, c.long_layout, c.find);
-                                   })
+      benchmark::RegisterBenchmark(
+          c.name,
+          [c, n](benchmark::State& state) { MeasureCommand(state, n, c.long_layout, c.find); })
           ->Arg(n)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)

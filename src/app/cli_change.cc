@@ -80,9 +80,9 @@ bool ApplyFields(const ScriptOptions& options, const std::string* password, site
                  const ScriptIo& io) {
   for (int f = 0; f < sites::kFieldCount; ++f) {
     const auto field = static_cast<sites::Field>(f);
-    const std::string* given =
-        field == sites::Field::kPassword ? password
-                                         : (options.values[f] ? &*options.values[f] : nullptr);
+    const std::string* given = field == sites::Field::kPassword
+                                   ? password
+                                   : (options.values[f] ? &*options.values[f] : nullptr);
     if (!given) continue;
     std::string why;
     if (!TextForField(site->layout, field, *given, options.cut, &site->Text(field), &why)) {
@@ -109,17 +109,16 @@ int NumberOfAdded(sites::SiteState& state, const sites::Site& site) {
                                  : site;
   int number = 0;
   sites::LongTime newest = 0;
-  platform::IgnoreError(
-      sites::ForEachSite(state, state.record_count,
-                         [&](int n, const sites::Site& s) {
-                           if (s.fields != stored.fields) return true;
-                           if (number == 0 || s.created > newest) {
-                             number = n;
-                             newest = s.created;
-                           }
-                           return state.layout == sites::Layout::kLong;
-                         }),
-      "the site was written; only its number is told");
+  platform::IgnoreError(sites::ForEachSite(state, state.record_count,
+                                           [&](int n, const sites::Site& s) {
+                                             if (s.fields != stored.fields) return true;
+                                             if (number == 0 || s.created > newest) {
+                                               number = n;
+                                               newest = s.created;
+                                             }
+                                             return state.layout == sites::Layout::kLong;
+                                           }),
+                        "the site was written; only its number is told");
   return number;
 }
 
@@ -164,7 +163,8 @@ bool TextForField(sites::Layout layout, sites::Field field, std::string_view utf
   std::optional<std::string> cp437 = platform::Utf8ToCp437(nfc_utf8);
   if (!cp437) {
     if (!cut) {
-      *why = Named(field) + " holds characters a DOS data file cannot (code page 437; --cut "
+      *why = Named(field) +
+             " holds characters a DOS data file cannot (code page 437; --cut "
              "puts ? for them)";
       return false;
     }
@@ -205,16 +205,16 @@ int RunAdd(sites::SiteState& state, const ScriptOptions& options, const ScriptIo
   return kScriptDone;
 }
 
-int RunEdit(sites::SiteState& state, int number, const ScriptOptions& options,
-            const ScriptIo& io) {
+int RunEdit(sites::SiteState& state, int number, const ScriptOptions& options, const ScriptIo& io) {
   std::string password;
   bool given = false;
   if (!NewPassword(options, false, &password, &given, io)) return kScriptRefused;
   bool any = given;
   for (const auto& value : options.values) any |= value.has_value();
   if (!any) {
-    io.Say("--edit needs a field to change (--name, --address, --type, --user, --comment, "
-           "--password-stdin or --generate)");
+    io.Say(
+        "--edit needs a field to change (--name, --address, --type, --user, --comment, "
+        "--password-stdin or --generate)");
     return kScriptRefused;
   }
   sites::Site site = sites::SiteAt(state, number);
@@ -234,8 +234,9 @@ int RunDelete(sites::SiteState& state, int number, const ScriptOptions& options,
     const platform::Status asked =
         platform::AskOnTerminal("Delete " + SiteWords(number, site) + "? (y/N) ", &yes);
     if (!asked.ok()) {
-      io.Say("--delete asks on the terminal, and there is none (--yes deletes without asking); "
-             "nothing was deleted");
+      io.Say(
+          "--delete asks on the terminal, and there is none (--yes deletes without asking); "
+          "nothing was deleted");
       return kScriptRefused;
     }
     if (!yes) {

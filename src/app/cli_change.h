@@ -17,8 +17,7 @@
 namespace app {
 
 int RunAdd(sites::SiteState& state, const ScriptOptions& options, const ScriptIo& io);
-int RunEdit(sites::SiteState& state, int number, const ScriptOptions& options,
-            const ScriptIo& io);
+int RunEdit(sites::SiteState& state, int number, const ScriptOptions& options, const ScriptIo& io);
 int RunDelete(sites::SiteState& state, int number, const ScriptOptions& options,
               const ScriptIo& io);
 

@@ -8,8 +8,7 @@
 
 namespace app {
 
-int RunCopy(sites::SiteState& state, int number, const ScriptOptions& options,
-            const ScriptIo& io) {
+int RunCopy(sites::SiteState& state, int number, const ScriptOptions& options, const ScriptIo& io) {
   const sites::Field field = options.field.value_or(sites::Field::kPassword);
   const std::string what = std::string(WordOfField(field)) + " of site " + std::to_string(number);
   const int seconds = view::ClipboardSeconds(state);

@@ -10,7 +10,6 @@
 
 namespace app {
 
-int RunCopy(sites::SiteState& state, int number, const ScriptOptions& options,
-            const ScriptIo& io);
+int RunCopy(sites::SiteState& state, int number, const ScriptOptions& options, const ScriptIo& io);
 
 }  // namespace app

@@ -34,7 +34,8 @@ std::string SiteListJson(const std::string& file_name, const std::vector<Numbere
   ordered_json document;
   document["file"] = file_name;
   document["sites"] = ordered_json::array();
-  for (const NumberedSite& site : sites) document["sites"].push_back(SiteObject(site, std::nullopt));
+  for (const NumberedSite& site : sites)
+    document["sites"].push_back(SiteObject(site, std::nullopt));
   return Dump(document);
 }
 

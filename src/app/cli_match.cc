@@ -88,8 +88,7 @@ std::vector<int> SitesHolding(sites::SiteState& state, std::string_view utf8_tex
   return found;
 }
 
-SiteChoice ChooseSite(sites::SiteState& state, const std::string& utf8_word,
-                      bool whole_name_only) {
+SiteChoice ChooseSite(sites::SiteState& state, const std::string& utf8_word, bool whole_name_only) {
   SiteChoice choice;
   if (const std::optional<int> number = SiteNumber(utf8_word, state.record_count)) {
     choice.number = *number;
@@ -112,34 +111,31 @@ SiteChoice ChooseSite(sites::SiteState& state, const std::string& utf8_word,
     // made of the other fields (a launcher waits for this).
     std::string name;
     platform::IgnoreError(
-        sites::ForEachTableBlock(state, state.record_count,
-                                 [&](int first, std::span<const uint8_t> records) {
-                                   const int in_block = sites::RecordsIn(records);
-                                   for (int i = 0; i < in_block; ++i) {
-                                     const auto* at = records.data() + static_cast<size_t>(i) *
-                                                                           sites::kRecordSize;
-                                     const std::string_view field(
-                                         reinterpret_cast<const char*>(at),
-                                         sites::FieldWidth(sites::Field::kSiteName));
-                                     name.assign(sites::TrimTrailingSpaces(field));
-                                     for (char& c : name) {
-                                       c = static_cast<char>(
-                                           platform::UpperCp437(static_cast<uint8_t>(c)));
-                                     }
-                                     weigh(first + i, name);
-                                   }
-                                   return true;
-                                 }),
+        sites::ForEachTableBlock(
+            state, state.record_count,
+            [&](int first, std::span<const uint8_t> records) {
+              const int in_block = sites::RecordsIn(records);
+              for (int i = 0; i < in_block; ++i) {
+                const auto* at = records.data() + static_cast<size_t>(i) * sites::kRecordSize;
+                const std::string_view field(reinterpret_cast<const char*>(at),
+                                             sites::FieldWidth(sites::Field::kSiteName));
+                name.assign(sites::TrimTrailingSpaces(field));
+                for (char& c : name) {
+                  c = static_cast<char>(platform::UpperCp437(static_cast<uint8_t>(c)));
+                }
+                weigh(first + i, name);
+              }
+              return true;
+            }),
         "a site that cannot be read is no site the word names");
     platform::WipeString(name);
   } else {
-    platform::IgnoreError(
-      sites::ForEachSite(state, state.record_count,
-                         [&](int n, const sites::Site& site) {
-                           weigh(n, FoldedField(site, sites::Field::kSiteName));
-                           return true;
-                         }),
-      "a long table is read from memory");
+    platform::IgnoreError(sites::ForEachSite(state, state.record_count,
+                                             [&](int n, const sites::Site& site) {
+                                               weigh(n, FoldedField(site, sites::Field::kSiteName));
+                                               return true;
+                                             }),
+                          "a long table is read from memory");
   }
   const std::vector<int>& fits = whole.empty() ? part : whole;
   if (fits.size() == 1) {

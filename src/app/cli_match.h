@@ -19,15 +19,14 @@ namespace app {
 std::vector<int> SitesHolding(sites::SiteState& state, std::string_view utf8_text);
 
 struct SiteChoice {
-  int number = 0;             // the site meant; 0 when none or several are
-  std::vector<int> several;   // the sites the name fits, when more than one
-  bool was_number = false;    // the word is a number (outside 1..count when number is 0)
+  int number = 0;            // the site meant; 0 when none or several are
+  std::vector<int> several;  // the sites the name fits, when more than one
+  bool was_number = false;   // the word is a number (outside 1..count when number is 0)
 };
 
 // The site a SITE word means: a number 1..count; else the sites whose name
 // is the word, case-blind; when none is, with `whole_name_only` unset, the
 // sites whose name holds it.
-SiteChoice ChooseSite(sites::SiteState& state, const std::string& utf8_word,
-                      bool whole_name_only);
+SiteChoice ChooseSite(sites::SiteState& state, const std::string& utf8_word, bool whole_name_only);
 
 }  // namespace app

@@ -25,11 +25,11 @@ Status UnsealForScript(platform::SealedFile& file, const ScriptIo& io) {
   Status unsealed;
   for (int i = 0; i < tries; ++i) {
     platform::SecureBytes line;
-    Status read = io.passphrase_fd
-                      ? platform::ReadPassphraseLine(*io.passphrase_fd, &line)
-                      : platform::PromptPassphrase(
-                            "Passphrase for " + platform::FileNameForDisplay(io.file_name) + ": ",
-                            &line);
+    Status read =
+        io.passphrase_fd
+            ? platform::ReadPassphraseLine(*io.passphrase_fd, &line)
+            : platform::PromptPassphrase(
+                  "Passphrase for " + platform::FileNameForDisplay(io.file_name) + ": ", &line);
     if (!read.ok()) return read;
     platform::Passphrase passphrase;
     if (Status made = platform::PassphraseFromLine(line, &passphrase); !made.ok()) return made;
@@ -69,7 +69,7 @@ bool OpenForScript(sites::SiteState& state, ScriptAccess access, bool may_create
   if (!may_create && !platform::IsRegularFile(io.file_name)) {
     std::error_code error;
     io.Say(std::filesystem::exists(io.file_name, error) ? "not a regular file"
-                                                         : "no such data file");
+                                                        : "no such data file");
     return false;
   }
   const Status opened = sites::DataFileIsSealed(io.file_name) ? OpenSealed(state, access, io)

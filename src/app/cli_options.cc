@@ -25,13 +25,13 @@ struct ValueOption {
 };
 
 constexpr ValueOption kValues[] = {
-    {"--name", sites::Field::kSiteName}, {"--address", sites::Field::kAddress},
-    {"--type", sites::Field::kSiteType}, {"--user", sites::Field::kUsername},
+    {"--name", sites::Field::kSiteName},   {"--address", sites::Field::kAddress},
+    {"--type", sites::Field::kSiteType},   {"--user", sites::Field::kUsername},
     {"--comment", sites::Field::kComment},
 };
 
-constexpr const char* kFieldWords[sites::kFieldCount] = {"name", "address", "type",
-                                                          "user", "password", "comment"};
+constexpr const char* kFieldWords[sites::kFieldCount] = {"name", "address",  "type",
+                                                         "user", "password", "comment"};
 
 // "--opt VALUE" or "--opt=VALUE": true when the word is that option, with
 // *value set; *missing when the value is not there.
@@ -53,15 +53,14 @@ bool OptionValue(const std::vector<std::string>& arguments, size_t* i, const std
   return false;
 }
 
-bool Changes(ScriptCommand c) {
-  return c == ScriptCommand::kAdd || c == ScriptCommand::kEdit;
-}
+bool Changes(ScriptCommand c) { return c == ScriptCommand::kAdd || c == ScriptCommand::kEdit; }
 
 }  // namespace
 
 std::optional<sites::Field> FieldOfWord(const std::string& word) {
   std::string lower;
-  for (const char c : word) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  for (const char c : word)
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   for (int f = 0; f < sites::kFieldCount; ++f) {
     if (lower == kFieldWords[f]) return static_cast<sites::Field>(f);
   }
@@ -76,12 +75,12 @@ ScriptOptionRead ReadScriptOption(const std::vector<std::string>& arguments, siz
   std::string value;
   bool missing = false;
   for (const CommandOption& c : kCommands) {
-    const bool mine = c.takes_value ? OptionValue(arguments, i, c.option, &value, &missing)
-                                    : word == c.option;
+    const bool mine =
+        c.takes_value ? OptionValue(arguments, i, c.option, &value, &missing) : word == c.option;
     if (!mine) continue;
     if (missing) {
-      *error = std::string(c.option) + (c.command == ScriptCommand::kFind ? " needs a text"
-                                                                          : " needs a site");
+      *error = std::string(c.option) +
+               (c.command == ScriptCommand::kFind ? " needs a text" : " needs a site");
       return ScriptOptionRead::kError;
     }
     if (options->command != ScriptCommand::kNone) {
@@ -140,7 +139,8 @@ std::string CheckScriptOptions(const ScriptOptions& o) {
     return "--name, --address, --type, --user, --comment, --password-stdin, --generate and "
            "--cut go with --add or --edit";
   }
-  if (o.generate && o.password_from_input) return "--generate and --password-stdin do not go together";
+  if (o.generate && o.password_from_input)
+    return "--generate and --password-stdin do not go together";
   if (o.json && c != ScriptCommand::kFind && c != ScriptCommand::kList &&
       c != ScriptCommand::kShow) {
     return "--json goes with --find, --list or --show";

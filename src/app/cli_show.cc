@@ -10,8 +10,8 @@ namespace app {
 
 namespace {
 
-constexpr std::string_view kCaptions[sites::kFieldCount] = {"Name:", "Address:", "Type:",
-                                                             "User:", "Password:", "Comment:"};
+constexpr std::string_view kCaptions[sites::kFieldCount] = {
+    "Name:", "Address:", "Type:", "User:", "Password:", "Comment:"};
 constexpr size_t kCaptionWidth = 9;
 
 void AppendCaptioned(std::string& out, std::string_view caption, const std::string& text) {
@@ -23,8 +23,7 @@ void AppendCaptioned(std::string& out, std::string_view caption, const std::stri
 
 }  // namespace
 
-int RunShow(sites::SiteState& state, int number, const ScriptOptions& options,
-            const ScriptIo& io) {
+int RunShow(sites::SiteState& state, int number, const ScriptOptions& options, const ScriptIo& io) {
   NumberedSite shown{number, sites::SiteAt(state, number)};
   std::string out;
   if (options.json) {

@@ -9,7 +9,6 @@
 
 namespace app {
 
-int RunShow(sites::SiteState& state, int number, const ScriptOptions& options,
-            const ScriptIo& io);
+int RunShow(sites::SiteState& state, int number, const ScriptOptions& options, const ScriptIo& io);
 
 }  // namespace app

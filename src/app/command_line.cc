@@ -45,6 +45,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   bool generate = false;
   bool generator_option = false;
   std::vector<std::string> words;
+  std::vector<std::string> generator_words;
   bool options_ended = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
@@ -67,8 +68,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (word == "--") {
       options_ended = true;
     } else if (IsGenerateOption(word)) {
-      // Read apart below; skip the number of "--length N" and "--words N".
-      if ((word == "--length" || word == "--words") && i + 1 < arguments.size()) ++i;
+      // Read apart below, with the number of "--length N" and "--words N".
+      generator_words.push_back(word);
+      if ((word == "--length" || word == "--words") && i + 1 < arguments.size()) {
+        generator_words.push_back(arguments[++i]);
+      }
       generate |= word == "--generate";
       generator_option = true;
     } else if (word == "--help") {
@@ -110,7 +114,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (generator_option && script) {
     // --add or --edit --generate: the generated password is the site's.
     std::string error;
-    const std::optional<sites::GeneratorOptions> options = ParseGenerateOptions(arguments, &error);
+    const std::optional<sites::GeneratorOptions> options =
+        ParseGenerateOptions(generator_words, &error);
     if (!options) return UsageError(error);
     line.script.generate = true;
     line.script.generator = *options;
@@ -119,7 +124,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       return UsageError("--generate takes no data file or other command");
     }
     std::string error;
-    const std::optional<sites::GeneratorOptions> options = ParseGenerateOptions(arguments, &error);
+    const std::optional<sites::GeneratorOptions> options =
+        ParseGenerateOptions(generator_words, &error);
     if (!options) return UsageError(error);
     line.action = CommandAction::kGenerate;
     line.generate = *options;

@@ -39,8 +39,8 @@ struct Result {
 // `input` on its standard input and no settings of the user's.
 Result Shell(const TempDir& folder, const std::string& command, const std::string& input) {
   WriteBytes(folder.File(".in"), input);
-  const std::string line = "cd " + ShellQuote(folder.path()) +
-                           " && XDG_CONFIG_HOME=/nonexistent " + command + " <.in >.out 2>.err";
+  const std::string line = "cd " + ShellQuote(folder.path()) + " && XDG_CONFIG_HOME=/nonexistent " +
+                           command + " <.in >.out 2>.err";
   Result r;
   const int status = std::system(line.c_str());
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -208,10 +208,9 @@ TEST_F(CommandLineTest, AddEditAndDeleteADosFile) {
     EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
     EXPECT_EQ(ReadBytes(dir.File("S.DAT")), before);
   }
-  r = Run("--edit 1 --comment \u00e9t\u00e9\u6f22 --type " + std::string(16, 't') +
-          " --cut S.DAT");
+  r = Run("--edit 1 --comment \u00e9t\u00e9\u6f22 --type " + std::string(16, 't') + " --cut S.DAT");
   ASSERT_EQ(r.status, 0) << r.err;
-  const Site cut{"Bank", "https://bank.example", std::string(15, 't'), "ann", "s3cret",
+  const Site cut{"Bank",      "https://bank.example", std::string(15, 't'), "ann", "s3cret",
                  "\x82t\x82?"};
   EXPECT_EQ(ReadBytes(dir.File("S.DAT")), Table({cut, kCafe, kGithub, kGitlab}));
 
@@ -224,9 +223,9 @@ TEST_F(CommandLineTest, AddEditAndDeleteADosFile) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string generated = Run("--show 1 --field password S.DAT").out;
   EXPECT_EQ(generated.size(), 12u);
-  EXPECT_EQ(generated.find_first_not_of(
-                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
-            std::string::npos)
+  EXPECT_EQ(
+      generated.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
+      std::string::npos)
       << generated;
 
   // A change names its site by number or whole name only; a delete asks,
@@ -338,10 +337,10 @@ TEST_F(CommandLineTest, SealedFilesOpenWithThePassphraseFromADescriptor) {
   platform::SecureBytes passphrase(15);
   std::memcpy(passphrase.data(), "tiger lily 42 x", 15);
   std::vector<uint8_t> image;
-  ASSERT_TRUE(platform::SealNewFile(std::span<const uint8_t>(
-                                        reinterpret_cast<const uint8_t*>(long_file.data()),
-                                        long_file.size()),
-                                    passphrase, platform::SealPolicy::Shipped(), &image)
+  ASSERT_TRUE(platform::SealNewFile(
+                  std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(long_file.data()),
+                                           long_file.size()),
+                  passphrase, platform::SealPolicy::Shipped(), &image)
                   .ok());
   WriteBytes(dir.File("L.DAT"), std::string(image.begin(), image.end()));
   for (const std::string file : {"S.DAT", "L.DAT"}) {
@@ -380,9 +379,9 @@ class ClipboardCommandTest : public CommandLineTest {
     std::filesystem::create_directories(tools.File("config/linkvlt"));
   }
   std::string Env(int seconds, const std::string& ways = "Both") {
-    WriteBytes(tools.File("config/linkvlt/LINKVLT.INI"),
-               CrLf({"[General]", "ClipboardSeconds=" + std::to_string(seconds),
-                     "Clipboard=" + ways}));
+    WriteBytes(
+        tools.File("config/linkvlt/LINKVLT.INI"),
+        CrLf({"[General]", "ClipboardSeconds=" + std::to_string(seconds), "Clipboard=" + ways}));
     return "XDG_CONFIG_HOME=" + ShellQuote(tools.File("config")) +
            " DISPLAY=:99 WAYLAND_DISPLAY= PATH=" + ShellQuote(tools.File("bin")) + ":\"$PATH\"";
   }
@@ -426,10 +425,10 @@ TEST_F(ClipboardCommandTest, TheMenuLauncherCopiesTheChosenSitesPassword) {
 
   WriteBytes(dir.File("pass"), "tiger lily 42 x\n");
   ASSERT_EQ(Run("--encrypt --passphrase-fd 3 S.DAT 3<pass").status, 0);
-  r = Shell(dir,
-            Env(60) + " LINKVLT_MENU='grep GitHub' LINKVLT_ASKPASS='cat pass' sh " + launcher +
-                " S.DAT",
-            "");
+  r = Shell(
+      dir,
+      Env(60) + " LINKVLT_MENU='grep GitHub' LINKVLT_ASKPASS='cat pass' sh " + launcher + " S.DAT",
+      "");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(FileHolds(tools.File("clip"), "pw-github"));
 }
