@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/file_commands.h"
 #include "platform/cp437.h"
-#include "platform/passphrase_input.h"
 #include "platform/sealed_file.h"
 #include "platform/text_files.h"
 #include "sites/data_file.h"
@@ -13,31 +13,8 @@ namespace app {
 
 namespace {
 
-constexpr int kPromptTries = 3;
-
 using platform::ErrorKind;
 using platform::Status;
-
-// Unseals an opened sealed file: three tries at the terminal, one from a
-// descriptor.
-Status UnsealForScript(platform::SealedFile& file, const ScriptIo& io) {
-  const int tries = io.passphrase_fd ? 1 : kPromptTries;
-  Status unsealed;
-  for (int i = 0; i < tries; ++i) {
-    platform::SecureBytes line;
-    Status read =
-        io.passphrase_fd
-            ? platform::ReadPassphraseLine(*io.passphrase_fd, &line)
-            : platform::PromptPassphrase(
-                  "Passphrase for " + platform::FileNameForDisplay(io.file_name) + ": ", &line);
-    if (!read.ok()) return read;
-    platform::Passphrase passphrase;
-    if (Status made = platform::PassphraseFromLine(line, &passphrase); !made.ok()) return made;
-    unsealed = file.Unseal(passphrase);
-    if (unsealed.kind() != ErrorKind::kWrongPassphrase) return unsealed;
-  }
-  return unsealed;
-}
 
 Status OpenSealed(sites::SiteState& state, ScriptAccess access, const ScriptIo& io) {
   auto file = std::make_unique<platform::SealedFile>(io.policy);
@@ -46,7 +23,11 @@ Status OpenSealed(sites::SiteState& state, ScriptAccess access, const ScriptIo& 
                       ? file->OpenForReading(state.data_file_name, &held_elsewhere)
                       : file->Open(state.data_file_name);
   if (!opened.ok()) return opened;
-  if (Status unsealed = UnsealForScript(*file, io); !unsealed.ok()) return unsealed;
+  FileCommandIo asking;
+  asking.passphrase_fd = io.passphrase_fd;
+  if (Status unsealed = UnsealWithUsersPassphrase(asking, file.get()); !unsealed.ok()) {
+    return unsealed;
+  }
   return sites::OpenSealedDataFile(state, std::move(file));
 }
 

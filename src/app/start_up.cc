@@ -221,6 +221,19 @@ int WriteOutput(std::ostream& output, std::ostream& errors, const std::string& t
   return 1;
 }
 
+// What the file commands and the commands for scripts both take: the
+// passphrase's descriptor, the key settings, the settings files and the
+// streams.
+template <typename Io>
+void FillCommandIo(const CommandLine& line, const StartOptions& options, std::ostream& output,
+                   std::ostream& errors, Io& io) {
+  io.passphrase_fd = line.passphrase_fd;
+  io.policy = options.seal_policy;
+  io.settings_files = SettingsFilesFor(options);
+  io.output = &output;
+  io.errors = &errors;
+}
+
 }  // namespace
 
 int StartUp(const StartOptions& options) {
@@ -251,11 +264,7 @@ int StartUp(const StartOptions& options) {
     case CommandAction::kDecrypt:
     case CommandAction::kChangePassphrase: {
       FileCommandIo io;
-      io.passphrase_fd = line.passphrase_fd;
-      io.policy = options.seal_policy;
-      io.settings_files = SettingsFilesFor(options);
-      io.output = &output;
-      io.errors = &errors;
+      FillCommandIo(line, options, output, errors, io);
       return RunFileCommand(line.action, DataFileName(line.file_text), io);
     }
     case CommandAction::kGenerate:
@@ -263,11 +272,7 @@ int StartUp(const StartOptions& options) {
     // The commands for scripts.
     case CommandAction::kScript: {
       ScriptIo io;
-      io.passphrase_fd = line.passphrase_fd;
-      io.policy = options.seal_policy;
-      io.settings_files = SettingsFilesFor(options);
-      io.output = &output;
-      io.errors = &errors;
+      FillCommandIo(line, options, output, errors, io);
       io.output_is_terminal = options.output == nullptr && isatty(STDOUT_FILENO);
       io.file_name = DataFileName(line.file_text, settings::DefaultDataFileName(io.settings_files));
       return RunScriptCommand(line.script, std::move(io));
