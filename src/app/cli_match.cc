@@ -1,12 +1,12 @@
 #include "app/cli_match.h"
 
+#include <array>
 #include <charconv>
 #include <optional>
 
 #include "platform/cp437.h"
 #include "platform/secure_memory.h"
 #include "platform/unicode_text.h"
-#include "sites/site_filter.h"
 #include "sites/site_table.h"
 #include "sites/table_block.h"
 
@@ -57,20 +57,74 @@ std::optional<int> SiteNumber(const std::string& word, int count) {
   return value;
 }
 
+// Whether bytes [at, at + size) of a record lie within one of its fields
+// other than the password.
+bool WithinSearchedField(size_t at, size_t size) {
+  for (const sites::Field field : sites::kAllFields) {
+    if (field == sites::Field::kPassword) continue;
+    const auto [offset, width] = sites::LayoutOf(field);
+    if (at >= static_cast<size_t>(offset) && at + size <= static_cast<size_t>(offset + width)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A DOS file's sites that hold the folded needle: each block of records is
+// folded in place and searched as a whole, and a hit counts when it lies
+// within one searched field. Since the needle ends in a character other
+// than a space, a hit within a field's full width lies within its text, so
+// this is the search's comparison (sites::FieldContains), at the speed of
+// one pass over the table.
+std::vector<int> DosSitesHolding(sites::SiteState& state, std::string_view needle) {
+  std::array<char, 256> fold{};
+  for (int b = 0; b < 256; ++b) {
+    fold[static_cast<size_t>(b)] =
+        static_cast<char>(platform::UpperCp437(static_cast<uint8_t>(b)));
+  }
+  std::vector<int> found;
+  std::vector<char> folded;
+  platform::IgnoreError(
+      sites::ForEachTableBlock(
+          state, state.record_count,
+          [&](int first, std::span<const uint8_t> records) {
+            folded.resize(records.size());
+            // ASCII letters in a loop the compiler makes vector code of; a
+            // block with bytes past ASCII (the accented letters) goes again
+            // through the whole table.
+            uint8_t high = 0;
+            for (size_t i = 0; i < records.size(); ++i) {
+              const uint8_t c = records[i];
+              high |= c;
+              folded[i] = static_cast<char>(
+                  c - (static_cast<uint8_t>(c - 'a') < 26 ? 'a' - 'A' : 0));
+            }
+            if ((high & 0x80) != 0) {
+              for (size_t i = 0; i < records.size(); ++i) folded[i] = fold[records[i]];
+            }
+            const std::string_view block(folded.data(), folded.size());
+            for (size_t at = block.find(needle); at != std::string_view::npos;
+                 at = block.find(needle, at + 1)) {
+              const size_t record = at / sites::kRecordSize;
+              if (!WithinSearchedField(at % sites::kRecordSize, needle.size())) continue;
+              found.push_back(first + static_cast<int>(record));
+              // On to the next record.
+              at = (record + 1) * sites::kRecordSize - 1;
+            }
+            return true;
+          }),
+      "a block that cannot be read holds no site the text is in");
+  platform::WipeMemory(folded.data(), folded.size());
+  return found;
+}
+
 }  // namespace
 
 std::vector<int> SitesHolding(sites::SiteState& state, std::string_view utf8_text) {
   std::vector<int> found;
   const std::optional<std::string> needle = FoldedNeedle(state.layout, utf8_text);
   if (!needle) return found;
-  if (state.layout == sites::Layout::kDos) {
-    // The site list's filter: the same comparison, on the records as they lie.
-    sites::SiteFilter filter(&state.site_memory);
-    filter.Load(state);
-    filter.SetText(*platform::Utf8ToCp437(utf8_text));
-    found.assign(filter.shown().begin(), filter.shown().end());
-    return found;
-  }
+  if (state.layout == sites::Layout::kDos) return DosSitesHolding(state, *needle);
   platform::IgnoreError(
       sites::ForEachSite(state, state.record_count,
                          [&](int n, const sites::Site& site) {

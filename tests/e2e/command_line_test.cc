@@ -118,6 +118,18 @@ TEST_F(CommandLineTest, FindListAndShowPrintUtf8AndSayFoundOrNot) {
       << several.err;
   // Nothing changed and nothing made beside the file.
   EXPECT_EQ(ReadBytes(dir.File("S.DAT")), Table({kCafe, kGithub, kGitlab}));
+
+  // Fields at their full width touch: a text is found within one field,
+  // never across two, nor in the password beside the comment.
+  const Site full{std::string(30, 'n') + "ZZ", "YYaddress", "t", "u", std::string(13, 'p') + "QQ",
+                  "RRcomment"};
+  WriteBytes(dir.File("F.DAT"), Table({full}));
+  for (const char* text : {"ZZYY", "QQRR", "QQ", "nZZ Y"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Run(std::string("--find '") + text + "' F.DAT").status, 1);
+  }
+  EXPECT_EQ(Run("--find nzz F.DAT").status, 0);
+  EXPECT_EQ(Run("--find rrc F.DAT").status, 0);
 }
 
 TEST_F(CommandLineTest, UsageErrorsAndMissingFilesAreRefusedWithTheReason) {
