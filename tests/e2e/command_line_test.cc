@@ -371,6 +371,10 @@ TEST_F(CommandLineTest, SealedFilesOpenWithThePassphraseFromADescriptor) {
     r = Run("--show zoo --field password --passphrase-fd 3 " + file + " 3<" + pass);
     EXPECT_EQ(r.out, "zz") << r.err;
   }
+  // Passphrase and password both on standard input, one line each.
+  Result both = Run("--add --name Duo --passphrase-fd 0 S.DAT", "tiger lily 42 x\nduo-pw\n");
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(Run("--show duo --field password --passphrase-fd 3 S.DAT 3<pass").out, "duo-pw");
   // The descriptor must be open before any file is.
   const Result closed = Run("--list --passphrase-fd 7 S.DAT");
   EXPECT_EQ(closed.status, 2);
