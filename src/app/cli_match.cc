@@ -79,40 +79,40 @@ bool WithinSearchedField(size_t at, size_t size) {
 std::vector<int> DosSitesHolding(sites::SiteState& state, std::string_view needle) {
   std::array<char, 256> fold{};
   for (int b = 0; b < 256; ++b) {
-    fold[static_cast<size_t>(b)] =
-        static_cast<char>(platform::UpperCp437(static_cast<uint8_t>(b)));
+    fold[static_cast<size_t>(b)] = static_cast<char>(platform::UpperCp437(static_cast<uint8_t>(b)));
   }
   std::vector<int> found;
   std::vector<char> folded;
   platform::IgnoreError(
-      sites::ForEachTableBlock(
-          state, state.record_count,
-          [&](int first, std::span<const uint8_t> records) {
-            folded.resize(records.size());
-            // ASCII letters in a loop the compiler makes vector code of; a
-            // block with bytes past ASCII (the accented letters) goes again
-            // through the whole table.
-            uint8_t high = 0;
-            for (size_t i = 0; i < records.size(); ++i) {
-              const uint8_t c = records[i];
-              high |= c;
-              folded[i] = static_cast<char>(
-                  c - (static_cast<uint8_t>(c - 'a') < 26 ? 'a' - 'A' : 0));
-            }
-            if ((high & 0x80) != 0) {
-              for (size_t i = 0; i < records.size(); ++i) folded[i] = fold[records[i]];
-            }
-            const std::string_view block(folded.data(), folded.size());
-            for (size_t at = block.find(needle); at != std::string_view::npos;
-                 at = block.find(needle, at + 1)) {
-              const size_t record = at / sites::kRecordSize;
-              if (!WithinSearchedField(at % sites::kRecordSize, needle.size())) continue;
-              found.push_back(first + static_cast<int>(record));
-              // On to the next record.
-              at = (record + 1) * sites::kRecordSize - 1;
-            }
-            return true;
-          }),
+      sites::ForEachTableBlock(state, state.record_count,
+                               [&](int first, std::span<const uint8_t> records) {
+                                 folded.resize(records.size());
+                                 // ASCII letters in a loop the compiler makes vector code of; a
+                                 // block with bytes past ASCII (the accented letters) goes again
+                                 // through the whole table.
+                                 uint8_t high = 0;
+                                 for (size_t i = 0; i < records.size(); ++i) {
+                                   const uint8_t c = records[i];
+                                   high |= c;
+                                   folded[i] = static_cast<char>(
+                                       c - (static_cast<uint8_t>(c - 'a') < 26 ? 'a' - 'A' : 0));
+                                 }
+                                 if ((high & 0x80) != 0) {
+                                   for (size_t i = 0; i < records.size(); ++i)
+                                     folded[i] = fold[records[i]];
+                                 }
+                                 const std::string_view block(folded.data(), folded.size());
+                                 for (size_t at = block.find(needle); at != std::string_view::npos;
+                                      at = block.find(needle, at + 1)) {
+                                   const size_t record = at / sites::kRecordSize;
+                                   if (!WithinSearchedField(at % sites::kRecordSize, needle.size()))
+                                     continue;
+                                   found.push_back(first + static_cast<int>(record));
+                                   // On to the next record.
+                                   at = (record + 1) * sites::kRecordSize - 1;
+                                 }
+                                 return true;
+                               }),
       "a block that cannot be read holds no site the text is in");
   platform::WipeMemory(folded.data(), folded.size());
   return found;

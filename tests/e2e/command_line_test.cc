@@ -121,8 +121,8 @@ TEST_F(CommandLineTest, FindListAndShowPrintUtf8AndSayFoundOrNot) {
 
   // Fields at their full width touch: a text is found within one field,
   // never across two, nor in the password beside the comment.
-  const Site full{std::string(30, 'n') + "ZZ", "YYaddress", "t", "u", std::string(13, 'p') + "QQ",
-                  "RRcomment"};
+  const Site full{std::string(30, 'n') + "ZZ", "YYaddress", "t", "u",
+                  std::string(13, 'p') + "QQ", "RRcomment"};
   WriteBytes(dir.File("F.DAT"), Table({full}));
   for (const char* text : {"ZZYY", "QQRR", "QQ", "nZZ Y"}) {
     SCOPED_TRACE(text);
@@ -449,11 +449,13 @@ TEST_F(ClipboardCommandTest, TheMenuLauncherCopiesTheChosenSitesPassword) {
   EXPECT_TRUE(FileHolds(tools.File("clip"), "pw-github"));
 }
 
+// The command line beside the full-screen program and at a terminal, in tmux.
+class TerminalCommandTest : public ScenarioTest {};
+
 // The data file held by the full-screen program: reads go on, changes are
 // refused with the reason.
-class HeldFileCommandTest : public ScenarioTest {};
 
-TEST_F(HeldFileCommandTest, ReadsWorkAndChangesAreRefusedWhileTheProgramHoldsTheFile) {
+TEST_F(TerminalCommandTest, ReadsWorkAndChangesAreRefusedWhileTheProgramHoldsTheFile) {
   WriteBytes(File("S.DAT"), Table({kCafe, kGithub, kGitlab}));
   WriteBytes(File("L.DAT"), LongFile());
   for (const std::string file : {"S.DAT", "L.DAT"}) {
@@ -475,6 +477,54 @@ TEST_F(HeldFileCommandTest, ReadsWorkAndChangesAreRefusedWhileTheProgramHoldsThe
     ASSERT_EQ(ExitStatus(), std::optional<int>(0));
     tmux.Kill();
   }
+}
+
+// At a terminal: the passphrase of a sealed file asked with echo off, the
+// password of --add asked so too, and --delete asking before it deletes.
+TEST_F(TerminalCommandTest, AtATerminalThePassphraseIsAskedUnseenAndDeleteAsks) {
+  WriteBytes(File("S.DAT"), Table({kCafe, kGithub}));
+  WriteBytes(File("pass"), "tiger lily 42 x\n");
+  ASSERT_EQ(Linkvlt(dir, "--encrypt --passphrase-fd 3 S.DAT 3<pass").status, 0);
+  ASSERT_TRUE(tmux.Start({"/bin/sh"}, dir.path(),
+                         {"TERM=xterm-256color", "PS1=$ ", "XDG_CONFIG_HOME=/nonexistent"}, 25, 80))
+      << tmux.error();
+  const auto shell = [&](const std::string& arguments) {
+    Type(ShellQuote(LV_EXE) + " " + arguments + "; echo \"status=$?\"");
+    Press("Enter");
+  };
+  const auto answer = [&](const std::string& prompt, const std::string& text) {
+    if (!tmux.WaitFor(prompt, std::chrono::milliseconds(15000))) {
+      return ::testing::AssertionFailure() << "no \"" << prompt << "\":\n" << tmux.Capture();
+    }
+    Type(text);
+    Press("Enter");
+    return ::testing::AssertionSuccess();
+  };
+  shell("--show github --field user S.DAT");
+  ASSERT_TRUE(answer("Passphrase:", "tiger lily 42 x"));
+  ASSERT_TRUE(Shows("anna"));
+  ASSERT_TRUE(Shows("status=0"));
+
+  shell("--add --name Tty S.DAT");
+  ASSERT_TRUE(answer("Passphrase:", "tiger lily 42 x"));
+  ASSERT_TRUE(answer("Password for the site:", "typed-pw"));
+  ASSERT_TRUE(Shows("site 3 (Tty) added"));
+
+  shell("--delete tty S.DAT");
+  ASSERT_TRUE(answer("Passphrase:", "tiger lily 42 x"));
+  ASSERT_TRUE(answer("Delete site 3 (Tty)? (y/N)", "n"));
+  ASSERT_TRUE(Shows("nothing was deleted"));
+  EXPECT_EQ(Linkvlt(dir, "--show tty --field password --passphrase-fd 3 S.DAT 3<pass").out,
+            "typed-pw");
+  shell("--delete tty S.DAT");
+  ASSERT_TRUE(answer("Passphrase:", "tiger lily 42 x"));
+  ASSERT_TRUE(answer("Delete site 3 (Tty)? (y/N)", "y"));
+  ASSERT_TRUE(Shows("site 3 (Tty) deleted"));
+  EXPECT_EQ(Linkvlt(dir, "--show tty --passphrase-fd 3 S.DAT 3<pass").status, 1);
+  // Nothing typed unseen was ever shown.
+  const std::string history = tmux.CaptureHistory();
+  EXPECT_EQ(history.find("tiger lily"), std::string::npos) << history;
+  EXPECT_EQ(history.find("typed-pw"), std::string::npos) << history;
 }
 
 }  // namespace
