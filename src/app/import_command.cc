@@ -94,9 +94,7 @@ void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::strin
       ui::ShowMessage(ui, 6, 60, "Error", 3,
                       "Error in opening file " + platform::FileNameForDisplay(name));
       return;
-    case sites::ImportResult::Outcome::kRefused:
-      ShowLines(ui, "Error", 6, 60, result.refusal);
-      return;
+    case sites::ImportResult::Outcome::kRefused: ShowLines(ui, "Error", 6, 60, result.refusal); return;
     case sites::ImportResult::Outcome::kNotText:
       ShowNothingImported(ui, name, " is not a text file");
       return;

@@ -16,8 +16,8 @@
 #include "app/generate_command.h"
 #include "app/idle_lock.h"
 #include "app/main_menu.h"
-#include "app/memory_lock_notice.h"
 #include "app/open_data_file.h"
+#include "app/memory_lock_notice.h"
 #include "app/passphrase_form.h"
 #include "app/program.h"
 #include "app/shut_down.h"
@@ -242,10 +242,11 @@ int StartUp(const StartOptions& options) {
   const CommandLine line = ParseCommandLine(options.arguments);
   // Before any file is opened, so that the data file cannot be the
   // descriptor the passphrase is read from.
-  const bool reads_passphrase =
-      line.action == CommandAction::kRun || line.action == CommandAction::kEncrypt ||
-      line.action == CommandAction::kDecrypt || line.action == CommandAction::kChangePassphrase ||
-      line.action == CommandAction::kScript;
+  const bool reads_passphrase = line.action == CommandAction::kRun ||
+                                line.action == CommandAction::kEncrypt ||
+                                line.action == CommandAction::kDecrypt ||
+                                line.action == CommandAction::kChangePassphrase ||
+                                line.action == CommandAction::kScript;
   if (line.passphrase_fd && reads_passphrase) {
     if (platform::Status open = platform::CheckPassphraseDescriptor(*line.passphrase_fd);
         !open.ok()) {
