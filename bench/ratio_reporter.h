@@ -44,6 +44,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     bool sealed_change = false;       // the floor is the same change on the plain file
     bool sealed_open = false;
     bool script_command = false;  // the floor is a process that does nothing
+    bool sealed_script = false;   // ... and the key derivation
     std::string error;
   };
   const Row* Find(const std::string& operation, int records) const;
