@@ -4,6 +4,7 @@
 // table.
 #include <benchmark/benchmark.h>
 
+#include "bench/command_line_bench.h"
 #include "bench/filter_bench.h"
 #include "bench/long_layout_bench.h"
 #include "bench/password_bench.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   bench::RegisterSealedBenchmarks();
   bench::RegisterLongLayoutBenchmarks();
   bench::RegisterPasswordBenchmarks();
+  bench::RegisterCommandLineBenchmarks();
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -47,6 +47,8 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     row.screen_micros = Counter(run, "screen_us_each", -1);
     row.sealed_change = Counter(run, "sealed_change", 0) != 0;
     row.sealed_open = Counter(run, "sealed_open", 0) != 0;
+    row.script_command = Counter(run, "script_command", 0) != 0;
+    row.sealed_script = Counter(run, "sealed_script", 0) != 0;
     rows_.push_back(row);
   }
 }
@@ -105,7 +107,15 @@ void RatioReporter::PrintTable(std::ostream& out) const {
       }
     }
     std::string notes;
-    if (row.sealed_open) {
+    if (row.script_command && row.sealed_script) {
+      notes = "floor: the key derivation and /bin/true";
+      if (row.millis - row.floor_millis >= kMaxScriptCommandMillis) {
+        miss(row, "the answer takes 10 ms or more beyond the key derivation");
+      }
+    } else if (row.script_command) {
+      notes = "floor: /bin/true started the same way";
+      if (row.millis >= kMaxScriptCommandMillis) miss(row, "the answer takes 10 ms or more");
+    } else if (row.sealed_open) {
       notes = "key derivation included";
       if (row.millis >= kMaxSealedOpenMillis) miss(row, "opening takes a second or more");
     } else if (row.sealed_change) {

@@ -20,6 +20,7 @@ inline constexpr double kMaxFilterKeyMillis = 5.0;    // the slowest key of the 
 inline constexpr double kMaxStartUpRatio = 1.5;       // start-up vs the smallest table
 inline constexpr double kMaxSealedChangeRatio = 1.5;  // a change, encrypted vs plain
 inline constexpr double kMaxSealedOpenMillis = 1000;  // opening, the key derivation included
+inline constexpr double kMaxScriptCommandMillis = 10;  // a command for scripts, spawn to exit
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -42,6 +43,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double screen_micros = -1;        // operations with screens taken off
     bool sealed_change = false;       // the floor is the same change on the plain file
     bool sealed_open = false;
+    bool script_command = false;  // the floor is a process that does nothing
+    bool sealed_script = false;   // ... and the key derivation
     std::string error;
   };
   const Row* Find(const std::string& operation, int records) const;

@@ -7,9 +7,10 @@ set -euo pipefail
 
 # Building and running the program: a compiler, CMake, Ninja, ncursesw,
 # libsodium (encrypted data files), utf8proc (Unicode text), zxcvbn
-# (password strength) and Nettle (SHA-1 for the breached-password check).
+# (password strength), Nettle (SHA-1 for the breached-password check) and
+# nlohmann-json (the command line's --json; header-only, no runtime package).
 program_packages=(cmake ninja-build g++ pkg-config libncurses-dev libsodium-dev
-                  libutf8proc-dev libzxcvbn-dev nettle-dev)
+                  libutf8proc-dev libzxcvbn-dev nettle-dev nlohmann-json3-dev)
 
 # The test suite on top: GoogleTest and Google Benchmark, the terminal and
 # tools the end-to-end tests drive (tmux, the C.UTF-8 locale, groff for the

@@ -29,6 +29,13 @@ std::optional<int> DescriptorNumber(const std::string& text) {
   return value;
 }
 
+// A command that takes nothing else (help, version).
+CommandLine Only(CommandAction action) {
+  CommandLine line;
+  line.action = action;
+  return line;
+}
+
 CommandLine UsageError(std::string what) {
   CommandLine line;
   line.action = CommandAction::kUsageError;
@@ -45,6 +52,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   bool generate = false;
   bool generator_option = false;
   std::vector<std::string> words;
+  std::vector<std::string> generator_words;
   bool options_ended = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
@@ -58,11 +66,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       words.push_back(word);
       continue;
     }
+    // The commands for scripts and their options.
+    if (std::string error; word != "--") {
+      const ScriptOptionRead read = ReadScriptOption(arguments, &i, &line.script, &error);
+      if (read == ScriptOptionRead::kError) return UsageError(error);
+      if (read == ScriptOptionRead::kTaken) continue;
+    }
     if (word == "--") {
       options_ended = true;
     } else if (IsGenerateOption(word)) {
-      // Read apart below; skip the number of "--length N" and "--words N".
-      if ((word == "--length" || word == "--words") && i + 1 < arguments.size()) ++i;
+      // Read apart below, with the number of "--length N" and "--words N".
+      generator_words.push_back(word);
+      if ((word == "--length" || word == "--words") && i + 1 < arguments.size()) {
+        generator_words.push_back(arguments[++i]);
+      }
       generate |= word == "--generate";
       generator_option = true;
     } else if (word == "--help") {
@@ -104,16 +121,37 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!known) return UsageError("unknown option " + word);
     }
   }
-  if (help) return CommandLine{CommandAction::kHelp, {}, {}, {}, {}};
-  if (version) return CommandLine{CommandAction::kVersion, {}, {}, {}, {}};
+  if (help) return Only(CommandAction::kHelp);
+  if (version) return Only(CommandAction::kVersion);
+  // One --cut serves --dos and the commands for scripts that change a site.
+  if (line.script.cut && line.script.command == ScriptCommand::kNone) {
+    line.script.cut = false;
+    line.cut = true;
+  }
   if (line.cut && line.action != CommandAction::kToDos) return UsageError("--cut goes with --dos");
+  const bool script = line.script.command != ScriptCommand::kNone;
+  if (script && line.action != CommandAction::kRun) {
+    return UsageError(
+        "--encrypt, --decrypt, --change-passphrase, --long and --dos take no other command");
+  }
   if (generator_option) {
     if (!generate) return UsageError("--length, --words and --no-... go with --generate");
+  }
+  if (generator_option && script) {
+    // --add or --edit --generate: the generated password is the site's.
+    std::string error;
+    const std::optional<sites::GeneratorOptions> options =
+        ParseGenerateOptions(generator_words, &error);
+    if (!options) return UsageError(error);
+    line.script.generate = true;
+    line.script.generator = *options;
+  } else if (generator_option) {
     if (line.action != CommandAction::kRun || !words.empty()) {
       return UsageError("--generate takes no data file or other command");
     }
     std::string error;
-    const std::optional<sites::GeneratorOptions> options = ParseGenerateOptions(arguments, &error);
+    const std::optional<sites::GeneratorOptions> options =
+        ParseGenerateOptions(generator_words, &error);
     if (!options) return UsageError(error);
     line.action = CommandAction::kGenerate;
     line.generate = *options;
@@ -127,6 +165,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       line.file_text.find_first_not_of(' ') == std::string::npos) {
     return UsageError("the option needs the name of a data file");
   }
+  if (const std::string wrong = CheckScriptOptions(line.script); !wrong.empty()) {
+    return UsageError(wrong);
+  }
+  if (script) line.action = CommandAction::kScript;
   return line;
 }
 
@@ -147,6 +189,8 @@ std::string UsageText() {
          "  -h, --help                show this help and exit\n"
          "  -V, --version             show the version and exit\n"
          "  --                        end of options: the rest is the file name\n"
+         "\n" +
+         ScriptUsageText() +
          "\n"
          "See linkvlt(1) for the screens, the keys and the files.\n";
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli_options.h"
 #include "sites/password_generator.h"
 
 namespace app {
@@ -23,6 +24,7 @@ enum class CommandAction {
   kGenerate,          // --generate: one password on standard output
   kToLong,            // --long: the data file into the long-field layout
   kToDos,             // --dos: back into the DOS layout (--cut to cut what does not fit)
+  kScript,            // --find, --list, --show, --copy, --add, --edit, --delete
   kUsageError,        // an unknown or misused option: usage on stderr, status 2
 };
 
@@ -35,6 +37,8 @@ struct CommandLine {
   std::string error;                 // for kUsageError: what was wrong
   sites::GeneratorOptions generate;  // for kGenerate
   bool cut = false;                  // --cut, for kToDos
+  // The commands for scripts (cli_options.h); for kScript.
+  ScriptOptions script;
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

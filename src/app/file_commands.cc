@@ -232,6 +232,10 @@ Status ChangePassphrase(const std::string& name, const FileCommandIo& io, std::s
 
 Status OpenSealed(const std::string& name, const FileCommandIo& io, platform::SealedFile* file) {
   if (Status s = file->Open(name); !s.ok()) return s;
+  return UnsealWithUsersPassphrase(io, file);
+}
+
+Status UnsealWithUsersPassphrase(const FileCommandIo& io, platform::SealedFile* file) {
   const int tries = io.passphrase_fd ? 1 : kPromptTries;
   Status opened;
   for (int i = 0; i < tries; ++i) {

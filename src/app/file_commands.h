@@ -34,6 +34,9 @@ struct FileCommandIo {
 platform::Status OpenSealed(const std::string& name, const FileCommandIo& io,
                             platform::SealedFile* file);
 
+// The same for a sealed file the caller opened.
+platform::Status UnsealWithUsersPassphrase(const FileCommandIo& io, platform::SealedFile* file);
+
 // Runs one of the three commands on the named data file; returns the exit
 // status: 0 done, 1 refused or failed (with a message on errors).
 int RunFileCommand(CommandAction action, const std::string& data_file_name,

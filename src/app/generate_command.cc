@@ -92,24 +92,33 @@ std::optional<sites::GeneratorOptions> ParseGenerateOptions(
   return options;
 }
 
+bool DrawCommandLinePassword(const sites::GeneratorOptions& options,
+                             const settings::SettingsFiles& files, sites::PasswordBuffer* password,
+                             std::string* error) {
+  std::optional<std::vector<std::string>> words;
+  if (options.words > 0) {
+    const std::string list_path = sites::WordListPath(files);
+    words = sites::LoadWordList(list_path);
+    if (!words) {
+      *error = "--words needs a word list; " + list_path +
+               " cannot be read (install wamerican or set WordList=)";
+      return false;
+    }
+  }
+  *password = sites::GeneratePassword(options, words ? &*words : nullptr, 0);
+  if (password->empty()) {
+    *error = "no password could be made";
+    return false;
+  }
+  return true;
+}
+
 int RunGenerateCommand(const sites::GeneratorOptions& options,
                        const settings::SettingsFiles& files, std::ostream& output,
                        std::ostream& errors) {
-  std::optional<std::vector<std::string>> words;
-  std::string list_path;
-  if (options.words > 0) {
-    list_path = sites::WordListPath(files);
-    words = sites::LoadWordList(list_path);
-    if (!words) {
-      errors << "linkvlt: --words needs a word list; " << list_path
-             << " cannot be read (install wamerican or set WordList=)\n";
-      return 2;
-    }
-  }
-  const sites::PasswordBuffer password =
-      sites::GeneratePassword(options, words ? &*words : nullptr, 0);
-  if (password.empty()) {
-    errors << "linkvlt: no password could be made\n";
+  sites::PasswordBuffer password;
+  if (std::string error; !DrawCommandLinePassword(options, files, &password, &error)) {
+    errors << "linkvlt: " << error << "\n";
     return 2;
   }
   output.write(password.view().data(), static_cast<std::streamsize>(password.size()));

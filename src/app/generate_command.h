@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "settings/settings_file.h"
+#include "sites/password_buffer.h"
 #include "sites/password_generator.h"
 
 namespace app {
@@ -28,6 +29,12 @@ bool IsGenerateOption(const std::string& word);
 // "--"); nothing, with `error` set, when one is bad.
 std::optional<sites::GeneratorOptions> ParseGenerateOptions(
     const std::vector<std::string>& arguments, std::string* error);
+
+// Draws one into *password (the word list read from the settings for
+// --words); false, with *error set, when none could be made.
+bool DrawCommandLinePassword(const sites::GeneratorOptions& options,
+                             const settings::SettingsFiles& files, sites::PasswordBuffer* password,
+                             std::string* error);
 
 // Draws and prints one; the status the program ends with.
 int RunGenerateCommand(const sites::GeneratorOptions& options,

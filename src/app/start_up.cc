@@ -1,11 +1,14 @@
 #include "app/start_up.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <iostream>
 #include <memory>
 #include <optional>
 
 #include "app/about_box.h"
+#include "app/cli_script.h"
 #include "app/command_line.h"
 #include "app/command_loop.h"
 #include "app/deferred_backend.h"
@@ -219,6 +222,19 @@ int WriteOutput(std::ostream& output, std::ostream& errors, const std::string& t
   return 1;
 }
 
+// What the file commands and the commands for scripts both take: the
+// passphrase's descriptor, the key settings, the settings files and the
+// streams.
+template <typename Io>
+void FillCommandIo(const CommandLine& line, const StartOptions& options, std::ostream& output,
+                   std::ostream& errors, Io& io) {
+  io.passphrase_fd = line.passphrase_fd;
+  io.policy = options.seal_policy;
+  io.settings_files = SettingsFilesFor(options);
+  io.output = &output;
+  io.errors = &errors;
+}
+
 }  // namespace
 
 int StartUp(const StartOptions& options) {
@@ -232,7 +248,8 @@ int StartUp(const StartOptions& options) {
                                 line.action == CommandAction::kDecrypt ||
                                 line.action == CommandAction::kChangePassphrase ||
                                 line.action == CommandAction::kToLong ||
-                                line.action == CommandAction::kToDos;
+                                line.action == CommandAction::kToDos ||
+                                line.action == CommandAction::kScript;
   if (line.passphrase_fd && reads_passphrase) {
     if (platform::Status open = platform::CheckPassphraseDescriptor(*line.passphrase_fd);
         !open.ok()) {
@@ -250,11 +267,7 @@ int StartUp(const StartOptions& options) {
     case CommandAction::kDecrypt:
     case CommandAction::kChangePassphrase: {
       FileCommandIo io;
-      io.passphrase_fd = line.passphrase_fd;
-      io.policy = options.seal_policy;
-      io.settings_files = SettingsFilesFor(options);
-      io.output = &output;
-      io.errors = &errors;
+      FillCommandIo(line, options, output, errors, io);
       return RunFileCommand(line.action, DataFileName(line.file_text), io);
     }
     case CommandAction::kToLong:
@@ -271,6 +284,14 @@ int StartUp(const StartOptions& options) {
     }
     case CommandAction::kGenerate:
       return RunGenerateCommand(line.generate, SettingsFilesFor(options), output, errors);
+    // The commands for scripts.
+    case CommandAction::kScript: {
+      ScriptIo io;
+      FillCommandIo(line, options, output, errors, io);
+      io.output_is_terminal = options.output == nullptr && isatty(STDOUT_FILENO);
+      io.file_name = DataFileName(line.file_text, settings::DefaultDataFileName(io.settings_files));
+      return RunScriptCommand(line.script, std::move(io));
+    }
     case CommandAction::kRun: break;
   }
   return RunProgram(line, options, errors);

@@ -1,6 +1,12 @@
 #include "platform/clipboard_helper.h"
 
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "platform/process.h"
@@ -52,6 +58,26 @@ void ClearWithProgram(ClipboardProgram program) {
       break;
   }
   IgnoreError(started, "the program took the copy a moment ago; nothing else could clear it");
+}
+
+Status ClearWithProgramLater(ClipboardProgram program, int seconds) {
+  if (program == ClipboardProgram::kNone) return Status();
+  const pid_t child = fork();
+  if (child < 0) return Status::FromErrno(errno, "the process that clears the clipboard");
+  if (child > 0) return Status();
+  // The child: away from the caller's terminal and pipes, so that a shell
+  // reading the caller's output is not kept waiting for this one's end.
+  setsid();
+  const int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+    if (null > 2) close(null);
+  }
+  timespec left{seconds, 0};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+  ClearWithProgram(program);
+  _exit(0);
 }
 
 void ClearTmuxBuffer(std::string_view utf8_text) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status.h"
+
 namespace platform {
 
 // Which programs the environment asks for, read from it at each copy.
@@ -24,6 +26,12 @@ enum class ClipboardProgram { kNone, kWlCopy, kXclip, kXsel };
 ClipboardProgram CopyWithProgram(const ClipboardEnvironment& env, std::string_view utf8_text);
 // Empties the clipboard through the program that took the copy.
 void ClearWithProgram(ClipboardProgram program);
+// Empties the clipboard through that program `seconds` from now, from a
+// process of its own session that outlives this one (for the command line,
+// which ends at once): its standard streams are /dev/null, and it holds no
+// descriptor of the caller's but those it inherits, so the caller closes its
+// files first. Fails when that process cannot be made.
+Status ClearWithProgramLater(ClipboardProgram program, int seconds);
 // Inside tmux: deletes the newest paste buffer when it still holds exactly
 // `utf8_text` (something the user copied since is left alone).
 void ClearTmuxBuffer(std::string_view utf8_text);

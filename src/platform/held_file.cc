@@ -46,6 +46,30 @@ Status OpenHeldFile(const std::string& path, bool create, int* out_fd, uint64_t*
   return Status();
 }
 
+Status OpenFileForReading(const std::string& path, int* out_fd, uint64_t* length,
+                          bool* held_elsewhere) {
+  *held_elsewhere = false;
+  sys::UniqueFd fd(sys::Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK, 0));
+  if (!fd.valid()) return Status::FromErrno(errno, path);
+  if (sys::SetBlocking(fd.get()) != 0) return Status::FromErrno(errno, path);
+  struct stat st;
+  if (sys::Fstat(fd.get(), &st) != 0) return Status::FromErrno(errno, path);
+  if (!S_ISREG(st.st_mode)) {
+    return Status::Failure(ErrorKind::kSystem, EINVAL,
+                           FileNameForDisplay(path) + ": not a regular file");
+  }
+  if (sys::Flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      *held_elsewhere = true;
+    } else if (errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
+      return Status::FromErrno(errno, path);
+    }
+  }
+  *length = static_cast<uint64_t>(st.st_size);
+  *out_fd = fd.Release();
+  return Status();
+}
+
 Status CopyDescriptorTo(int fd, uint64_t length, OutputSink& sink, const std::string& subject) {
   std::string block(256 * 1024, '\0');
   for (uint64_t offset = 0; offset < length;) {

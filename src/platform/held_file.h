@@ -18,6 +18,14 @@ namespace platform {
 // regular files.
 Status OpenHeldFile(const std::string& path, bool create, int* fd, uint64_t* length);
 
+// Opens an existing regular file for reading only, for a copy of the
+// program that reads the sites and changes nothing (the command line's
+// reads): a shared lock is taken when it can be; when another copy holds
+// the file, it is read as it is and *held_elsewhere says so. Nothing beside
+// the file is touched, since the holder may be writing its work file.
+Status OpenFileForReading(const std::string& path, int* fd, uint64_t* length,
+                          bool* held_elsewhere);
+
 // The first `length` bytes of an open file into a sink, in large pieces.
 Status CopyDescriptorTo(int fd, uint64_t length, OutputSink& sink, const std::string& subject);
 

@@ -41,6 +41,14 @@ Status RecordFile::Open(const std::string& path) {
   return opened;
 }
 
+Status RecordFile::OpenForReading(const std::string& path, bool* held_elsewhere) {
+  IgnoreError(Close(), "opening another file: the old one has nothing unwritten");
+  path_ = path;
+  Status opened = OpenFileForReading(path, &fd_, &length_, held_elsewhere);
+  if (opened.ok()) NoteSeen();
+  return opened;
+}
+
 Status RecordFile::Reopen() {
   if (fd_ < 0) return Open(path_);
   if (NameLeadsTo(path_, seen_)) {

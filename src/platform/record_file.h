@@ -42,6 +42,10 @@ class RecordFile : public RecordStore {
   // and is left as it was; on a file system without locks the file opens
   // unlocked. An open file is closed first.
   Status Open(const std::string& path);
+  // Opens an existing file for reading only (OpenFileForReading in
+  // held_file.h: a shared lock, or none while another copy holds the file,
+  // which *held_elsewhere then says). Writes and replacements fail.
+  Status OpenForReading(const std::string& path, bool* held_elsewhere);
   // Takes up the file now under the name: opens it (created when missing)
   // and locks it before letting the held one go, so that on any failure the
   // held file stays open and locked as before and no other copy can slip in

@@ -101,6 +101,22 @@ Status SealedFile::Open(const std::string& path) {
   int fd = -1;
   uint64_t length = 0;
   if (Status s = OpenHeldFile(path, false, &fd, &length); !s.ok()) return s;
+  for_reading_ = false;
+  return TakeOpened(path, fd, length);
+}
+
+Status SealedFile::OpenForReading(const std::string& path, bool* held_elsewhere) {
+  IgnoreError(Close(), "nothing of the file is left to write");
+  path_ = path;
+  KeepSecretsOutOfCoreDumps();
+  int fd = -1;
+  uint64_t length = 0;
+  if (Status s = OpenFileForReading(path, &fd, &length, held_elsewhere); !s.ok()) return s;
+  for_reading_ = true;
+  return TakeOpened(path, fd, length);
+}
+
+Status SealedFile::TakeOpened(const std::string& path, int fd, uint64_t length) {
   sys::UniqueFd held(fd);
   // The header and the length tell whether the whole file is worth reading.
   std::vector<uint8_t> start;
@@ -206,7 +222,8 @@ Status SealedFile::Unseal(const SecureBytes& passphrase) {
   passphrase_ = CopySecret(passphrase);
   unsealed_ = true;
   ++version_;
-  PrepareForChanges();
+  // A file opened for reading makes no change to get ready for.
+  if (!for_reading_) PrepareForChanges();
   return Status();
 }
 

@@ -31,6 +31,9 @@ class SealedFile : public RecordStore {
   // settings beyond the policy). The records stay sealed until Unseal. The
   // file is never changed by opening.
   Status Open(const std::string& path);
+  // The same for reading only (RecordFile::OpenForReading): a shared lock,
+  // or none while another copy holds the file (*held_elsewhere). Changes fail.
+  Status OpenForReading(const std::string& path, bool* held_elsewhere);
   // Derives the key and decrypts the table. kWrongPassphrase leaves the file
   // open and sealed, ready for another try; kRefused says the passphrase was
   // right but the file was changed (damaged). The passphrase is held, in
@@ -73,6 +76,8 @@ class SealedFile : public RecordStore {
   Status CopyFileTo(OutputSink& sink) override;
 
  private:
+  // Open's work once the file is open (and locked as the caller chose).
+  Status TakeOpened(const std::string& path, int fd, uint64_t length);
   Status CheckUnsealed() const;
   void NoteSeen();
   // Gives spare_ and image_ room for the next change's table and sealed
@@ -94,6 +99,7 @@ class SealedFile : public RecordStore {
   SecureBytes spare_;           // the table before the last write, for the next
   std::vector<uint8_t> image_;  // the last file written, sealed
   bool unsealed_ = false;
+  bool for_reading_ = false;  // opened by OpenForReading
   HeldFileSeen seen_;  // the held file as this object last saw it
   uint64_t version_ = 0;
 };

@@ -135,26 +135,32 @@ platform::Status ReopenDataFile(SiteState& state) {
       if (platform::Status laid = LayOutNewFile(state); !laid.ok()) return laid;
       return CountRecords(state);
     }
-    // Read as records, a sealed file would be taken for sites and written
-    // over; it opens only with its passphrase, through OpenSealedDataFile.
-    const FileStart start = StartOf(*plain);
-    if (start == FileStart::kSealed) {
-      platform::IgnoreError(plain->Close(), "the file was only read");
-      return platform::Status::Failure(
-          platform::ErrorKind::kSealed, EACCES,
-          platform::FileNameForDisplay(state.data_file_name) + ": is encrypted");
-    }
-    if (platform::Status taken = TakeLayout(state, *plain, start); !taken.ok()) {
-      platform::IgnoreError(plain->Close(), "the file was only read");
-      return taken;
-    }
-    state.data_file = std::move(plain);
-    state.site_memory.UseOrdinaryHeap();
-  } else if (platform::Status refreshed = state.data_file->RefreshLength(); !refreshed.ok()) {
+    return OpenPlainDataFile(state, std::move(plain));
+  }
+  if (platform::Status refreshed = state.data_file->RefreshLength(); !refreshed.ok()) {
     // Counting from the length of the last look could drop records that a
     // following rewrite of the table would then lose for good.
     return refreshed;
   }
+  return CountRecords(state);
+}
+
+platform::Status OpenPlainDataFile(SiteState& state, std::unique_ptr<platform::RecordFile> plain) {
+  // Read as records, a sealed file would be taken for sites and written
+  // over; it opens only with its passphrase, through OpenSealedDataFile.
+  const FileStart start = StartOf(*plain);
+  if (start == FileStart::kSealed) {
+    platform::IgnoreError(plain->Close(), "the file was only read");
+    return platform::Status::Failure(
+        platform::ErrorKind::kSealed, EACCES,
+        platform::FileNameForDisplay(state.data_file_name) + ": is encrypted");
+  }
+  if (platform::Status taken = TakeLayout(state, *plain, start); !taken.ok()) {
+    platform::IgnoreError(plain->Close(), "the file was only read");
+    return taken;
+  }
+  state.data_file = std::move(plain);
+  state.site_memory.UseOrdinaryHeap();
   return CountRecords(state);
 }
 

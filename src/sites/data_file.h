@@ -29,6 +29,10 @@ int64_t RecordCountForLength(uint64_t length);
 // fails with ErrorKind::kSealed, and the shell opens it with its passphrase.
 // A long-field file fails with kRefused (kLongLayoutNotYet) and is left closed.
 platform::Status ReopenDataFile(SiteState& state);
+// A plain file the caller opened (for reading only, say) becomes the data
+// file; then as ReopenDataFile (an encrypted file fails with kSealed and is
+// closed).
+platform::Status OpenPlainDataFile(SiteState& state, std::unique_ptr<platform::RecordFile> plain);
 // An encrypted data file, open and unsealed, becomes the data file; then as
 // ReopenDataFile.
 platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::SealedFile> file);

@@ -111,10 +111,66 @@ TEST(CommandLineTest, TheLayoutCommands) {
   }
 }
 
+TEST(CommandLineTest, CommandsForScriptsAndTheirValues) {
+  const auto parse = [](std::vector<std::string> arguments) { return ParseCommandLine(arguments); };
+  // Values in either spelling; a value that looks like an option is still
+  // the value, and the data file's words come around them.
+  CommandLine line = parse({"--add", "--name=--length", "--comment", "--no-upper", "my", "s.dat",
+                            "--generate", "--length", "20", "--no-symbols"});
+  ASSERT_EQ(line.action, CommandAction::kScript) << line.error;
+  EXPECT_EQ(line.file_text, "my s.dat");
+  EXPECT_EQ(line.script.command, ScriptCommand::kAdd);
+  EXPECT_EQ(line.script.values[static_cast<int>(sites::Field::kSiteName)], "--length");
+  EXPECT_EQ(line.script.values[static_cast<int>(sites::Field::kComment)], "--no-upper");
+  EXPECT_FALSE(line.script.values[static_cast<int>(sites::Field::kPassword)]);
+  EXPECT_TRUE(line.script.generate);
+  EXPECT_EQ(line.script.generator.length, 20);
+  EXPECT_FALSE(line.script.generator.symbols);
+  EXPECT_TRUE(line.script.generator.upper);
+
+  line = parse({"--show", "--", "--field", "password", "s.dat"});
+  ASSERT_EQ(line.action, CommandAction::kScript) << line.error;
+  EXPECT_EQ(line.script.target, "--");
+  EXPECT_EQ(line.script.field, sites::Field::kPassword);
+  line = parse({"--find=", "--json", "--", "--list"});
+  ASSERT_EQ(line.action, CommandAction::kScript) << line.error;
+  EXPECT_EQ(line.script.target, "");
+  EXPECT_TRUE(line.script.json);
+  EXPECT_EQ(line.file_text, "--list");
+  // --generate alone is still the password on standard output.
+  EXPECT_EQ(parse({"--generate", "--length", "8"}).action, CommandAction::kGenerate);
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error_part;
+  } refused[] = {
+      {{"--list", "--show", "1"}, "only one of"},
+      {{"--find"}, "--find needs a text"},
+      {{"--delete", " ", "s.dat"}, "not nothing"},
+      {{"--show", "1", "--field", "colour"}, "--field needs one of"},
+      {{"--copy", "1", "--json"}, "--json goes with"},
+      {{"--list", "--generate"}, "go with --add or --edit"},
+      {{"--add", "--generate", "--password-stdin"}, "do not go together"},
+      {{"--add", "--length", "5"}, "go with --generate"},
+      {{"--name", "x", "s.dat"}, "go with --find"},
+      {{"--decrypt", "--list", "s.dat"}, "take no other command"},
+  };
+  for (const auto& c : refused) {
+    std::string shown;
+    for (const auto& a : c.arguments) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    line = parse(c.arguments);
+    EXPECT_EQ(line.action, CommandAction::kUsageError);
+    EXPECT_NE(line.error.find(c.error_part), std::string::npos) << line.error;
+  }
+}
+
 TEST(CommandLineTest, UsageNamesEveryOption) {
   const std::string usage = UsageText();
   for (const char* option : {"--encrypt", "--decrypt", "--change-passphrase", "--passphrase-fd",
-                             "-h, --help", "-V, --version", "--  "}) {
+                             "-h, --help", "-V, --version", "--  ", "--find", "--list",
+                             "--show", "--field", "--copy", "--add", "--edit", "--delete",
+                             "--json", "--cut", "--password-stdin", "--yes"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.rfind("Usage: linkvlt", 0), 0u);

@@ -52,6 +52,8 @@ const std::string kManual = "share/man/man1/linkvlt.1.gz";
 const std::string kExampleSettings = "share/doc/linkvlt/LINKVLT.INI.example";
 const std::string kCopyright = "share/doc/linkvlt/copyright";
 const std::string kChangelog = "share/doc/linkvlt/changelog.gz";
+const std::string kCompletion = "share/bash-completion/completions/linkvlt";
+const std::string kLauncher = "share/doc/linkvlt/examples/linkvlt-menu";
 // Only an install under /usr puts it there.
 const std::string kSystemSettings = "/etc/linkvlt/LINKVLT.INI";
 
@@ -191,6 +193,8 @@ TEST(InstallTest, PutsTheProgramAndItsFilesInPlaceWithAndWithoutDestdir) {
       {kExampleSettings, SourcePath("resources/LINKVLT.INI.example"), false},
       {kCopyright, SourcePath("packaging/copyright"), false},
       {kChangelog, SourcePath("packaging/changelog"), true},
+      {kCompletion, SourcePath("contrib/linkvlt.bash-completion"), false},
+      {kLauncher, SourcePath("contrib/linkvlt-menu"), false},
   };
   for (const auto& layout : layouts) {
     SCOPED_TRACE(layout.what);
@@ -450,6 +454,8 @@ TEST(InstallTest, DebianPackageHoldsTheInstalledLayout) {
       {"-rw-r--r--", "/usr/" + kExampleSettings},
       {"-rw-r--r--", "/usr/" + kCopyright},
       {"-rw-r--r--", "/usr/" + kChangelog},
+      {"-rw-r--r--", "/usr/" + kCompletion},
+      {"-rw-r--r--", "/usr/" + kLauncher},
       {"-rw-r--r--", kSystemSettings},
   };
   for (const auto& entry : entries) {

@@ -1,6 +1,7 @@
 #include "platform/record_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -8,12 +9,14 @@
 
 #include "platform/child_process.h"
 #include "platform/fault_injection.h"
+#include "platform/work_file.h"
 #include "support/common/temp_dir.h"
 
 namespace platform {
 namespace {
 
 using platform_test::RunInChild;
+using testing_support::Exists;
 using testing_support::FileMode;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
@@ -162,6 +165,51 @@ TEST(RecordFileTest, RefusalSaysTheFileIsInUse) {
   EXPECT_EQ(s.kind(), ErrorKind::kInUse);
   EXPECT_EQ(s.message(), path + " is in use by another copy of Linkvault");
   EXPECT_FALSE(second.is_open());
+}
+
+// A reader for scripts: beside a holder it reads the file as it is; its
+// shared lock keeps a holder out meanwhile; it never creates, writes, or
+// touches the holder's work file, and a FIFO does not keep it waiting.
+TEST(RecordFileTest, OpenForReadingReadsBesideTheHolderAndChangesNothing) {
+  TempDir dir;
+  const std::string path = dir.File("sites.dat");
+  WriteBytes(path, Record('a') + Record('b'));
+  WriteBytes(dir.File(kWorkFileName), "the holder's rewrite in progress");
+  {
+    RecordFile holder;
+    ASSERT_TRUE(holder.Open(path).ok());
+    // Opening removes a stale work file; this one is the holder's now.
+    WriteBytes(dir.File(kWorkFileName), "the holder's rewrite in progress");
+    RecordFile reader;
+    bool held = false;
+    ASSERT_TRUE(reader.OpenForReading(path, &held).ok());
+    EXPECT_TRUE(held);
+    EXPECT_EQ(reader.Length(), 2 * kRecordSize);
+    std::string second(kRecordSize, '\0');
+    ASSERT_TRUE(reader.ReadRecord(2, second).ok());
+    EXPECT_EQ(second, Record('b'));
+    EXPECT_FALSE(reader.WriteRecord(1, Record('x')).ok());
+    EXPECT_TRUE(Exists(dir.File(kWorkFileName)));
+  }
+  RecordFile reader;
+  bool held = true;
+  ASSERT_TRUE(reader.OpenForReading(path, &held).ok());
+  EXPECT_FALSE(held);
+  EXPECT_EQ(OpenFromOtherProcess(path), 1);
+  RecordFile second_reader;
+  EXPECT_TRUE(second_reader.OpenForReading(path, &held).ok());
+  EXPECT_FALSE(held);
+  ASSERT_TRUE(reader.Close().ok());
+  ASSERT_TRUE(second_reader.Close().ok());
+  EXPECT_EQ(OpenFromOtherProcess(path), 0);
+  EXPECT_EQ(ReadBytes(path), Record('a') + Record('b'));
+
+  EXPECT_FALSE(reader.OpenForReading(dir.File("missing.dat"), &held).ok());
+  EXPECT_FALSE(Exists(dir.File("missing.dat")));
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  const Status fifo = reader.OpenForReading(dir.File("fifo"), &held);
+  EXPECT_FALSE(fifo.ok());
+  EXPECT_NE(fifo.message().find("not a regular file"), std::string::npos) << fifo.message();
 }
 
 TEST(RecordFileTest, ReopenFollowsAReplacedFileAndLocksIt) {
