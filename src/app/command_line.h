@@ -21,6 +21,8 @@ enum class CommandAction {
   kDecrypt,           // --decrypt: back to the exact plain file
   kChangePassphrase,  // --change-passphrase
   kGenerate,          // --generate: one password on standard output
+  kMerge,             // --merge OTHER [--dry-run]: OTHER's sites into the data file
+  kMergeDriver,       // --merge-driver BASE OURS THEIRS: git's three-way merge
   kUsageError,        // an unknown or misused option: usage on stderr, status 2
 };
 
@@ -32,6 +34,11 @@ struct CommandLine {
   std::optional<int> passphrase_fd;  // --passphrase-fd N
   std::string error;                 // for kUsageError: what was wrong
   sites::GeneratorOptions generate;  // for kGenerate
+  // For kMerge: the file merged in, and whether only to tell what it would
+  // do. For kMergeDriver: the ancestor's, ours (written) and theirs.
+  std::string merge_other;
+  bool dry_run = false;
+  std::vector<std::string> merge_driver_files;
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

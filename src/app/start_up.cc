@@ -13,6 +13,7 @@
 #include "app/generate_command.h"
 #include "app/idle_lock.h"
 #include "app/main_menu.h"
+#include "app/merge_command.h"
 #include "app/open_data_file.h"
 #include "app/memory_lock_notice.h"
 #include "app/passphrase_form.h"
@@ -229,7 +230,9 @@ int StartUp(const StartOptions& options) {
   const bool reads_passphrase = line.action == CommandAction::kRun ||
                                 line.action == CommandAction::kEncrypt ||
                                 line.action == CommandAction::kDecrypt ||
-                                line.action == CommandAction::kChangePassphrase;
+                                line.action == CommandAction::kChangePassphrase ||
+                                line.action == CommandAction::kMerge ||
+                                line.action == CommandAction::kMergeDriver;
   if (line.passphrase_fd && reads_passphrase) {
     if (platform::Status open = platform::CheckPassphraseDescriptor(*line.passphrase_fd);
         !open.ok()) {
@@ -253,6 +256,27 @@ int StartUp(const StartOptions& options) {
       io.output = &output;
       io.errors = &errors;
       return RunFileCommand(line.action, DataFileName(line.file_text), io);
+    }
+    case CommandAction::kMerge:
+    case CommandAction::kMergeDriver: {
+      MergeCommand command;
+      if (line.action == CommandAction::kMerge) {
+        command.data_file =
+            DataFileName(line.file_text, settings::DefaultDataFileName(SettingsFilesFor(options)));
+        command.other = line.merge_other;
+        command.dry_run = line.dry_run;
+      } else {
+        command.base = line.merge_driver_files[0];
+        command.data_file = line.merge_driver_files[1];
+        command.other = line.merge_driver_files[2];
+      }
+      MergeCommandIo io;
+      io.passphrase_fd = line.passphrase_fd;
+      io.policy = options.seal_policy;
+      io.settings_files = SettingsFilesFor(options);
+      io.output = &output;
+      io.errors = &errors;
+      return RunMergeCommand(command, io);
     }
     case CommandAction::kGenerate:
       return RunGenerateCommand(line.generate, SettingsFilesFor(options), output, errors);
