@@ -47,6 +47,8 @@ struct Counts {
 
 struct KeyGroup {
   std::vector<Counts*> values;  // the distinct records of this key
+  std::vector<std::string_view> theirs;  // theirs' records of this key, in order
+  size_t next_theirs = 0;
   bool chosen = false;          // both sides changed the group differently
   int dropped = 0, taken = 0, kept = 0;
   bool listed = false;
@@ -78,6 +80,10 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
   };
   count(ours, n_ours, &Counts::ours);
   count(theirs, n_theirs, &Counts::theirs);
+  for (size_t i = 0; i < n_theirs; ++i) {
+    const std::string_view record = RecordView(theirs, i);
+    groups.find(KeyOf(record))->second.theirs.push_back(record);
+  }
   if (base) count(*base, n_base, &Counts::base);
 
   // The three-way rule on each record's count, and on each key's group of
@@ -109,27 +115,48 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
   std::vector<KeyGroup*> order;  // groups in the order of their first record
   std::vector<KeyGroup*> out;    // each merged record's group
   out.reserve(total);
-  const auto emit = [&](std::span<const uint8_t> table, size_t n, bool from_ours) {
-    for (size_t i = 0; i < n; ++i) {
-      const std::string_view record = RecordView(table, i);
-      Counts& c = values.find(record)->second;
-      KeyGroup& group = groups.find(KeyOf(record))->second;
-      const bool kept = c.emitted < c.kept;
-      if (kept) {
-        ++c.emitted;
-        merge.records.append(record);
-        out.push_back(&group);
-      }
-      if (!group.listed) {
-        group.listed = true;
-        order.push_back(&group);
-      }
-      if (kept == from_ours) continue;  // ours kept, or theirs' copy of one kept
-      ++(from_ours ? group.dropped : group.taken);
-    }
+  const auto take = [&](std::string_view record, KeyGroup& group, Counts& c) {
+    ++c.emitted;
+    merge.records.append(record);
+    out.push_back(&group);
   };
-  emit(ours, n_ours, true);
-  emit(theirs, n_theirs, false);
+  const auto list = [&](KeyGroup& group) {
+    if (group.listed) return;
+    group.listed = true;
+    order.push_back(&group);
+  };
+  // Ours' records in order, a dropped one giving its place to theirs'
+  // version of the same site, then the rest of theirs'.
+  for (size_t i = 0; i < n_ours; ++i) {
+    const std::string_view record = RecordView(ours, i);
+    Counts& c = values.find(record)->second;
+    KeyGroup& group = groups.find(KeyOf(record))->second;
+    list(group);
+    if (c.emitted < c.kept) {
+      take(record, group, c);
+      continue;
+    }
+    ++group.dropped;
+    while (group.next_theirs < group.theirs.size()) {
+      const std::string_view theirs_record = group.theirs[group.next_theirs++];
+      Counts& t = values.find(theirs_record)->second;
+      if (t.emitted < t.kept) {
+        take(theirs_record, group, t);
+        ++group.taken;
+        break;
+      }
+    }
+  }
+  for (size_t i = 0; i < n_theirs; ++i) {
+    const std::string_view record = RecordView(theirs, i);
+    Counts& c = values.find(record)->second;
+    KeyGroup& group = groups.find(KeyOf(record))->second;
+    list(group);
+    if (c.emitted < c.kept) {
+      take(record, group, c);
+      ++group.taken;
+    }
+  }
 
   // Kept twice where the other file brought a version of its own; a group
   // that only this file holds twice is the user's already.

@@ -75,6 +75,12 @@ MergedTable::~MergedTable() {
 
 platform::Status MergeTables(const MergeSide& ours, const MergeSide& theirs, const MergeSide* base,
                              LongTime now, MergedTable* merged) {
+  // git gives an empty ancestor when the file has none (both sides added
+  // it): a two-way merge, not one against a table without sites.
+  if (base && base->records.empty() &&
+      (!base->table || (base->table->sites.empty() && base->table->tombstones.empty()))) {
+    base = nullptr;
+  }
   const bool all_dos = ours.layout == Layout::kDos && theirs.layout == Layout::kDos &&
                        (!base || base->layout == Layout::kDos);
   if (all_dos) {
