@@ -8,6 +8,7 @@
 #include "app/about_box.h"
 #include "app/command_line.h"
 #include "app/command_loop.h"
+#include "app/conflict_copy_offer.h"
 #include "app/deferred_backend.h"
 #include "app/file_commands.h"
 #include "app/generate_command.h"
@@ -184,6 +185,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
     ShowSiteCountItem(program);
     ShowUnreadableSettingsFiles(program.ui, s.settings_files);
     ShowDataFileWarnings(program);
+    OfferConflictCopies(program);
     CommandLoop(program);
   } catch (const ExitRequested&) {
   } catch (const tk::SessionEnded&) {
