@@ -6,6 +6,7 @@
 
 #include "bench/filter_bench.h"
 #include "bench/long_layout_bench.h"
+#include "bench/merge_bench.h"
 #include "bench/password_bench.h"
 #include "bench/ratio_reporter.h"
 #include "bench/screen_bench.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   bench::RegisterWholeTableBenchmarks();
   bench::RegisterSealedBenchmarks();
   bench::RegisterLongLayoutBenchmarks();
+  bench::RegisterMergeBenchmarks();
   bench::RegisterPasswordBenchmarks();
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

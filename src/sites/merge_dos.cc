@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/cp437.h"
+#include "sites/merge_index.h"
 #include "sites/site_record.h"
 
 namespace sites {
@@ -32,27 +33,35 @@ SiteKey KeyOf(std::string_view record) {
           FieldOf(record, Field::kUsername)};
 }
 
-struct KeyHash {
-  size_t operator()(const SiteKey& k) const {
-    const std::hash<std::string_view> h;
-    return (h(k.name) * 31 + h(k.address)) * 31 + h(k.user);
-  }
-};
+uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>()(text); }
 
-// How often each file holds one exact record, and how often the merge keeps it.
-struct Counts {
+uint64_t KeyHashOf(const SiteKey& k) {
+  return (HashOf(k.name) * 0x9E3779B97F4A7C15ull + HashOf(k.address)) * 0x9E3779B97F4A7C15ull +
+         HashOf(k.user);
+}
+
+constexpr uint32_t kEnd = MergeIndex::kNone;
+
+// One exact record: how often each file holds it, and how often the merge
+// keeps it.
+struct Value {
+  std::string_view record;
   int base = 0, ours = 0, theirs = 0;
   int kept = 0, emitted = 0;
+  uint32_t group = 0;
+  uint32_t next_in_group = kEnd;
 };
 
+// The records of one site (name, address, user name).
 struct KeyGroup {
-  std::vector<Counts*> values;  // the distinct records of this key
-  std::vector<std::string_view> theirs;  // theirs' records of this key, in order
-  size_t next_theirs = 0;
-  bool chosen = false;          // both sides changed the group differently
+  SiteKey key;
+  uint32_t first_value = kEnd;
+  // Theirs' records of this site in their order, linked through
+  // next_theirs[], and the next one not looked at yet.
+  uint32_t first_theirs = kEnd, last_theirs = kEnd, cursor = kEnd;
+  bool chosen = false;  // both sides changed the group differently
   int dropped = 0, taken = 0, kept = 0;
   bool listed = false;
-  std::string_view name;
 };
 
 }  // namespace
@@ -62,99 +71,134 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
   const size_t n_ours = ours.size() / kRecordSize;
   const size_t n_theirs = theirs.size() / kRecordSize;
   const size_t n_base = base ? base->size() / kRecordSize : 0;
-  std::unordered_map<std::string_view, Counts> values;
-  std::unordered_map<SiteKey, KeyGroup, KeyHash> groups;
-  values.reserve(n_ours + n_theirs + n_base);
-  groups.reserve(n_ours + n_theirs);
-  const auto count = [&](std::span<const uint8_t> table, size_t n, int Counts::*side) {
+  const size_t most = n_ours + n_theirs + n_base;
+  std::vector<Value> values;
+  std::vector<KeyGroup> groups;
+  values.reserve(most);
+  groups.reserve(most);
+  MergeIndex value_index(most), group_index(most);
+  std::vector<uint32_t> ours_value(n_ours), theirs_value(n_theirs);
+  std::vector<uint64_t> hashes, key_hashes;
+  const auto count = [&](std::span<const uint8_t> table, size_t n, int Value::*side,
+                         uint32_t* value_of) {
+    // The hashes first, so that each lookup's slot is asked for well before
+    // it is needed.
+    constexpr size_t kAhead = 16;
+    hashes.resize(n);
+    key_hashes.resize(n);
     for (size_t i = 0; i < n; ++i) {
-      const std::string_view record = RecordView(table, i);
-      auto [it, fresh] = values.try_emplace(record);
-      if (fresh) {
-        KeyGroup& group = groups[KeyOf(record)];
-        group.values.push_back(&it->second);
-        group.name = FieldOf(record, Field::kSiteName);
+      hashes[i] = HashOf(RecordView(table, i));
+      key_hashes[i] = KeyHashOf(KeyOf(RecordView(table, i)));
+    }
+    for (size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) {
+        value_index.Prefetch(hashes[i + kAhead]);
+        group_index.Prefetch(key_hashes[i + kAhead]);
       }
-      ++(it->second.*side);
+      const std::string_view record = RecordView(table, i);
+      bool added = false;
+      const uint32_t v = value_index.FindOrAdd(
+          hashes[i], [&](uint32_t e) { return values[e].record == record; },
+          static_cast<uint32_t>(values.size()), &added);
+      if (added) {
+        values.push_back({record});
+        const SiteKey key = KeyOf(record);
+        bool new_group = false;
+        const uint32_t g = group_index.FindOrAdd(
+            key_hashes[i], [&](uint32_t e) { return groups[e].key == key; },
+            static_cast<uint32_t>(groups.size()), &new_group);
+        if (new_group) groups.push_back({key});
+        values[v].group = g;
+        values[v].next_in_group = groups[g].first_value;
+        groups[g].first_value = v;
+      }
+      ++(values[v].*side);
+      if (value_of) value_of[i] = v;
     }
   };
-  count(ours, n_ours, &Counts::ours);
-  count(theirs, n_theirs, &Counts::theirs);
+  count(ours, n_ours, &Value::ours, ours_value.data());
+  count(theirs, n_theirs, &Value::theirs, theirs_value.data());
+  if (base) count(*base, n_base, &Value::base, nullptr);
+  std::vector<uint32_t> next_theirs(n_theirs, kEnd);
   for (size_t i = 0; i < n_theirs; ++i) {
-    const std::string_view record = RecordView(theirs, i);
-    groups.find(KeyOf(record))->second.theirs.push_back(record);
+    KeyGroup& group = groups[values[theirs_value[i]].group];
+    const auto at = static_cast<uint32_t>(i);
+    if (group.first_theirs == kEnd) {
+      group.first_theirs = group.cursor = at;
+    } else {
+      next_theirs[group.last_theirs] = at;
+    }
+    group.last_theirs = at;
   }
-  if (base) count(*base, n_base, &Counts::base);
 
   // The three-way rule on each record's count, and on each key's group of
   // records to tell a choice from a clean change.
-  for (auto& [key, group] : groups) {
+  size_t total = 0;
+  for (KeyGroup& group : groups) {
     bool ours_same = true, theirs_same = true, both_same = true;
-    for (Counts* c : group.values) {
-      ours_same &= c->ours == c->base;
-      theirs_same &= c->theirs == c->base;
-      both_same &= c->ours == c->theirs;
-      if (c->ours == c->theirs || c->theirs == c->base) {
-        c->kept = c->ours;
-      } else if (c->ours == c->base) {
-        c->kept = c->theirs;
+    for (uint32_t v = group.first_value; v != kEnd; v = values[v].next_in_group) {
+      Value& c = values[v];
+      ours_same &= c.ours == c.base;
+      theirs_same &= c.theirs == c.base;
+      both_same &= c.ours == c.theirs;
+      if (c.ours == c.theirs || c.theirs == c.base) {
+        c.kept = c.ours;
+      } else if (c.ours == c.base) {
+        c.kept = c.theirs;
       } else {
-        c->kept = std::max(c->ours, c->theirs);
+        c.kept = std::max(c.ours, c.theirs);
       }
-      group.kept += c->kept;
+      group.kept += c.kept;
     }
     group.chosen = !ours_same && !theirs_same && !both_same;
+    total += static_cast<size_t>(group.kept);
   }
 
   DosMerge merge;
-  size_t total = 0;
-  for (const auto& [key, group] : groups) total += static_cast<size_t>(group.kept);
   // Exactly its size at once: a sealed table's text is not left behind in
   // memory a growing string let go of.
   merge.records.reserve(total * kRecordSize);
-  std::vector<KeyGroup*> order;  // groups in the order of their first record
-  std::vector<KeyGroup*> out;    // each merged record's group
+  std::vector<uint32_t> order;  // groups in the order of their first record
+  std::vector<uint32_t> out;    // each merged record's group
   out.reserve(total);
-  const auto take = [&](std::string_view record, KeyGroup& group, Counts& c) {
-    ++c.emitted;
-    merge.records.append(record);
-    out.push_back(&group);
+  const auto take = [&](uint32_t v) {
+    ++values[v].emitted;
+    merge.records.append(values[v].record);
+    out.push_back(values[v].group);
   };
-  const auto list = [&](KeyGroup& group) {
-    if (group.listed) return;
-    group.listed = true;
-    order.push_back(&group);
+  const auto list = [&](uint32_t g) {
+    if (groups[g].listed) return;
+    groups[g].listed = true;
+    order.push_back(g);
   };
   // Ours' records in order, a dropped one giving its place to theirs'
   // version of the same site, then the rest of theirs'.
   for (size_t i = 0; i < n_ours; ++i) {
-    const std::string_view record = RecordView(ours, i);
-    Counts& c = values.find(record)->second;
-    KeyGroup& group = groups.find(KeyOf(record))->second;
-    list(group);
-    if (c.emitted < c.kept) {
-      take(record, group, c);
+    const uint32_t v = ours_value[i];
+    const uint32_t g = values[v].group;
+    KeyGroup& group = groups[g];
+    list(g);
+    if (values[v].emitted < values[v].kept) {
+      take(v);
       continue;
     }
     ++group.dropped;
-    while (group.next_theirs < group.theirs.size()) {
-      const std::string_view theirs_record = group.theirs[group.next_theirs++];
-      Counts& t = values.find(theirs_record)->second;
-      if (t.emitted < t.kept) {
-        take(theirs_record, group, t);
+    for (; group.cursor != kEnd; group.cursor = next_theirs[group.cursor]) {
+      const uint32_t t = theirs_value[group.cursor];
+      if (values[t].emitted < values[t].kept) {
+        take(t);
         ++group.taken;
+        group.cursor = next_theirs[group.cursor];
         break;
       }
     }
   }
   for (size_t i = 0; i < n_theirs; ++i) {
-    const std::string_view record = RecordView(theirs, i);
-    Counts& c = values.find(record)->second;
-    KeyGroup& group = groups.find(KeyOf(record))->second;
-    list(group);
-    if (c.emitted < c.kept) {
-      take(record, group, c);
-      ++group.taken;
+    const uint32_t v = theirs_value[i];
+    list(values[v].group);
+    if (values[v].emitted < values[v].kept) {
+      take(v);
+      ++groups[values[v].group].taken;
     }
   }
 
@@ -162,11 +206,12 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
   // that only this file holds twice is the user's already.
   const auto twice = [](const KeyGroup& g) { return g.chosen && g.kept > 1 && g.taken > 0; };
   for (size_t i = 0; i < out.size(); ++i) {
-    if (twice(*out[i])) merge.marked.push_back(static_cast<int>(i) + 1);
+    if (twice(groups[out[i]])) merge.marked.push_back(static_cast<int>(i) + 1);
   }
   MergeSummary& s = merge.summary;
-  for (const KeyGroup* group : order) {
-    const std::string name = platform::Cp437ToUtf8(group->name);
+  for (const uint32_t g : order) {
+    const KeyGroup* group = &groups[g];
+    const std::string name = platform::Cp437ToUtf8(group->key.name);
     if (twice(*group)) {
       ++s.kept_twice;
       s.notes.push_back(name + ": changed on both sides; both versions kept and marked");

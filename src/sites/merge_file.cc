@@ -39,6 +39,7 @@ class OtherTable {
   OtherTable(const OtherTable&) = delete;
   OtherTable& operator=(const OtherTable&) = delete;
   ~OtherTable() {
+    platform::WipeString(plain_);
     for (LongSite& site : table_.sites) {
       for (std::string& text : site.fields) platform::WipeString(text);
     }
@@ -59,33 +60,28 @@ class OtherTable {
       std::string why = platform::WhyUnreadable(name, kMaxOtherFile);
       return Refused(name, ": cannot be read" + (why.empty() ? "" : " (" + why + ")"));
     }
-    Status made;
-    if (platform::HasSealMagic(Bytes(*bytes))) {
-      if (!state.data_file->sealed()) {
-        made = Refused(name,
-                       ": is encrypted and the data file is not; its sites would be written in "
-                       "clear (encrypt the data file first)");
-      } else {
-        made = Unseal(*bytes, name, options);
-      }
-    } else {
-      made = Take(Bytes(*bytes), shown);
+    plain_ = std::move(*bytes);
+    if (!platform::HasSealMagic(Bytes(plain_))) return Take(plain_, shown);
+    if (!state.data_file->sealed()) {
+      return Refused(name,
+                     ": is encrypted and the data file is not; its sites would be written in "
+                     "clear (encrypt the data file first)");
     }
-    platform::WipeString(*bytes);
-    return made;
+    return Unseal(name, options);
   }
 
   MergeSide Side() const {
     MergeSide side;
     side.layout = layout_;
-    side.records = records_.span();
+    side.records = records_;
     side.table = &table_;
     side.subject = subject_;
     return side;
   }
 
  private:
-  Status Unseal(const std::string& image, const std::string& name, const MergeOptions& options) {
+  Status Unseal(const std::string& name, const MergeOptions& options) {
+    const std::string& image = plain_;
     const std::string shown = platform::FileNameForDisplay(name);
     platform::SealHeader header;
     if (Status s = platform::ParseSealHeader(Bytes(image), image.size(), options.policy, shown,
@@ -104,7 +100,7 @@ class OtherTable {
       }
       return last;
     };
-    platform::SecureBytes payload;
+    platform::SecureBytes& payload = unsealed_;
     Status opened = Status::Failure(ErrorKind::kWrongPassphrase, EACCES, shown + ": wrong passphrase");
     if (options.known) opened = open(*options.known, &payload);
     for (int i = 0; i < options.tries && opened.kind() == ErrorKind::kWrongPassphrase; ++i) {
@@ -114,30 +110,45 @@ class OtherTable {
       opened = open(asked, &payload);
     }
     if (!opened.ok()) return opened;
-    return Take(payload.span(), shown);
+    return Take(payload, shown);
   }
 
   // The table in the bytes: a long table, else DOS records as the program
-  // reads a data file of that length.
-  Status Take(std::span<const uint8_t> bytes, const std::string& shown) {
+  // reads a data file of that length (a part record padded, a few bytes
+  // short of one dropped). The records are viewed where they lie.
+  template <class Buffer>
+  Status Take(Buffer& bytes, const std::string& shown) {
     subject_ = shown;
-    if (HasLongMagic(bytes)) {
+    const std::span<const uint8_t> all(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       bytes.size());
+    if (HasLongMagic(all)) {
       layout_ = Layout::kLong;
-      return ParseLongTable(bytes, shown, &table_);
+      return ParseLongTable(all, shown, &table_);
     }
-    if (platform::HasSealMagic(bytes)) return Refused(shown, ": is encrypted twice");
+    if (platform::HasSealMagic(all)) return Refused(shown, ": is encrypted twice");
     const int64_t count = RecordCountForLength(bytes.size());
     if (count > kMaxRecords) return Refused(shown, ": holds more than 32,767 sites");
     const size_t size = static_cast<size_t>(count) * kRecordSize;
-    if (!records_.Resize(size)) return Status::FromErrno(ENOMEM, shown);
-    std::fill(records_.data(), records_.data() + size, ' ');
-    std::copy_n(bytes.data(), std::min(size, bytes.size()), records_.data());
+    if (!Pad(bytes, size)) return Status::FromErrno(ENOMEM, shown);
+    records_ = {reinterpret_cast<const uint8_t*>(bytes.data()), size};
     layout_ = Layout::kDos;
     return {};
   }
+  static bool Pad(std::string& bytes, size_t size) {
+    bytes.resize(std::max(size, bytes.size()), ' ');
+    return true;
+  }
+  static bool Pad(platform::SecureBytes& bytes, size_t size) {
+    const size_t had = bytes.size();
+    if (size > had && !bytes.Resize(size)) return false;
+    std::fill(bytes.data() + std::min(had, size), bytes.data() + std::max(had, size), ' ');
+    return true;
+  }
 
   Layout layout_ = Layout::kDos;
-  platform::SecureBytes records_;
+  std::string plain_;               // a plain file's bytes
+  platform::SecureBytes unsealed_;  // a sealed file's payload
+  std::span<const uint8_t> records_;
   LongTable table_;
   std::string subject_;
 };

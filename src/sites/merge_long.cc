@@ -6,6 +6,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "sites/merge_index.h"
+
 namespace sites {
 
 namespace {
@@ -34,27 +36,54 @@ struct Version {
   LongTime When() const { return site ? site->changed : deleted; }
 };
 
-class TableIndex {
+// What the three tables say of every id they hold, found through one
+// index.
+class IdTable {
  public:
-  explicit TableIndex(const LongTable* table) : table_(table) {
-    if (!table) return;
-    sites_.reserve(table->sites.size());
-    for (size_t i = 0; i < table->sites.size(); ++i) sites_.emplace(table->sites[i].id, i);
-    for (const Tombstone& tomb : table->tombstones) tombs_.emplace(tomb.id, tomb.deleted);
+  IdTable(const LongTable& ours, const LongTable& theirs, const LongTable* base)
+      : index_(ours.sites.size() + ours.tombstones.size() + theirs.sites.size() +
+               theirs.tombstones.size() +
+               (base ? base->sites.size() + base->tombstones.size() : 0)) {
+    entries_.reserve(ours.sites.size() + theirs.sites.size());
+    Add(ours, 0);
+    Add(theirs, 1);
+    if (base) Add(*base, 2);
   }
-  Version Of(const SiteId& id) const {
-    Version v;
-    if (!table_) return v;
-    if (auto it = sites_.find(id); it != sites_.end()) v.site = &table_->sites[it->second];
-    if (auto it = tombs_.find(id); it != tombs_.end()) v.deleted = it->second;
-    return v;
+  struct Entry {
+    SiteId id;
+    std::array<Version, 3> versions;  // in ours, theirs and base
+    bool alive = false;               // the merged table keeps the site
+    bool buried = false;              // its tombstone is in the merged table
+  };
+  // Every id of the three tables has one.
+  Entry& Of(const SiteId& id) {
+    return entries_[index_.Find(HashOf(id), [&](uint32_t at) { return entries_[at].id == id; })];
   }
-  bool Has(const SiteId& id) const { return sites_.contains(id); }
 
  private:
-  const LongTable* table_;
-  std::unordered_map<SiteId, size_t, IdHash> sites_;
-  std::unordered_map<SiteId, LongTime, IdHash> tombs_;
+  static uint64_t HashOf(const SiteId& id) {
+    // Ids are random: eight of their bytes spread well.
+    uint64_t h = 0;
+    std::memcpy(&h, id.data(), sizeof h);
+    return h * 0x9E3779B97F4A7C15ull;
+  }
+  Version& At(const SiteId& id) {
+    bool added = false;
+    const uint32_t e = index_.FindOrAdd(
+        HashOf(id), [&](uint32_t at) { return entries_[at].id == id; },
+        static_cast<uint32_t>(entries_.size()), &added);
+    if (added) entries_.push_back({id, {}, false, false});
+    return entries_[e].versions[side_];
+  }
+  void Add(const LongTable& table, size_t side) {
+    side_ = side;
+    for (const LongSite& site : table.sites) At(site.id).site = &site;
+    for (const Tombstone& tomb : table.tombstones) At(tomb.id).deleted = tomb.deleted;
+  }
+
+  MergeIndex index_;
+  std::vector<Entry> entries_;
+  size_t side_ = 0;
 };
 
 // The later of two differing versions; at the same time a deletion wins
@@ -106,9 +135,7 @@ std::string NoteFor(const Decision& d, const Version& ours, const Version& their
 
 platform::Status MergeLongTables(const LongTable& ours, const LongTable& theirs,
                                  const LongTable* base, LongTable* merged, MergeSummary* summary) {
-  const TableIndex in_ours(&ours);
-  const TableIndex in_theirs(&theirs);
-  const TableIndex in_base(base);
+  IdTable ids(ours, theirs, base);
   LongTable out;
   MergeSummary tally;
   // Room for all at once: no short text is left behind in a grown vector's
@@ -116,9 +143,10 @@ platform::Status MergeLongTables(const LongTable& ours, const LongTable& theirs,
   out.sites.reserve(ours.sites.size() + theirs.sites.size());
 
   const auto settle = [&](const SiteId& id) {
-    const Version o = in_ours.Of(id);
-    const Version t = in_theirs.Of(id);
-    const Version b = in_base.Of(id);
+    IdTable::Entry& entry = ids.Of(id);
+    const Version& o = entry.versions[0];
+    const Version& t = entry.versions[1];
+    const Version& b = entry.versions[2];
     const Decision d = Decide(o, t, base ? &b : nullptr);
     if (d.chosen) tally.notes.push_back(NoteFor(d, o, t));
     if (d.kept.site) {
@@ -128,13 +156,14 @@ platform::Status MergeLongTables(const LongTable& ours, const LongTable& theirs,
         ++tally.changed;
       }
       out.sites.push_back(*d.kept.site);
+      entry.alive = true;
     } else if (o.site) {
       ++tally.deleted;
     }
   };
   for (const LongSite& site : ours.sites) settle(site.id);
   for (const LongSite& site : theirs.sites) {
-    if (!in_ours.Has(site.id)) settle(site.id);
+    if (!ids.Of(site.id).versions[0].site) settle(site.id);
   }
   if (out.sites.size() > kMaxLongSites) {
     return platform::Status::Failure(platform::ErrorKind::kRefused, EFBIG,
@@ -145,20 +174,13 @@ platform::Status MergeLongTables(const LongTable& ours, const LongTable& theirs,
 
   // Tombstones of both, the later time where both have one, none for a
   // site that lives on.
-  std::unordered_map<SiteId, size_t, IdHash> tomb_at;
-  std::unordered_map<SiteId, bool, IdHash> alive;
-  alive.reserve(out.sites.size());
-  for (const LongSite& site : out.sites) alive.emplace(site.id, true);
   for (const LongTable* table : {&ours, &theirs}) {
     for (const Tombstone& tomb : table->tombstones) {
-      if (alive.contains(tomb.id)) continue;
-      auto [it, fresh] = tomb_at.emplace(tomb.id, out.tombstones.size());
-      if (fresh) {
-        out.tombstones.push_back(tomb);
-      } else {
-        Tombstone& kept = out.tombstones[it->second];
-        kept.deleted = std::max(kept.deleted, tomb.deleted);
-      }
+      IdTable::Entry& entry = ids.Of(tomb.id);
+      if (entry.alive || entry.buried) continue;
+      entry.buried = true;
+      out.tombstones.push_back(
+          {tomb.id, std::max(entry.versions[0].deleted, entry.versions[1].deleted)});
     }
   }
   if (out.tombstones.size() > kMaxTombstones) {
