@@ -73,7 +73,7 @@ platform::Status AskPassphraseInForm(Program& program, const std::string& title,
     return platform::Status::Failure(platform::ErrorKind::kRefused, ECANCELED,
                                      "No passphrase was given");
   }
-  const platform::Status made =
+  platform::Status made =
       platform::PassphraseFromCharacters(TypedCharacters(cells), passphrase);
   Blank(field, cells);
   return made;
