@@ -43,6 +43,43 @@ CommandLine UsageError(std::string what) {
   return line;
 }
 
+// The merge options: "--merge OTHER", "--dry-run" and
+// "--merge-driver BASE OURS THEIRS" (git's %O %A %B). Takes the option at
+// arguments[*i] and its operands; false when it is none of them. A misuse
+// sets line->error.
+bool TakeMergeOption(const std::vector<std::string>& arguments, size_t* i, CommandLine* line) {
+  const std::string& word = arguments[*i];
+  if (word == "--dry-run") {
+    line->dry_run = true;
+    return true;
+  }
+  const bool driver = word == "--merge-driver";
+  if (!driver && word != "--merge") return false;
+  const size_t operands = driver ? 3 : 1;
+  // "--merge --dry-run OTHER" as well as "--merge OTHER --dry-run".
+  while (!driver && *i + 1 < arguments.size() && arguments[*i + 1] == "--dry-run") {
+    line->dry_run = true;
+    ++*i;
+  }
+  if (line->action != CommandAction::kRun) {
+    line->error = "only one of the file commands at a time";
+  } else if (*i + operands >= arguments.size()) {
+    line->error = driver ? "--merge-driver needs three files: BASE OURS THEIRS"
+                         : "--merge needs the file to merge";
+  }
+  if (!line->error.empty()) return true;
+  line->action = driver ? CommandAction::kMergeDriver : CommandAction::kMerge;
+  for (size_t k = 1; k <= operands; ++k) {
+    if (driver) {
+      line->merge_driver_files.push_back(arguments[*i + k]);
+    } else {
+      line->merge_other = arguments[*i + k];
+    }
+  }
+  *i += operands;
+  return true;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -105,6 +142,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       line.action = action;
     } else if (word == "--cut") {
       line.cut = true;
+    } else if (TakeMergeOption(arguments, &i, &line)) {
+      if (!line.error.empty()) return UsageError(line.error);
     } else {
       bool known = false;
       for (const FileCommand& command : kFileCommands) {
@@ -161,7 +200,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (i) line.file_text.push_back(' ');
     line.file_text += words[i];
   }
-  if (line.action != CommandAction::kRun &&
+  if (line.dry_run && line.action != CommandAction::kMerge) {
+    return UsageError("--dry-run goes with --merge");
+  }
+  // --merge takes the data file the program would open; the driver's files
+  // are its three operands.
+  if (line.action == CommandAction::kMergeDriver && !words.empty()) {
+    return UsageError("--merge-driver takes no data file besides its three");
+  }
+  if (line.action != CommandAction::kRun && line.action != CommandAction::kMerge &&
+      line.action != CommandAction::kMergeDriver &&
       line.file_text.find_first_not_of(' ') == std::string::npos) {
     return UsageError("the option needs the name of a data file");
   }
@@ -183,6 +231,10 @@ std::string UsageText() {
          "  --long FILE               turn a data file into the long-field layout\n"
          "  --dos FILE                turn a long-field data file back into the DOS\n"
          "    --cut                   layout; --cut cuts the fields that do not fit\n"
+         "  --merge OTHER [FILE]      merge the sites of OTHER into the data file\n"
+         "    --dry-run               only tell what the merge would do\n"
+         "  --merge-driver BASE OURS THEIRS\n"
+         "                            git's merge driver: the merge written over OURS\n"
          "  --generate                print one random password and exit; with\n"
          "    --length N              its length (default 15), or --words N for N words,\n"
          "    --no-upper --no-lower --no-digits --no-symbols --no-lookalikes\n"

@@ -74,6 +74,9 @@ struct SiteState {
   }
   // Told once per run: a rewrite could not keep the file's owner or group.
   bool told_not_kept = false;
+  // How many times another program's table was taken up (FollowDataFile),
+  // so that the shell can look for new conflict copies after each.
+  uint64_t take_ups = 0;
 
   // The list-line table anew, for a table taken up from another program:
   // each line is made again from the data file when the list draws it.
