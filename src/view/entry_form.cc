@@ -331,7 +331,9 @@ class EntryFormRun {
       std::string& text = site_.Text(field);
       if (ControlOf(field) == control && report.pasted && paste_.control == control) {
         // The field is full to its end, where the edit position stands: its
-        // trailing spaces are pasted text, not padding.
+        // trailing spaces are pasted text, not padding. (What a paste into
+        // the middle pushed off the field's end is gone, as it is from the
+        // DOS field the user saw.)
         std::u32string rest = paste_.RestAfter(report.kept);
         std::string rest_text = platform::EncodeUtf8(rest);
         std::fill(rest.begin(), rest.end(), U'\0');
