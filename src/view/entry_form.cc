@@ -23,6 +23,7 @@
 #include "view/follow_data_file.h"
 #include "view/generator_form.h"
 #include "view/long_layout_offer.h"
+#include "view/pasted_text.h"
 
 namespace view {
 
@@ -32,11 +33,6 @@ constexpr int kPasswordField = 5;
 
 // The form's text fields are numbered 1 to 6 in record order.
 int ControlOf(sites::Field field) { return static_cast<int>(field) + 1; }
-
-// A key a paste delivers as text (the toolkit passes no other on to a field).
-bool IsPastedText(int key) {
-  return (tk::IsCharKey(key) && key >= tk::kKeySpace) || tk::IsUnicodeCharKey(key);
-}
 
 // The text in NFC; the text it replaces, which may be a password, does not
 // stay behind in freed memory.
@@ -50,48 +46,6 @@ void NormalizeKeepingNoCopy(std::string& text) {
   text = std::move(nfc);
 }
 
-// What was pasted into a DOS field, kept while the paste lasts, so that the
-// part the field refused can go into the long field that takes its place.
-struct PasteRecord {
-  bool active = false;
-  int control = 0;
-  std::u32string keys_text;  // each pasted key's character
-  std::u32string cp437_keys;  // 1 where the key was a CP437 byte, the kind a DOS field takes
-
-  void Begin(int focused) {
-    Wipe();
-    active = true;
-    control = focused;
-  }
-  void Add(int key) {
-    // A paste may be a password: growing wipes the room it leaves.
-    if (keys_text.size() == keys_text.capacity()) {
-      std::u32string bigger;
-      bigger.reserve(std::max<size_t>(256, 2 * keys_text.capacity()));
-      bigger = keys_text;
-      std::fill(keys_text.begin(), keys_text.end(), U'\0');
-      keys_text.swap(bigger);
-    }
-    keys_text.push_back(tk::TypedChar(key));
-    cp437_keys.push_back(tk::IsCharKey(key) ? 1 : 0);
-  }
-  // The characters after the kept-th CP437 key: what the field turned away
-  // once it was full.
-  std::u32string RestAfter(int kept) const {
-    size_t i = 0;
-    for (int taken = 0; i < keys_text.size() && taken < kept; ++i) {
-      if (cp437_keys[i] != 0) ++taken;
-    }
-    return keys_text.substr(i);
-  }
-  void Wipe() {
-    std::fill(keys_text.begin(), keys_text.end(), U'\0');
-    keys_text.clear();
-    cp437_keys.clear();
-    active = false;
-  }
-  ~PasteRecord() { Wipe(); }
-};
 
 // The toolkit's field-full hook while a form runs, taken away on every way
 // out (the session may end inside the form).
@@ -282,8 +236,8 @@ class EntryFormRun {
       paste_.Begin(form.focused_control_id());
     } else if (event.key == tk::kKeyPasteEnd) {
       // Kept until the offer that the paste's end may bring has been made.
-      paste_.active = false;
-    } else if (paste_.active && IsPastedText(event.key)) {
+      paste_.End();
+    } else if (paste_.active() && IsPastedText(event.key)) {
       paste_.Add(event.key);
     }
   }
@@ -329,9 +283,11 @@ class EntryFormRun {
     site_ = before_;
     for (const sites::Field field : sites::kAllFields) {
       std::string& text = site_.Text(field);
-      if (ControlOf(field) == control && report.pasted && paste_.control == control) {
+      if (ControlOf(field) == control && report.pasted && paste_.control() == control) {
         // The field is full to its end, where the edit position stands: its
-        // trailing spaces are pasted text, not padding.
+        // trailing spaces are pasted text, not padding. (What a paste into
+        // the middle pushed off the field's end is gone, as it is from the
+        // DOS field the user saw.)
         std::u32string rest = paste_.RestAfter(report.kept);
         std::string rest_text = platform::EncodeUtf8(rest);
         std::fill(rest.begin(), rest.end(), U'\0');
@@ -397,7 +353,7 @@ class EntryFormRun {
   sites::SiteRecord* entry_record_ = nullptr;  // a DOS form's data buffer
   std::optional<tk::FieldFullReport> full_;
   bool offer_declined_ = false;
-  PasteRecord paste_;
+  PastedText paste_;
 };
 
 }  // namespace

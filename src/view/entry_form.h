@@ -4,8 +4,14 @@
 // stored; a save writes it back in place (a number outside the table saves
 // nothing). Nothing is saved when SiteName and Address are both empty. An
 // add to a full table (32,767 sites) is refused with a notice. A failed
-// write shows the "Error" window and leaves the data file as it was. A saved
-// site stays in the record buffer.
+// write shows the "Error" window and leaves the data file as it was.
+//
+// On a DOS file the fields are the record's bytes and a saved site stays in
+// the record buffer. A field that is full offers, once a form, to turn the
+// file into the long-field layout (long_layout_offer.h); after a yes the
+// form goes on with long fields. On a long-field file the fields are whole
+// UTF-8 texts up to the layout's limits, and an edit keeps the site's id
+// and created time.
 #pragma once
 
 #include <cstdint>
