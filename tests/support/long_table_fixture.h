@@ -1,5 +1,6 @@
-// Long-field data files for tests: sites of many scripts laid down as the
-// open data file, and a file read back as its table.
+// Long-field data files for tests: sites with today's credentials (CJK,
+// combining marks, emoji, fields at their limits) as a long table and as the
+// bytes of a long-field file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/unicode_text.h"
@@ -14,6 +16,7 @@
 #include "sites/long_table.h"
 #include "sites/site_state.h"
 #include "support/common/temp_dir.h"
+#include "support/sites/site_file_fixture.h"
 
 namespace testing_support {
 
@@ -37,11 +40,78 @@ inline sites::LongSite LongSiteOf(const std::vector<std::string>& fields, uint8_
   return site;
 }
 
-// `text` repeated until the string holds `count` code points of it.
-inline std::string Repeated(const std::string& text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
+
+// `unit` (UTF-8) `count` times over.
+inline std::string Repeated(std::string_view unit, size_t count) {
+  std::string text;
+  text.reserve(unit.size() * count);
+  for (size_t i = 0; i < count; ++i) text += unit;
+  return text;
+}
+
+// A long site of six UTF-8 fields (missing ones empty), made NFC as the
+// layout keeps them; its id is `n` in every byte (its second byte n's high
+// byte), its times fixed.
+inline sites::LongSite MakeLongSite(const SiteFields& fields, int n) {
+  sites::LongSite site;
+  site.id.fill(static_cast<uint8_t>(n));
+  if (n > 0xFF) site.id[1] = static_cast<uint8_t>(n >> 8);
+  site.created = 1'700'000'000'000'000'000;
+  site.changed = site.created + n;
+  for (size_t i = 0; i < fields.size() && i < site.fields.size(); ++i) {
+    site.fields[i] = platform::NormalizeNfc(std::string_view(fields[i]));
+  }
+  return site;
+}
+
+inline sites::LongTable MakeLongTable(const std::vector<SiteFields>& table) {
+  sites::LongTable long_table;
+  for (size_t i = 0; i < table.size(); ++i)
+    long_table.sites.push_back(MakeLongSite(table[i], static_cast<int>(i) + 1));
+  return long_table;
+}
+
+// The bytes of a plain long-field file holding these sites.
+inline std::string LongTableBytes(const sites::LongTable& table) {
+  std::string bytes;
+  sites::SerializeLongTable(table, &bytes);
+  return bytes;
+}
+inline std::string LongTableBytes(const std::vector<SiteFields>& table) {
+  return LongTableBytes(MakeLongTable(table));
+}
+
+// Sites a DOS record cannot keep: a CJK name, a name whose accent is a
+// combining mark with no precomposed form, an emoji, a Cyrillic password
+// and one site with every field at its limit.
+inline std::vector<SiteFields> TodaysLongSites() {
+  return {
+      {"\xe6\x9d\xb1\xe4\xba\xac\xe3\x82\xbf\xe3\x83\xaf\xe3\x83\xbc",  // 東京タワー
+       "https://\xe4\xbe\x8b\xe3\x81\x88.jp/", "Web", "taro@example.jp", "Zq8#tLw2!pVx9$mRk4&nYc7",
+       ""},
+      {"Se\xc3\xb1or q\xcc\x83 Caf\xc3\xa9", "https://cafe.example/", "", "", "", ""},  // q̃
+      {"\xf0\x9f\x91\x8d Thumbs", "https://thumbs.example/", "", "",
+       "\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c#2026!ok", ""},  // Пароль#2026!ok
+      {Repeated("\xc3\xa9", 255), "https://long.example/" + Repeated("p", 2048 - 21),
+       Repeated("t", 64), Repeated("u", 255), Repeated("\xe5\xaf\x86", 255),  // 密
+       Repeated("c", 1024)},
+  };
+}
+
+// Sites in the scripts the long layout is for: CJK, a combining mark (given
+// in NFD, kept in NFC), emoji, German and French letters that fold to other
+// lengths or lose their accents, and an address at the layout's limit.
+inline std::vector<std::vector<std::string>> ManyScriptSites() {
+  return {
+      {"東京の銀行", "https://bank.example.jp", "金融", "山田太郎", "パスワード"},
+      {"E\xCC\x81" "cole Normale", "https://ecole.example.fr", "school", "élève", "", "café"},
+      {"Pizza \xF0\x9F\x8D\x95 place", "https://pizza.example", "food", "", "", "🍕🍕"},
+      {"Straße und Weg", "https://strasse.example.de", "Karte", "jürgen", "geheim"},
+      {"Plain ASCII", "https://example.com/" + Repeated("a", sites::LongFieldLimit(
+                                                                   sites::Field::kAddress) -
+                                                               20),
+       "", "user@example.org", "correct-horse-battery-staple"},
+  };
 }
 
 inline std::string LongFileBytes(const sites::LongTable& table) {
@@ -64,45 +134,6 @@ inline void WriteLongFile(sites::SiteState& state, const sites::LongTable& table
   WriteBytes(state.data_file_name, LongFileBytes(table));
   const platform::Status opened = sites::ReopenDataFile(state);
   EXPECT_TRUE(opened.ok()) << opened.message();
-}
-
-// A site of these fields made NFC as the layout keeps them, id n (its first
-// bytes, the rest 0xA5 for none to be all zero).
-inline sites::LongSite MakeLongSite(const std::vector<std::string>& fields, int n) {
-  sites::LongSite site = LongSiteOf({}, 0xA5);
-  site.id[0] = static_cast<uint8_t>(n);
-  site.id[1] = static_cast<uint8_t>(n >> 8);
-  for (size_t i = 0; i < fields.size() && i < site.fields.size(); ++i)
-    site.fields[i] = platform::NormalizeNfc(std::string_view(fields[i]));
-  return site;
-}
-
-inline sites::LongTable MakeLongTable(const std::vector<std::vector<std::string>>& sites) {
-  sites::LongTable table;
-  for (size_t i = 0; i < sites.size(); ++i)
-    table.sites.push_back(MakeLongSite(sites[i], static_cast<int>(i) + 1));
-  return table;
-}
-
-// The file of sites given by their fields, ready to be laid down as a data
-// file: WriteBytes(path, LongTableBytes({{"東京", "https://例え.jp"}, ...})).
-inline std::string LongTableBytes(const std::vector<std::vector<std::string>>& sites) {
-  return LongFileBytes(MakeLongTable(sites));
-}
-
-// Sites in the scripts the long layout is for: CJK, a combining mark (given
-// in NFD, kept in NFC), emoji, German and French letters that fold to other
-// lengths or lose their accents, and an address near the layout's limit.
-inline std::vector<std::vector<std::string>> ManyScriptSites() {
-  return {
-      {"東京の銀行", "https://bank.example.jp", "金融", "山田太郎", "パスワード"},
-      {"E\xCC\x81" "cole Normale", "https://ecole.example.fr", "school", "élève", "", "café"},
-      {"Pizza \xF0\x9F\x8D\x95 place", "https://pizza.example", "food", "", "", "🍕🍕"},
-      {"Straße und Weg", "https://strasse.example.de", "Karte", "jürgen", "geheim"},
-      {"Plain ASCII",
-       "https://example.com/" + Repeated("a", sites::LongFieldLimit(sites::Field::kAddress) - 20),
-       "", "user@example.org", "correct-horse-battery-staple"},
-  };
 }
 
 }  // namespace testing_support
