@@ -319,4 +319,28 @@ TEST_F(SiteListFilterTest, ALongTableTakenUpIsListedAndFilteredAsLong) {
   EXPECT_NE(line.find(" 2 École Normale"), std::string::npos) << line;
 }
 
+// Copy and open from the list of a long-field file take the selected site's
+// fields whole, in UTF-8: no cut at a DOS width, no code page 437.
+TEST_F(SiteListFilterTest, CopyAndOpenFromALongFileTakeWholeFields) {
+  testing_support::WriteBytes(dir.File("SITES.DAT"),
+                              testing_support::LongTableBytes(testing_support::ManyScriptSites()));
+  const BrowserScript browser(dir);
+  env.Set("BROWSER", browser.path().c_str());
+  bool said = false;
+  backend.PushKeys({tk::kKeyEnter, 'l', 'C'});  // 東京の銀行's password
+  Look(nullptr, &said, "Password copied to the clipboard; cleared in 20 seconds");
+  backend.PushKey('/');
+  backend.PushUtf8("ÉCOLE");
+  backend.PushKeys({tk::kKeyEnter, 'U', 'o'});  // the one site shown: École Normale
+  backend.PushKeys({tk::kKeyEnd, '/'});
+  for (int i = 0; i < 5; ++i) backend.PushKey(tk::kKeyBackspace);
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyEnd, 'C'});  // the last site, unfiltered
+  RunProgram();
+  EXPECT_TRUE(said);
+  // The last write clears the clipboard as the program ends.
+  EXPECT_EQ(backend.clipboard_writes(),
+            (std::vector<std::string>{"パスワード", "élève", "correct-horse-battery-staple", ""}));
+  EXPECT_EQ(browser.Opened(1), "https://ecole.example.fr\n");
+}
+
 }  // namespace
