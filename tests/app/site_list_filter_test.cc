@@ -343,4 +343,32 @@ TEST_F(SiteListFilterTest, CopyAndOpenFromALongFileTakeWholeFields) {
   EXPECT_EQ(browser.Opened(1), "https://ecole.example.fr\n");
 }
 
+// A site of a long file edited from the filtered list: its line and its
+// fold in the filter are made from its new text.
+TEST_F(SiteListFilterTest, ALongSiteEditedFromTheListIsListedAndFilteredByItsNewText) {
+  testing_support::WriteBytes(dir.File("SITES.DAT"),
+                              testing_support::LongTableBytes(testing_support::ManyScriptSites()));
+  std::vector<int> after_edit, by_new_text;
+  std::string line;
+  backend.PushKeys({tk::kKeyEnter, 'l', '/'});
+  backend.PushUtf8("STRASSE");
+  backend.PushKeys({tk::kKeyEnter, tk::AltKey('e'), tk::kKeyEnd});
+  backend.PushUtf8(" 東京");
+  backend.PushKey(tk::kKeyEnter);
+  Look(&after_edit);
+  backend.PushAction([&] { line = backend.screen().RowUtf8(2); });
+  backend.PushKey('/');
+  for (int i = 0; i < 7; ++i) backend.PushKey(tk::kKeyBackspace);
+  backend.PushUtf8("東京");
+  Look(&by_new_text);
+  RunProgram();
+  EXPECT_EQ(after_edit, (std::vector<int>{4}));
+  EXPECT_NE(line.find(" 4 Straße und Weg 東京"), std::string::npos) << line;
+  EXPECT_EQ(by_new_text, (std::vector<int>{1, 4}));  // 東京の銀行, and Straße's new name
+  const sites::LongTable table =
+      testing_support::ParseLongFile(testing_support::ReadBytes(dir.File("SITES.DAT")));
+  ASSERT_EQ(table.sites.size(), 5u);
+  EXPECT_EQ(table.sites[3].Text(sites::Field::kSiteName), "Straße und Weg 東京");
+}
+
 }  // namespace
