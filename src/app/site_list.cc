@@ -226,18 +226,28 @@ void OnLetterKey(Program& program, tk::Form& w, int key) {
   if (r < 1 || r > program.sites.record_count) return;
   const auto field = view::CopiedFieldOfKey(key);
   if (!field && key != 'O' && key != 'o') return;
-  // The copy and open of a site go through its DOS record; a long site is
-  // no record, and a cut copy of its password would be worse than none.
-  if (IsLong(program)) return;
-  sites::ReadRecord(program.sites, r);
+  // A DOS site goes through the record buffer, which it is left in as
+  // before; a long site is read as itself, whole.
+  sites::Site site(sites::Layout::kLong);
+  if (IsLong(program)) {
+    if (!sites::ReadSite(program.sites, r, &site)) return;
+  } else {
+    sites::ReadRecord(program.sites, r);
+  }
   if (field) {
     const std::string notice =
-        view::CopySiteField(program.ui, program.sites, program.sites.record_buffer, *field);
+        IsLong(program)
+            ? view::CopySiteField(program.ui, program.sites, site, *field)
+            : view::CopySiteField(program.ui, program.sites, program.sites.record_buffer, *field);
     w.Write(kListNoticeRow, 1, std::string(static_cast<size_t>(w.cols()), ' '));
     w.WriteCentred(kListNoticeRow, notice);
     return;
   }
-  view::OpenSiteAddress(program.ui, program.sites.record_buffer);
+  if (IsLong(program)) {
+    view::OpenSiteAddress(program.ui, site);
+  } else {
+    view::OpenSiteAddress(program.ui, program.sites.record_buffer);
+  }
   w.Focus(kList);
 }
 

@@ -127,7 +127,12 @@ void SiteFilter::FoldSite(int record, const Site& site) {
     FoldRecords(record, bytes.bytes);
     return;
   }
+  // Room enough for the fold and its separators, so that it grows without
+  // leaving copies behind (AppendLongFold wipes any buffer it leaves).
+  size_t room = kFiltered.size();
+  for (const Field f : kFiltered) room += 3 * site.Text(f).size();
   std::string slot;
+  slot.reserve(room);
   AppendLongSlot(site.fields, slot);
   ReplaceSlot(record, slot);
   platform::WipeString(slot);

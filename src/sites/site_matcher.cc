@@ -31,9 +31,23 @@ bool IsAscii(std::string_view text) {
                      [](char c) { return static_cast<uint8_t>(c) < 0x80; });
 }
 
+// Room for `more` bytes at the end of out. A plain string that must grow
+// moves to a larger buffer and wipes the one it leaves, which may hold a
+// sealed file's text; the site memory's strings wipe what they give back.
+void MakeRoom(std::string& out, size_t more) {
+  if (out.size() + more <= out.capacity()) return;
+  std::string larger;
+  larger.reserve(2 * (out.size() + more));
+  larger = out;
+  platform::WipeString(out);
+  out.swap(larger);
+}
+void MakeRoom(std::pmr::string&, size_t) {}
+
 template <class Text>
 void AppendLongFoldTo(std::string_view utf8, Text& out) {
   if (IsAscii(utf8)) {
+    MakeRoom(out, utf8.size());
     // Case folding maps A-Z to a-z and leaves the rest of ASCII alone; no
     // ASCII character carries a mark to drop.
     const size_t at = out.size();
@@ -45,6 +59,7 @@ void AppendLongFoldTo(std::string_view utf8, Text& out) {
     return;
   }
   std::string folded = platform::CaseFold(utf8, /*strip_marks=*/true);
+  MakeRoom(out, folded.size());
   out.append(folded.data(), folded.size());
   platform::WipeString(folded);
 }
@@ -98,6 +113,7 @@ bool TextMatcher::FoundIn(std::string_view field) const {
   folded_.clear();
   if (layout_ == Layout::kDos) {
     const std::string_view text = TrimTrailingSpaces(field);
+    MakeRoom(folded_, text.size());
     folded_.assign(text.data(), text.size());
     FoldDosInPlace(folded_.data(), folded_.size());
   } else {

@@ -319,4 +319,56 @@ TEST_F(SiteListFilterTest, ALongTableTakenUpIsListedAndFilteredAsLong) {
   EXPECT_NE(line.find(" 2 École Normale"), std::string::npos) << line;
 }
 
+// Copy and open from the list of a long-field file take the selected site's
+// fields whole, in UTF-8: no cut at a DOS width, no code page 437.
+TEST_F(SiteListFilterTest, CopyAndOpenFromALongFileTakeWholeFields) {
+  testing_support::WriteBytes(dir.File("SITES.DAT"),
+                              testing_support::LongTableBytes(testing_support::ManyScriptSites()));
+  const BrowserScript browser(dir);
+  env.Set("BROWSER", browser.path().c_str());
+  bool said = false;
+  backend.PushKeys({tk::kKeyEnter, 'l', 'C'});  // 東京の銀行's password
+  Look(nullptr, &said, "Password copied to the clipboard; cleared in 20 seconds");
+  backend.PushKey('/');
+  backend.PushUtf8("ÉCOLE");
+  backend.PushKeys({tk::kKeyEnter, 'U', 'o'});  // the one site shown: École Normale
+  backend.PushKeys({tk::kKeyEnd, '/'});
+  for (int i = 0; i < 5; ++i) backend.PushKey(tk::kKeyBackspace);
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyEnd, 'C'});  // the last site, unfiltered
+  RunProgram();
+  EXPECT_TRUE(said);
+  // The last write clears the clipboard as the program ends.
+  EXPECT_EQ(backend.clipboard_writes(),
+            (std::vector<std::string>{"パスワード", "élève", "correct-horse-battery-staple", ""}));
+  EXPECT_EQ(browser.Opened(1), "https://ecole.example.fr\n");
+}
+
+// A site of a long file edited from the filtered list: its line and its
+// fold in the filter are made from its new text.
+TEST_F(SiteListFilterTest, ALongSiteEditedFromTheListIsListedAndFilteredByItsNewText) {
+  testing_support::WriteBytes(dir.File("SITES.DAT"),
+                              testing_support::LongTableBytes(testing_support::ManyScriptSites()));
+  std::vector<int> after_edit, by_new_text;
+  std::string line;
+  backend.PushKeys({tk::kKeyEnter, 'l', '/'});
+  backend.PushUtf8("STRASSE");
+  backend.PushKeys({tk::kKeyEnter, tk::AltKey('e'), tk::kKeyEnd});
+  backend.PushUtf8(" 東京");
+  backend.PushKey(tk::kKeyEnter);
+  Look(&after_edit);
+  backend.PushAction([&] { line = backend.screen().RowUtf8(2); });
+  backend.PushKey('/');
+  for (int i = 0; i < 7; ++i) backend.PushKey(tk::kKeyBackspace);
+  backend.PushUtf8("東京");
+  Look(&by_new_text);
+  RunProgram();
+  EXPECT_EQ(after_edit, (std::vector<int>{4}));
+  EXPECT_NE(line.find(" 4 Straße und Weg 東京"), std::string::npos) << line;
+  EXPECT_EQ(by_new_text, (std::vector<int>{1, 4}));  // 東京の銀行, and Straße's new name
+  const sites::LongTable table =
+      testing_support::ParseLongFile(testing_support::ReadBytes(dir.File("SITES.DAT")));
+  ASSERT_EQ(table.sites.size(), 5u);
+  EXPECT_EQ(table.sites[3].Text(sites::Field::kSiteName), "Straße und Weg 東京");
+}
+
 }  // namespace

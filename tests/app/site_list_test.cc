@@ -11,7 +11,6 @@
 
 #include "app/program.h"
 #include "sites/data_file.h"
-#include "sites/long_table.h"
 #include "support/long_table_fixture.h"
 #include "support/program_fixture.h"
 #include "toolkit/cell_text.h"
@@ -320,12 +319,8 @@ TEST_F(LongSiteListTest, DeletingMarkedSitesRewritesTheLongFileAndTheListFollows
   backend.PushKeys({tk::kKeyDel, tk::kKeyEnter});
   Snapshot(&shot);
   EXPECT_EQ(RunProgram(), 0) << errors.str();
-  const std::string bytes = ReadBytes(dir.File("SITES.DAT"));
-  sites::LongTable table;
-  ASSERT_TRUE(sites::ParseLongTable(
-                  std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "test",
-                  &table)
-                  .ok());
+  const sites::LongTable table =
+      testing_support::ParseLongFile(ReadBytes(dir.File("SITES.DAT")));
   ASSERT_EQ(table.sites.size(), 3u);
   EXPECT_EQ(table.sites[0].Text(sites::Field::kSiteName), "東京の銀行");
   EXPECT_EQ(table.sites[1].Text(sites::Field::kSiteName), "Pizza 🍕 place");
