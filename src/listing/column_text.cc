@@ -99,8 +99,9 @@ size_t GraphemeCells(const DecodedText& d, size_t begin, size_t end) {
 
 // Lays out as much of the text as fits in `columns` and returns the columns
 // it takes: `plain(bytes)` for the printable ASCII it begins with, then
-// `grapheme(d, first, last, cells)` for each whole grapheme that still fits
-// (characters [first, last) of d.chars), as the screen lays it out.
+// `grapheme(d, rest, first, last, cells)` for each whole grapheme that
+// still fits, as the screen lays it out: characters [first, last) of
+// d.chars, decoded from `rest`, the text after the plain start.
 template <class Plain, class Grapheme>
 size_t FitText(std::string_view utf8, size_t columns, Plain plain, Grapheme grapheme) {
   const size_t plain_bytes = PlainStart(utf8, columns);
