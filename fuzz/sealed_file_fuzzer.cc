@@ -98,7 +98,8 @@ void RawFile(std::string_view input) {
       const auto header = platform::EncodeSealHeader(file.header());
       FUZZ_CHECK(std::memcmp(header.data(), bytes.data(), file.header().size()) == 0);
       FUZZ_CHECK(file.header().size() + file.Length() + platform::kSealTagSize == bytes.size());
-      FUZZ_CHECK(file.Length() % kRecord == 0);
+      // The payload is of any length: which layout it holds shows once it
+      // is decrypted.
       // No one forges a tag by chance.
       FUZZ_CHECK(file.Unseal(Secret("fuzz")).kind() == ErrorKind::kWrongPassphrase);
       FUZZ_CHECK(!file.ReadRecords(1, 1, std::span<char>()).ok());

@@ -15,7 +15,9 @@ namespace {
 constexpr uint64_t kMiB = 1024 * 1024;
 // A table holds at most 32,767 records; a longer file is refused before it
 // is read into memory.
-constexpr uint64_t kMaxRecordBytes = 32767 * kRecordSize;
+// The payload is a table of DOS records or a long-field table; the longest
+// long-field table the layout allows is about 514 MiB.
+constexpr uint64_t kMaxPayloadBytes = uint64_t{1} << 30;
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Get32(const uint8_t* p) {
@@ -132,11 +134,10 @@ Status ParseSealHeader(std::span<const uint8_t> start, uint64_t file_length,
                                 MemoryText(policy.min_memory) + " to " +
                                 MemoryText(policy.max_memory) + ")");
   }
-  const uint64_t record_bytes = file_length - h.size() - kSealTagSize;
-  if (record_bytes % kRecordSize != 0) {
-    return Refused(subject, "the encrypted data file is damaged (its length is wrong)");
-  }
-  if (record_bytes > kMaxRecordBytes) return Refused(subject, "holds more than 32,767 sites");
+  // Which table the payload holds shows only once it is decrypted: the
+  // layout's own checks come then.
+  const uint64_t payload_bytes = file_length - h.size() - kSealTagSize;
+  if (payload_bytes > kMaxPayloadBytes) return Refused(subject, "holds more than 32,767 sites");
   std::memcpy(h.salt.data(), p + 24, kSealSaltSize);
   std::memcpy(h.nonce.data(), p + 40, kSealNonceSize);
   if (h.version >= 2) std::memcpy(h.check.data(), p + 64, kSealCheckSize);

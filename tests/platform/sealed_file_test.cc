@@ -114,8 +114,9 @@ TEST_F(SealedFileTest, EveryWayAFileCanBeWrongIsRefusedAndTheFileLeftAlone) {
       {"just over 1 GiB", with_u64(16, (1ull << 30) + 1), kTestPassphrase, ErrorKind::kRefused,
        "1073741825 bytes;"},
       {"no passes", with_u32(12, 0), kTestPassphrase, ErrorKind::kRefused, "out of range"},
+      // Any payload length is the format's; bytes added to one fail its seal.
       {"half a record more", good + std::string(96, ' '), kTestPassphrase, ErrorKind::kRefused,
-       "length"},
+       "damaged"},
       {"header only", good.substr(0, kSealHeaderSize), kTestPassphrase, ErrorKind::kRefused,
        "cut short"},
       // The key check holds, so the passphrase is right and the file was changed.
