@@ -1,19 +1,30 @@
 #include "listing/column_text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory_resource>
 #include <optional>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/secure_memory.h"
 #include "platform/unicode_text.h"
-#include "toolkit/cell_text.h"
 
 namespace listing {
 
 namespace {
+
+// The cells a character takes on the screen, or kControl for one the
+// screen shows as U+FFFD.
+constexpr int8_t kControl = -1;
+int8_t CellsOf(char32_t ch) {
+  if (platform::IsControlChar(ch)) return kControl;
+  const int width = platform::CharWidth(ch);
+  return static_cast<int8_t>(width == 2 ? 2 : width == 0 ? 0 : 1);
+}
 
 // The characters of a text with where each begins in its bytes, as far as
 // a column of `columns` needs: decoding stops once more characters that
@@ -22,9 +33,11 @@ namespace {
 // before the stop, and the stop's own grapheme, cut short or not, does not
 // fit. The text may be a sealed file's: the copy is wiped when it goes.
 struct DecodedText {
-  DecodedText(std::string_view utf8, size_t columns) {
+  DecodedText(std::string_view utf8, size_t columns, std::pmr::memory_resource* memory)
+      : chars(memory), starts(memory), widths(memory) {
     chars.reserve(utf8.size());
     starts.reserve(utf8.size() + 1);
+    widths.reserve(utf8.size());
     size_t taking_room = 0;
     size_t i = 0;
     while (i < utf8.size() && taking_room <= columns) {
@@ -37,7 +50,8 @@ struct DecodedText {
         clean = false;
         ++i;
       }
-      if (platform::CharWidth(chars.back()) != 0) ++taking_room;
+      widths.push_back(CellsOf(chars.back()));
+      if (widths.back() != 0) ++taking_room;
     }
     starts.push_back(i);
   }
@@ -47,25 +61,47 @@ struct DecodedText {
 
   // Room for every character from the start: no copy is left behind by a
   // move to more room.
-  std::u32string chars;
-  std::vector<size_t> starts;  // one more than chars: where the last one ends
-  bool clean = true;           // every byte was part of valid UTF-8
+  std::pmr::u32string chars;
+  std::pmr::vector<size_t> starts;  // one more than chars: where the last one ends
+  std::pmr::vector<int8_t> widths;  // CellsOf each character
+  bool clean = true;                // every byte was part of valid UTF-8
 };
 
 // How many of the text's first bytes go into the column as they are, one
 // column each: printable ASCII, but the last before any other character,
 // which may be the base of a mark that follows.
 size_t PlainStart(std::string_view text, size_t columns) {
+  // One byte more than the column: whether it is plain too tells whether
+  // the column's last byte may be followed by a mark.
+  const size_t limit =
+      std::min(text.size(), columns == std::numeric_limits<size_t>::max() ? columns : columns + 1);
+  if (platform::IsPrintableAscii(text.substr(0, limit))) return std::min(limit, columns);
   size_t n = 0;
-  while (n < text.size() && n <= columns && text[n] >= 0x20 && text[n] < 0x7F) ++n;
+  while (n + 8 <= limit && platform::IsPrintableAscii(text.substr(n, 8))) n += 8;
+  while (n < limit && text[n] >= 0x20 && text[n] < 0x7F) ++n;
   if (n < text.size() && n > 0) --n;
   return std::min(n, columns);
 }
 
+// The cells tk::AppendGraphemeCells lays grapheme [begin, end) out in,
+// counted without making them: a control is one cell (U+FFFD) and what
+// follows it in the grapheme none; a base of no width is put on a space;
+// every other character that takes room takes one cell, or two when wide,
+// and marks and joiners ride on the cell before them.
+size_t GraphemeCells(const DecodedText& d, size_t begin, size_t end) {
+  if (d.widths[begin] == kControl) return 1;
+  size_t cells = d.widths[begin] == 0 ? 1 : 0;
+  for (size_t i = begin; i < end; ++i) {
+    if (d.widths[i] > 0) cells += static_cast<size_t>(d.widths[i]);
+  }
+  return cells;
+}
+
 // Lays out as much of the text as fits in `columns` and returns the columns
 // it takes: `plain(bytes)` for the printable ASCII it begins with, then
-// `grapheme(d, first, last, cells)` for each whole grapheme that still fits
-// (characters [first, last) of d.chars), as the screen lays it out.
+// `grapheme(d, rest, first, last, cells)` for each whole grapheme that
+// still fits, as the screen lays it out: characters [first, last) of
+// d.chars, decoded from `rest`, the text after the plain start.
 template <class Plain, class Grapheme>
 size_t FitText(std::string_view utf8, size_t columns, Plain plain, Grapheme grapheme) {
   const size_t plain_bytes = PlainStart(utf8, columns);
@@ -74,17 +110,18 @@ size_t FitText(std::string_view utf8, size_t columns, Plain plain, Grapheme grap
   utf8.remove_prefix(plain_bytes);
   if (utf8.empty() || used == columns) return used;
 
-  const DecodedText d(utf8, columns - used);
+  // A field's characters are laid out in memory on the stack: most take no
+  // allocation of their own.
+  std::array<std::byte, 4096> stack;
+  std::pmr::monotonic_buffer_resource arena(stack.data(), stack.size());
+  const DecodedText d(utf8, columns - used, &arena);
   const std::vector<size_t> bounds = platform::GraphemeBoundaries(d.chars);
-  std::vector<tk::Cell> cells;
   for (size_t g = 0; g + 1 < bounds.size(); ++g) {
-    cells.clear();
-    tk::AppendGraphemeCells(d.chars, bounds[g], bounds[g + 1], 0, cells);
-    if (used + cells.size() > columns) break;
-    grapheme(d, utf8, bounds[g], bounds[g + 1], cells.size());
-    used += cells.size();
+    const size_t n = GraphemeCells(d, bounds[g], bounds[g + 1]);
+    if (used + n > columns) break;
+    grapheme(d, utf8, bounds[g], bounds[g + 1], n);
+    used += n;
   }
-  platform::WipeMemory(cells.data(), cells.capacity() * sizeof(tk::Cell));
   return used;
 }
 

@@ -20,7 +20,8 @@ namespace {
 // Pieces a text is made of: plain ASCII, a precomposed letter, a base
 // with a mark that has no precomposed form, marks on marks, a lone mark,
 // wide CJK, Hangul, emoji alone, joined and as a flag, an Indic cluster
-// with a spacing mark, and characters CP437 has or shows for control bytes.
+// with a spacing mark, characters CP437 has or shows for control bytes,
+// and control and stray bytes.
 const std::vector<std::string> kPieces = {
     "a",
     "Z",
@@ -39,6 +40,10 @@ const std::vector<std::string> kPieces = {
     "\xc2\xbd",                                          // ½
     "\xe2\x86\x90",                                      // ←, CP437's picture of ESC
     "\xd0\x96",                                          // Ж
+    // No long field holds these, but a column takes any bytes.
+    "\x01",
+    "\x7f",
+    "\xff",
 };
 
 // The longest start of `text` that ends between two graphemes and takes at

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "listing/listing_fixture.h"
 #include "listing/write_listing.h"
+#include "platform/fault_injection.h"
+#include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
 #include "toolkit/keys.h"
 
@@ -88,6 +91,26 @@ TEST_F(LongListingTest, HtmlPageSaysUtf8AndHoldsWholeFields) {
   EXPECT_EQ(ListTo(ListingFormat::kHtml, "list.htm"), expected);
 }
 
+// A full disk part-way: the old listing stays whole and the failure is
+// shown, as for a DOS file.
+TEST_F(LongListingTest, AFailedWriteLeavesTheOldListing) {
+  testing_support::WriteBytes("list.txt", "the listing before");
+  std::string shot;
+  backend.PushAction([&] { shot = backend.screen().ToString(); });
+  backend.PushKey(tk::kKeyEnter);
+  {
+    platform::FaultPlan plan;
+    plan.CountOnly({platform::FileOp::kWrite});
+    plan.FailFrom(1, ENOSPC);
+    Run([&] { WriteListing(ui, state, ListingFormat::kTextFile, "list.txt", routes); });
+    EXPECT_GE(plan.faults_injected(), 1u);
+  }
+  while (!backend.script_done()) backend.ReadInput();
+  EXPECT_EQ(ReadBytes("list.txt"), "the listing before");
+  EXPECT_NE(shot.find("list.txt: No space left on device"), std::string::npos) << shot;
+  EXPECT_EQ(ListTo(ListingFormat::kTextFile, "list.txt"), text_header_ + text_lines_ + "\r\n\r\n");
+}
+
 // The long table is in memory, but its file is still never a target: a
 // listing named after it (or a link to it) is refused and the file stays.
 TEST_F(LongListingTest, TheDataFileIsNoTarget) {
@@ -134,6 +157,26 @@ TEST_F(LongListingProgramTest, ListingsFromTheMainMenu) {
   EXPECT_NE(page.find("<Meta charset=\"UTF-8\">"), std::string::npos) << page;
   EXPECT_NE(page.find("\">" + Repeated("\xc3\xa9", 255) + "</A>"), std::string::npos);
   EXPECT_NE(page.find("href=\"" + kLongAddress + "\""), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), file);
+}
+
+// An encrypted long-field file lists as a plain one: the table in memory is
+// the same.
+TEST_F(LongListingProgramTest, AnEncryptedFileListsAsAPlainOne) {
+  const std::string file =
+      testing_support::SealedBytes(testing_support::LongTableBytes(TodaysLongSites()));
+  testing_support::WriteBytes(dir.File("SITES.DAT"), file);
+  backend.PushText(testing_support::kTestPassphrase);
+  backend.PushKey(tk::kKeyEnter);
+  backend.PushKey(tk::kKeyEnter);  // the About box
+  backend.PushKeys({'p', 'h', tk::kKeyEnter});
+  backend.PushText("list.htm");
+  backend.PushKey(tk::kKeyEnter);
+  EXPECT_EQ(RunProgram(), 0) << errors.str();
+  const std::string page = ReadBytes(dir.File("list.htm"));
+  EXPECT_NE(page.find("<Li><A href=\"" + kExampleJp + "\">" + kTower + "</A>\r\n"),
+            std::string::npos)
+      << page;
   EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), file);
 }
 

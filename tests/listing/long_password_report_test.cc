@@ -11,6 +11,8 @@
 #include "listing/password_report.h"
 #include "listing/report_listing.h"
 #include "support/common/pwned_file.h"
+#include "support/program_fixture.h"
+#include "toolkit/keys.h"
 
 namespace listing {
 namespace {
@@ -107,6 +109,29 @@ TEST_F(LongPasswordReportTest, PrintoutInTheFileListingEncodings) {
   // The list of the report's window shows code page 437.
   EXPECT_EQ(ReportLineInCp437(report, report.lines.back()),
             "Breached     7  ??????" + std::string(22, ' ') + "seen 3 times in breaches");
+}
+
+// R in the site list of a long-field file: the report's window over the
+// table in memory, its list in code page 437.
+class LongPasswordReportProgramTest : public testing_support::ProgramTest {};
+
+TEST_F(LongPasswordReportProgramTest, TheWindowListsTheFindings) {
+  WriteBytes(dir.File("SITES.DAT"),
+             testing_support::LongTableBytes({{"alpha", "http://a"},
+                                              {kCyrillic, "http://b", "", "", kShared + "-1"},
+                                              {"charlie", "http://c", "", "", kShared + "-1"},
+                                              {"delta", "http://d", "", "", kShared + "-2"}}));
+  tk::Screen shot;
+  backend.PushKeys({tk::kKeyEnter, 'l', 'r'});
+  Snapshot(&shot);
+  EXPECT_EQ(RunProgram(), 0) << errors.str();
+  const std::string screen = shot.ToString();
+  EXPECT_NE(screen.find("4 sites: 1 empty, 0 weak, 2 reused in 1 group"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("Reused       2  ??????                      group 1, 2 sites share it"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("Reused       4"), std::string::npos) << screen;
 }
 
 }  // namespace
