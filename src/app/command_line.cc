@@ -79,11 +79,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       }
       line.passphrase_fd = DescriptorNumber(number);
       if (!line.passphrase_fd) return UsageError("--passphrase-fd needs a number, not " + number);
+    } else if (word == "--long" || word == "--dos") {
+      // The layout commands.
+      const CommandAction action = word == "--long" ? CommandAction::kToLong : CommandAction::kToDos;
+      if (line.action != CommandAction::kRun && line.action != action) {
+        return UsageError(word + " goes with no other command");
+      }
+      line.action = action;
+    } else if (word == "--cut") {
+      line.cut = true;
     } else {
       bool known = false;
       for (const FileCommand& command : kFileCommands) {
         if (word != command.option) continue;
         known = true;
+        if (line.action == CommandAction::kToLong || line.action == CommandAction::kToDos) {
+          return UsageError(word + " goes with no other command");
+        }
         if (line.action != CommandAction::kRun && line.action != command.action) {
           return UsageError("only one of --encrypt, --decrypt and --change-passphrase at a time");
         }
@@ -94,6 +106,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (help) return CommandLine{CommandAction::kHelp, {}, {}, {}, {}};
   if (version) return CommandLine{CommandAction::kVersion, {}, {}, {}, {}};
+  if (line.cut && line.action != CommandAction::kToDos) return UsageError("--cut goes with --dos");
   if (generator_option) {
     if (!generate) return UsageError("--length, --words and --no-... go with --generate");
     if (line.action != CommandAction::kRun || !words.empty()) {
@@ -125,6 +138,9 @@ std::string UsageText() {
          "  --decrypt FILE            turn an encrypted data file back into a plain one\n"
          "  --change-passphrase FILE  give an encrypted data file a new passphrase\n"
          "  --passphrase-fd N         read passphrases from descriptor N, one a line\n"
+         "  --long FILE               turn a data file into the long-field layout\n"
+         "  --dos FILE                turn a long-field data file back into the DOS\n"
+         "    --cut                   layout; --cut cuts the fields that do not fit\n"
          "  --generate                print one random password and exit; with\n"
          "    --length N              its length (default 15), or --words N for N words,\n"
          "    --no-upper --no-lower --no-digits --no-symbols --no-lookalikes\n"

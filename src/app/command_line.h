@@ -21,6 +21,8 @@ enum class CommandAction {
   kDecrypt,           // --decrypt: back to the exact plain file
   kChangePassphrase,  // --change-passphrase
   kGenerate,          // --generate: one password on standard output
+  kToLong,            // --long: the data file into the long-field layout
+  kToDos,             // --dos: back into the DOS layout (--cut to cut what does not fit)
   kUsageError,        // an unknown or misused option: usage on stderr, status 2
 };
 
@@ -32,6 +34,7 @@ struct CommandLine {
   std::optional<int> passphrase_fd;  // --passphrase-fd N
   std::string error;                 // for kUsageError: what was wrong
   sites::GeneratorOptions generate;  // for kGenerate
+  bool cut = false;                  // --cut, for kToDos
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -85,20 +85,6 @@ Status NewPassphrase(const FileCommandIo& io, platform::Passphrase* passphrase) 
   }
 }
 
-// Opens the sealed file and its table: three tries at the terminal, one from
-// a descriptor.
-Status OpenSealed(const std::string& name, const FileCommandIo& io, platform::SealedFile* file) {
-  if (Status s = file->Open(name); !s.ok()) return s;
-  const int tries = io.passphrase_fd ? 1 : kPromptTries;
-  Status opened;
-  for (int i = 0; i < tries; ++i) {
-    platform::Passphrase passphrase;
-    if (Status s = ReadPassphrase(io, "Passphrase: ", &passphrase); !s.ok()) return s;
-    opened = file->Unseal(passphrase);
-    if (opened.kind() != ErrorKind::kWrongPassphrase) return opened;
-  }
-  return opened;
-}
 
 // Records 1 .. count of a plain file, padded as the program reads them.
 Status ReadPlainTable(platform::RecordFile& file, SecureBytes* table, int64_t* count) {
@@ -243,6 +229,19 @@ Status ChangePassphrase(const std::string& name, const FileCommandIo& io, std::s
 }
 
 }  // namespace
+
+Status OpenSealed(const std::string& name, const FileCommandIo& io, platform::SealedFile* file) {
+  if (Status s = file->Open(name); !s.ok()) return s;
+  const int tries = io.passphrase_fd ? 1 : kPromptTries;
+  Status opened;
+  for (int i = 0; i < tries; ++i) {
+    platform::Passphrase passphrase;
+    if (Status s = ReadPassphrase(io, "Passphrase: ", &passphrase); !s.ok()) return s;
+    opened = file->Unseal(passphrase);
+    if (opened.kind() != ErrorKind::kWrongPassphrase) return opened;
+  }
+  return opened;
+}
 
 int RunFileCommand(CommandAction action, const std::string& data_file_name,
                    const FileCommandIo& io) {

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "platform/sealed_file.h"
 #include "platform/sealed_format.h"
+#include "platform/status.h"
 #include "settings/settings_file.h"
 
 namespace app {
@@ -26,6 +28,11 @@ struct FileCommandIo {
   std::ostream* output = nullptr;  // the one-line report of success
   std::ostream* errors = nullptr;
 };
+
+// Opens the sealed file and its table with the user's passphrase: three
+// tries at the terminal, one from the descriptor.
+platform::Status OpenSealed(const std::string& name, const FileCommandIo& io,
+                            platform::SealedFile* file);
 
 // Runs one of the three commands on the named data file; returns the exit
 // status: 0 done, 1 refused or failed (with a message on errors).

@@ -1,16 +1,19 @@
 #include "app/layout_commands.h"
 
 #include <cerrno>
-#include <chrono>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "app/file_commands.h"
 #include "platform/cp437.h"
 #include "platform/record_file.h"
 #include "platform/sealed_file.h"
+#include "platform/secure_memory.h"
 #include "platform/text_files.h"
 #include "sites/data_file.h"
 #include "sites/layout_conversion.h"
+#include "sites/site_table.h"
 #include "sites/table_block.h"
 
 namespace app {
@@ -24,30 +27,46 @@ Status Refused(const std::string& name, const std::string& why) {
   return Status::Failure(ErrorKind::kRefused, EINVAL, platform::FileNameForDisplay(name) + why);
 }
 
-sites::LongTime Now(const LayoutCommandIo& io) {
-  if (io.now) return *io.now;
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-// Opens and locks the file and reads all of it. The file must be there
-// already: the open would otherwise make an empty one.
-Status ReadLocked(const std::string& name, platform::RecordFile* file, std::string* bytes) {
-  if (!platform::IsRegularFile(name)) return Refused(name, ": no such data file");
-  // The sealed records are whole DOS records; the long layout does not fit
-  // the sealed format as it stands.
-  if (platform::FileLooksSealed(name)) {
-    return Refused(name, ": is encrypted; an encrypted file keeps the DOS layout");
+// What the turn holds of the user's sites, wiped however it ends: for an
+// encrypted file every copy is the user's secrets.
+struct TurnBuffers {
+  std::string bytes;     // the file's table as read
+  std::string contents;  // the new table
+  sites::LongTable table;
+  ~TurnBuffers() {
+    platform::WipeString(bytes);
+    platform::WipeString(contents);
+    for (sites::LongSite& site : table.sites) {
+      for (std::string& text : site.fields) platform::WipeString(text);
+    }
   }
-  if (Status s = file->Open(name); !s.ok()) return s;
-  const uint64_t length = file->Length();
+};
+
+// Opens and locks the file (an encrypted one with its passphrase) and reads
+// its table whole. The file must be there already: the open would
+// otherwise make an empty one.
+Status OpenAndRead(const std::string& name, const LayoutCommandIo& io,
+                   std::unique_ptr<platform::RecordStore>* store, std::string* bytes) {
+  if (!platform::IsRegularFile(name)) return Refused(name, ": no such data file");
+  if (platform::FileLooksSealed(name)) {
+    auto sealed = std::make_unique<platform::SealedFile>(io.policy);
+    FileCommandIo ask;
+    ask.passphrase_fd = io.passphrase_fd;
+    if (Status s = OpenSealed(name, ask, sealed.get()); !s.ok()) return s;
+    *store = std::move(sealed);
+  } else {
+    auto plain = std::make_unique<platform::RecordFile>();
+    if (Status s = plain->Open(name); !s.ok()) return s;
+    *store = std::move(plain);
+  }
+  platform::RecordStore& file = **store;
+  const uint64_t length = file.Length();
   if (length > sites::kMaxLongTableSize) return Refused(name, ": is too long for a data file");
   const uint64_t records = (length + sites::kRecordSize - 1) / sites::kRecordSize;
   bytes->assign(records * sites::kRecordSize, ' ');
   size_t real = 0;
   if (records > 0) {
-    if (Status s = file->ReadRecords(1, records, *bytes, &real); !s.ok()) return s;
+    if (Status s = file.ReadRecords(1, records, *bytes, &real); !s.ok()) return s;
   }
   if (real != length) return Status::FromErrno(EIO, name);
   bytes->resize(length);
@@ -58,10 +77,10 @@ std::span<const uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// The new contents through the work file, the lock held throughout.
-// kNotDurable comes after the rename: the file is turned, its folder not
-// flushed.
-Status Rewrite(platform::RecordFile& file, const std::string& contents) {
+// The new contents through the work file, the lock held throughout; a
+// sealed file seals them under its passphrase. kNotDurable comes after the
+// rename: the file is turned, its folder not flushed.
+Status Rewrite(platform::RecordStore& file, const std::string& contents) {
   return file.Replace(
       [&contents](platform::OutputSink& sink) { return sites::WriteBlock(sink, Bytes(contents)); },
       contents.size());
@@ -72,49 +91,54 @@ bool Turned(const Status& status) {
 }
 
 Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* report) {
-  platform::RecordFile file;
-  std::string bytes;
-  if (Status s = ReadLocked(name, &file, &bytes); !s.ok()) return s;
-  if (sites::HasLongMagic(Bytes(bytes))) {
+  std::unique_ptr<platform::RecordStore> file;
+  TurnBuffers buffers;
+  if (Status s = OpenAndRead(name, io, &file, &buffers.bytes); !s.ok()) return s;
+  if (sites::HasLongMagic(Bytes(buffers.bytes))) {
     return Refused(name, ": is in the long-field layout already");
   }
-  sites::LongTable table;
   const std::string shown = platform::FileNameForDisplay(name);
-  if (Status s = sites::DosTableToLong(Bytes(bytes), Now(io), shown, &table); !s.ok()) return s;
-  std::string contents;
-  sites::SerializeLongTable(table, &contents);
-  Status rewritten = Rewrite(file, contents);
+  const sites::LongTime now = io.now ? *io.now : sites::NowForSites();
+  if (Status s = sites::DosTableToLong(Bytes(buffers.bytes), now, shown, &buffers.table);
+      !s.ok()) {
+    return s;
+  }
+  sites::SerializeLongTable(buffers.table, &buffers.contents);
+  Status rewritten = Rewrite(*file, buffers.contents);
   if (!Turned(rewritten)) return rewritten;
-  *report = shown + " is in the long-field layout (" + std::to_string(table.sites.size()) +
-            " sites)";
+  *report = shown + " is in the long-field layout (" +
+            std::to_string(buffers.table.sites.size()) + " sites)";
   return rewritten;
 }
 
 Status ToDos(const std::string& name, const LayoutCommandIo& io, std::string* report) {
-  platform::RecordFile file;
-  std::string bytes;
-  if (Status s = ReadLocked(name, &file, &bytes); !s.ok()) return s;
-  if (!sites::HasLongMagic(Bytes(bytes))) return Refused(name, ": is in the DOS layout already");
-  sites::LongTable table;
+  std::unique_ptr<platform::RecordStore> file;
+  TurnBuffers buffers;
+  if (Status s = OpenAndRead(name, io, &file, &buffers.bytes); !s.ok()) return s;
+  if (!sites::HasLongMagic(Bytes(buffers.bytes))) {
+    return Refused(name, ": is in the DOS layout already");
+  }
   const std::string shown = platform::FileNameForDisplay(name);
-  if (Status s = sites::ParseLongTable(Bytes(bytes), shown, &table); !s.ok()) return s;
-  std::string records;
+  if (Status s = sites::ParseLongTable(Bytes(buffers.bytes), shown, &buffers.table); !s.ok()) {
+    return s;
+  }
   std::vector<sites::DosMisfit> misfits;
-  sites::LongTableToDos(table, &records, &misfits);
+  sites::LongTableToDos(buffers.table, &buffers.contents, &misfits);
   if (!misfits.empty() && !io.cut) {
     if (io.errors) {
       // Site names are UTF-8 already; the shell reads UTF-8.
       for (const sites::DosMisfit& misfit : misfits) {
-        *io.errors << "linkvlt: " << sites::DescribeMisfit(table, misfit) << "\n";
+        *io.errors << "linkvlt: " << sites::DescribeMisfit(buffers.table, misfit) << "\n";
       }
     }
     return Refused(name, ": " + std::to_string(misfits.size()) +
                              " fields do not fit the DOS layout; nothing was changed "
                              "(cutting them was not asked for)");
   }
-  Status rewritten = Rewrite(file, records);
+  Status rewritten = Rewrite(*file, buffers.contents);
   if (!Turned(rewritten)) return rewritten;
-  *report = shown + " is in the DOS layout (" + std::to_string(table.sites.size()) + " sites";
+  *report = shown + " is in the DOS layout (" + std::to_string(buffers.table.sites.size()) +
+            " sites";
   if (!misfits.empty()) *report += ", " + std::to_string(misfits.size()) + " fields cut";
   *report += ")";
   return rewritten;

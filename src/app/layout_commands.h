@@ -1,11 +1,12 @@
 // Turning a data file from one layout of the table to the other: the
-// long-field layout (sites/long_table.h) from the DOS records, and back.
-// Each takes the file's lock first (a file another copy holds is refused
-// before anything is read), reads it whole, checks it and rewrites it once
-// through the work file, so that at every instant it holds the old layout
-// or the new one; a refused file is left as it was. Plain files only: the
-// sealed format holds whole 192-byte records and cannot carry the long
-// layout yet, so an encrypted file is refused and left alone.
+// long-field layout (sites/long_table.h) from the DOS records, and back;
+// `--long FILE` and `--dos FILE` on the command line. Each takes the file's
+// lock first (a file another copy holds is refused before anything is read
+// or asked), reads it whole, checks it and rewrites it once through the work
+// file, so that at every instant it holds the old layout or the new one; a
+// refused file is left as it was. An encrypted file is opened with its
+// passphrase (from the terminal or the descriptor, as the other file
+// commands ask it) and stays encrypted under the same passphrase.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/sealed_format.h"
 #include "sites/long_table.h"
 
 namespace app {
@@ -26,6 +28,10 @@ struct LayoutCommandIo {
   // The created and changed time of the sites a DOS file turns into; the
   // clock's when not given.
   std::optional<sites::LongTime> now;
+  // An encrypted file's passphrase from this descriptor instead of the
+  // terminal, and the key settings it may ask for.
+  std::optional<int> passphrase_fd;
+  platform::SealPolicy policy = platform::SealPolicy::Shipped();
   std::ostream* output = nullptr;  // the one-line report of success
   std::ostream* errors = nullptr;  // why not, and (for --dos) each field that does not fit
 };

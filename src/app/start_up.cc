@@ -12,6 +12,7 @@
 #include "app/file_commands.h"
 #include "app/generate_command.h"
 #include "app/idle_lock.h"
+#include "app/layout_commands.h"
 #include "app/main_menu.h"
 #include "app/open_data_file.h"
 #include "app/memory_lock_notice.h"
@@ -229,7 +230,9 @@ int StartUp(const StartOptions& options) {
   const bool reads_passphrase = line.action == CommandAction::kRun ||
                                 line.action == CommandAction::kEncrypt ||
                                 line.action == CommandAction::kDecrypt ||
-                                line.action == CommandAction::kChangePassphrase;
+                                line.action == CommandAction::kChangePassphrase ||
+                                line.action == CommandAction::kToLong ||
+                                line.action == CommandAction::kToDos;
   if (line.passphrase_fd && reads_passphrase) {
     if (platform::Status open = platform::CheckPassphraseDescriptor(*line.passphrase_fd);
         !open.ok()) {
@@ -253,6 +256,18 @@ int StartUp(const StartOptions& options) {
       io.output = &output;
       io.errors = &errors;
       return RunFileCommand(line.action, DataFileName(line.file_text), io);
+    }
+    case CommandAction::kToLong:
+    case CommandAction::kToDos: {
+      LayoutCommandIo io;
+      io.cut = line.cut;
+      io.passphrase_fd = line.passphrase_fd;
+      io.policy = options.seal_policy;
+      io.output = &output;
+      io.errors = &errors;
+      const LayoutTarget target =
+          line.action == CommandAction::kToLong ? LayoutTarget::kLong : LayoutTarget::kDos;
+      return RunLayoutCommand(target, DataFileName(line.file_text), io);
     }
     case CommandAction::kGenerate:
       return RunGenerateCommand(line.generate, SettingsFilesFor(options), output, errors);

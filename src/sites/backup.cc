@@ -46,12 +46,15 @@ platform::Status KeepRecoveryCopy(SiteState& state, std::string* where) {
 }
 
 platform::Status CopyDataFile(SiteState& state, const std::string& target) {
+  // A long-field file is copied as it lies, plain or sealed: its records
+  // are no records, and its table in memory is the file's.
+  const bool as_it_lies = state.data_file->sealed() || state.layout == Layout::kLong;
   const bool sealed = state.data_file->sealed();
   SiteBytes table(&state.site_memory);
-  if (sealed) {
+  if (sealed && state.layout == Layout::kDos) {
     // As from a plain file: the copy leaves the last record in the buffer.
     if (state.record_count > 0) ReadRecord(state, state.record_count);
-  } else {
+  } else if (!as_it_lies) {
     if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
     if (!table.empty()) state.record_buffer = RecordAt(table, RecordsIn(table));
   }
@@ -61,7 +64,7 @@ platform::Status CopyDataFile(SiteState& state, const std::string& target) {
   platform::Status opened;
   std::unique_ptr<platform::OutputStream> out = platform::OpenOutput(target, options, &opened);
   if (!out) return opened;
-  if (sealed) {
+  if (as_it_lies) {
     // The backup of an encrypted file is the encrypted file itself, byte for
     // byte: a plain copy would put every password on disk in clear. A copy
     // cut short is abandoned, so the old backup stays.

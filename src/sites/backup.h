@@ -18,7 +18,8 @@ namespace sites {
 // Makes the backup when one is configured. A failure means there is no new
 // backup: the deletion or import that asked for it must not go ahead.
 platform::Status BackupDataFile(SiteState& state);
-// Copies records 1..count of the open data file to `target`, replacing it.
+// Copies records 1..count of the open data file to `target`, replacing it;
+// an encrypted or long-field file is copied exactly as it lies on the disk.
 platform::Status CopyDataFile(SiteState& state, const std::string& target);
 
 // The copy that keeps a table recoverable when a change is about to throw

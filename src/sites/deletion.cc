@@ -1,17 +1,57 @@
 #include "sites/deletion.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "sites/backup.h"
+#include "sites/site_table.h"
 #include "sites/table_block.h"
 
 namespace sites {
+
+namespace {
+
+// The long table without the deleted sites, a tombstone (id, now) for each in
+// their place among the tombstones: the newest 65,535 are kept.
+platform::Status DeleteLongSites(SiteState& state, int r) {
+  LongTable table;
+  table.tombstones = state.long_table.tombstones;
+  const LongTime now = NowForSites();
+  const std::vector<LongSite>& sites = state.long_table.sites;
+  table.sites.reserve(sites.size());
+  for (size_t i = 0; i < sites.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    if (state.marks.Entry(n) == n || n == r) {
+      table.tombstones.push_back({sites[i].id, now});
+    } else {
+      table.sites.push_back(sites[i]);
+    }
+  }
+  if (table.tombstones.size() > kMaxTombstones) {
+    // Oldest first; those of one time keep their order, so the cut is the
+    // same on every machine that holds the same table.
+    std::stable_sort(table.tombstones.begin(), table.tombstones.end(),
+                     [](const Tombstone& a, const Tombstone& b) { return a.deleted < b.deleted; });
+    table.tombstones.erase(table.tombstones.begin(),
+                           table.tombstones.end() - static_cast<std::ptrdiff_t>(kMaxTombstones));
+  }
+  return RewriteLongTable(state, std::move(table));
+}
+
+}  // namespace
 
 DeletionResult DeleteRecords(SiteState& state, int r) {
   DeletionResult result;
   result.backup = BackupDataFile(state);
   if (!result.backup.ok()) return result;
+  if (state.layout == Layout::kLong) {
+    result.rewrite = DeleteLongSites(state, r);
+    if (result.rewrite.ok() && r == 0) state.marks.Clear();
+    return result;
+  }
 
   SiteBytes table(&state.site_memory);
   platform::Status status = ReadTable(state, table);

@@ -16,7 +16,10 @@ struct DeletionResult {
 // records (r = 0). Backs the data file up first (a failed backup stops it),
 // rewrites it atomically and reopens it; clears the marks when r = 0 and the
 // rewrite succeeded. On a failure the data file keeps every record and the
-// marks stay.
+// marks stay. A long-field file keeps a tombstone (the site's id and the
+// time of the deletion) for each deleted site, so that a merge with another
+// copy of the table does not bring it back; of more than 65,535 the oldest
+// go.
 DeletionResult DeleteRecords(SiteState& state, int r);
 
 }  // namespace sites

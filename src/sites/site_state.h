@@ -49,7 +49,7 @@ struct SiteState {
   int16_t record_count = 0;
   MarkTable marks;
   // Line n is the site list's line of record n, made when first drawn.
-  ListLines list_lines{data_file, marks, &site_memory};
+  ListLines list_lines{data_file, marks, &site_memory, layout, long_table};
 
   // The site last read or saved. It outlives each operation because later
   // screens can show what it holds: a read that fails leaves it as it was,

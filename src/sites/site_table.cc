@@ -37,6 +37,17 @@ Site SiteAt(SiteState& state, int n) {
   return site;
 }
 
+platform::Status StampNewLongSite(LongSite& site, LongTime now) {
+  if (!platform::CryptoReady()) {
+    return platform::Status::Failure(platform::ErrorKind::kSystem, EIO,
+                                     "No random numbers for the site's id");
+  }
+  randombytes_buf(site.id.data(), site.id.size());
+  site.created = now;
+  site.changed = now;
+  return {};
+}
+
 namespace {
 
 platform::Status WriteLongSite(SiteState& state, int n, const Site& site) {
@@ -52,12 +63,7 @@ platform::Status WriteLongSite(SiteState& state, int n, const Site& site) {
   LongSite saved = LongFromSite(site);
   const LongTime now = NowForSites();
   if (adding || saved.id == SiteId{}) {
-    if (!platform::CryptoReady()) {
-      return platform::Status::Failure(platform::ErrorKind::kSystem, EIO,
-                                       "No random numbers for the site's id");
-    }
-    randombytes_buf(saved.id.data(), saved.id.size());
-    saved.created = now;
+    if (platform::Status stamped = StampNewLongSite(saved, now); !stamped.ok()) return stamped;
   }
   saved.changed = now;
   LongTable table = state.long_table;

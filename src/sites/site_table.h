@@ -44,4 +44,9 @@ platform::Status RewriteLongTable(SiteState& state, LongTable table);
 // Now, as the long layout keeps times (Unix nanoseconds).
 LongTime NowForSites();
 
+// Makes `site` one new to the table: a fresh random id (libsodium), and
+// `now` as its created and changed time. Fails when there are no random
+// numbers.
+platform::Status StampNewLongSite(LongSite& site, LongTime now);
+
 }  // namespace sites

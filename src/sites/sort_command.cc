@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/secure_memory.h"
 #include "sites/data_file.h"
+#include "sites/long_sort_order.h"
+#include "sites/site_table.h"
 #include "sites/sort_order.h"
 #include "sites/table_block.h"
 
@@ -48,10 +53,28 @@ bool TableInOrder(SiteState& state) {
 
 }  // namespace
 
+namespace {
+
+// A long-field table in its own order (long_sort_order.h), rewritten only
+// when that moves a site.
+platform::Status SortLongFile(SiteState& state) {
+  LongTable sorted = state.long_table;
+  if (!SortLongSites(sorted.sites, &state.site_memory)) {
+    for (LongSite& site : sorted.sites) {
+      for (std::string& text : site.fields) platform::WipeString(text);
+    }
+    return {};
+  }
+  return RewriteLongTable(state, std::move(sorted));
+}
+
+}  // namespace
+
 platform::Status SortDataFile(SiteState& state) {
   // A record the entry form has just appended is counted only now.
   if (platform::Status reopened = ReopenDataFile(state); !reopened.ok()) return reopened;
   if (state.record_count == 0) return {};
+  if (state.layout == Layout::kLong) return SortLongFile(state);
 
   // A whole table already in order would be written back byte for byte;
   // leaving the file alone gives the same table without the risk of a write.

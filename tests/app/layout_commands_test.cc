@@ -16,6 +16,7 @@
 #include "platform/record_file.h"
 #include "platform/work_file.h"
 #include "sites/long_table.h"
+#include "support/common/passphrase_pipe.h"
 #include "support/common/sealed_bytes.h"
 #include "support/common/temp_dir.h"
 #include "support/screen_fixture.h"
@@ -37,7 +38,23 @@ class LayoutCommandsTest : public ::testing::Test {
     io.now = 1'767'225'600'000'000'000;
     io.output = &output;
     io.errors = &errors;
+    // An encrypted file's passphrase as a script gives it.
+    io.policy = platform::SealPolicy::Quick();
+    testing_support::PassphrasePipe pipe(passphrase + "\n");
+    io.passphrase_fd = std::stoi(pipe.fd());
     return RunLayoutCommand(target, path, io);
+  }
+
+  // The table of the file: an encrypted one must stay encrypted.
+  std::string TableOf(bool sealed) {
+    const std::string bytes = ReadBytes(path);
+    if (!sealed) return bytes;
+    EXPECT_TRUE(testing_support::LooksSealed(bytes)) << "the encrypted file became plain";
+    return testing_support::UnsealedBytes(bytes).value_or("(does not open)");
+  }
+
+  void WriteTable(const std::string& table, bool sealed) {
+    WriteBytes(path, sealed ? testing_support::SealedBytes(table) : table);
   }
 
   sites::LongTable ReadLong() {
@@ -69,6 +86,7 @@ class LayoutCommandsTest : public ::testing::Test {
   std::string path = dir.File("SITES.DAT");
   std::ostringstream output;
   std::ostringstream errors;
+  std::string passphrase = testing_support::kTestPassphrase;
 };
 
 TEST_F(LayoutCommandsTest, ADosFileTurnedLongAndBackIsByteForByteTheSame) {
@@ -99,6 +117,27 @@ TEST_F(LayoutCommandsTest, ADosFileTurnedLongAndBackIsByteForByteTheSame) {
   EXPECT_EQ(ReadBytes(path).size(), sites::kLongHeaderSize);
   ASSERT_EQ(Run(LayoutTarget::kDos), 0) << errors.str();
   EXPECT_EQ(ReadBytes(path), "");
+}
+
+TEST_F(LayoutCommandsTest, AnEncryptedFileTurnsLongAndBackUnderItsPassphrase) {
+  const std::string dos = TableBytes({{"alpha", "https://a.example/", "web", "ann", "pw", "note"},
+                                      {"\x84rger \x01", "", "", "\x1b", "p\x7f", "\xe0"}});
+  WriteTable(dos, /*sealed=*/true);
+  ASSERT_EQ(Run(LayoutTarget::kLong), 0) << errors.str();
+  EXPECT_EQ(output.str(), "linkvlt: " + path + " is in the long-field layout (2 sites)\n");
+  const std::string long_file = TableOf(true);
+  sites::LongTable table;
+  ASSERT_TRUE(sites::ParseLongTable(
+                  {reinterpret_cast<const uint8_t*>(long_file.data()), long_file.size()}, "SITES",
+                  &table)
+                  .ok());
+  ASSERT_EQ(table.sites.size(), 2u);
+  EXPECT_EQ(table.sites[1].Text(sites::Field::kSiteName), "\xc3\xa4rger \xe2\x98\xba");
+
+  // And back: the same records under the same passphrase.
+  ASSERT_EQ(Run(LayoutTarget::kDos), 0) << errors.str();
+  EXPECT_TRUE(TableOf(true) == dos) << "the DOS records come back byte for byte";
+  EXPECT_TRUE(FolderHoldsOnlyTheDataFile());
 }
 
 TEST_F(LayoutCommandsTest, TheDosTurnNamesEveryFieldThatWouldBeLostAndCutsOnlyWhenAsked) {
@@ -155,10 +194,10 @@ TEST_F(LayoutCommandsTest, FilesThatCannotBeTurnedAreRefusedAndLeftAsTheyWere) {
       {"damaged", LayoutTarget::kDos, damaged, ": has bytes after its last tombstone"},
       {"part of a record", LayoutTarget::kLong, std::string(191, 'a'),
        ": its length is not a whole number of 192-byte records"},
-      {"encrypted, to long", LayoutTarget::kLong, testing_support::SealedBytes(TableBytes({{"a"}})),
-       ": is encrypted; an encrypted file keeps the DOS layout"},
-      {"encrypted, to DOS", LayoutTarget::kDos, testing_support::SealedBytes(TableBytes({{"a"}})),
-       ": is encrypted"},
+      {"encrypted, long already", LayoutTarget::kLong, testing_support::SealedBytes(long_file),
+       ": is in the long-field layout already"},
+      {"encrypted, DOS already", LayoutTarget::kDos,
+       testing_support::SealedBytes(TableBytes({{"a"}})), ": is in the DOS layout already"},
   };
   for (const auto& c : cases) {
     WriteBytes(path, c.bytes);
@@ -168,6 +207,15 @@ TEST_F(LayoutCommandsTest, FilesThatCannotBeTurnedAreRefusedAndLeftAsTheyWere) {
     EXPECT_TRUE(ReadBytes(path) == c.bytes) << c.what;
     EXPECT_TRUE(FolderHoldsOnlyTheDataFile()) << c.what;
   }
+
+  // A wrong passphrase opens nothing and changes nothing.
+  const std::string sealed = testing_support::SealedBytes(TableBytes({{"a"}}));
+  WriteBytes(path, sealed);
+  passphrase = "wrong horse";
+  EXPECT_EQ(Run(LayoutTarget::kLong), 1);
+  EXPECT_NE(errors.str().find("wrong passphrase"), std::string::npos) << errors.str();
+  EXPECT_TRUE(ReadBytes(path) == sealed);
+  passphrase = testing_support::kTestPassphrase;
 
   // Another copy holds the file: refused before anything is read.
   WriteBytes(path, TableBytes({{"held"}}));
@@ -189,8 +237,10 @@ TEST_F(LayoutCommandsTest, FilesThatCannotBeTurnedAreRefusedAndLeftAsTheyWere) {
 // whole, and no work file is left.
 TEST_F(LayoutCommandsTest, AFailureAtAnyStepLeavesTheOldLayoutOrTheNewOne) {
   const std::string dos = TableBytes({{"alpha", "a.example"}, {"beta", "b.example"}});
+  for (const bool sealed : {false, true})
   for (const LayoutTarget target : {LayoutTarget::kLong, LayoutTarget::kDos}) {
-    WriteBytes(path, dos);
+    SCOPED_TRACE(sealed ? "encrypted" : "plain");
+    WriteTable(dos, sealed);
     if (target == LayoutTarget::kDos) {
       ASSERT_EQ(Run(LayoutTarget::kLong), 0);
     }
@@ -212,18 +262,18 @@ TEST_F(LayoutCommandsTest, AFailureAtAnyStepLeavesTheOldLayoutOrTheNewOne) {
         plan.FailOnce(k, ENOSPC);
         status = Run(target);
       }
-      const std::string now = ReadBytes(path);
+      const std::string now = sealed ? TableOf(true) : ReadBytes(path);
       if (status == 0 && target == LayoutTarget::kDos) {
         EXPECT_TRUE(now == dos) << k;
       } else if (status == 0) {
         // New ids every time: the same layout and size, and back to the DOS file.
-        EXPECT_EQ(now.size(), after.size()) << k;
+        EXPECT_EQ(ReadBytes(path).size(), after.size()) << k;
         EXPECT_TRUE(now.starts_with("\x1aLVLONG\n")) << k;
         ASSERT_EQ(Run(LayoutTarget::kDos), 0) << k;
-        EXPECT_TRUE(ReadBytes(path) == dos) << k;
+        EXPECT_TRUE(TableOf(sealed) == dos) << k;
       } else {
         some_failed = true;
-        EXPECT_TRUE(now == before) << "operation " << k << ": " << errors.str();
+        EXPECT_TRUE(ReadBytes(path) == before) << "operation " << k << ": " << errors.str();
       }
       // The old file stays under the work name only where its removal
       // after the exchange failed; the next start removes it.
