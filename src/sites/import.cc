@@ -86,16 +86,14 @@ platform::Status FindDosMisfits(SiteState& state, ImportFileReader& reader, bool
   if (sites.skip_seen() && kept > 0) {
     if (platform::Status read = SeeTable(state, kept, sites); !read.ok()) return read;
   }
-  SiteRecord last;
   for (int count = kept; count < kMaxRecords; ++count) {
     std::optional<SiteRecord> next = sites.Next();
     if (!next) break;
     if (const FieldMisfits fields = reader.last_misfits(); fields.any()) {
       misfits->emplace_back(reader.LastName(*next), fields);
     }
-    last = *next;
+    platform::WipeMemory(next->bytes.data(), next->bytes.size());
   }
-  platform::WipeMemory(last.bytes.data(), last.bytes.size());
   return {};
 }
 
@@ -233,6 +231,7 @@ ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool sk
     }
     if (table.sites.size() >= kMaxLongSites) {
       result.stopped_at_limit = true;
+      for (std::string& field : next->fields) platform::WipeString(field);
       break;
     }
     next->created = next->changed = now;

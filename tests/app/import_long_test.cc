@@ -227,6 +227,20 @@ TEST_F(ImportLongTest, ChromePasswordInCyrillicStaysWhole) {
   EXPECT_EQ(FileTable().sites.at(0).Text(Field::kPassword), password);
 }
 
+TEST_F(ImportLongTest, ALongTableStopsAt32767Sites) {
+  std::string text;
+  for (int i = 0; i < kMaxRecords + 2; ++i) text += "s" + std::to_string(i) + "\n\n\n\n\n\n";
+  WriteLong(LongOf({{"kept"}}));
+  WriteBytes("MANY.TXT", text);
+  const std::string shot = Import("MANY.TXT", kImportAppend);
+  EXPECT_NE(shot.find("Imported  32766 records."), std::string::npos) << shot;
+  EXPECT_NE(shot.find("Table full: stopped at 32,767"), std::string::npos) << shot;
+  const LongTable table = FileTable();
+  ASSERT_EQ(table.sites.size(), size_t{kMaxRecords});
+  EXPECT_EQ(table.sites.back().Text(Field::kSiteName), "s32765");
+  EXPECT_EQ(state.record_count, kMaxRecords);
+}
+
 // The question names the sites and what of them does not fit, before
 // anything is written.
 TEST_F(ImportLongTest, TheQuestionShowsWhichSitesAndFields) {
