@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,10 +15,13 @@
 
 #include "app/import_command.h"
 #include "platform/fault_injection.h"
+#include "platform/sealed_file.h"
+#include "platform/secure_memory.h"
 #include "sites/data_file.h"
 #include "sites/import.h"
 #include "sites/long_table.h"
 #include "sites/site_table.h"
+#include "support/common/sealed_bytes.h"
 #include "support/site_ops_fixture.h"
 #include "toolkit/keys.h"
 
@@ -386,6 +390,34 @@ TEST_F(ImportLongTest, SitesThatFitAskNothing) {
   const std::string shot = Import("FIT.CSV", kImportAppend);
   EXPECT_NE(shot.find("Imported  1 records."), std::string::npos) << shot;
   EXPECT_EQ(DataBytes(), TableBytes({{"Caf\x82", "https://c", "", "", "short"}}));
+}
+
+// An encrypted DOS file turned long by an import stays encrypted, and no
+// password of the import reaches the disk in clear.
+TEST_F(ImportLongTest, AnEncryptedFileTurnedLongStaysEncrypted) {
+  WriteBytes(state.data_file_name, testing_support::SealedBytes(TableBytes({{"old"}})));
+  CloseDataFile(state);
+  auto file = std::make_unique<platform::SealedFile>(platform::SealPolicy::Quick());
+  ASSERT_TRUE(file->Open(state.data_file_name).ok());
+  platform::SecureBytes passphrase(sizeof testing_support::kTestPassphrase - 1);
+  std::copy_n(testing_support::kTestPassphrase, passphrase.size(), passphrase.data());
+  ASSERT_TRUE(file->Unseal(passphrase).ok());
+  ASSERT_TRUE(OpenSealedDataFile(state, std::move(file)).ok());
+  WriteBytes("BITWARDEN.CSV", kBitwarden);
+  const std::string shot = Import("BITWARDEN.CSV", kImportAppend, {'l'});
+  EXPECT_NE(shot.find("Imported  3 records."), std::string::npos) << shot;
+  const std::string bytes = DataBytes();
+  ASSERT_TRUE(testing_support::LooksSealed(bytes));
+  EXPECT_EQ(bytes.find("correct-horse"), std::string::npos);
+  const std::optional<std::string> payload = testing_support::UnsealedBytes(bytes);
+  ASSERT_TRUE(payload.has_value());
+  LongTable inside;
+  ASSERT_TRUE(ParseLongTable(std::span(reinterpret_cast<const uint8_t*>(payload->data()),
+                                       payload->size()),
+                             "test", &inside)
+                  .ok());
+  EXPECT_EQ(FieldsOf(inside),
+            testing_support::Concat({{"old", "", "", "", "", ""}}, kBitwardenWhole));
 }
 
 // Every file operation of an import that writes a long table made to fail
