@@ -446,6 +446,7 @@ TEST_F(ImportLongTest, EveryFailureLeavesTheOldTableOrTheNewOne) {
     };
     // Runs the import under `plan` (set up by `arm`); returns whether the
     // completion window showed, and whether an error did.
+    bool told_turned = false;
     const auto run = [&](const std::function<void(platform::FaultPlan&)>& arm, uint64_t* count,
                          bool* done, bool* error) {
       setup();
@@ -470,10 +471,11 @@ TEST_F(ImportLongTest, EveryFailureLeavesTheOldTableOrTheNewOne) {
       *count = plan ? plan->count() : 0;
       plan.reset();
       while (!backend.script_done()) backend.ReadInput();
-      *done = *error = false;
+      *done = *error = told_turned = false;
       for (const std::string& screen : screens) {
         *done = *done || screen.find("Import Complete!") != std::string::npos;
         *error = *error || screen.find("Error") != std::string::npos;
+        told_turned = told_turned || screen.find("now in the long-field layout") != std::string::npos;
       }
     };
     uint64_t operations = 0;
@@ -516,6 +518,7 @@ TEST_F(ImportLongTest, EveryFailureLeavesTheOldTableOrTheNewOne) {
           EXPECT_TRUE(c.dos);
           EXPECT_EQ(fields, old);
           EXPECT_TRUE(error && !done);
+          EXPECT_TRUE(told_turned) << "the user learns the file is long now";
         }
         if (HasFatalFailure()) return;
       }
