@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "sites/import.h"
+#include "sites/site_table.h"
 #include "toolkit/events.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/keys.h"
@@ -196,7 +197,15 @@ void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::strin
     case sites::ImportResult::Outcome::kCancelled: return;
     case sites::ImportResult::Outcome::kDone: break;
   }
-  if (!ui::ReportWriteFailure(ui, result.status)) return;
+  if (!ui::ReportWriteFailure(ui, result.status)) {
+    // The turn went through before the import failed: the file is long now.
+    if (result.turned_long && sites::LayoutOf(state) == sites::Layout::kLong) {
+      ui::ShowWrappedNotice(ui, "The data file is now in the long-field layout; the DOS file is "
+                                "kept in " +
+                                    platform::FileNameForDisplay(result.kept_copy));
+    }
+    return;
+  }
   ShowImportComplete(ui, result);
 }
 

@@ -75,62 +75,53 @@ platform::Status SeeTable(SiteState& state, int count, NewSites& sites) {
   });
 }
 
-// What an import into a DOS file read before it writes: the new records,
-// and the sites among them that did not fit.
-struct DosSites {
-  explicit DosSites(SiteState& state) : records(&state.site_memory) {}
-  ~DosSites() { platform::WipeMemory(records.data(), records.size()); }
-  DosSites(const DosSites&) = delete;
-  DosSites& operator=(const DosSites&) = delete;
-
-  SiteBytes records;
-  std::vector<ImportMisfit> misfits;
-  ImportTally tally;
-  int kept = 0;  // the old table's sites that stay before them
-  bool stopped_at_limit = false;
-};
-
-// Reads every site the import would add to the DOS table; only the old
-// table (for the duplicates) is read, nothing is written.
-platform::Status ReadDosSites(SiteState& state, ImportFileReader& reader, bool skip_seen,
-                              ImportMode mode, DosSites& out) {
+// The sites the import would add to the DOS table that it cannot keep
+// whole, in file order. Reads the file (and, for the duplicates, the
+// table) through once and writes nothing; the import itself reads it
+// again, so that no table of the new sites is held while it writes.
+platform::Status FindDosMisfits(SiteState& state, ImportFileReader& reader, bool skip_seen,
+                                ImportMode mode, std::vector<ImportMisfit>* misfits) {
   NewSites sites(reader, skip_seen);
-  out.kept = mode == ImportMode::kAppend ? std::max<int>(state.record_count, 0) : 0;
-  if (sites.skip_seen() && out.kept > 0) {
-    if (platform::Status read = SeeTable(state, out.kept, sites); !read.ok()) return read;
+  const int kept = mode == ImportMode::kAppend ? std::max<int>(state.record_count, 0) : 0;
+  if (sites.skip_seen() && kept > 0) {
+    if (platform::Status read = SeeTable(state, kept, sites); !read.ok()) return read;
   }
-  for (int count = out.kept;; ++count) {
+  for (int count = kept; count < kMaxRecords; ++count) {
     std::optional<SiteRecord> next = sites.Next();
     if (!next) break;
-    if (count >= kMaxRecords) {
-      out.stopped_at_limit = true;
-      break;
+    if (const FieldMisfits fields = reader.last_misfits(); fields.any()) {
+      misfits->emplace_back(reader.LastName(*next), fields);
     }
-    if (const FieldMisfits misfits = reader.last_misfits(); misfits.any()) {
-      out.misfits.emplace_back(reader.LastName(*next), misfits);
-    }
-    AppendRecord(*next, out.records);
-    state.record_buffer = *next;
+    platform::WipeMemory(next->bytes.data(), next->bytes.size());
   }
-  out.tally = sites.tally();
   return {};
 }
 
 // The new table (the old one first when appending) goes in place in one
-// rewrite, so a failure leaves the data file exactly as it was. The old
-// sites go into the work file a block at a time as they are read, the new
-// ones in pieces after them: no old table is gathered in memory first, and
-// the table is as long as what was written.
-ImportResult WriteDosSites(SiteState& state, const DosSites& sites, ImportMode mode) {
+// rewrite, so a failure leaves the data file exactly as it was. The sites
+// go into the work file as they are read from the text, with the old ones
+// read a block at a time before them: no whole table is gathered in memory
+// first, and the table is as long as what was written.
+ImportResult ImportSites(SiteState& state, NewSites& sites, ImportMode mode) {
   ImportResult result;
-  result.tally = sites.tally;
-  result.stopped_at_limit = sites.stopped_at_limit;
-  if (sites.records.empty() && result.tally.duplicates == 0 && !sites.stopped_at_limit) {
+  const int kept = mode == ImportMode::kAppend ? std::max<int>(state.record_count, 0) : 0;
+  if (sites.skip_seen() && kept > 0) {
+    if (platform::Status read = SeeTable(state, kept, sites); !read.ok()) {
+      result.status = read;
+      return result;
+    }
+  }
+  std::optional<SiteRecord> next = sites.Next();
+  result.tally = sites.tally();
+  if (!next && result.tally.duplicates == 0) {
     result.outcome = ImportResult::Outcome::kNoSites;
     return result;
   }
   // Appending nothing leaves the table as it is; no need to write it again.
-  if (sites.records.empty()) return result;
+  if (!next || (mode == ImportMode::kAppend && kept >= kMaxRecords)) {
+    result.stopped_at_limit = next.has_value();
+    return result;
+  }
   if (mode == ImportMode::kReplace) {
     // An empty table has nothing to keep, and an empty copy would take the
     // place of an earlier one that may still be wanted.
@@ -145,20 +136,36 @@ ImportResult WriteDosSites(SiteState& state, const DosSites& sites, ImportMode m
   }
   platform::Status read;  // a failed read of the old table
   const auto write = [&](platform::OutputSink& sink) {
+    std::string chunk;
+    chunk.reserve(2 * kChunkBytes);
+    const auto hand_on = [&](bool always) {
+      if (!always && chunk.size() < kChunkBytes) return true;
+      if (!sink.Write(chunk).ok()) return false;
+      chunk.clear();
+      return true;
+    };
     bool handed = true;
-    read = ForEachTableBlock(state, sites.kept, [&](int, std::span<const uint8_t> records) {
-      return handed = sink.Write(platform::BytesAsText(records)).ok();
+    read = ForEachTableBlock(state, kept, [&](int, std::span<const uint8_t> records) {
+      chunk.append(platform::BytesAsText(records));
+      return handed = hand_on(false);
     });
     if (!read.ok() || !handed) return false;
-    const std::string_view added = platform::BytesAsText(sites.records);
-    for (size_t at = 0; at < added.size(); at += kChunkBytes) {
-      if (!sink.Write(added.substr(at, kChunkBytes)).ok()) return false;
+    for (int count = kept; next; next = sites.Next()) {
+      if (count >= kMaxRecords) {
+        result.stopped_at_limit = true;
+        break;
+      }
+      state.record_buffer = *next;
+      chunk.append(platform::BytesAsText(next->bytes));
+      ++result.imported;
+      ++count;
+      if (!hand_on(false)) return false;
     }
-    return true;
+    return hand_on(true);
   };
   result.status = RewriteDataFile(state, write, platform::kLengthAsWritten);
   if (!read.ok()) result.status = read;
-  result.imported = RecordsIn(sites.records);
+  result.tally = sites.tally();
   return result;
 }
 
@@ -224,6 +231,7 @@ ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool sk
     }
     if (table.sites.size() >= kMaxLongSites) {
       result.stopped_at_limit = true;
+      for (std::string& field : next->fields) platform::WipeString(field);
       break;
     }
     next->created = next->changed = now;
@@ -332,13 +340,17 @@ ImportResult ImportTextFile(SiteState& state, const std::string& name, ImportMod
   const bool skip_seen = reader.kind() != ImportFileKind::kText;
   if (LayoutOf(state) == Layout::kLong) return ImportLongSites(state, reader, skip_seen, mode, "");
 
-  DosSites sites(state);
-  if (platform::Status read = ReadDosSites(state, reader, skip_seen, mode, sites); !read.ok()) {
-    result.status = read;
-    return result;
+  std::vector<ImportMisfit> misfits;
+  if (ask_misfits) {
+    if (platform::Status read = FindDosMisfits(state, reader, skip_seen, mode, &misfits);
+        !read.ok()) {
+      result.status = read;
+      return result;
+    }
+    reader.Start(reading);
   }
-  if (!sites.misfits.empty() && ask_misfits) {
-    switch (ask_misfits(sites.misfits)) {
+  if (!misfits.empty()) {
+    switch (ask_misfits(misfits)) {
       case MisfitAnswer::kCancel: result.outcome = ImportResult::Outcome::kCancelled; return result;
       case MisfitAnswer::kCut: break;
       case MisfitAnswer::kTurnLong: {
@@ -348,7 +360,6 @@ ImportResult ImportTextFile(SiteState& state, const std::string& name, ImportMod
           result.status = turned;
           return result;
         }
-        reader.Start(reading);
         result = ImportLongSites(state, reader, skip_seen, mode, turned_copy);
         result.turned_long = true;
         if (result.outcome == ImportResult::Outcome::kDone && result.status.ok()) {
@@ -358,7 +369,8 @@ ImportResult ImportTextFile(SiteState& state, const std::string& name, ImportMod
       }
     }
   }
-  return WriteDosSites(state, sites, mode);
+  NewSites sites(reader, skip_seen);
+  return ImportSites(state, sites, mode);
 }
 
 }  // namespace sites

@@ -4,16 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/import_command.h"
+#include "platform/fault_injection.h"
+#include "platform/sealed_file.h"
+#include "platform/secure_memory.h"
 #include "sites/data_file.h"
 #include "sites/import.h"
 #include "sites/long_table.h"
 #include "sites/site_table.h"
+#include "support/common/sealed_bytes.h"
 #include "support/site_ops_fixture.h"
 #include "toolkit/keys.h"
 
@@ -223,6 +231,20 @@ TEST_F(ImportLongTest, ChromePasswordInCyrillicStaysWhole) {
   EXPECT_EQ(FileTable().sites.at(0).Text(Field::kPassword), password);
 }
 
+TEST_F(ImportLongTest, ALongTableStopsAt32767Sites) {
+  std::string text;
+  for (int i = 0; i < kMaxRecords + 2; ++i) text += "s" + std::to_string(i) + "\n\n\n\n\n\n";
+  WriteLong(LongOf({{"kept"}}));
+  WriteBytes("MANY.TXT", text);
+  const std::string shot = Import("MANY.TXT", kImportAppend);
+  EXPECT_NE(shot.find("Imported  32766 records."), std::string::npos) << shot;
+  EXPECT_NE(shot.find("Table full: stopped at 32,767"), std::string::npos) << shot;
+  const LongTable table = FileTable();
+  ASSERT_EQ(table.sites.size(), size_t{kMaxRecords});
+  EXPECT_EQ(table.sites.back().Text(Field::kSiteName), "s32765");
+  EXPECT_EQ(state.record_count, kMaxRecords);
+}
+
 // The question names the sites and what of them does not fit, before
 // anything is written.
 TEST_F(ImportLongTest, TheQuestionShowsWhichSitesAndFields) {
@@ -368,6 +390,140 @@ TEST_F(ImportLongTest, SitesThatFitAskNothing) {
   const std::string shot = Import("FIT.CSV", kImportAppend);
   EXPECT_NE(shot.find("Imported  1 records."), std::string::npos) << shot;
   EXPECT_EQ(DataBytes(), TableBytes({{"Caf\x82", "https://c", "", "", "short"}}));
+}
+
+// An encrypted DOS file turned long by an import stays encrypted, and no
+// password of the import reaches the disk in clear.
+TEST_F(ImportLongTest, AnEncryptedFileTurnedLongStaysEncrypted) {
+  WriteBytes(state.data_file_name, testing_support::SealedBytes(TableBytes({{"old"}})));
+  CloseDataFile(state);
+  auto file = std::make_unique<platform::SealedFile>(platform::SealPolicy::Quick());
+  ASSERT_TRUE(file->Open(state.data_file_name).ok());
+  platform::SecureBytes passphrase(sizeof testing_support::kTestPassphrase - 1);
+  std::copy_n(testing_support::kTestPassphrase, passphrase.size(), passphrase.data());
+  ASSERT_TRUE(file->Unseal(passphrase).ok());
+  ASSERT_TRUE(OpenSealedDataFile(state, std::move(file)).ok());
+  WriteBytes("BITWARDEN.CSV", kBitwarden);
+  const std::string shot = Import("BITWARDEN.CSV", kImportAppend, {'l'});
+  EXPECT_NE(shot.find("Imported  3 records."), std::string::npos) << shot;
+  const std::string bytes = DataBytes();
+  ASSERT_TRUE(testing_support::LooksSealed(bytes));
+  EXPECT_EQ(bytes.find("correct-horse"), std::string::npos);
+  const std::optional<std::string> payload = testing_support::UnsealedBytes(bytes);
+  ASSERT_TRUE(payload.has_value());
+  LongTable inside;
+  ASSERT_TRUE(ParseLongTable(std::span(reinterpret_cast<const uint8_t*>(payload->data()),
+                                       payload->size()),
+                             "test", &inside)
+                  .ok());
+  EXPECT_EQ(FieldsOf(inside),
+            testing_support::Concat({{"old", "", "", "", "", ""}}, kBitwardenWhole));
+}
+
+// Every file operation of an import that writes a long table made to fail
+// in turn, once and from then on: the data file holds the old table or the
+// new one (or, where the import turned the DOS file long first, that long
+// table), a failure is shown exactly when the import did not get through,
+// and the table in memory is the file's.
+TEST_F(ImportLongTest, EveryFailureLeavesTheOldTableOrTheNewOne) {
+  const std::vector<SiteFields> old = {{"old", "http://o", "", "", "", ""}};
+  struct Case {
+    const char* what;
+    bool dos;  // the file starts as DOS and the import turns it long
+    ImportMode mode;
+  };
+  for (const Case& c : {Case{"long, append", false, kImportAppend},
+                        Case{"long, replace", false, kImportReplace},
+                        Case{"DOS turned long, append", true, kImportAppend}}) {
+    SCOPED_TRACE(c.what);
+    const auto setup = [&] {
+      if (c.dos) {
+        WriteSites(old);
+      } else {
+        WriteLong(LongOf(old));
+      }
+      WriteBytes("BITWARDEN.CSV", kBitwarden);
+    };
+    // Runs the import under `plan` (set up by `arm`); returns whether the
+    // completion window showed, and whether an error did.
+    bool told_turned = false;
+    const auto run = [&](const std::function<void(platform::FaultPlan&)>& arm, uint64_t* count,
+                         bool* done, bool* error) {
+      setup();
+      std::vector<std::string> screens;
+      // Counting begins once the question is on the screen: a form that
+      // cannot be loaded ends the program, whatever it was asked for.
+      std::optional<platform::FaultPlan> plan;
+      const auto start = [&] {
+        plan.emplace();
+        arm(*plan);
+      };
+      if (c.dos) {
+        backend.PushAction(start);
+        backend.PushKey('l');
+      }
+      for (int i = 0; i < 3; ++i) {
+        backend.PushAction([&] { screens.push_back(backend.screen().ToUtf8()); });
+        backend.PushKey(tk::kKeyEnter);
+      }
+      if (!c.dos) start();
+      Run([&] { app::ImportTextFile(ui, state, "BITWARDEN.CSV", c.mode); });
+      *count = plan ? plan->count() : 0;
+      plan.reset();
+      while (!backend.script_done()) backend.ReadInput();
+      *done = *error = told_turned = false;
+      for (const std::string& screen : screens) {
+        *done = *done || screen.find("Import Complete!") != std::string::npos;
+        *error = *error || screen.find("Error") != std::string::npos;
+        told_turned = told_turned || screen.find("now in the long-field layout") != std::string::npos;
+      }
+    };
+    uint64_t operations = 0;
+    bool done = false;
+    bool error = false;
+    run([](platform::FaultPlan&) {}, &operations, &done, &error);
+    ASSERT_TRUE(done && !error);
+    ASSERT_GT(operations, 0u);
+    std::printf("[ faults   ] %s: %d operations\n", c.what, static_cast<int>(operations));
+    const std::vector<SiteFields> whole =
+        c.mode == kImportAppend ? testing_support::Concat(old, kBitwardenWhole) : kBitwardenWhole;
+    ASSERT_EQ(FieldsOf(FileTable()), whole);
+    const std::string old_bytes = c.dos ? TableBytes(old) : LongBytes(LongOf(old));
+    for (uint64_t k = 1; k <= operations; ++k) {
+      for (const bool from : {false, true}) {
+        SCOPED_TRACE((from ? "FailFrom " : "FailOnce ") + std::to_string(k));
+        uint64_t count = 0;
+        run(
+            [&](platform::FaultPlan& plan) {
+              if (from) {
+                plan.FailFrom(k, ENOSPC);
+              } else {
+                plan.FailOnce(k, EIO);
+              }
+            },
+            &count, &done, &error);
+        const std::string bytes = DataBytes();
+        if (bytes == old_bytes) {
+          EXPECT_TRUE(error && !done);
+          EXPECT_EQ(state.layout, c.dos ? Layout::kDos : Layout::kLong);
+          continue;
+        }
+        const LongTable table = FileTable();
+        EXPECT_EQ(table, state.long_table) << "the table in memory is the file's";
+        const std::vector<SiteFields> fields = FieldsOf(table);
+        if (fields == whole) {
+          EXPECT_TRUE(done && !error);
+        } else {
+          // Turned, then the import failed: the old sites, in the long layout.
+          EXPECT_TRUE(c.dos);
+          EXPECT_EQ(fields, old);
+          EXPECT_TRUE(error && !done);
+          EXPECT_TRUE(told_turned) << "the user learns the file is long now";
+        }
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
 }
 
 }  // namespace
