@@ -90,8 +90,8 @@ TEST_F(CommandLineTest, FindListAndShowPrintUtf8AndSayFoundOrNot) {
       {"--find pw-git S.DAT", 1, ""},
       {"--find \u6f22 S.DAT", 1, ""},
       {"--show 3 S.DAT", 0,
-       Lines({"Number:  3", "Name:    Gitlab", "Address: https://gitlab.com", "Type:    code",
-              "User:    bert", "Comment: m\u00fcnchen"})},
+       Lines({"Number:       3", "Name Of Site: Gitlab", "Address:      https://gitlab.com",
+              "Type Of Site: code", "Username:     bert", "Comment:      m\u00fcnchen"})},
       // A whole name first, then a part of one; the password only when asked,
       // exactly, with no line end on a pipe.
       {"--show github --field password S.DAT", 0, "pw-github"},
