@@ -63,7 +63,8 @@ bool WithinSearchedField(size_t at, size_t size) {
   for (const sites::Field field : sites::kAllFields) {
     if (field == sites::Field::kPassword) continue;
     const auto [offset, width] = sites::LayoutOf(field);
-    if (at >= static_cast<size_t>(offset) && at + size <= static_cast<size_t>(offset + width)) {
+    const auto begin = static_cast<size_t>(offset);
+    if (at >= begin && at + size <= begin + static_cast<size_t>(width)) {
       return true;
     }
   }
