@@ -7,6 +7,7 @@
 #include "bench/command_line_bench.h"
 #include "bench/filter_bench.h"
 #include "bench/long_layout_bench.h"
+#include "bench/merge_bench.h"
 #include "bench/password_bench.h"
 #include "bench/ratio_reporter.h"
 #include "bench/screen_bench.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   bench::RegisterWholeTableBenchmarks();
   bench::RegisterSealedBenchmarks();
   bench::RegisterLongLayoutBenchmarks();
+  bench::RegisterMergeBenchmarks();
   bench::RegisterPasswordBenchmarks();
   bench::RegisterCommandLineBenchmarks();
   bench::RatioReporter reporter;

@@ -19,9 +19,12 @@
 #include "app/site_list.h"
 #include "bench/bench_files.h"
 #include "bench/bench_session.h"
+#include "bench/long_layout_bench.h"
 #include "bench/site_generator.h"
 #include "bench/tables.h"
+#include "platform/unicode_text.h"
 #include "toolkit/keys.h"
+#include "toolkit/terminal_keys.h"
 
 namespace bench {
 
@@ -29,12 +32,24 @@ namespace {
 
 constexpr int kRounds = 20;
 
-// The words of one round; each is typed key by key and then taken back.
-std::vector<std::string> Words() { return {"www.", kRareToken, kAbsentText, "e"}; }
+// The words of one round, as the keys that type them; each is typed key by
+// key and then taken back. A long-field file's round adds a word with
+// accented letters, typed as characters, found in a quarter of its
+// comments.
+std::vector<std::vector<int>> Words(bool long_file) {
+  std::vector<std::string> words = {"www.", kRareToken, kAbsentText, "e"};
+  if (long_file) words.push_back("GR\xc3\x96SSE CAF\xc3\x89");
+  std::vector<std::vector<int>> keys;
+  for (const std::string& word : words) {
+    keys.emplace_back();
+    for (const char32_t ch : platform::DecodeUtf8(word)) keys.back().push_back(tk::KeyForTypedChar(ch));
+  }
+  return keys;
+}
 
-int KeysPerRound() {
+int KeysPerRound(bool long_file) {
   int keys = 0;
-  for (const std::string& word : Words()) keys += 2 * static_cast<int>(word.size());
+  for (const std::vector<int>& word : Words(long_file)) keys += 2 * static_cast<int>(word.size());
   return keys;
 }
 
@@ -44,11 +59,11 @@ void PushTimedKey(Session& s, std::vector<double>& stamps, int key) {
   s.backend.PushKey(key);
 }
 
-void FilterKeyBenchmark(benchmark::State& state, int n) {
+void FilterKeyBenchmark(benchmark::State& state, int n, bool long_file) {
   TempFolder folder;
   const std::string table = folder.File("SITES.DAT");
-  WriteWholeFile(table, TableOf(n).sorted_bytes);
-  const int keys = 1 + kRounds * KeysPerRound();
+  WriteWholeFile(table, long_file ? LongFileOf(n) : TableOf(n).sorted_bytes);
+  const int keys = 1 + kRounds * KeysPerRound(long_file);
   double cpu_seconds = 0;
   double worst_key = 0;
   double first_key = 0;
@@ -68,8 +83,8 @@ void FilterKeyBenchmark(benchmark::State& state, int n) {
     s.backend.PushAction([&pause_end] { pause_end = ThreadCpuSeconds(); });
     PushTimedKey(s, stamps, '/');
     for (int round = 0; round < kRounds; ++round) {
-      for (const std::string& word : Words()) {
-        for (const char c : word) PushTimedKey(s, stamps, static_cast<unsigned char>(c));
+      for (const std::vector<int>& word : Words(long_file)) {
+        for (const int key : word) PushTimedKey(s, stamps, key);
         for (size_t i = 0; i < word.size(); ++i) PushTimedKey(s, stamps, tk::kKeyBackspace);
       }
     }
@@ -106,7 +121,15 @@ void FilterKeyBenchmark(benchmark::State& state, int n) {
 void RegisterFilterBenchmarks() {
   for (const int n : kSizes) {
     benchmark::RegisterBenchmark("SiteList/filter_key",
-                                 [n](benchmark::State& s) { FilterKeyBenchmark(s, n); })
+                                 [n](benchmark::State& s) { FilterKeyBenchmark(s, n, false); })
+        ->Arg(n)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.25);
+  }
+  for (const int n : kSizes) {
+    benchmark::RegisterBenchmark("SiteList/filter_key_long",
+                                 [n](benchmark::State& s) { FilterKeyBenchmark(s, n, true); })
         ->Arg(n)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

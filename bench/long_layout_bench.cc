@@ -42,14 +42,6 @@ sites::LongTable MakeLongTable(int n) {
   return table;
 }
 
-const std::string& LongFileOf(int n) {
-  static std::string files[3];
-  const size_t slot = static_cast<size_t>(std::find(std::begin(kSizes), std::end(kSizes), n) -
-                                          std::begin(kSizes));
-  if (files[slot].empty()) sites::SerializeLongTable(MakeLongTable(n), &files[slot]);
-  return files[slot];
-}
-
 // The table of that file (the ids are drawn once).
 sites::LongTable LongTableOf(int n) {
   sites::LongTable table;
@@ -184,6 +176,14 @@ void Register(const char* name, const std::function<LayoutCase(int)>& make) {
 }
 
 }  // namespace
+
+const std::string& LongFileOf(int n) {
+  static std::string files[3];
+  const size_t slot = static_cast<size_t>(std::find(std::begin(kSizes), std::end(kSizes), n) -
+                                          std::begin(kSizes));
+  if (files[slot].empty()) sites::SerializeLongTable(MakeLongTable(n), &files[slot]);
+  return files[slot];
+}
 
 void RegisterLongLayoutBenchmarks() {
   Register("DosLayout/read", DosRead);

@@ -3,7 +3,13 @@
 // data file from one layout to the other.
 #pragma once
 
+#include <string>
+
 namespace bench {
+
+// The benchmarks' table of n sites (one of kSizes) as a long-field file,
+// made once per size: the screen benchmarks' long rows open it too.
+const std::string& LongFileOf(int n);
 
 void RegisterLongLayoutBenchmarks();
 

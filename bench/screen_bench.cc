@@ -17,6 +17,7 @@
 #include "bench/bench_files.h"
 #include "bench/bench_session.h"
 #include "bench/heap_counter.h"
+#include "bench/long_layout_bench.h"
 #include "bench/tables.h"
 #include "toolkit/keys.h"
 #include "view/record_view.h"
@@ -121,10 +122,12 @@ struct KeyCase {
   std::function<int(Session&)> moved_to;
 };
 
-void KeyBenchmark(benchmark::State& state, int n, const KeyCase& c) {
+// `file` is the data file's bytes: the table of n sites in the DOS layout
+// unless a row asks for another.
+void KeyBenchmark(benchmark::State& state, int n, const KeyCase& c, const std::string& file) {
   TempFolder folder;
   const std::string table = folder.File("SITES.DAT");
-  WriteWholeFile(table, TableOf(n).sorted_bytes);
+  WriteWholeFile(table, file);
   const int keys = std::min(kKeysPerRun, n - 1);
   double cpu_seconds = 0;
   int64_t runs = 0;
@@ -189,13 +192,28 @@ void RegisterScreenBenchmarks() {
   }
   for (const int n : kSizes) {
     benchmark::RegisterBenchmark("RecordView/next_key",
-                                 [n](benchmark::State& s) { KeyBenchmark(s, n, RecordViewNext()); })
+                                 [n](benchmark::State& s) {
+                                   KeyBenchmark(s, n, RecordViewNext(), TableOf(n).sorted_bytes);
+                                 })
         ->Arg(n)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.25);
     benchmark::RegisterBenchmark("SiteList/down_key",
-                                 [n](benchmark::State& s) { KeyBenchmark(s, n, SiteListDown()); })
+                                 [n](benchmark::State& s) {
+                                   KeyBenchmark(s, n, SiteListDown(), TableOf(n).sorted_bytes);
+                                 })
+        ->Arg(n)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.25);
+  }
+  // The list of a long-field file: UTF-8 lines laid out in cells, a
+  // quarter of the names with CJK.
+  for (const int n : kSizes) {
+    benchmark::RegisterBenchmark(
+        "SiteList/down_key_long",
+        [n](benchmark::State& s) { KeyBenchmark(s, n, SiteListDown(), LongFileOf(n)); })
         ->Arg(n)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

@@ -14,6 +14,7 @@
 #include "app/import_command.h"
 #include "app/site_list.h"
 #include "bench/bench_files.h"
+#include "bench/long_layout_bench.h"
 #include "bench/site_generator.h"
 #include "bench/tables.h"
 #include "bench/whole_table.h"
@@ -181,7 +182,7 @@ WholeTableCase Export(int n) {
 // Appending: the first half of the table is in the data file and the second
 // half comes from the import file. Replacing: the whole table from the file
 // over a whole table.
-WholeTableCase Import(int n, int mode) {
+WholeTableCase Import(int n, sites::ImportMode mode) {
   const Table& t = TableOf(n);
   const bool append = mode == sites::kImportAppend;
   const int kept = append ? n / 2 : n;
@@ -280,15 +281,18 @@ size_t LinesIn(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-WholeTableCase Listing(int n, const std::string& format, bool utf8 = false) {
+// `long_file`: the same table as a long-field file (LongFileOf), whose
+// sites the session holds in memory.
+WholeTableCase Listing(int n, const std::string& format, bool utf8 = false,
+                       bool long_file = false) {
   const Table& t = TableOf(n);
   auto listed_bytes = std::make_shared<uint64_t>(0);
   WholeTableCase c;
   c.records = n;
   // A new file, as the floor writes: emptying an old listing first is the
   // file system's work, not the listing's.
-  c.lay_down = [&t, utf8](const BenchFiles& f) {
-    Ensure(f.data, t.sorted_bytes);
+  c.lay_down = [&t, n, utf8, long_file](const BenchFiles& f) {
+    Ensure(f.data, long_file ? LongFileOf(n) : t.sorted_bytes);
     if (utf8) AskForUtf8(f);
     RemoveFile(f.output);
   };
@@ -377,6 +381,11 @@ void RegisterWholeTableBenchmarks() {
   Register("WriteListing/textfile_utf8", [](int n) { return Listing(n, "textfile", true); });
   Register("WriteListing/prn", [](int n) { return Listing(n, "prn"); });
   Register("WriteListing/html", [](int n) { return Listing(n, "html"); });
+  Register("WriteListing/long_textfile", [](int n) { return Listing(n, "textfile", false, true); });
+  Register("WriteListing/long_textfile_utf8",
+           [](int n) { return Listing(n, "textfile", true, true); });
+  Register("WriteListing/long_prn", [](int n) { return Listing(n, "prn", false, true); });
+  Register("WriteListing/long_html", [](int n) { return Listing(n, "html", false, true); });
 }
 
 }  // namespace bench

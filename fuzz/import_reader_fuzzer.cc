@@ -4,6 +4,9 @@
 // which is how users move sites between data files. The file reader that
 // picks the reader by content must read DOS text (CR line ends, no byte
 // order mark, read as DOS text when asked) exactly as the plain reader does.
+// Read for a long-field file, every field is valid long-field text within
+// its limit, and six-line text comes back the same through the long
+// export.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +18,7 @@
 #include "sites/export_format.h"
 #include "sites/import_file.h"
 #include "sites/import_format.h"
+#include "sites/long_table.h"
 #include "sites/site_record.h"
 
 namespace {
@@ -65,6 +69,45 @@ bool IsDosText(std::string_view bytes, const sites::ImportFileReader& file) {
   return file.kind() == sites::ImportFileKind::kText && IsDosForm(bytes, file);
 }
 
+// The sites as a long-field file takes them, each field checked.
+std::vector<sites::LongSite> ReadAsLong(std::string_view bytes, sites::ImportFileReader& file,
+                                        sites::TextReading reading) {
+  file.Start(reading);
+  std::vector<sites::LongSite> out;
+  while (std::optional<sites::LongSite> site = file.NextLongSite()) {
+    FUZZ_CHECK(out.size() <= bytes.size());
+    for (const sites::Field field : sites::kAllFields) {
+      FUZZ_CHECK(sites::CheckLongText(site->Text(field), sites::LongFieldLimit(field)) ==
+                 sites::TextFault::kFine);
+    }
+    out.push_back(std::move(*site));
+  }
+  return out;
+}
+
+// Six long lines a site, as the export writes them, read back the same
+// when they can be: each site has a name (a blank one ends the import) and
+// the text is still six-line text (a first name that is a CSV heading or
+// a bookmarks DOCTYPE makes it another kind of file).
+void CheckLongRoundTrip(const std::vector<sites::LongSite>& sites_read) {
+  sites::ExportForm form;
+  form.sites = sites::Layout::kLong;
+  std::string exported = sites::ExportHeader(form, true);
+  for (const sites::LongSite& site : sites_read) {
+    if (site.Text(sites::Field::kSiteName).empty()) return;
+    sites::AppendExportSite(site, form, exported);
+  }
+  sites::ImportFileReader again("again.txt", exported, false);
+  if (!again.is_text() || again.kind() != sites::ImportFileKind::kText) return;
+  FUZZ_CHECK(!again.open_reading());
+  const std::vector<sites::LongSite> read_again =
+      ReadAsLong(exported, again, sites::TextReading::kUtf8);
+  FUZZ_CHECK(read_again.size() == sites_read.size());
+  for (size_t i = 0; i < read_again.size(); ++i) {
+    FUZZ_CHECK(read_again[i].fields == sites_read[i].fields);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -99,5 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(IsDosForm(bytes, file) && file.kind() != sites::ImportFileKind::kBookmarks);
   }
   if (IsDosText(bytes, file)) FUZZ_CHECK(ReadAsFile(bytes, file) == sites_read);
+  if (file.is_text()) {
+    for (const sites::TextReading reading : {sites::TextReading::kDos, sites::TextReading::kUtf8}) {
+      const std::vector<sites::LongSite> long_sites = ReadAsLong(bytes, file, reading);
+      if (file.kind() == sites::ImportFileKind::kText) CheckLongRoundTrip(long_sites);
+    }
+  }
   return 0;
 }

@@ -29,11 +29,55 @@ std::optional<int> DescriptorNumber(const std::string& text) {
   return value;
 }
 
+// A command that takes nothing else (help, version).
+CommandLine Only(CommandAction action) {
+  CommandLine line;
+  line.action = action;
+  return line;
+}
+
 CommandLine UsageError(std::string what) {
   CommandLine line;
   line.action = CommandAction::kUsageError;
   line.error = std::move(what);
   return line;
+}
+
+// The merge options: "--merge OTHER", "--dry-run" and
+// "--merge-driver BASE OURS THEIRS" (git's %O %A %B). Takes the option at
+// arguments[*i] and its operands; false when it is none of them. A misuse
+// sets line->error.
+bool TakeMergeOption(const std::vector<std::string>& arguments, size_t* i, CommandLine* line) {
+  const std::string& word = arguments[*i];
+  if (word == "--dry-run") {
+    line->dry_run = true;
+    return true;
+  }
+  const bool driver = word == "--merge-driver";
+  if (!driver && word != "--merge") return false;
+  const size_t operands = driver ? 3 : 1;
+  // "--merge --dry-run OTHER" as well as "--merge OTHER --dry-run".
+  while (!driver && *i + 1 < arguments.size() && arguments[*i + 1] == "--dry-run") {
+    line->dry_run = true;
+    ++*i;
+  }
+  if (line->action != CommandAction::kRun) {
+    line->error = "only one of the file commands at a time";
+  } else if (*i + operands >= arguments.size()) {
+    line->error = driver ? "--merge-driver needs three files: BASE OURS THEIRS"
+                         : "--merge needs the file to merge";
+  }
+  if (!line->error.empty()) return true;
+  line->action = driver ? CommandAction::kMergeDriver : CommandAction::kMerge;
+  for (size_t k = 1; k <= operands; ++k) {
+    if (driver) {
+      line->merge_driver_files.push_back(arguments[*i + k]);
+    } else {
+      line->merge_other = arguments[*i + k];
+    }
+  }
+  *i += operands;
+  return true;
 }
 
 }  // namespace
@@ -89,11 +133,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       }
       line.passphrase_fd = DescriptorNumber(number);
       if (!line.passphrase_fd) return UsageError("--passphrase-fd needs a number, not " + number);
+    } else if (word == "--long" || word == "--dos") {
+      // The layout commands.
+      const CommandAction action = word == "--long" ? CommandAction::kToLong : CommandAction::kToDos;
+      if (line.action != CommandAction::kRun && line.action != action) {
+        return UsageError(word + " goes with no other command");
+      }
+      line.action = action;
+    } else if (word == "--cut") {
+      line.cut = true;
+    } else if (TakeMergeOption(arguments, &i, &line)) {
+      if (!line.error.empty()) return UsageError(line.error);
     } else {
       bool known = false;
       for (const FileCommand& command : kFileCommands) {
         if (word != command.option) continue;
         known = true;
+        if (line.action == CommandAction::kToLong || line.action == CommandAction::kToDos) {
+          return UsageError(word + " goes with no other command");
+        }
         if (line.action != CommandAction::kRun && line.action != command.action) {
           return UsageError("only one of --encrypt, --decrypt and --change-passphrase at a time");
         }
@@ -102,11 +160,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!known) return UsageError("unknown option " + word);
     }
   }
-  if (help) return CommandLine{CommandAction::kHelp, {}, {}, {}, {}, {}};
-  if (version) return CommandLine{CommandAction::kVersion, {}, {}, {}, {}, {}};
+  if (help) return Only(CommandAction::kHelp);
+  if (version) return Only(CommandAction::kVersion);
+  // One --cut serves --dos and the commands for scripts that change a site.
+  if (line.script.cut && line.script.command == ScriptCommand::kNone) {
+    line.script.cut = false;
+    line.cut = true;
+  }
+  if (line.cut && line.action != CommandAction::kToDos) return UsageError("--cut goes with --dos");
   const bool script = line.script.command != ScriptCommand::kNone;
   if (script && line.action != CommandAction::kRun) {
-    return UsageError("--encrypt, --decrypt and --change-passphrase take no other command");
+    return UsageError(
+        "--encrypt, --decrypt, --change-passphrase, --long and --dos take no other command");
   }
   if (generator_option) {
     if (!generate) return UsageError("--length, --words and --no-... go with --generate");
@@ -135,7 +200,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (i) line.file_text.push_back(' ');
     line.file_text += words[i];
   }
-  if (line.action != CommandAction::kRun &&
+  if (line.dry_run && line.action != CommandAction::kMerge) {
+    return UsageError("--dry-run goes with --merge");
+  }
+  // --merge takes the data file the program would open; the driver's files
+  // are its three operands.
+  if (line.action == CommandAction::kMergeDriver && !words.empty()) {
+    return UsageError("--merge-driver takes no data file besides its three");
+  }
+  if (line.action != CommandAction::kRun && line.action != CommandAction::kMerge &&
+      line.action != CommandAction::kMergeDriver &&
       line.file_text.find_first_not_of(' ') == std::string::npos) {
     return UsageError("the option needs the name of a data file");
   }
@@ -154,6 +228,13 @@ std::string UsageText() {
          "  --decrypt FILE            turn an encrypted data file back into a plain one\n"
          "  --change-passphrase FILE  give an encrypted data file a new passphrase\n"
          "  --passphrase-fd N         read passphrases from descriptor N, one a line\n"
+         "  --long FILE               turn a data file into the long-field layout\n"
+         "  --dos FILE                turn a long-field data file back into the DOS\n"
+         "    --cut                   layout; --cut cuts the fields that do not fit\n"
+         "  --merge OTHER [FILE]      merge the sites of OTHER into the data file\n"
+         "    --dry-run               only tell what the merge would do\n"
+         "  --merge-driver BASE OURS THEIRS\n"
+         "                            git's merge driver: the merge written over OURS\n"
          "  --generate                print one random password and exit; with\n"
          "    --length N              its length (default 15), or --words N for N words,\n"
          "    --no-upper --no-lower --no-digits --no-symbols --no-lookalikes\n"

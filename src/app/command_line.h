@@ -22,7 +22,11 @@ enum class CommandAction {
   kDecrypt,           // --decrypt: back to the exact plain file
   kChangePassphrase,  // --change-passphrase
   kGenerate,          // --generate: one password on standard output
+  kToLong,            // --long: the data file into the long-field layout
+  kToDos,             // --dos: back into the DOS layout (--cut to cut what does not fit)
   kScript,            // --find, --list, --show, --copy, --add, --edit, --delete
+  kMerge,             // --merge OTHER [--dry-run]: OTHER's sites into the data file
+  kMergeDriver,       // --merge-driver BASE OURS THEIRS: git's three-way merge
   kUsageError,        // an unknown or misused option: usage on stderr, status 2
 };
 
@@ -34,8 +38,14 @@ struct CommandLine {
   std::optional<int> passphrase_fd;  // --passphrase-fd N
   std::string error;                 // for kUsageError: what was wrong
   sites::GeneratorOptions generate;  // for kGenerate
+  bool cut = false;                  // --cut, for kToDos
   // The commands for scripts (cli_options.h); for kScript.
   ScriptOptions script;
+  // For kMerge: the file merged in, and whether only to tell what it would
+  // do. For kMergeDriver: the ancestor's, ours (written) and theirs.
+  std::string merge_other;
+  bool dry_run = false;
+  std::vector<std::string> merge_driver_files;
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -1,5 +1,6 @@
 #include "app/command_loop.h"
 
+#include "app/conflict_copy_offer.h"
 #include "app/find_menu.h"
 #include "app/import_command.h"
 #include "app/open_data_file.h"
@@ -64,11 +65,18 @@ void CommandLoop(Program& program) {
       case ui::kCmdExport:
         listing::RunSaveAsForm(ui, s, program.listing, listing::SaveAsPurpose::kExport);
         break;
-      case ui::kCmdOpenDataFile:
+      case ui::kCmdOpenDataFile: {
+        const std::string was = s.data_file_name;
         if (!OpenOtherDataFile(program)) return;
+        if (s.data_file_name != was) {
+          program.copies_declined.clear();
+          OfferConflictCopies(program);
+        }
         break;
+      }
       default: break;  // Esc, the window menu's 203 and the other windows' commands
     }
+    OfferConflictCopiesAfterTakeUp(program);
   }
 }
 

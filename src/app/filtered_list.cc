@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "app/program.h"
+#include "platform/unicode_text.h"
+#include "toolkit/cell_text.h"
 #include "toolkit/events.h"
 #include "toolkit/keys.h"
 #include "toolkit/scoped_window.h"
@@ -16,7 +18,7 @@ namespace app {
 namespace {
 
 constexpr std::string_view kPrompt = "Filter: ";
-// As long as the search string: longer texts match no field anyway.
+// As long as the DOS search string: longer texts match no DOS field anyway.
 constexpr size_t kMaxFilterText = 35;
 constexpr uint32_t kPrefoldDelayMs = 55;
 
@@ -27,6 +29,45 @@ std::string CountText(const Program& program) {
   return std::to_string(shown) + " of " + std::to_string(program.sites.record_count) + " sites";
 }
 
+bool Utf8Text(const sites::SiteFilter& filter) { return filter.layout() == sites::Layout::kLong; }
+
+// The filter's text where it is shown; returns the cells it took.
+int WriteFilterText(tk::Window& w, int row, int col, const sites::SiteFilter& filter) {
+  if (Utf8Text(filter)) {
+    w.WriteUtf8(row, col, filter.text());
+    return tk::Utf8CellWidth(filter.text());
+  }
+  w.Write(row, col, filter.text());
+  return static_cast<int>(filter.text().size());
+}
+
+// Adds a typed key to the filter's text; false when the key types nothing
+// or the text is full. A long file's text is UTF-8, counted in characters.
+bool AddTypedKey(const sites::SiteFilter& filter, int key, std::string& text) {
+  if (!Utf8Text(filter)) {
+    if (!tk::IsCharKey(key) || key < 0x20 || text.size() >= kMaxFilterText) return false;
+    text.push_back(static_cast<char>(key));
+    return true;
+  }
+  const char32_t ch = tk::TypedChar(key);
+  if (ch == 0 || platform::IsControlChar(ch)) return false;
+  if (platform::DecodeUtf8(text).size() >= kMaxFilterText) return false;
+  text += platform::EncodeUtf8(std::u32string(1, ch));
+  return true;
+}
+
+// Takes the last character back (a byte of a DOS text, a code point of a
+// UTF-8 one, so that an accent typed after its letter goes alone).
+void TakeLastBack(const sites::SiteFilter& filter, std::string& text) {
+  if (!Utf8Text(filter)) {
+    text.pop_back();
+    return;
+  }
+  std::u32string chars = platform::DecodeUtf8(text);
+  chars.pop_back();
+  text = platform::EncodeUtf8(chars);
+}
+
 // The row the filter is typed on: a frameless window over the list
 // window's filter row, with the cursor after the text.
 class FilterLine : public tk::Window {
@@ -34,11 +75,12 @@ class FilterLine : public tk::Window {
   FilterLine(const tk::Form& list, uint8_t attr) : tk::Window(1, list.cols(), "", Style(attr)) {
     MoveTo(list.top() + 1 + kFilterRow - 1, list.left() + 1);
   }
-  void Show(const std::string& text, const std::string& count) {
+  void Show(const sites::SiteFilter& filter, const std::string& count) {
     Write(1, 1, std::string(static_cast<size_t>(cols()), ' '));
-    Write(1, 2, std::string(kPrompt) + text);
+    Write(1, 2, std::string(kPrompt));
+    const int cells = WriteFilterText(*this, 1, 2 + static_cast<int>(kPrompt.size()), filter);
     Write(1, cols() - static_cast<int>(count.size()), count);
-    cursor_col_ = 2 + static_cast<int>(kPrompt.size() + text.size());
+    cursor_col_ = 2 + static_cast<int>(kPrompt.size()) + cells;
   }
   std::optional<std::pair<int, int>> CursorPosition() const override {
     return std::make_pair(ScreenRow(1), ScreenCol(cursor_col_));
@@ -121,6 +163,10 @@ void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> record
   if (HoldsTable(program)) program.filtered.filter.FoldRecords(first, records);
 }
 
+void FoldIntoFilter(Program& program, int record, const sites::Site& site) {
+  if (HoldsTable(program)) program.filtered.filter.FoldSite(record, site);
+}
+
 void ShowFilterState(Program& program, tk::Form& w) {
   w.Write(kFilterRow, 1, std::string(static_cast<size_t>(w.cols()), ' '));
   if (!ListFiltered(program)) {
@@ -128,7 +174,8 @@ void ShowFilterState(Program& program, tk::Form& w) {
     return;
   }
   const std::string count = CountText(program);
-  w.Write(kFilterRow, 2, std::string(kPrompt) + program.filtered.filter.text());
+  w.Write(kFilterRow, 2, std::string(kPrompt));
+  WriteFilterText(w, kFilterRow, 2 + static_cast<int>(kPrompt.size()), program.filtered.filter);
   w.Write(kFilterRow, w.cols() - static_cast<int>(count.size()), count);
   w.SetTitle(w.spec().title + " - " + count);
 }
@@ -155,9 +202,9 @@ void RunFilterLine(Program& program, tk::Form& w) {
     }
     w.Redraw();
     ShowFilterState(program, w);
-    line->Show(text, CountText(program));
+    line->Show(f.filter, CountText(program));
   };
-  line->Show(text, CountText(program));
+  line->Show(f.filter, CountText(program));
   for (;;) {
     const tk::Event event = toolkit.WaitEvent();
     const int code = event.code;
@@ -171,10 +218,8 @@ void RunFilterLine(Program& program, tk::Form& w) {
     const int key = event.key;
     if (key == tk::kKeyBackspace || key == 0x7F) {
       if (text.empty()) continue;
-      text.pop_back();
-    } else if (tk::IsCharKey(key) && key >= 0x20 && text.size() < kMaxFilterText) {
-      text.push_back(static_cast<char>(key));
-    } else {
+      TakeLastBack(f.filter, text);
+    } else if (!AddTypedKey(f.filter, key, text)) {
       continue;
     }
     apply();

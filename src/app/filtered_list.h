@@ -1,6 +1,8 @@
 // The site list's filter as you type. `/` opens a filter line at the foot of
 // the list window; every key narrows the list to the sites that hold the
-// text (sites::SiteFilter), Enter keeps the filter, Esc clears it. The lines
+// text (sites::SiteFilter), Enter keeps the filter, Esc clears it. The text
+// is CP437 bytes over a DOS file and UTF-8 over a long-field file, at most
+// 35 characters either way. The lines
 // keep their record numbers, and every list action works on the line
 // selected in the filtered list. While no filter is on, the list shows the
 // whole list-line table and the selection is the record number, as always.
@@ -32,6 +34,7 @@ class FilteredLines : public tk::LineSource {
       : all_(all), filter_(filter) {}
   int LineCount() const override { return static_cast<int>(filter_.shown().size()); }
   std::string_view Line(int n) override { return all_.Line(filter_.RecordOfLine(n)); }
+  bool Utf8() const override { return all_.utf8(); }
 
  private:
   sites::ListLines& all_;
@@ -67,6 +70,8 @@ void SelectSite(Program& program, tk::Form& w, int record);
 void RefilterAfterChange(Program& program);
 // Gives the filter records `first` on as the list-line pass read them.
 void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> records);
+// Gives the filter site `record` as it now reads (either layout).
+void FoldIntoFilter(Program& program, int record, const sites::Site& site);
 // Writes the filter row ("Filter: text" and "n of m sites") and the title.
 void ShowFilterState(Program& program, tk::Form& w);
 // The filter line: runs until Enter (filter kept) or Esc (filter cleared).

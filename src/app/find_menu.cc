@@ -3,8 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/byte_field.h"
 #include "sites/site_record.h"
+#include "sites/site_table.h"
 #include "toolkit/events.h"
 #include "ui/commands.h"
 #include "ui/resources.h"
@@ -42,10 +42,15 @@ int FindMenuCallback(Program& program, tk::Window& window, int code) {
     default: break;
   }
   if (code < ui::kCmdFindName || code > ui::kCmdFindAll) return code;
-  const int answer = view::RunFindForm(program.ui, program.view);
-  const std::string_view text = platform::BytesAsText(program.view.search_string);
+  const sites::Layout layout = sites::LayoutOf(program.sites);
+  const int answer = view::RunFindForm(program.ui, program.view, layout);
+  const std::string_view text = view::SearchString(program.view, layout);
+  // A table taken up from another program may be of the other layout,
+  // whose string the form did not ask for.
   if (!sites::TrimTrailingSpaces(text).empty() && answer == view::kFindGo &&
-      view::FollowDataFile(program.ui, program.sites) != sites::TableState::kUnusable)
+      view::FollowDataFile(program.ui, program.sites) != sites::TableState::kUnusable &&
+      !sites::TrimTrailingSpaces(view::SearchString(program.view, sites::LayoutOf(program.sites)))
+           .empty())
     view::SearchSites(program.ui, program.sites, program.view, code - (ui::kCmdFindName - 1));
   program.toolkit.Close(&window);
   return tk::kEvNone;

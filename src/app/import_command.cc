@@ -9,10 +9,12 @@
 #include "sites/import.h"
 #include "toolkit/events.h"
 #include "toolkit/file_dialog.h"
+#include "toolkit/keys.h"
 #include "ui/choice_form.h"
 #include "ui/commands.h"
 #include "ui/format.h"
 #include "ui/message_window.h"
+#include "ui/modal_form.h"
 #include "ui/write_error.h"
 
 namespace app {
@@ -47,8 +49,10 @@ void ShowImportComplete(ui::UiContext& ui, const sites::ImportResult& result) {
   count("Sites with a field cut short:", result.tally.cut_sites);
   count("Sites already there, left out:", result.tally.duplicates);
   count("Entries without an address, left out:", result.tally.no_address);
+  if (result.turned_long) lines.push_back("The data file is now in the long-field layout");
   if (!result.kept_copy.empty()) {
-    lines.push_back("The old sites are kept in " + platform::FileNameForDisplay(result.kept_copy));
+    lines.push_back((result.turned_long ? "The DOS file is kept in " : "The old sites are kept in ") +
+                    platform::FileNameForDisplay(result.kept_copy));
   }
   ShowLines(ui, "Import Complete!", 5, 30, lines);
 }
@@ -60,13 +64,97 @@ void ShowNothingImported(ui::UiContext& ui, const std::string& name, const char*
             {platform::FileNameForDisplay(name) + found + "; nothing was changed"});
 }
 
+// The misfit form's page: rows kFirstRow .. kFirstRow + kPageRows - 1.
+constexpr int kCountRow = 1;
+constexpr int kFirstRow = 3;
+constexpr int kPageRows = 12;
+constexpr int kWhereRow = 15;
+
+// A name column, then what of the site does not fit.
+constexpr int kNameCells = 22;
+
+void DrawMisfitPage(tk::Form& form, const std::vector<sites::ImportMisfit>& misfits, int top) {
+  const int width = form.cols() - 4;
+  for (int i = 0; i < kPageRows; ++i) {
+    const size_t n = static_cast<size_t>(top) + static_cast<size_t>(i);
+    const int row = kFirstRow + i;
+    if (n >= misfits.size()) {
+      form.WriteFittedCp437(row, 3, width, "");
+      continue;
+    }
+    const sites::ImportMisfit& misfit = misfits[n];
+    form.WriteFittedUtf8(row, 3, kNameCells, misfit.name.empty() ? "(no name)" : misfit.name);
+    form.WriteFittedCp437(row, 3 + kNameCells, 2, "");
+    form.WriteFittedCp437(row, 5 + kNameCells, width - kNameCells - 2,
+                          sites::DescribeImportMisfit(misfit.fields));
+  }
+  const int count = static_cast<int>(misfits.size());
+  std::string where;
+  if (count > kPageRows) {
+    where = "Sites " + std::to_string(top + 1) + " to " +
+            std::to_string(std::min(top + kPageRows, count)) + " of " + std::to_string(count) +
+            "; Up, Down, PgUp, PgDn show more";
+  }
+  form.WriteFittedCp437(kWhereRow, 3, width, where);
+}
+
 }  // namespace
 
-int RunImportForm(ui::UiContext& ui) {
-  return ui::RunChoiceForm(ui, {ui::kFormImport, "importform", 8, 45, false},
-                           {{tk::kEvCancel, sites::kImportCancel},
-                            {ui::kCmdImportAppend, sites::kImportAppend},
-                            {ui::kCmdImportReplace, sites::kImportReplace}});
+sites::ImportMode RunImportForm(ui::UiContext& ui) {
+  return static_cast<sites::ImportMode>(
+      ui::RunChoiceForm(ui, {ui::kFormImport, "importform", 8, 45, false},
+                        {{tk::kEvCancel, static_cast<int>(sites::ImportMode::kCancel)},
+                         {ui::kCmdImportAppend, static_cast<int>(sites::ImportMode::kAppend)},
+                         {ui::kCmdImportReplace, static_cast<int>(sites::ImportMode::kReplace)}}));
+}
+
+sites::MisfitAnswer RunMisfitForm(ui::UiContext& ui, const std::string& name,
+                                  const std::vector<sites::ImportMisfit>& misfits) {
+  const int count = static_cast<int>(misfits.size());
+  const int last_top = std::max(0, count - kPageRows);
+  int top = 0;
+  sites::MisfitAnswer answer = sites::MisfitAnswer::kCancel;
+  ui::FormRun run;
+  run.number = ui::kFormMisfits;
+  run.name = "misfitform";
+  run.max_rows = 21;
+  run.max_cols = 78;
+  run.setup = [&](tk::Form& form) {
+    form.WriteFittedCp437(kCountRow, 3, form.cols() - 4,
+                          std::to_string(count) + (count == 1 ? " site of " : " sites of ") +
+                              platform::FileNameForDisplay(name) +
+                              (count == 1 ? " does" : " do") + " not fit this DOS data file:");
+    DrawMisfitPage(form, misfits, top);
+  };
+  run.on_event = [&](const tk::Event& event, tk::Form& form) {
+    // No default answer: each of the three changes much, or nothing.
+    if (event.key == tk::kKeyEnter) return ui::FormStep::kContinue;
+    switch (event.code) {
+      case ui::kCmdMisfitsLong: answer = sites::MisfitAnswer::kTurnLong; return ui::FormStep::kClose;
+      case ui::kCmdMisfitsCut: answer = sites::MisfitAnswer::kCut; return ui::FormStep::kClose;
+      case tk::kEvCancel: answer = sites::MisfitAnswer::kCancel; return ui::FormStep::kClose;
+      default: break;
+    }
+    int moved = top;
+    switch (event.key) {
+      case tk::kKeyUp: moved = top - 1; break;
+      case tk::kKeyDown: moved = top + 1; break;
+      case tk::kKeyPgUp: moved = top - kPageRows; break;
+      case tk::kKeyPgDn: moved = top + kPageRows; break;
+      case tk::kKeyHome: moved = 0; break;
+      case tk::kKeyEnd: moved = last_top; break;
+      default: return ui::FormStep::kContinue;
+    }
+    moved = std::clamp(moved, 0, last_top);
+    if (moved != top) {
+      top = moved;
+      DrawMisfitPage(form, misfits, top);
+      form.Redraw();
+    }
+    return ui::FormStep::kContinue;
+  };
+  ui::RunModalForm(ui, run);
+  return answer;
 }
 
 std::optional<sites::TextReading> RunReadingForm(ui::UiContext& ui, const std::string& name) {
@@ -82,10 +170,14 @@ std::optional<sites::TextReading> RunReadingForm(ui::UiContext& ui, const std::s
   return std::nullopt;
 }
 
-void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::string& name, int mode) {
-  if (mode != sites::kImportAppend && mode != sites::kImportReplace) return;
-  const sites::ImportResult result =
-      sites::ImportTextFile(state, name, mode, [&] { return RunReadingForm(ui, name); });
+void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::string& name,
+                    sites::ImportMode mode) {
+  if (mode != sites::ImportMode::kAppend && mode != sites::ImportMode::kReplace) return;
+  const sites::ImportResult result = sites::ImportTextFile(
+      state, name, mode, [&] { return RunReadingForm(ui, name); },
+      [&](const std::vector<sites::ImportMisfit>& misfits) {
+        return RunMisfitForm(ui, name, misfits);
+      });
   switch (result.outcome) {
     case sites::ImportResult::Outcome::kNoBackup:
       ui::ReportBackupFailure(ui, result.backup, "imported");
@@ -109,8 +201,8 @@ void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::strin
 }
 
 void RunImportCommand(ui::UiContext& ui, sites::SiteState& state) {
-  const int mode = RunImportForm(ui);
-  if (mode == sites::kImportCancel) return;
+  const sites::ImportMode mode = RunImportForm(ui);
+  if (mode == sites::ImportMode::kCancel) return;
   const std::string name =
       tk::RunFileOpenDialog(ui.tk, "Import Which File", "*.TXT", ui.file_dialog_settings);
   if (!name.empty()) ImportTextFile(ui, state, name, mode);

@@ -62,6 +62,23 @@ bool AskOnce(Program& program, platform::SecureBytes& field, platform::SecureByt
 
 }  // namespace
 
+platform::Status AskPassphraseInForm(Program& program, const std::string& title,
+                                     platform::Passphrase* passphrase) {
+  platform::SecureBytes field(kFieldCells);
+  platform::SecureBytes cells(kFieldCells * sizeof(char32_t));
+  if (field.size() != kFieldCells || cells.size() != kFieldCells * sizeof(char32_t)) {
+    return platform::Status::FromErrno(ENOMEM, "passphrase");
+  }
+  if (!AskOnce(program, field, cells, title)) {
+    return platform::Status::Failure(platform::ErrorKind::kRefused, ECANCELED,
+                                     "No passphrase was given");
+  }
+  platform::Status made =
+      platform::PassphraseFromCharacters(TypedCharacters(cells), passphrase);
+  Blank(field, cells);
+  return made;
+}
+
 UnsealResult UnsealWithForm(Program& program, platform::SealedFile& file,
                             const std::string& title) {
   platform::SecureBytes field(kFieldCells);

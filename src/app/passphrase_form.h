@@ -28,4 +28,9 @@ struct UnsealResult {
 // the user gives up or three tries were wrong. `title` heads the form.
 UnsealResult UnsealWithForm(Program& program, platform::SealedFile& file, const std::string& title);
 
+// Asks one passphrase in the form, for a file the caller opens itself (a
+// conflict copy to merge). Fails with kRefused when the user gave up.
+platform::Status AskPassphraseInForm(Program& program, const std::string& title,
+                                     platform::Passphrase* passphrase);
+
 }  // namespace app

@@ -37,7 +37,9 @@ class ReportWindow {
       progress.Close();
     }
     lines_.assign(1, std::string());
-    for (const listing::ReportLine& line : report_.lines) lines_.push_back(line.text);
+    // The list shows code page 437: a long site's name keeps what that has.
+    for (const listing::ReportLine& line : report_.lines)
+      lines_.push_back(listing::ReportLineInCp437(report_, line));
     if (report_.lines.empty()) lines_.push_back("No empty, weak, reused or breached passwords");
     selection_ = 1;
     form.BindList(kList, &lines_, &selection_);

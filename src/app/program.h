@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/filtered_list.h"
 #include "app/site_list_source.h"
@@ -40,6 +41,10 @@ struct Program {
   int16_t current_record = 1;
   // The list window's filter; none when the window opens.
   FilteredList filtered{sites.list_lines, &sites.site_memory};
+  // Conflict copies the user chose not to merge in this run, and the
+  // take-up count they were last looked for at (conflict_copy_offer.h).
+  std::vector<std::string> copies_declined;
+  uint64_t copies_looked_for_at = 0;
 };
 
 // Thrown by the Exit command; the entry point catches it and shuts down.

@@ -1,11 +1,13 @@
 #include "app/site_list.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "app/password_report_window.h"
 #include "listing/output_forms.h"
 #include "sites/data_file.h"
+#include "sites/site_table.h"
 #include "toolkit/events.h"
 #include "toolkit/keys.h"
 #include "ui/commands.h"
@@ -23,11 +25,34 @@ namespace {
 
 constexpr int kList = kSiteListControl;
 
+bool IsLong(const Program& program) {
+  return sites::LayoutOf(program.sites) == sites::Layout::kLong;
+}
+
 void RebuildLine(Program& program, int n) {
   sites::SiteState& s = program.sites;
+  if (IsLong(program)) {
+    sites::Site site(sites::Layout::kLong);
+    if (!sites::ReadSite(s, n, &site)) return;
+    s.list_lines.Set(n, site);
+    FoldIntoFilter(program, n, site);
+    return;
+  }
   sites::ReadRecord(s, n);
   s.list_lines.Set(n, s.record_buffer);
   FoldIntoFilter(program, n, s.record_buffer.bytes);
+}
+
+// After the table or a site changed: the filter over the table as it now
+// is, the list bound to the lines it shows, the bar placed by `select`,
+// then the window drawn again with its filter row and the list focused.
+void ShowChangedList(Program& program, tk::Form& w, const std::function<void()>& select = {}) {
+  RefilterAfterChange(program);
+  BindSiteLines(program, w);
+  if (select) select();
+  w.Redraw();
+  ShowFilterState(program, w);
+  w.Focus(kList);
 }
 
 // Closing the window, whichever way, gives the status line's keys back.
@@ -57,17 +82,14 @@ ListCheck CheckTable(Program& program, tk::Form& w, bool on_site_at_bar) {
     return ListCheck::kClosed;
   }
   // A filter that is on stays on, over the new table.
-  RefilterAfterChange(program);
-  BindSiteLines(program, w);
-  if (ListFiltered(program)) {
-    const int shown = static_cast<int>(program.filtered.filter.shown().size());
-    if (program.filtered.line > shown) w.SelectLine(kList, std::max(shown, 1));
-  } else if (program.selection > s.record_count) {
-    w.SelectLine(kList, s.record_count);
-  }
-  w.Redraw();
-  ShowFilterState(program, w);
-  w.Focus(kList);
+  ShowChangedList(program, w, [&] {
+    if (ListFiltered(program)) {
+      const int shown = static_cast<int>(program.filtered.filter.shown().size());
+      if (program.filtered.line > shown) w.SelectLine(kList, std::max(shown, 1));
+    } else if (program.selection > s.record_count) {
+      w.SelectLine(kList, s.record_count);
+    }
+  });
   return on_site_at_bar ? ListCheck::kStop : ListCheck::kGoOn;
 }
 
@@ -103,16 +125,13 @@ bool View(Program& program, tk::Form& w) {
     return true;
   }
   BuildListLines(program);
-  RefilterAfterChange(program);
-  BindSiteLines(program, w);
-  if (s.record_count != count_before) {
-    w.SelectLine(kList, 1);
-  } else {
-    SelectSite(program, w, program.current_record);
-  }
-  w.Redraw();
-  ShowFilterState(program, w);
-  w.Focus(kList);
+  ShowChangedList(program, w, [&] {
+    if (s.record_count != count_before) {
+      w.SelectLine(kList, 1);
+    } else {
+      SelectSite(program, w, program.current_record);
+    }
+  });
   return false;
 }
 
@@ -124,22 +143,13 @@ void Edit(Program& program, tk::Form& w) {
   view::RunEntryForm(program.ui, s, view::EntryRequest::Edit(program.current_record));
   RebuildLine(program, program.current_record);
   // The edited site may no longer hold the filter's text, or now hold it.
-  RefilterAfterChange(program);
-  BindSiteLines(program, w);
-  SelectSite(program, w, program.current_record);
-  w.Redraw();
-  ShowFilterState(program, w);
-  w.Focus(kList);
+  ShowChangedList(program, w, [&] { SelectSite(program, w, program.current_record); });
 }
 
 // The list made again from the table, which may have changed in any way.
 void ShowTableAgain(Program& program, tk::Form& w) {
   BuildListLines(program);
-  RefilterAfterChange(program);
-  BindSiteLines(program, w);
-  w.Redraw();
-  ShowFilterState(program, w);
-  w.Focus(kList);
+  ShowChangedList(program, w);
 }
 
 void Add(Program& program, tk::Form& w) {
@@ -179,17 +189,15 @@ bool Delete(Program& program, tk::Form& w) {
   }
   w.BindList(kList, &program.list_source, &program.selection);
   BuildListLines(program);
-  RefilterAfterChange(program);
-  BindSiteLines(program, w);
-  if (ListFiltered(program)) {
-    // The site that moved into the deleted one's number, if it is shown.
-    SelectSite(program, w, r);
-  } else if (s.record_count < r) {
-    w.SelectLine(kList, r - 1);
-  }
-  if (marked) w.SelectLine(kList, 1);
-  w.Redraw();
-  ShowFilterState(program, w);
+  ShowChangedList(program, w, [&] {
+    if (ListFiltered(program)) {
+      // The site that moved into the deleted one's number, if it is shown.
+      SelectSite(program, w, r);
+    } else if (s.record_count < r) {
+      w.SelectLine(kList, r - 1);
+    }
+    if (marked) w.SelectLine(kList, 1);
+  });
   progress.Close();
   w.Focus(kList);
   return false;
@@ -218,6 +226,9 @@ void OnLetterKey(Program& program, tk::Form& w, int key) {
   if (r < 1 || r > program.sites.record_count) return;
   const auto field = view::CopiedFieldOfKey(key);
   if (!field && key != 'O' && key != 'o') return;
+  // The copy and open of a site go through its DOS record; a long site is
+  // no record, and a cut copy of its password would be worse than none.
+  if (IsLong(program)) return;
   sites::ReadRecord(program.sites, r);
   if (field) {
     const std::string notice =
@@ -238,7 +249,8 @@ void BuildListLines(Program& program) {
   // any size opens at once. Building them all used to leave the last site in
   // the record buffer, and it still does.
   s.list_lines.Forget(s.record_count);
-  if (s.record_count > 0) sites::ReadRecord(s, s.record_count);
+  // A long file's sites never pass through the record buffer.
+  if (s.record_count > 0 && !IsLong(program)) sites::ReadRecord(s, s.record_count);
   // The table may have changed under the filter too; it reads it again
   // when it is next used.
   program.filtered.loaded = false;

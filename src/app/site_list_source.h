@@ -15,6 +15,7 @@ class SiteListSource : public tk::LineSource {
 
   int LineCount() const override { return lines_.LineCount(); }
   std::string_view Line(int n) override { return lines_.Line(n); }
+  bool Utf8() const override { return lines_.utf8(); }
 
  private:
   sites::ListLines& lines_;

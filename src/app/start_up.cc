@@ -11,11 +11,14 @@
 #include "app/cli_script.h"
 #include "app/command_line.h"
 #include "app/command_loop.h"
+#include "app/conflict_copy_offer.h"
 #include "app/deferred_backend.h"
 #include "app/file_commands.h"
 #include "app/generate_command.h"
 #include "app/idle_lock.h"
+#include "app/layout_commands.h"
 #include "app/main_menu.h"
+#include "app/merge_command.h"
 #include "app/open_data_file.h"
 #include "app/memory_lock_notice.h"
 #include "app/passphrase_form.h"
@@ -186,6 +189,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
     ShowSiteCountItem(program);
     ShowUnreadableSettingsFiles(program.ui, s.settings_files);
     ShowDataFileWarnings(program);
+    OfferConflictCopies(program);
     CommandLoop(program);
   } catch (const ExitRequested&) {
   } catch (const tk::SessionEnded&) {
@@ -246,7 +250,11 @@ int StartUp(const StartOptions& options) {
                                 line.action == CommandAction::kEncrypt ||
                                 line.action == CommandAction::kDecrypt ||
                                 line.action == CommandAction::kChangePassphrase ||
-                                line.action == CommandAction::kScript;
+                                line.action == CommandAction::kToLong ||
+                                line.action == CommandAction::kToDos ||
+                                line.action == CommandAction::kScript ||
+                                line.action == CommandAction::kMerge ||
+                                line.action == CommandAction::kMergeDriver;
   if (line.passphrase_fd && reads_passphrase) {
     if (platform::Status open = platform::CheckPassphraseDescriptor(*line.passphrase_fd);
         !open.ok()) {
@@ -266,6 +274,39 @@ int StartUp(const StartOptions& options) {
       FileCommandIo io;
       FillCommandIo(line, options, output, errors, io);
       return RunFileCommand(line.action, DataFileName(line.file_text), io);
+    }
+    case CommandAction::kToLong:
+    case CommandAction::kToDos: {
+      LayoutCommandIo io;
+      io.cut = line.cut;
+      io.passphrase_fd = line.passphrase_fd;
+      io.policy = options.seal_policy;
+      io.output = &output;
+      io.errors = &errors;
+      const LayoutTarget target =
+          line.action == CommandAction::kToLong ? LayoutTarget::kLong : LayoutTarget::kDos;
+      return RunLayoutCommand(target, DataFileName(line.file_text), io);
+    }
+    case CommandAction::kMerge:
+    case CommandAction::kMergeDriver: {
+      MergeCommand command;
+      if (line.action == CommandAction::kMerge) {
+        command.data_file =
+            DataFileName(line.file_text, settings::DefaultDataFileName(SettingsFilesFor(options)));
+        command.other = line.merge_other;
+        command.dry_run = line.dry_run;
+      } else {
+        command.base = line.merge_driver_files[0];
+        command.data_file = line.merge_driver_files[1];
+        command.other = line.merge_driver_files[2];
+      }
+      MergeCommandIo io;
+      io.passphrase_fd = line.passphrase_fd;
+      io.policy = options.seal_policy;
+      io.settings_files = SettingsFilesFor(options);
+      io.output = &output;
+      io.errors = &errors;
+      return RunMergeCommand(command, io);
     }
     case CommandAction::kGenerate:
       return RunGenerateCommand(line.generate, SettingsFilesFor(options), output, errors);

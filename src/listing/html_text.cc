@@ -95,7 +95,9 @@ bool AllPlain(std::string_view text) {
   return PlainRunEnd(text, 0) == size;
 }
 
-template <class Text>
+// `utf8`: the text is UTF-8 for a page in UTF-8, whose bytes from 0x80 up
+// stay as they are.
+template <bool utf8, class Text>
 void AppendHtmlTextTo(std::string_view cp437, Text& out) {
   if (AllPlain(cp437)) {
     out.append(cp437);
@@ -114,6 +116,10 @@ void AppendHtmlTextTo(std::string_view cp437, Text& out) {
       case '>': out.append("&gt;", 4); break;
       case '"': out.append("&quot;", 6); break;
       default:
+        if (utf8 && static_cast<uint8_t>(c) >= 0x80) {
+          out.push_back(c);
+          break;
+        }
         out += "&#";
         out += std::to_string(
             static_cast<uint32_t>(platform::Cp437ToUnicode(static_cast<uint8_t>(c))));
@@ -132,7 +138,16 @@ std::string HtmlText(std::string_view cp437) {
   return out;
 }
 
-void AppendHtmlText(std::string_view cp437, std::string& out) { AppendHtmlTextTo(cp437, out); }
-void AppendHtmlText(std::string_view cp437, std::pmr::string& out) { AppendHtmlTextTo(cp437, out); }
+void AppendHtmlText(std::string_view cp437, std::string& out) {
+  AppendHtmlTextTo<false>(cp437, out);
+}
+void AppendHtmlText(std::string_view cp437, std::pmr::string& out) {
+  AppendHtmlTextTo<false>(cp437, out);
+}
+
+void AppendHtmlUtf8(std::string_view utf8, std::string& out) { AppendHtmlTextTo<true>(utf8, out); }
+void AppendHtmlUtf8(std::string_view utf8, std::pmr::string& out) {
+  AppendHtmlTextTo<true>(utf8, out);
+}
 
 }  // namespace listing

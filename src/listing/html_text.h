@@ -23,4 +23,10 @@ std::string HtmlText(std::string_view cp437);
 void AppendHtmlText(std::string_view cp437, std::string& out);
 void AppendHtmlText(std::string_view cp437, std::pmr::string& out);
 
+// A long field's UTF-8 text for a page whose character set is UTF-8: the
+// same four references and the same pictures for control bytes (a long
+// field holds none), and every other character as its own UTF-8 bytes.
+void AppendHtmlUtf8(std::string_view utf8, std::string& out);
+void AppendHtmlUtf8(std::string_view utf8, std::pmr::string& out);
+
 }  // namespace listing

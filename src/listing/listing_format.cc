@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "listing/column_text.h"
 #include "listing/html_text.h"
 #include "platform/address_scheme.h"
 #include "settings/number_text.h"
@@ -69,9 +70,10 @@ std::string PrinterHeader(const PrintWidths& widths) {
   return out;
 }
 
-std::string HtmlHeader() {
+std::string HtmlHeader(sites::Layout layout) {
   std::string out;
   AddLine(out, "<HTML>");
+  if (layout == sites::Layout::kLong) AddLine(out, "<Meta charset=\"UTF-8\">");
   AddLine(out, "<Title>List Of Internet Sites</Title>");
   AddLine(out, "</Head>");
   AddLine(out, "");
@@ -106,25 +108,63 @@ void AppendPrinterLine(std::string_view name, std::string_view address, const Pr
 // An address a browser would run or read from the disk (javascript:,
 // data:, file:, ...) is no link of the page: the site's line shows it as
 // text after the name, as the O key refuses to open it.
-template <class Text>
-void AppendHtmlLine(std::string_view name, std::string_view address, Text& out) {
-  const std::string_view link = sites::TrimTrailingSpaces(address.substr(0, kListingAddressWidth));
-  const std::string_view text = sites::TrimTrailingSpaces(name.substr(0, kListingNameWidth));
+// `escape` puts a field's text on the page (AppendHtmlText for CP437,
+// AppendHtmlUtf8 for UTF-8).
+template <class Text, class Escape>
+void AppendHtmlLinkLine(std::string_view text, std::string_view link, Escape escape, Text& out) {
   if (!platform::HasHarmlessScheme(link)) {
     out += std::string_view("<Li>");
-    AppendHtmlText(text, out);
+    escape(text, out);
     out += std::string_view(" (");
-    AppendHtmlText(link, out);
+    escape(link, out);
     out += std::string_view(")");
     out += kLineEnd;
     return;
   }
   out += std::string_view("<Li><A href=\"");
-  AppendHtmlText(link, out);
+  escape(link, out);
   out += std::string_view("\">");
-  AppendHtmlText(text, out);
+  escape(text, out);
   out += std::string_view("</A>");
   out += kLineEnd;
+}
+
+template <class Text>
+void AppendHtmlLine(std::string_view name, std::string_view address, Text& out) {
+  AppendHtmlLinkLine(
+      sites::TrimTrailingSpaces(name.substr(0, kListingNameWidth)),
+      sites::TrimTrailingSpaces(address.substr(0, kListingAddressWidth)),
+      [](std::string_view text, Text& to) { AppendHtmlText(text, to); }, out);
+}
+
+// The columns a long field can take on paper at most: two a character.
+size_t LongColumnsAtMost(sites::Field field) { return 2 * size_t{sites::LongFieldLimit(field)}; }
+
+template <class Text>
+void AppendLongListingLineTo(ListingFormat format, std::string_view name, std::string_view address,
+                             const PrintWidths& widths, Text& out) {
+  switch (format) {
+    case ListingFormat::kTextFile:
+      AppendUtf8Column(name, kListingNameWidth, out);
+      AppendUtf8Column(address, kListingAddressWidth, out);
+      out += kLineEnd;
+      return;
+    case ListingFormat::kPrinter: {
+      const auto name_count = CharacterCount(widths.name);
+      const auto address_count = CharacterCount(widths.address);
+      if (!name_count || !address_count) return;
+      AppendPrinterColumn(name, std::min(*name_count, LongColumnsAtMost(sites::Field::kSiteName)),
+                          out);
+      AppendPrinterColumn(address,
+                          std::min(*address_count, LongColumnsAtMost(sites::Field::kAddress)), out);
+      out += kLineEnd;
+      return;
+    }
+    case ListingFormat::kHtml:
+      AppendHtmlLinkLine(
+          name, address, [](std::string_view text, Text& to) { AppendHtmlUtf8(text, to); }, out);
+      return;
+  }
 }
 
 }  // namespace
@@ -144,10 +184,14 @@ PrintWidths ReadPrintWidths(std::string_view name_text, std::string_view address
 }
 
 std::string ListingHeader(ListingFormat format, const PrintWidths& widths) {
+  return ListingHeader(format, widths, sites::Layout::kDos);
+}
+
+std::string ListingHeader(ListingFormat format, const PrintWidths& widths, sites::Layout layout) {
   switch (format) {
     case ListingFormat::kTextFile: return TextFileHeader();
     case ListingFormat::kPrinter: return PrinterHeader(widths);
-    case ListingFormat::kHtml: return HtmlHeader();
+    case ListingFormat::kHtml: return HtmlHeader(layout);
   }
   return {};
 }
@@ -187,6 +231,18 @@ void AppendListingLine(ListingFormat format, std::string_view name, std::string_
   AppendListingLineTo(format, name, address, widths, out);
 }
 
+std::string LongListingLine(ListingFormat format, std::string_view name, std::string_view address,
+                            const PrintWidths& widths) {
+  std::string out;
+  AppendLongListingLineTo(format, name, address, widths, out);
+  return out;
+}
+
+void AppendLongListingLine(ListingFormat format, std::string_view name, std::string_view address,
+                           const PrintWidths& widths, std::pmr::string& out) {
+  AppendLongListingLineTo(format, name, address, widths, out);
+}
+
 std::string ListingFooter(ListingFormat format) {
   switch (format) {
     case ListingFormat::kTextFile: return std::string(kLineEnd) + std::string(kLineEnd);
@@ -196,9 +252,9 @@ std::string ListingFooter(ListingFormat format) {
   return {};
 }
 
-platform::TextForm ListingFileForm(std::string_view format, bool to_printer,
+platform::TextForm ListingFileForm(std::optional<ListingFormat> format, bool to_printer,
                                    platform::TextForm setting) {
-  if (to_printer || ParseListingFormat(format) != ListingFormat::kTextFile) {
+  if (to_printer || format != ListingFormat::kTextFile) {
     return platform::TextForm::kDos;
   }
   return setting;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/text_form.h"
+#include "sites/site.h"
 
 namespace listing {
 
@@ -44,6 +45,10 @@ PrintWidths ReadPrintWidths(std::string_view name_text, std::string_view address
 
 // The lines before the first site. The widths matter to kPrinter only.
 std::string ListingHeader(ListingFormat format, const PrintWidths& widths);
+// The same for a listing of sites of `layout`: the HTML page of a long-field
+// file's sites is in UTF-8 and says so in a line of its own after "<HTML>";
+// every other header is the same for both layouts.
+std::string ListingHeader(ListingFormat format, const PrintWidths& widths, sites::Layout layout);
 
 // The line of one site, from its name and address fields as stored (padded
 // with spaces). kHtml takes both without their trailing spaces and escapes
@@ -60,13 +65,29 @@ void AppendListingLine(ListingFormat format, std::string_view name, std::string_
 void AppendListingLine(ListingFormat format, std::string_view name, std::string_view address,
                        const PrintWidths& widths, std::pmr::string& out);
 
+// The line of one site of a long-field file, from its whole name and
+// address (UTF-8 in NFC):
+//   kTextFile: UTF-8, the name in 32 columns and the address in 60, each cut
+//     by the width it takes on a terminal and padded with spaces
+//     (AppendUtf8Column);
+//   kPrinter: code page 437 (AppendPrinterColumn), the name in W1 columns
+//     and the address in W2, where a width beyond what its field can ever
+//     take (two columns a character) gives that and no more; no line for a
+//     negative width, as for DOS sites;
+//   kHtml: both fields whole, in UTF-8 with the references of
+//     AppendHtmlUtf8, under the same rule of harmless schemes as DOS sites.
+std::string LongListingLine(ListingFormat format, std::string_view name, std::string_view address,
+                            const PrintWidths& widths);
+void AppendLongListingLine(ListingFormat format, std::string_view name, std::string_view address,
+                           const PrintWidths& widths, std::pmr::string& out);
+
 // The lines after the last site.
 std::string ListingFooter(ListingFormat format);
 
 // The form a listing is written in: the text file format to a file takes
 // the TextFiles setting `setting`; a printer, the HTML page (plain ASCII with
-// character references) and every other name keep the DOS form.
-platform::TextForm ListingFileForm(std::string_view format, bool to_printer,
+// character references) and no format at all keep the DOS form.
+platform::TextForm ListingFileForm(std::optional<ListingFormat> format, bool to_printer,
                                    platform::TextForm setting);
 
 }  // namespace listing

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <span>
 #include <memory_resource>
+#include <span>
 #include <vector>
 
 #include "sites/data_file.h"
@@ -31,6 +31,7 @@ void ForEachListedSite(sites::SiteState& state,
 
 void ForEachListedSite(sites::SiteState& state,
                        const std::function<void(int record, const sites::SiteRecord&)>& each) {
+  if (state.layout != sites::Layout::kDos) return;
   const bool marked_only = state.marks.AnyMarked();
   const int count = state.record_count;
   std::pmr::vector<char> block(&state.site_memory);
@@ -54,6 +55,18 @@ void ForEachListedSite(sites::SiteState& state,
       }
       each(n, state.record_buffer);
     }
+  }
+}
+
+void ForEachListedLongSite(const sites::SiteState& state,
+                           const std::function<void(int n, const sites::LongSite&)>& each) {
+  if (state.layout != sites::Layout::kLong) return;
+  const bool marked_only = state.marks.AnyMarked();
+  const std::vector<sites::LongSite>& table = state.long_table.sites;
+  const int count = std::min<int>(state.record_count, static_cast<int>(table.size()));
+  for (int n = 1; n <= count; ++n) {
+    if (marked_only && state.marks.Entry(n) == 0) continue;
+    each(n, table[static_cast<size_t>(n - 1)]);
   }
 }
 

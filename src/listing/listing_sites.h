@@ -1,6 +1,7 @@
-// The sites a listing takes, read from the data file: the marked ones when
-// any record is marked, otherwise every record, always in ascending record
-// number order.
+// The sites a listing takes: the marked ones when any site is marked,
+// otherwise every site, always in ascending site number order. A DOS file's
+// sites are read from the data file as records; a long-field file's are
+// those of the table in memory.
 #pragma once
 
 #include <functional>
@@ -10,7 +11,8 @@
 
 namespace listing {
 
-// Calls `each` with every site taken, in order. The file is read in large
+// DOS files: calls `each` with every site taken, in order (nothing at all
+// for a long-field file, whose bytes are no records). The file is read in large
 // blocks, so a listing of thousands of sites does not cost one system call
 // per site; a block that cannot be read is read again record by record with
 // sites::ReadRecord, whose failed reads leave the record buffer as it was.
@@ -21,5 +23,10 @@ void ForEachListedSite(sites::SiteState& state,
 // The same with each site's record number.
 void ForEachListedSite(sites::SiteState& state,
                        const std::function<void(int record, const sites::SiteRecord&)>& each);
+
+// Long-field files: calls `each` with every site taken from state.long_table
+// and its number, in order; the record buffer is left as it is.
+void ForEachListedLongSite(const sites::SiteState& state,
+                           const std::function<void(int n, const sites::LongSite&)>& each);
 
 }  // namespace listing

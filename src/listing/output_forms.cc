@@ -25,8 +25,8 @@ constexpr int kSaveAsFormRows = 8;
 constexpr int kSaveAsFormCols = 50;
 
 // Runs with printform still on the screen underneath.
-void Write(ui::UiContext& ui, sites::SiteState& state, ListingState& listing,
-           std::string_view format, const std::string& target, const ListingText* other) {
+void Write(ui::UiContext& ui, sites::SiteState& state, ListingState& listing, ListingFormat format,
+           const std::string& target, const ListingText* other) {
   if (other) {
     WriteListingText(ui, state, format, target, listing.printer_routes, *other);
   } else {
@@ -39,7 +39,9 @@ void ActOnTargetChoice(ui::UiContext& ui, sites::SiteState& state, ListingState&
   switch (listing.target_choice[0]) {
     case kTargetTextFile:
     case kTargetHtml: RunSaveAsForm(ui, state, listing, SaveAsPurpose::kListing, other); break;
-    case kTargetPrinter: Write(ui, state, listing, "prn", ListingPrinterDevice(state), other); break;
+    case kTargetPrinter:
+      Write(ui, state, listing, ListingFormat::kPrinter, ListingPrinterDevice(state), other);
+      break;
     default: break;
   }
 }
@@ -105,8 +107,8 @@ void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& lis
     return;
   }
   switch (listing.target_choice[0]) {
-    case kTargetTextFile: Write(ui, state, listing, "textfile", name, other); break;
-    case kTargetHtml: Write(ui, state, listing, "html", name, other); break;
+    case kTargetTextFile: Write(ui, state, listing, ListingFormat::kTextFile, name, other); break;
+    case kTargetHtml: Write(ui, state, listing, ListingFormat::kHtml, name, other); break;
     default: break;
   }
 }

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <optional>
 
+#include "listing/column_text.h"
 #include "listing/listing_sites.h"
 #include "platform/cp437.h"
 #include "platform/password_strength.h"
@@ -20,24 +21,28 @@ namespace {
 constexpr int kWeakScore = 2;
 // A DOS password field in UTF-8: 15 characters of up to 3 bytes.
 constexpr size_t kPasswordSlot = 48;
-constexpr int kNameColumns = 26;
+constexpr size_t kNameColumns = 26;
 
-// The sites taken and their passwords as UTF-8, each password in its slot
-// of one locked buffer.
+// The sites taken and their passwords as UTF-8, all passwords back to back
+// in one locked buffer.
 struct Checked {
   std::vector<int> records;
-  std::vector<std::string> names;
-  std::vector<uint8_t> lengths;
+  std::vector<std::string> names;  // as stored: CP437 or UTF-8
+  std::vector<size_t> starts;
+  std::vector<uint16_t> lengths;
   sites::PasswordBuffer passwords;
 
   std::string_view Password(size_t i) const {
-    return passwords.view().substr(i * kPasswordSlot, lengths[i]);
+    return passwords.view().substr(starts[i], lengths[i]);
   }
+  // Room for one more password of `size` bytes at the end.
+  bool Fits(size_t size) const { return End() + size <= passwords.size(); }
+  size_t End() const { return starts.empty() ? 0 : starts.back() + lengths.back(); }
 };
 
 // CP437 to UTF-8 straight into the locked slot; every CP437 character is in
 // the Basic Multilingual Plane, so 3 bytes at most.
-uint8_t PutUtf8(std::string_view cp437, uint8_t* out) {
+uint16_t PutUtf8(std::string_view cp437, uint8_t* out) {
   size_t n = 0;
   for (const char byte : cp437) {
     const char32_t c = platform::Cp437ToUnicode(static_cast<uint8_t>(byte));
@@ -52,7 +57,7 @@ uint8_t PutUtf8(std::string_view cp437, uint8_t* out) {
       out[n++] = static_cast<uint8_t>(0x80 | (c & 0x3F));
     }
   }
-  return static_cast<uint8_t>(n);
+  return static_cast<uint16_t>(n);
 }
 
 std::string_view TrimmedView(std::string_view field) {
@@ -60,28 +65,63 @@ std::string_view TrimmedView(std::string_view field) {
   return end == std::string_view::npos ? std::string_view() : field.substr(0, end + 1);
 }
 
-Checked ReadPasswords(sites::SiteState& state) {
-  Checked c;
+void ReadDosPasswords(sites::SiteState& state, Checked& c) {
   // One allocation for the whole table: locked memory is slow to get.
   c.passwords.Resize(static_cast<size_t>(std::max<int>(state.record_count, 1)) * kPasswordSlot);
   ForEachListedSite(state, [&](int record, const sites::SiteRecord& site) {
-    const size_t i = c.records.size();
-    if ((i + 1) * kPasswordSlot > c.passwords.size()) return;  // no memory: not checked
+    const size_t at = c.records.size() * kPasswordSlot;
+    if (at + kPasswordSlot > c.passwords.size()) return;  // no memory: not checked
     c.records.push_back(record);
     c.names.emplace_back(TrimmedView(site.FieldView(sites::Field::kSiteName)));
-    c.lengths.push_back(PutUtf8(TrimmedView(site.FieldView(sites::Field::kPassword)),
-                                c.passwords.data() + i * kPasswordSlot));
+    c.starts.push_back(at);
+    c.lengths.push_back(
+        PutUtf8(TrimmedView(site.FieldView(sites::Field::kPassword)), c.passwords.data() + at));
   });
+}
+
+// A long site's password is UTF-8 already and is checked whole.
+void ReadLongPasswords(const sites::SiteState& state, Checked& c) {
+  size_t total = 0;
+  ForEachListedLongSite(state, [&](int, const sites::LongSite& site) {
+    total += site.Text(sites::Field::kPassword).size();
+  });
+  c.passwords.Resize(std::max<size_t>(total, 1));
+  ForEachListedLongSite(state, [&](int n, const sites::LongSite& site) {
+    const std::string& password = site.Text(sites::Field::kPassword);
+    if (!c.Fits(password.size())) return;  // no memory: not checked
+    const size_t at = c.End();
+    std::copy(password.begin(), password.end(), c.passwords.data() + at);
+    c.records.push_back(n);
+    c.names.push_back(site.Text(sites::Field::kSiteName));
+    c.starts.push_back(at);
+    c.lengths.push_back(static_cast<uint16_t>(password.size()));
+  });
+}
+
+Checked ReadPasswords(sites::SiteState& state) {
+  Checked c;
+  if (state.layout == sites::Layout::kLong) {
+    ReadLongPasswords(state, c);
+  } else {
+    ReadDosPasswords(state, c);
+  }
   return c;
 }
 
-std::string Line(const char* kind, int record, const std::string& name, const std::string& detail) {
+// "Weak       12  Name Of Site                Detail": the name in its
+// column, a DOS name cut at its bytes and a long one by display width.
+std::string Line(sites::Layout layout, const char* kind, int record, const std::string& name,
+                 const std::string& detail) {
   char head[32];
   const int n = std::snprintf(head, sizeof head, "%-8s %5d  ", kind, record);
   std::string line(head, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof head) - 1)));
-  line += name.substr(0, kNameColumns);
-  line.append(static_cast<size_t>(kNameColumns) - std::min<size_t>(name.size(), kNameColumns) + 2,
-              ' ');
+  if (layout == sites::Layout::kLong) {
+    AppendUtf8Column(name, kNameColumns, line);
+  } else {
+    line += name.substr(0, kNameColumns);
+    line.append(kNameColumns - std::min(name.size(), kNameColumns), ' ');
+  }
+  line += "  ";
   line += detail;
   return line;
 }
@@ -98,6 +138,7 @@ std::string PwnedPasswordsSetting(const sites::SiteState& state) {
 
 PasswordReport MakePasswordReport(sites::SiteState& state, const std::string& pwned_file) {
   PasswordReport report;
+  report.layout = state.layout;
   report.marked_only = state.marks.AnyMarked();
   const Checked c = ReadPasswords(state);
   const size_t n = c.records.size();
@@ -109,7 +150,7 @@ PasswordReport MakePasswordReport(sites::SiteState& state, const std::string& pw
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
                    [&c](size_t a, size_t b) { return c.Password(a) < c.Password(b); });
-  std::vector<int> group_of(n, 0);       // reuse group number, 0 for none
+  std::vector<int> group_of(n, 0);  // reuse group number, 0 for none
   std::vector<int> group_size(n, 1);
   std::vector<int> score(n, 4);
   std::vector<std::string> reason(n);
@@ -176,7 +217,9 @@ PasswordReport MakePasswordReport(sites::SiteState& state, const std::string& pw
   for (size_t i = 0; i < n; ++i) {
     if (c.lengths[i] == 0) {
       ++report.empty;
-      report.lines.push_back({Finding::kEmpty, c.records[i], Line("Empty", c.records[i], c.names[i], "no password")});
+      report.lines.push_back(
+          {Finding::kEmpty, c.records[i],
+           Line(report.layout, "Empty", c.records[i], c.names[i], "no password")});
     }
   }
   for (size_t i = 0; i < n; ++i) {
@@ -184,7 +227,8 @@ PasswordReport MakePasswordReport(sites::SiteState& state, const std::string& pw
     ++report.weak;
     std::string detail = "score " + std::to_string(score[i]);
     if (!reason[i].empty()) detail += ": " + reason[i];
-    report.lines.push_back({Finding::kWeak, c.records[i], Line("Weak", c.records[i], c.names[i], detail)});
+    report.lines.push_back({Finding::kWeak, c.records[i],
+                            Line(report.layout, "Weak", c.records[i], c.names[i], detail)});
   }
   report.reused_groups = static_cast<int>(reused_runs.size());
   for (size_t g = 0; g < reused_runs.size(); ++g) {
@@ -193,14 +237,16 @@ PasswordReport MakePasswordReport(sites::SiteState& state, const std::string& pw
       ++report.reused_sites;
       const std::string detail = "group " + std::to_string(g + 1) + ", " +
                                  Plural(group_size[i], "site", "sites") + " share it";
-      report.lines.push_back({Finding::kReused, c.records[i], Line("Reused", c.records[i], c.names[i], detail)});
+      report.lines.push_back({Finding::kReused, c.records[i],
+                              Line(report.layout, "Reused", c.records[i], c.names[i], detail)});
     }
   }
   for (size_t i = 0; i < n; ++i) {
     if (seen[i] == 0) continue;
     ++report.breached;
     const std::string detail = "seen " + std::to_string(seen[i]) + " times in breaches";
-    report.lines.push_back({Finding::kBreached, c.records[i], Line("Breached", c.records[i], c.names[i], detail)});
+    report.lines.push_back({Finding::kBreached, c.records[i],
+                            Line(report.layout, "Breached", c.records[i], c.names[i], detail)});
   }
   return report;
 }
@@ -208,10 +254,9 @@ PasswordReport MakePasswordReport(sites::SiteState& state, const std::string& pw
 std::string ReportSummary(const PasswordReport& report) {
   std::string text = Plural(report.sites_checked, report.marked_only ? "marked site" : "site",
                             report.marked_only ? "marked sites" : "sites") +
-                     ": " +
-                     std::to_string(report.empty) + " empty, " + std::to_string(report.weak) +
-                     " weak, " + std::to_string(report.reused_sites) + " reused in " +
-                     Plural(report.reused_groups, "group", "groups");
+                     ": " + std::to_string(report.empty) + " empty, " +
+                     std::to_string(report.weak) + " weak, " + std::to_string(report.reused_sites) +
+                     " reused in " + Plural(report.reused_groups, "group", "groups");
   if (report.breach_note.empty()) text += ", " + std::to_string(report.breached) + " breached";
   return text;
 }

@@ -5,9 +5,10 @@
 // file named by the user). One line per finding, grouped by kind; the
 // lines name sites, never show a password, and open the site they name.
 //
-// Passwords are read from the DOS fields as stored (CP437) and checked as
-// UTF-8, the way they are typed on a web page. Every copy of them the
-// report makes lies in one locked buffer, wiped when the report is done.
+// Passwords are checked as UTF-8, the way they are typed on a web page: a
+// DOS field's CP437 bytes as their characters, a long field's text whole.
+// Every copy of them the report makes lies in one locked buffer, wiped when
+// the report is done.
 //
 // DOS records carry no time of change, so the report has no "old"
 // finding: a layout that keeps change times adds kOld with its days.
@@ -25,10 +26,13 @@ enum class Finding { kEmpty, kWeak, kReused, kBreached };
 struct ReportLine {
   Finding finding;
   int record = 0;
-  std::string text;  // as the list and the printout show it
+  // The line as the printout shows it: CP437 for a DOS file's report,
+  // UTF-8 for a long-field file's, with the name in its column either way.
+  std::string text;
 };
 
 struct PasswordReport {
+  sites::Layout layout = sites::Layout::kDos;  // of the file whose sites were checked
   int sites_checked = 0;
   bool marked_only = false;  // the marked sites, not the whole table
   int empty = 0;

@@ -1,5 +1,6 @@
 #include "listing/write_listing.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -29,15 +30,32 @@ PrintWidths PrintWidthsFromSettings(const sites::SiteState& state) {
       settings::ReadSetting(state.settings_files, "General", "AddressPrintWidth"));
 }
 
-}  // namespace
+// Where the text a listing builds goes: the output stream, with a long-field
+// file's text file lines ended in LF when the TextFiles setting asks for
+// that. The text is in whole lines and a long field holds no CR, so every CR
+// written is the first half of a line end.
+class ListingOutput {
+ public:
+  ListingOutput(platform::OutputStream& out, bool line_feeds_only)
+      : out_(out), line_feeds_only_(line_feeds_only) {}
 
-namespace {
+  template <class Text>
+  void Write(Text& text) {
+    if (line_feeds_only_) text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    (void)out_.Write(text);
+  }
+
+ private:
+  platform::OutputStream& out_;
+  bool line_feeds_only_;
+};
 
 // Opens the target, shows the progress window while `write` writes to it
 // and reports any failure.
-void WriteThroughOutput(ui::UiContext& ui, sites::SiteState& state, std::string_view format,
-                        const std::string& target, const platform::PrinterRoutes& routes,
-                        const std::function<void(ListingFormat, platform::OutputStream&)>& write) {
+void WriteThroughOutput(ui::UiContext& ui, sites::SiteState& state,
+                        std::optional<ListingFormat> format, const std::string& target,
+                        const platform::PrinterRoutes& routes,
+                        const std::function<void(ListingFormat, ListingOutput&)>& write) {
   platform::OutputOptions options;
   options.data_file = state.data_file.get();
   options.printer_routes = routes;
@@ -48,10 +66,13 @@ void WriteThroughOutput(ui::UiContext& ui, sites::SiteState& state, std::string_
     ui::ShowFailure(ui, kFailureHeadline, status.message());
     return;
   }
-  out = platform::InTextForm(std::move(out),
-                             ListingFileForm(format, platform::IsPrinterDevice(target),
-                                             settings::TextFilesForm(state.settings_files)),
-                             &state.site_memory);
+  const platform::TextForm form = ListingFileForm(format, platform::IsPrinterDevice(target),
+                                                  settings::TextFilesForm(state.settings_files));
+  // A long-field file's listing is built in its format's own encoding: only
+  // the text file's line ends are left to the setting.
+  const bool long_sites = state.layout == sites::Layout::kLong;
+  if (!long_sites) out = platform::InTextForm(std::move(out), form, &state.site_memory);
+  ListingOutput listing_out(*out, long_sites && form == platform::TextForm::kUtf8);
 
   ui::MessageWindow progress(ui, kProgressRows, kProgressCols, "");
   progress.WriteCentred(kProgressTextRow, "Now Printing to " + target);
@@ -59,48 +80,82 @@ void WriteThroughOutput(ui::UiContext& ui, sites::SiteState& state, std::string_
 
   // A failed write makes every later one fail too (OutputSink), and Close
   // reports it, so the statuses are looked at once, there.
-  const std::optional<ListingFormat> parsed = ParseListingFormat(format);
-  if (parsed) write(*parsed, *out);
+  if (format) write(*format, listing_out);
   status = out->Close();
   progress.Close();
   if (!status.ok()) ui::ShowFailure(ui, kFailureHeadline, status.message());
 }
 
+void WriteSiteLines(sites::SiteState& state, ListingFormat format, ListingOutput& out) {
+  const PrintWidths widths =
+      format == ListingFormat::kPrinter ? PrintWidthsFromSettings(state) : PrintWidths{};
+  // Lines are gathered and written in large pieces, not one call per site.
+  std::pmr::string text(ListingHeader(format, widths, state.layout), &state.site_memory);
+  // A whole piece of room from the start, wiped at the end: no copy of a
+  // site stays behind in freed memory.
+  text.reserve(kWriteBytes + 4 * 1024);
+  const auto written = [&] {
+    if (text.size() < kWriteBytes) return;
+    out.Write(text);
+    text.clear();
+  };
+  if (state.layout == sites::Layout::kLong) {
+    ForEachListedLongSite(state, [&](int, const sites::LongSite& site) {
+      AppendLongListingLine(format, site.Text(sites::Field::kSiteName),
+                            site.Text(sites::Field::kAddress), widths, text);
+      written();
+    });
+  } else {
+    ForEachListedSite(state, [&](const sites::SiteRecord& site) {
+      AppendListingLine(format, site.FieldView(sites::Field::kSiteName),
+                        site.FieldView(sites::Field::kAddress), widths, text);
+      written();
+    });
+  }
+  text += ListingFooter(format);
+  out.Write(text);
+  platform::ReleaseText(text);
+}
+
+void WriteSites(ui::UiContext& ui, sites::SiteState& state, std::optional<ListingFormat> format,
+                const std::string& target, const platform::PrinterRoutes& routes) {
+  WriteThroughOutput(
+      ui, state, format, target, routes,
+      [&state](ListingFormat parsed, ListingOutput& out) { WriteSiteLines(state, parsed, out); });
+}
+
+void WriteText(ui::UiContext& ui, sites::SiteState& state, std::optional<ListingFormat> format,
+               const std::string& target, const platform::PrinterRoutes& routes,
+               const std::function<std::string(ListingFormat)>& text) {
+  WriteThroughOutput(ui, state, format, target, routes,
+                     [&text](ListingFormat parsed, ListingOutput& out) {
+                       std::string whole = text(parsed);
+                       out.Write(whole);
+                     });
+}
+
 }  // namespace
+
+void WriteListing(ui::UiContext& ui, sites::SiteState& state, ListingFormat format,
+                  const std::string& target, const platform::PrinterRoutes& routes) {
+  WriteSites(ui, state, format, target, routes);
+}
 
 void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view format,
                   const std::string& target, const platform::PrinterRoutes& routes) {
-  WriteThroughOutput(ui, state, format, target, routes,
-                     [&state](ListingFormat parsed, platform::OutputStream& out) {
-                       const PrintWidths widths = parsed == ListingFormat::kPrinter
-                                                      ? PrintWidthsFromSettings(state)
-                                                      : PrintWidths{};
-                       // Lines are gathered and written in large pieces, not one call per site.
-                       std::pmr::string text(ListingHeader(parsed, widths), &state.site_memory);
-                       // A whole piece of room from the start, wiped at the end: no copy of a
-                       // site stays behind in freed memory.
-                       text.reserve(kWriteBytes + 4 * 1024);
-                       ForEachListedSite(state, [&](const sites::SiteRecord& site) {
-                         AppendListingLine(parsed, site.FieldView(sites::Field::kSiteName),
-                                           site.FieldView(sites::Field::kAddress), widths, text);
-                         if (text.size() >= kWriteBytes) {
-                           (void)out.Write(text);
-                           text.clear();
-                         }
-                       });
-                       text += ListingFooter(parsed);
-                       (void)out.Write(text);
-                       platform::ReleaseText(text);
-                     });
+  WriteSites(ui, state, ParseListingFormat(format), target, routes);
+}
+
+void WriteListingText(ui::UiContext& ui, sites::SiteState& state, ListingFormat format,
+                      const std::string& target, const platform::PrinterRoutes& routes,
+                      const std::function<std::string(ListingFormat)>& text) {
+  WriteText(ui, state, format, target, routes, text);
 }
 
 void WriteListingText(ui::UiContext& ui, sites::SiteState& state, std::string_view format,
                       const std::string& target, const platform::PrinterRoutes& routes,
                       const std::function<std::string(ListingFormat)>& text) {
-  WriteThroughOutput(ui, state, format, target, routes,
-                     [&text](ListingFormat parsed, platform::OutputStream& out) {
-                       (void)out.Write(text(parsed));
-                     });
+  WriteText(ui, state, ParseListingFormat(format), target, routes, text);
 }
 
 }  // namespace listing

@@ -184,10 +184,11 @@ void BookmarkReader::Parse(std::string_view text) {
   }
 }
 
-std::optional<SiteRecord> BookmarkReader::NextSite() {
+template <class Out>
+std::optional<Out> BookmarkReader::Next() {
   if (next_ >= links_.size()) return std::nullopt;
   const Link& link = links_[next_++];
-  SiteRecord site;
+  Out site;
   fields_.Store(site, Field::kSiteName, link.name.empty() ? link.address : link.name);
   fields_.Store(site, Field::kAddress, link.address);
   fields_.Store(site, Field::kSiteType, link.folder);
@@ -195,5 +196,9 @@ std::optional<SiteRecord> BookmarkReader::NextSite() {
   fields_.EndSite();
   return site;
 }
+
+std::optional<SiteRecord> BookmarkReader::NextSite() { return Next<SiteRecord>(); }
+
+std::optional<LongSite> BookmarkReader::NextLongSite() { return Next<LongSite>(); }
 
 }  // namespace sites

@@ -41,11 +41,18 @@ class BookmarkReader {
   // valid UTF-8, else CP437.
   explicit BookmarkReader(std::string_view bytes);
 
+  // The next link as a DOS record, or whole as a long site
+  // (imported_fields.h).
   std::optional<SiteRecord> NextSite();
+  std::optional<LongSite> NextLongSite();
 
   ImportTally tally() const;
+  const ImportedFields& fields() const { return fields_; }
 
  private:
+  template <class Out>
+  std::optional<Out> Next();
+
   // Name, address, type and comment as UTF-8 text.
   struct Link {
     std::string name, address, folder, comment;

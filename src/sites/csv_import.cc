@@ -129,7 +129,8 @@ CsvSiteReader::CsvSiteReader(std::string_view bytes, bool utf8)
   unclosed_quote_line_ = probe.unclosed_quote_line();
 }
 
-std::optional<SiteRecord> CsvSiteReader::NextSite() {
+template <class Out>
+std::optional<Out> CsvSiteReader::Next() {
   if (!columns_) return std::nullopt;
   while (reader_.NextRow(row_)) {
     std::array<std::string_view, kFieldCount> texts{};
@@ -146,7 +147,7 @@ std::optional<SiteRecord> CsvSiteReader::NextSite() {
       host_name_ = HostOfAddress(TrimSpaces(texts[static_cast<int>(Field::kAddress)]));
       site_name = host_name_;
     }
-    SiteRecord site;
+    Out site;
     for (const Field field : kAllFields) {
       const bool replaced = AsOneLine(texts[static_cast<int>(field)], text_);
       fields_.Store(site, field, text_, replaced);
@@ -156,5 +157,9 @@ std::optional<SiteRecord> CsvSiteReader::NextSite() {
   }
   return std::nullopt;
 }
+
+std::optional<SiteRecord> CsvSiteReader::NextSite() { return Next<SiteRecord>(); }
+
+std::optional<LongSite> CsvSiteReader::NextLongSite() { return Next<LongSite>(); }
 
 }  // namespace sites

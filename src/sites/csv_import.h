@@ -65,12 +65,18 @@ class CsvSiteReader {
   // header). Rows whose fields are all empty are skipped. Line ends inside
   // a field become one space each, since a field is a single line. A site
   // without a name is named after the host of its address, as a browser's
-  // list shows it (Firefox exports no names).
+  // list shows it (Firefox exports no names). NextLongSite keeps the
+  // fields whole (imported_fields.h).
   std::optional<SiteRecord> NextSite();
+  std::optional<LongSite> NextLongSite();
 
   const ImportTally& tally() const { return fields_.tally(); }
+  const ImportedFields& fields() const { return fields_; }
 
  private:
+  template <class Out>
+  std::optional<Out> Next();
+
   CsvReader reader_;
   std::optional<CsvColumns> columns_;
   ImportedFields fields_;

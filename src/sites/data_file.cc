@@ -12,6 +12,7 @@
 #include "sites/data_file_warnings.h"
 #include "settings/number_text.h"
 #include "sites/long_table.h"
+#include "sites/open_file_layout.h"
 #include "sites/table_block.h"
 
 namespace sites {
@@ -120,9 +121,20 @@ platform::Status CountRecords(SiteState& state) {
 
 platform::Status ReopenDataFile(SiteState& state) {
   if (!state.data_file->is_open()) {
+    // A name that leads to no file makes a new one, which the settings may
+    // ask to be in the long-field layout.
+    const bool making = !platform::IsRegularFile(state.data_file_name);
     auto plain = std::make_unique<platform::RecordFile>();
     platform::Status opened = plain->Open(state.data_file_name);
     if (!opened.ok()) return opened;
+    if (making && plain->Length() == 0) {
+      ForgetLongTable(state);
+      state.layout = Layout::kDos;
+      state.data_file = std::move(plain);
+      state.site_memory.UseOrdinaryHeap();
+      if (platform::Status laid = LayOutNewFile(state); !laid.ok()) return laid;
+      return CountRecords(state);
+    }
     return OpenPlainDataFile(state, std::move(plain));
   }
   if (platform::Status refreshed = state.data_file->RefreshLength(); !refreshed.ok()) {
@@ -197,7 +209,8 @@ void CloseDataFile(SiteState& state) {
 
 void CloseAndRemoveDataFile(SiteState& state) {
   // A few bytes short of a site are still the user's: kept before they go.
-  if (!KeepFileBeforeFirstChange(state).ok()) {
+  // A long table of no sites may still tell a merge what was deleted.
+  if (!state.long_table.tombstones.empty() || !KeepFileBeforeFirstChange(state).ok()) {
     CloseDataFile(state);
     return;
   }

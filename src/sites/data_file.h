@@ -20,7 +20,8 @@ namespace sites {
 // nearest whole number (halves to even), so 191 bytes count 1 and 95 count 0.
 int64_t RecordCountForLength(uint64_t length);
 
-// Opens the data file (created empty, mode 0600, when missing; locked) unless
+// Opens the data file (created empty, mode 0600, when missing, and laid out
+// as the Layout setting asks, open_file_layout.h; locked) unless
 // it is open already, then recounts and resizes the mark table. Fails when the
 // file cannot be opened or locked, when its length cannot be read (the count
 // and marks then stay as they were), or when it holds more than 32,767
@@ -59,7 +60,8 @@ platform::Status ReadLongTableAgain(SiteState& state);
 // its sites, are wiped from memory.
 void CloseDataFile(SiteState& state);
 // Closes the data file and removes it (the file a symbolic link leads to, not
-// the link; nothing when the name now leads to another program's file).
+// the link; nothing when the name now leads to another program's file). A
+// long-field file that holds tombstones is only closed.
 void CloseAndRemoveDataFile(SiteState& state);
 
 // Whether another program replaced the data file under its name, or changed

@@ -10,6 +10,7 @@
 #include "platform/text_files.h"
 #include "settings/text_files_setting.h"
 #include "sites/export_format.h"
+#include "sites/site_table.h"
 #include "sites/table_block.h"
 
 namespace sites {
@@ -22,8 +23,34 @@ constexpr std::string_view kCloseReportsIt =
 
 }  // namespace
 
+namespace {
+
+// A long-field file's sites, whole, from the table in memory. The mark
+// before six lines goes out only with a site: an export of nothing stays
+// an empty file.
+void AppendLongSites(SiteState& state, const ExportForm& form, std::pmr::string& text,
+                     platform::OutputStream& out) {
+  const bool selected = state.marks.AnyMarked();
+  bool any = false;
+  const std::vector<LongSite>& sites = state.long_table.sites;
+  for (size_t i = 0; i < sites.size(); ++i) {
+    if (selected && !state.marks.IsMarked(static_cast<int>(i) + 1)) continue;
+    any = true;
+    AppendExportSite(sites[i], form, text);
+    if (text.size() >= kFlushBytes) {
+      platform::IgnoreError(out.Write(text), kCloseReportsIt);
+      text.clear();
+    }
+  }
+  if (!any && form.layout == ExportLayout::kSixLines) text.clear();
+  platform::IgnoreError(out.Write(text), kCloseReportsIt);
+}
+
+}  // namespace
+
 platform::Status WriteExport(SiteState& state, const std::string& name, platform::OutputMode mode) {
-  const ExportForm form = ExportFormFor(name, settings::TextFilesForm(state.settings_files));
+  const ExportForm form =
+      ExportFormFor(name, settings::TextFilesForm(state.settings_files), LayoutOf(state));
   const bool starts_file =
       mode == platform::OutputMode::kReplace || platform::FileLength(name).value_or(0) == 0;
   platform::OutputOptions options;
@@ -39,6 +66,11 @@ platform::Status WriteExport(SiteState& state, const std::string& name, platform
   // of the sites in freed memory (of the heap, for a plain file); this one
   // is wiped at the end.
   text.reserve(kFlushBytes + 4 * 1024);
+  if (LayoutOf(state) == Layout::kLong) {
+    AppendLongSites(state, form, text, *out);
+    platform::ReleaseText(text);
+    return out->Close();
+  }
   // The table is read a block at a time as the export is written: the old
   // file stays whole until Close puts the new one in place, so a failed
   // read returns here and the output, never closed, is abandoned.

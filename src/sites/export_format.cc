@@ -134,6 +134,8 @@ void AppendFieldLines(const SiteRecord& record,
 
 template <class Text>
 void AppendExportSiteTo(const SiteRecord& record, const ExportForm& form, Text& out);
+template <class Text>
+void AppendExportSiteTo(const LongSite& site, const ExportForm& form, Text& out);
 
 }  // namespace
 
@@ -151,8 +153,8 @@ void AppendExportLines(const SiteRecord& record, std::pmr::string& out) {
   AppendFieldLines(record, record.TrimmedFields(), "\r\n", out);
 }
 
-ExportForm ExportFormFor(std::string_view file_name, platform::TextForm text) {
-  return {IsCsvName(file_name) ? ExportLayout::kCsv : ExportLayout::kSixLines, text};
+ExportForm ExportFormFor(std::string_view file_name, platform::TextForm text, Layout sites) {
+  return {IsCsvName(file_name) ? ExportLayout::kCsv : ExportLayout::kSixLines, text, sites};
 }
 
 std::string ExportHeader(const ExportForm& form, bool starts_file) {
@@ -163,6 +165,8 @@ std::string ExportHeader(const ExportForm& form, bool starts_file) {
     // programs want it too). LF lines already say so.
     if (form.text == platform::TextForm::kDos) out += "\xEF\xBB\xBF";
     AppendCsvRow({"Title", "URL", "Username", "Password", "Notes", "Group"}, LineEnd(form), out);
+  } else if (form.sites == Layout::kLong && form.text == platform::TextForm::kDos && starts_file) {
+    out += "\xEF\xBB\xBF";
   }
   return out;
 }
@@ -175,18 +179,47 @@ void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::pmr
   AppendExportSiteTo(record, form, out);
 }
 
+void AppendExportSite(const LongSite& site, const ExportForm& form, std::string& out) {
+  AppendExportSiteTo(site, form, out);
+}
+
+void AppendExportSite(const LongSite& site, const ExportForm& form, std::pmr::string& out) {
+  AppendExportSiteTo(site, form, out);
+}
+
 namespace {
+
+// The columns in the order the header row names them.
+constexpr Field kCsvColumns[] = {Field::kSiteName, Field::kAddress, Field::kUsername,
+                                 Field::kPassword, Field::kComment, Field::kSiteType};
+
+// A long site's texts are UTF-8 already and hold no line end (no control
+// character at all), so they go out as they are.
+template <class Text>
+void AppendExportSiteTo(const LongSite& site, const ExportForm& form, Text& out) {
+  if (form.layout == ExportLayout::kCsv) {
+    bool first = true;
+    for (const Field field : kCsvColumns) {
+      if (!first) out += ',';
+      first = false;
+      AppendCsvField(site.Text(field), out);
+    }
+    out += LineEnd(form);
+    return;
+  }
+  for (const std::string& text : site.fields) {
+    out += text;
+    out += LineEnd(form);
+  }
+}
 
 template <class Text>
 void AppendExportSiteTo(const SiteRecord& record, const ExportForm& form, Text& out) {
   if (form.layout == ExportLayout::kCsv) {
-    // The columns in the order the header row names them.
-    constexpr Field kColumns[] = {Field::kSiteName, Field::kAddress, Field::kUsername,
-                                  Field::kPassword, Field::kComment, Field::kSiteType};
     const auto fields = record.TrimmedFields();
     const PlainFields plain = FindPlainFields(record, fields, true);
     bool first = true;
-    for (const Field field : kColumns) {
+    for (const Field field : kCsvColumns) {
       if (!first) out += ',';
       first = false;
       const auto f = static_cast<size_t>(field);

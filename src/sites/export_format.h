@@ -4,6 +4,10 @@
 // ImportReader reads it back. The CSV layout, for a name ending in ".csv":
 // a header row "Title,URL,Username,Password,Notes,Group" (what password
 // keepers and browsers import) and one row per site, in UTF-8.
+//
+// A long-field file's sites go out whole in UTF-8 in both layouts; six
+// lines ending in CR LF then start with a UTF-8 byte order mark, so that
+// the import reads them back as UTF-8 without asking.
 #pragma once
 
 #include <memory_resource>
@@ -11,6 +15,8 @@
 #include <string_view>
 
 #include "platform/text_form.h"
+#include "sites/long_table.h"
+#include "sites/site.h"
 #include "sites/site_record.h"
 
 namespace sites {
@@ -29,19 +35,26 @@ enum class ExportLayout { kSixLines, kCsv };
 struct ExportForm {
   ExportLayout layout = ExportLayout::kSixLines;
   platform::TextForm text = platform::TextForm::kDos;
+  // The layout of the table the sites come from.
+  Layout sites = Layout::kDos;
 };
 
 // CSV for a name ending in ".csv" (any case), the six lines otherwise.
-ExportForm ExportFormFor(std::string_view file_name, platform::TextForm text);
+ExportForm ExportFormFor(std::string_view file_name, platform::TextForm text,
+                         Layout sites = Layout::kDos);
 
-// What goes before the first site: the CSV header row when the export
-// starts the file (a new or replaced file, or an empty one appended to),
-// after a UTF-8 byte order mark where its lines end in CR LF; else nothing.
+// What goes before the first site when the export starts the file (a new or
+// replaced file, or an empty one appended to): the CSV header row, after a
+// UTF-8 byte order mark where its lines end in CR LF; for a long table's
+// six lines ending in CR LF, the mark alone; else nothing.
 std::string ExportHeader(const ExportForm& form, bool starts_file);
 
 // One site in the export's form, added to the end of out.
 // (The export itself builds its text in the site memory.)
 void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::string& out);
 void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::pmr::string& out);
+// A long site, whole, in the export's form.
+void AppendExportSite(const LongSite& site, const ExportForm& form, std::string& out);
+void AppendExportSite(const LongSite& site, const ExportForm& form, std::pmr::string& out);
 
 }  // namespace sites

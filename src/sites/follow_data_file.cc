@@ -17,6 +17,7 @@ FollowResult FollowDataFile(SiteState& state) {
   if (platform::Status taken = TakeUpDataFile(state); !taken.ok()) {
     return {TableState::kUnusable, taken};
   }
+  ++state.take_ups;
   state.marks.Clear();
   state.RebuildListLines();
   state.ShowSiteCount();

@@ -1,6 +1,9 @@
 #include "sites/import.h"
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,8 +13,11 @@
 #include "platform/output_file.h"
 #include "platform/text_files.h"
 #include "settings/text_files_setting.h"
+#include "platform/secure_memory.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
+#include "sites/open_file_layout.h"
+#include "sites/site_table.h"
 #include "sites/table_block.h"
 
 namespace sites {
@@ -69,32 +75,63 @@ platform::Status SeeTable(SiteState& state, int count, NewSites& sites) {
   });
 }
 
-// The new table (the old one first when appending) goes in place in one
-// rewrite, so a failure leaves the data file exactly as it was. The sites
-// go into the work file as they are read from the text, with the old ones
-// read a block at a time before them: no whole table is gathered in memory
-// first, and the table is as long as what was written.
-ImportResult ImportSites(SiteState& state, NewSites& sites, int mode) {
-  ImportResult result;
-  const int kept = mode == kImportAppend ? std::max<int>(state.record_count, 0) : 0;
-  if (sites.skip_seen() && kept > 0) {
-    if (platform::Status read = SeeTable(state, kept, sites); !read.ok()) {
-      result.status = read;
-      return result;
-    }
+// What an import into a DOS file read before it writes: the new records,
+// and the sites among them that did not fit.
+struct DosSites {
+  explicit DosSites(SiteState& state) : records(&state.site_memory) {}
+  ~DosSites() { platform::WipeMemory(records.data(), records.size()); }
+  DosSites(const DosSites&) = delete;
+  DosSites& operator=(const DosSites&) = delete;
+
+  SiteBytes records;
+  std::vector<ImportMisfit> misfits;
+  ImportTally tally;
+  int kept = 0;  // the old table's sites that stay before them
+  bool stopped_at_limit = false;
+};
+
+// Reads every site the import would add to the DOS table; only the old
+// table (for the duplicates) is read, nothing is written.
+platform::Status ReadDosSites(SiteState& state, ImportFileReader& reader, bool skip_seen,
+                              ImportMode mode, DosSites& out) {
+  NewSites sites(reader, skip_seen);
+  out.kept = mode == ImportMode::kAppend ? std::max<int>(state.record_count, 0) : 0;
+  if (sites.skip_seen() && out.kept > 0) {
+    if (platform::Status read = SeeTable(state, out.kept, sites); !read.ok()) return read;
   }
-  std::optional<SiteRecord> next = sites.Next();
-  result.tally = sites.tally();
-  if (!next && result.tally.duplicates == 0) {
+  for (int count = out.kept;; ++count) {
+    std::optional<SiteRecord> next = sites.Next();
+    if (!next) break;
+    if (count >= kMaxRecords) {
+      out.stopped_at_limit = true;
+      break;
+    }
+    if (const FieldMisfits misfits = reader.last_misfits(); misfits.any()) {
+      out.misfits.emplace_back(reader.LastName(*next), misfits);
+    }
+    AppendRecord(*next, out.records);
+    state.record_buffer = *next;
+  }
+  out.tally = sites.tally();
+  return {};
+}
+
+// The new table (the old one first when appending) goes in place in one
+// rewrite, so a failure leaves the data file exactly as it was. The old
+// sites go into the work file a block at a time as they are read, the new
+// ones in pieces after them: no old table is gathered in memory first, and
+// the table is as long as what was written.
+ImportResult WriteDosSites(SiteState& state, const DosSites& sites, ImportMode mode) {
+  ImportResult result;
+  result.tally = sites.tally;
+  result.stopped_at_limit = sites.stopped_at_limit;
+  if (sites.records.empty() && result.tally.duplicates == 0 && !sites.stopped_at_limit) {
     result.outcome = ImportResult::Outcome::kNoSites;
     return result;
   }
   // Appending nothing leaves the table as it is; no need to write it again.
-  if (!next || (mode == kImportAppend && kept >= kMaxRecords)) {
-    result.stopped_at_limit = next.has_value();
-    return result;
-  }
-  if (mode == kImportReplace) {
+  if (sites.records.empty()) return result;
+  if (mode == ImportMode::kReplace) {
     // An empty table has nothing to keep, and an empty copy would take the
     // place of an earlier one that may still be wanted.
     if (state.data_file->Length() > 0) result.backup = KeepRecoveryCopy(state, &result.kept_copy);
@@ -108,45 +145,156 @@ ImportResult ImportSites(SiteState& state, NewSites& sites, int mode) {
   }
   platform::Status read;  // a failed read of the old table
   const auto write = [&](platform::OutputSink& sink) {
-    std::string chunk;
-    chunk.reserve(2 * kChunkBytes);
-    const auto hand_on = [&](bool always) {
-      if (!always && chunk.size() < kChunkBytes) return true;
-      if (!sink.Write(chunk).ok()) return false;
-      chunk.clear();
-      return true;
-    };
     bool handed = true;
-    read = ForEachTableBlock(state, kept, [&](int, std::span<const uint8_t> records) {
-      chunk.append(platform::BytesAsText(records));
-      return handed = hand_on(false);
+    read = ForEachTableBlock(state, sites.kept, [&](int, std::span<const uint8_t> records) {
+      return handed = sink.Write(platform::BytesAsText(records)).ok();
     });
     if (!read.ok() || !handed) return false;
-    for (int count = kept; next; next = sites.Next()) {
-      if (count >= kMaxRecords) {
-        result.stopped_at_limit = true;
-        break;
-      }
-      state.record_buffer = *next;
-      chunk.append(platform::BytesAsText(next->bytes));
-      ++result.imported;
-      ++count;
-      if (!hand_on(false)) return false;
+    const std::string_view added = platform::BytesAsText(sites.records);
+    for (size_t at = 0; at < added.size(); at += kChunkBytes) {
+      if (!sink.Write(added.substr(at, kChunkBytes)).ok()) return false;
     }
-    return hand_on(true);
+    return true;
   };
   result.status = RewriteDataFile(state, write, platform::kLengthAsWritten);
   if (!read.ok()) result.status = read;
-  result.tally = sites.tally();
+  result.imported = RecordsIn(sites.records);
   return result;
+}
+
+void WipeTable(LongTable& table) {
+  for (LongSite& site : table.sites) {
+    for (std::string& text : site.fields) platform::WipeString(text);
+  }
+}
+
+// A long site's six fields as one key for the duplicates: a hash, so that
+// the set keeps no copy of a password.
+std::string LongSiteKey(const LongSite& site) {
+  crypto_generichash_state hash;
+  crypto_generichash_init(&hash, nullptr, 0, crypto_generichash_BYTES);
+  for (const std::string& text : site.fields) {
+    const uint64_t length = text.size();
+    crypto_generichash_update(&hash, reinterpret_cast<const unsigned char*>(&length),
+                              sizeof length);
+    crypto_generichash_update(&hash, reinterpret_cast<const unsigned char*>(text.data()),
+                              text.size());
+  }
+  std::string key(crypto_generichash_BYTES, '\0');
+  crypto_generichash_final(&hash, reinterpret_cast<unsigned char*>(key.data()), key.size());
+  return key;
+}
+
+// The replaced sites as tombstones after those the table has, the oldest
+// left out where they would pass the layout's limit.
+void BurySites(const LongTable& old, LongTime now, LongTable& table) {
+  table.tombstones = old.tombstones;
+  for (const LongSite& site : old.sites) table.tombstones.push_back({site.id, now});
+  if (table.tombstones.size() <= kMaxTombstones) return;
+  std::stable_sort(table.tombstones.begin(), table.tombstones.end(),
+                   [](const Tombstone& a, const Tombstone& b) { return a.deleted < b.deleted; });
+  table.tombstones.erase(table.tombstones.begin(),
+                         table.tombstones.end() - static_cast<std::ptrdiff_t>(kMaxTombstones));
+}
+
+// The import into a long-field file: the new table is made whole in memory
+// and put in place in one rewrite. `turned_copy` is the recovery copy a
+// turn into the long layout just made, which stands for the import's own.
+ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool skip_seen,
+                             ImportMode mode, const std::string& turned_copy) {
+  ImportResult result;
+  const LongTime now = NowForSites();
+  LongTable table;
+  if (mode == ImportMode::kAppend) {
+    table = state.long_table;
+  } else {
+    BurySites(state.long_table, now, table);
+  }
+  std::unordered_set<std::string> seen;
+  if (skip_seen) {
+    for (const LongSite& site : table.sites) seen.insert(LongSiteKey(site));
+  }
+  const size_t kept = table.sites.size();
+  int duplicates = 0;
+  for (std::optional<LongSite> next; (next = reader.NextLongSite());) {
+    if (skip_seen && !seen.insert(LongSiteKey(*next)).second) {
+      ++duplicates;
+      for (std::string& field : next->fields) platform::WipeString(field);
+      continue;
+    }
+    if (table.sites.size() >= kMaxLongSites) {
+      result.stopped_at_limit = true;
+      break;
+    }
+    next->created = next->changed = now;
+    table.sites.push_back(std::move(*next));
+  }
+  result.tally = reader.tally();
+  result.tally.duplicates = duplicates;
+  result.imported = static_cast<int>(table.sites.size() - kept);
+  const auto give_up = [&] {
+    result.imported = 0;
+    WipeTable(table);
+    return result;
+  };
+  if (result.imported == 0 && duplicates == 0 && !result.stopped_at_limit) {
+    result.outcome = ImportResult::Outcome::kNoSites;
+    return give_up();
+  }
+  if (result.imported == 0) return give_up();
+  if (!platform::CryptoReady()) {
+    result.status = platform::Status::Failure(platform::ErrorKind::kSystem, EIO,
+                                              "No random numbers for the sites' ids");
+    return give_up();
+  }
+  for (size_t i = kept; i < table.sites.size(); ++i) {
+    randombytes_buf(table.sites[i].id.data(), table.sites[i].id.size());
+  }
+  // The turn kept the DOS file as it was before the import; a copy of the
+  // long file now would take that copy's place.
+  if (!turned_copy.empty()) {
+    result.kept_copy = turned_copy;
+  } else if (mode == ImportMode::kReplace) {
+    if (state.data_file->Length() > 0) result.backup = KeepRecoveryCopy(state, &result.kept_copy);
+  } else {
+    result.backup = BackupDataFile(state);
+  }
+  if (!result.backup.ok()) {
+    result.outcome = ImportResult::Outcome::kNoBackup;
+    result.kept_copy.clear();
+    return give_up();
+  }
+  result.status = RewriteLongTable(state, std::move(table));
+  return result;
+}
+
+// The fields of `mask` by their short names, after `what`; nothing for none.
+std::string MisfitFields(std::string_view what, uint8_t mask) {
+  static constexpr std::string_view kShortNames[kFieldCount] = {"Name",     "Address",  "Type",
+                                                                "Username", "Password", "Comment"};
+  std::string text;
+  for (size_t f = 0; f < kFieldCount; ++f) {
+    if ((mask & (1u << f)) == 0) continue;
+    text += text.empty() ? std::string(what) + ": " : std::string(", ");
+    text += kShortNames[f];
+  }
+  return text;
 }
 
 }  // namespace
 
-ImportResult ImportTextFile(SiteState& state, const std::string& name, int mode,
-                            const AskTextReading& ask) {
+ImportMisfit::~ImportMisfit() { platform::WipeString(name); }
+
+std::string DescribeImportMisfit(const FieldMisfits& misfits) {
+  const std::string cut = MisfitFields("cut", misfits.cut);
+  const std::string lost = MisfitFields("lost characters", misfits.lost);
+  return cut.empty() || lost.empty() ? cut + lost : cut + "; " + lost;
+}
+
+ImportResult ImportTextFile(SiteState& state, const std::string& name, ImportMode mode,
+                            const AskTextReading& ask, const AskAboutMisfits& ask_misfits) {
   ImportResult result;
-  if (mode != kImportAppend && mode != kImportReplace) return result;
+  if (mode != ImportMode::kAppend && mode != ImportMode::kReplace) return result;
   // Read from the data file itself, a replacing import would put the
   // table's bytes, taken as text, in the table's place.
   if (platform::Status s = platform::CheckNotTheDataFile(name, state.data_file.get()); !s.ok()) {
@@ -181,8 +329,36 @@ ImportResult ImportTextFile(SiteState& state, const std::string& name, int mode,
     result.refusal = reader.refusal();
     return result;
   }
-  NewSites sites(reader, reader.kind() != ImportFileKind::kText);
-  return ImportSites(state, sites, mode);
+  const bool skip_seen = reader.kind() != ImportFileKind::kText;
+  if (LayoutOf(state) == Layout::kLong) return ImportLongSites(state, reader, skip_seen, mode, "");
+
+  DosSites sites(state);
+  if (platform::Status read = ReadDosSites(state, reader, skip_seen, mode, sites); !read.ok()) {
+    result.status = read;
+    return result;
+  }
+  if (!sites.misfits.empty() && ask_misfits) {
+    switch (ask_misfits(sites.misfits)) {
+      case MisfitAnswer::kCancel: result.outcome = ImportResult::Outcome::kCancelled; return result;
+      case MisfitAnswer::kCut: break;
+      case MisfitAnswer::kTurnLong: {
+        std::string turned_copy;
+        const platform::Status turned = TurnOpenFileLong(state, &turned_copy);
+        if (!turned.ok() && turned.kind() != platform::ErrorKind::kNotDurable) {
+          result.status = turned;
+          return result;
+        }
+        reader.Start(reading);
+        result = ImportLongSites(state, reader, skip_seen, mode, turned_copy);
+        result.turned_long = true;
+        if (result.outcome == ImportResult::Outcome::kDone && result.status.ok()) {
+          result.status = turned;
+        }
+        return result;
+      }
+    }
+  }
+  return WriteDosSites(state, sites, mode);
 }
 
 }  // namespace sites

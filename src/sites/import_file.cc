@@ -60,19 +60,27 @@ ImportFileReader::ImportFileReader(std::string_view file_name, std::string bytes
 void ImportFileReader::Start(TextReading reading) {
   if (!is_text_) return;
   if (open_reading_) shape_.utf8 = reading == TextReading::kUtf8;
+  refusal_.clear();
+  fields_ = nullptr;
   switch (kind_) {
-    case ImportFileKind::kText: reader_.emplace<ImportReader>(text_, shape_); return;
+    case ImportFileKind::kText:
+      fields_ = &reader_.emplace<ImportReader>(text_, shape_).fields();
+      return;
     case ImportFileKind::kCsv: {
       const CsvSiteReader& csv = reader_.emplace<CsvSiteReader>(text_, shape_.utf8);
+      fields_ = &csv.fields();
       if (const int line = csv.unclosed_quote_line(); line > 0) {
         refusal_ = {platform::FileNameForDisplay(name_) + ": a quote opened on line " +
                         std::to_string(line) + " is never closed,",
                     "so its rows cannot be told apart. Nothing was imported."};
         reader_.emplace<std::monostate>();
+        fields_ = nullptr;
       }
       return;
     }
-    case ImportFileKind::kBookmarks: reader_.emplace<BookmarkReader>(text_); return;
+    case ImportFileKind::kBookmarks:
+      fields_ = &reader_.emplace<BookmarkReader>(text_).fields();
+      return;
   }
 }
 
@@ -86,6 +94,26 @@ std::optional<SiteRecord> ImportFileReader::NextSite() {
         }
       },
       reader_);
+}
+
+std::optional<LongSite> ImportFileReader::NextLongSite() {
+  return std::visit(
+      [](auto& reader) -> std::optional<LongSite> {
+        if constexpr (std::is_same_v<std::decay_t<decltype(reader)>, std::monostate>) {
+          return std::nullopt;
+        } else {
+          return reader.NextLongSite();
+        }
+      },
+      reader_);
+}
+
+FieldMisfits ImportFileReader::last_misfits() const {
+  return fields_ ? fields_->last_misfits() : FieldMisfits{};
+}
+
+std::string ImportFileReader::LastName(const SiteRecord& site) const {
+  return fields_ ? fields_->LastName(site) : std::string();
 }
 
 ImportTally ImportFileReader::tally() const {

@@ -62,10 +62,15 @@ class ImportFileReader {
   // window; empty when it can.
   const std::vector<std::string>& refusal() const { return refusal_; }
 
-  // The next site; nothing at the end, and always for a refused or
-  // unstarted file.
+  // The next site, as a DOS record or whole as a long site
+  // (imported_fields.h); nothing at the end, and always for a refused or
+  // unstarted file. A file is read one way from its Start.
   std::optional<SiteRecord> NextSite();
+  std::optional<LongSite> NextLongSite();
   ImportTally tally() const;
+  // What of the DOS site last read did not fit, and its name whole.
+  FieldMisfits last_misfits() const;
+  std::string LastName(const SiteRecord& site) const;
 
  private:
   std::string name_;
@@ -78,6 +83,8 @@ class ImportFileReader {
   bool open_reading_ = false;
   std::variant<std::monostate, ImportReader, CsvSiteReader, BookmarkReader> reader_;
   std::vector<std::string> refusal_;
+  // The started reader's fields, while there is one.
+  const ImportedFields* fields_ = nullptr;
 };
 
 }  // namespace sites

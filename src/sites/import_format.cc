@@ -152,7 +152,8 @@ std::string_view ImportReader::ReadLine() {
   return line;
 }
 
-std::optional<SiteRecord> ImportReader::NextSite() {
+template <class Out>
+std::optional<Out> ImportReader::Next() {
   if (stopped_ || AtEnd()) return std::nullopt;
   // The blank test looks at the whole line, not at the part that fits the
   // field: a name of 32 spaces and more text is a site with an empty name.
@@ -161,7 +162,7 @@ std::optional<SiteRecord> ImportReader::NextSite() {
     stopped_ = true;
     return std::nullopt;
   }
-  std::optional<SiteRecord> site(std::in_place);
+  std::optional<Out> site(std::in_place);
   StoreLine(*site, Field::kSiteName, name);
   for (size_t i = 1; i < kAllFields.size(); ++i) {
     if (AtEnd()) break;
@@ -170,6 +171,10 @@ std::optional<SiteRecord> ImportReader::NextSite() {
   fields_.EndSite();
   return site;
 }
+
+std::optional<SiteRecord> ImportReader::NextSite() { return Next<SiteRecord>(); }
+
+std::optional<LongSite> ImportReader::NextLongSite() { return Next<LongSite>(); }
 
 void ImportReader::StoreLine(SiteRecord& site, Field field, std::string_view line) {
 #if defined(__SSE2__)

@@ -51,12 +51,15 @@ class ImportReader {
   // blank (empty or only spaces): that line and everything after it are
   // ignored, also by later calls. Fields after the first that the file no
   // longer holds are empty, and the short site is still returned. Each line
-  // is stored as ImportedFields does (trailing spaces off, UTF-8 converted,
-  // cut to its field's width).
+  // is stored as ImportedFields does: into a DOS record (trailing spaces
+  // off, UTF-8 converted, cut to its field's width) or, by NextLongSite,
+  // whole into a long site.
   std::optional<SiteRecord> NextSite();
+  std::optional<LongSite> NextLongSite();
 
   // What the fields of the sites so far needed: '?' put in, fields cut.
   const ImportTally& tally() const { return fields_.tally(); }
+  const ImportedFields& fields() const { return fields_; }
 
   // Bytes consumed so far, line ends included.
   size_t position() const { return pos_; }
@@ -70,8 +73,13 @@ class ImportReader {
   static uint64_t StopsIn(const char* data, char line_end);
   // Where the line at pos_ stops: its line end, a Ctrl-Z or the end.
   size_t NextStop();
+  template <class Out>
+  std::optional<Out> Next();
   // One line into its field, as ImportedFields stores it.
   void StoreLine(SiteRecord& site, Field field, std::string_view line);
+  void StoreLine(LongSite& site, Field field, std::string_view line) {
+    fields_.Store(site, field, line);
+  }
 
   std::string_view bytes_;
   char line_end_;

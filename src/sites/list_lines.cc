@@ -1,9 +1,12 @@
 #include "sites/list_lines.h"
 
 #include <algorithm>
+#include <charconv>
 #include <span>
 
+#include "platform/secure_memory.h"
 #include "platform/site_memory.h"
+#include "platform/unicode_text.h"
 
 namespace sites {
 
@@ -13,7 +16,104 @@ namespace {
 // in a few microseconds, so that any key that shows new lines stays quick.
 constexpr int kBlockRecords = 32;
 
+constexpr std::string_view kCutMarkUtf8 = "\u25BA";  // '►', CP437 0x10
+
+// Cells the screen gives one grapheme cluster, as tk::Utf8Cells lays it
+// out: a character of its own takes one cell, or two when wide; a mark or
+// joiner rides on the cell before it, and one that begins the cluster sits
+// on a space; a control shows as one replacement cell and takes the rest.
+int GraphemeCells(std::u32string_view grapheme) {
+  if (platform::IsControlChar(grapheme[0])) return 1;
+  int cells = platform::CharWidth(grapheme[0]) == 0 ? 1 : 0;
+  for (const char32_t ch : grapheme) {
+    if (platform::IsControlChar(ch)) continue;
+    const int width = platform::CharWidth(ch);
+    if (width != 0) cells += width == 2 ? 2 : 1;
+  }
+  return cells;
+}
+
+// The text in `width` cells (fewer when not padded and shorter): whole
+// when it fits, else its first whole clusters, blanks where a wide one
+// would have straddled, and the cut mark in the last cell.
+template <class Text>
+void AppendFitted(std::string_view utf8, int width, bool pad, Text& out) {
+  const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+    const auto b = static_cast<uint8_t>(c);
+    return b >= 0x20 && b < 0x7F;
+  });
+  if (ascii) {
+    const auto cells = static_cast<int>(utf8.size());
+    if (cells <= width) {
+      out.append(utf8.data(), utf8.size());
+      if (pad) out.append(static_cast<size_t>(width - cells), ' ');
+    } else {
+      out.append(utf8.data(), static_cast<size_t>(width - 1));
+      out.append(kCutMarkUtf8.data(), kCutMarkUtf8.size());
+    }
+    return;
+  }
+  // A sealed file's names and addresses do not stay behind in freed memory.
+  struct Wiped {
+    std::u32string text;
+    std::string kept;
+    ~Wiped() {
+      platform::WipeMemory(text.data(), text.size() * sizeof(char32_t));
+      platform::WipeString(kept);
+    }
+  } copies{platform::DecodeUtf8(utf8), {}};
+  const std::u32string& text = copies.text;
+  const std::vector<size_t> bounds = platform::GraphemeBoundaries(text);
+  int total = 0;
+  for (size_t i = 0; i + 1 < bounds.size(); ++i)
+    total += GraphemeCells(std::u32string_view(text).substr(bounds[i], bounds[i + 1] - bounds[i]));
+  if (total <= width) {
+    out.append(utf8.data(), utf8.size());
+    if (pad) out.append(static_cast<size_t>(width - total), ' ');
+    return;
+  }
+  int used = 0;
+  size_t end = 0;  // the code points kept
+  for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+    const int cells =
+        GraphemeCells(std::u32string_view(text).substr(bounds[i], bounds[i + 1] - bounds[i]));
+    if (used + cells > width - 1) break;
+    used += cells;
+    end = bounds[i + 1];
+  }
+  copies.kept = platform::EncodeUtf8(std::u32string_view(text).substr(0, end));
+  out.append(copies.kept.data(), copies.kept.size());
+  out.append(static_cast<size_t>(width - 1 - used), ' ');
+  out.append(kCutMarkUtf8.data(), kCutMarkUtf8.size());
+}
+
+template <class Text>
+void WriteLongListLine(const std::array<std::string, kFieldCount>& fields, int record_number,
+                       bool marked, Text& line) {
+  line.clear();
+  if (marked) line += '*';
+  char digits[12];
+  const char* end = std::to_chars(digits, digits + sizeof digits, record_number).ptr;
+  if (record_number >= 0) line += ' ';
+  line.append(digits, static_cast<size_t>(end - digits));
+  line += ' ';
+  AppendFitted(fields[static_cast<size_t>(Field::kSiteName)], kListNameCells, true, line);
+  AppendFitted(fields[static_cast<size_t>(Field::kAddress)], kListAddressCells, false, line);
+}
+
 }  // namespace
+
+void SetLongListLine(const std::array<std::string, kFieldCount>& fields, int record_number,
+                     bool marked, std::pmr::string& line) {
+  WriteLongListLine(fields, record_number, marked, line);
+}
+
+std::string LongListLine(const std::array<std::string, kFieldCount>& fields, int record_number,
+                         bool marked) {
+  std::string line;
+  WriteLongListLine(fields, record_number, marked, line);
+  return line;
+}
 
 void ListLines::Forget(int count) {
   count_ = std::max(count, 0);
@@ -34,6 +134,17 @@ void ListLines::Set(int n, const SiteRecord& record) {
   if (n < 1 || n > count_) return;
   Grow();
   SetListLine(record, n, marks_.IsMarked(n), lines_[static_cast<size_t>(n)]);
+  made_in_[static_cast<size_t>(n)] = generation_;
+}
+
+void ListLines::Set(int n, const Site& site) {
+  if (n < 1 || n > count_) return;
+  if (!utf8()) {
+    Set(n, RecordFromSite(site));
+    return;
+  }
+  Grow();
+  SetLongListLine(site.fields, n, marks_.IsMarked(n), lines_[static_cast<size_t>(n)]);
   made_in_[static_cast<size_t>(n)] = generation_;
 }
 
@@ -63,12 +174,31 @@ std::string_view ListLines::Line(int n) {
   if (n < 1 || n > count_) return {};
   if (!Made(n)) MakeFrom(n);
   if (Made(n)) return lines_[static_cast<size_t>(n)];
-  SetListLine(SiteRecord(), n, marks_.IsMarked(n), unread_);
+  if (utf8()) {
+    SetLongListLine({}, n, marks_.IsMarked(n), unread_);
+  } else {
+    SetListLine(SiteRecord(), n, marks_.IsMarked(n), unread_);
+  }
   return unread_;
+}
+
+void ListLines::MakeLongFrom(int n) {
+  const int last = std::min({count_, n + kBlockRecords - 1,
+                             static_cast<int>(long_table_.sites.size())});
+  for (int r = n; r <= last; ++r) {
+    if (Made(r)) continue;
+    SetLongListLine(long_table_.sites[static_cast<size_t>(r - 1)].fields, r, marks_.IsMarked(r),
+                    lines_[static_cast<size_t>(r)]);
+    made_in_[static_cast<size_t>(r)] = generation_;
+  }
 }
 
 void ListLines::MakeFrom(int n) {
   Grow();
+  if (utf8()) {
+    MakeLongFrom(n);
+    return;
+  }
   const int last = std::min(count_, n + kBlockRecords - 1);
   const int in_block = last - n + 1;
   block_.resize(static_cast<size_t>(in_block) * kRecordSize);

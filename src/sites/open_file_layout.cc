@@ -85,4 +85,24 @@ platform::Status TurnOpenFileLong(SiteState& state, std::string* kept_copy) {
   return rewritten;
 }
 
+Layout LayoutForNewFile(const settings::SettingsFiles& files) {
+  std::string word;
+  for (const char c : settings::ReadSetting(files, "General", "Layout")) {
+    if (c != ' ') word.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  return word == "long" ? Layout::kLong : Layout::kDos;
+}
+
+platform::Status LayOutNewFile(SiteState& state) {
+  if (LayoutForNewFile(state.settings_files) != Layout::kLong) return {};
+  ForgetLongTable(state);
+  state.layout = Layout::kLong;
+  platform::Status written = RewriteLongTable(state, LongTable());
+  if (!written.ok() && written.kind() != platform::ErrorKind::kNotDurable) {
+    state.layout = Layout::kDos;
+    platform::IgnoreError(ReopenDataFile(state), "the count of the empty file, which stays");
+  }
+  return written;
+}
+
 }  // namespace sites

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/status.h"
+#include "settings/settings_file.h"
+#include "sites/site.h"
 #include "sites/site_state.h"
 
 namespace sites {
@@ -27,5 +29,16 @@ namespace sites {
 // as they were. kNotDurable means the file is turned and the state long,
 // but its folder could not be flushed.
 platform::Status TurnOpenFileLong(SiteState& state, std::string* kept_copy = nullptr);
+
+// The layout a new data file gets (the file the program makes when the name
+// leads to none): the Layout key of section General, "Long" (in any letter
+// case, spaces around it ignored) for the long-field layout; "DOS",
+// anything else or none for the DOS layout. Read afresh.
+Layout LayoutForNewFile(const settings::SettingsFiles& files);
+
+// A data file just made, empty and open, laid out as a long-field table of
+// no sites when LayoutForNewFile says so; nothing for the DOS layout. On
+// failure the file stays empty and the state DOS.
+platform::Status LayOutNewFile(SiteState& state);
 
 }  // namespace sites

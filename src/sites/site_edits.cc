@@ -75,6 +75,17 @@ platform::Status AddLongSite(SiteState& state, const Site& site) {
   return RewriteLongTable(state, std::move(table));
 }
 
+// The record buffer added to the DOS table and the table sorted in one
+// rewrite: a failure leaves the old table whole, never a table with a
+// stray half record.
+platform::Status AddDosRecord(SiteState& state) {
+  SiteBytes table(&state.site_memory);
+  if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
+  AppendRecord(state.record_buffer, table);
+  SortRecordBlock(table, &state.site_memory);
+  return RewriteTable(state, table);
+}
+
 }  // namespace
 
 platform::Status SaveEditedSite(SiteState& state, int record, const Site& site) {
@@ -109,20 +120,14 @@ platform::Status AddSite(SiteState& state, const Site& site) {
   if (state.record_count >= kMaxRecords) return TableFull();
   if (state.layout == Layout::kLong) return AddLongSite(state, site);
   state.record_buffer = RecordFromSite(site);
-  return AddSite(state);
+  return AddDosRecord(state);
 }
 
-// The new site is added and the table sorted in one rewrite: a failure
-// leaves the old table whole, never a table with a stray half record.
 platform::Status AddSite(SiteState& state) {
   if (platform::Status reopened = ReopenDataFile(state); !reopened.ok()) return reopened;
   if (state.record_count >= kMaxRecords) return TableFull();
   if (state.layout == Layout::kLong) return AddLongSite(state, SiteFromRecord(state.record_buffer));
-  SiteBytes table(&state.site_memory);
-  if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
-  AppendRecord(state.record_buffer, table);
-  SortRecordBlock(table, &state.site_memory);
-  return RewriteTable(state, table);
+  return AddDosRecord(state);
 }
 
 }  // namespace sites

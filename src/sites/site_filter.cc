@@ -6,7 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "platform/secure_memory.h"
+#include "sites/site_matcher.h"
 
 namespace sites {
 
@@ -29,17 +30,13 @@ constexpr size_t kLargestSlot = LargestSlot();
 // Whole blocks of the table a read, as the list's own pass reads them.
 constexpr int kBlockRecords = 512;
 
-std::array<char, 256> FoldTable() {
-  std::array<char, 256> table{};
-  for (int b = 0; b < 256; ++b)
-    table[static_cast<size_t>(b)] =
-        static_cast<char>(platform::UpperCp437(static_cast<uint8_t>(b)));
-  return table;
-}
-
-const std::array<char, 256>& Fold() {
-  static const std::array<char, 256> table = FoldTable();
-  return table;
+// One long site's searched fields folded, each followed by a 0 byte.
+template <class Text>
+void AppendLongSlot(const std::array<std::string, kFieldCount>& fields, Text& out) {
+  for (const Field f : kFiltered) {
+    AppendLongFold(fields[static_cast<size_t>(f)], out);
+    out += '\0';
+  }
 }
 
 }  // namespace
@@ -67,32 +64,6 @@ size_t SiteFilter::CopyRecord(const uint8_t* record, char* slot) {
   at = CopyTrimmed<kFiltered[3]>(record, at);
   at = CopyTrimmed<kFiltered[4]>(record, at);
   return static_cast<size_t>(at - slot);
-}
-
-void SiteFilter::FoldInPlace(char* text, size_t size) {
-  // Folding runs over the whole table whenever the list is built, so the
-  // common case, ASCII letters, goes eight bytes at a time; the few bytes
-  // above 127 then go through the table.
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  constexpr uint64_t kToA = 0x1F1F1F1F1F1F1F1FULL;    // 0x80 - 'a': high bit from 'a' up
-  constexpr uint64_t kPastZ = 0x0505050505050505ULL;  // 0x80 - 'z' - 1: from past 'z' up
-  uint64_t high = 0;
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t x;
-    std::memcpy(&x, text + i, 8);
-    high |= x & kHigh;
-    const uint64_t seven = x & kLow7;
-    const uint64_t lower = (seven + kToA) & ~(seven + kPastZ) & ~x & kHigh;
-    x ^= lower >> 2;  // 0x80 >> 2 is the case bit 0x20
-    std::memcpy(text + i, &x, 8);
-  }
-  const auto& fold = Fold();
-  for (; i < size; ++i) text[i] = fold[static_cast<uint8_t>(text[i])];
-  if (high == 0) return;
-  for (i = 0; i < size; ++i)
-    if (static_cast<uint8_t>(text[i]) >= 0x80) text[i] = fold[static_cast<uint8_t>(text[i])];
 }
 
 void SiteFilter::ReleaseFold() {
@@ -135,13 +106,31 @@ void SiteFilter::FoldRecords(int first, std::span<const uint8_t> records) {
   for (int r = from; r <= last; ++r) {
     char slot[kLargestSlot];
     const size_t size = CopyRecord(record_at(r), slot);
-    FoldInPlace(slot, size);
-    const size_t begin = starts_[static_cast<size_t>(r - 1)];
-    const size_t old_size = starts_[static_cast<size_t>(r)] - begin;
-    folded_.replace(begin, old_size, slot, size);
-    const auto shift = static_cast<uint32_t>(size - old_size);  // modulo 2^32, as intended
-    for (size_t k = static_cast<size_t>(r); k < starts_.size(); ++k) starts_[k] += shift;
+    FoldDosInPlace(slot, size);
+    ReplaceSlot(r, std::string_view(slot, size));
   }
+}
+
+void SiteFilter::ReplaceSlot(int r, std::string_view slot) {
+  const size_t begin = starts_[static_cast<size_t>(r - 1)];
+  const size_t old_size = starts_[static_cast<size_t>(r)] - begin;
+  folded_.replace(begin, old_size, slot.data(), slot.size());
+  const auto shift = static_cast<uint32_t>(slot.size() - old_size);  // modulo 2^32, as intended
+  for (size_t k = static_cast<size_t>(r); k < starts_.size(); ++k) starts_[k] += shift;
+}
+
+void SiteFilter::FoldSite(int record, const Site& site) {
+  if (record < 1 || record > count_) return;
+  steps_.clear();  // the results kept were taken from the old site
+  if (layout_ == Layout::kDos) {
+    const SiteRecord bytes = RecordFromSite(site);
+    FoldRecords(record, bytes.bytes);
+    return;
+  }
+  std::string slot;
+  AppendLongSlot(site.fields, slot);
+  ReplaceSlot(record, slot);
+  platform::WipeString(slot);
 }
 
 void SiteFilter::AppendFolded(int from, int last, const uint8_t* records) {
@@ -153,7 +142,7 @@ void SiteFilter::AppendFolded(int from, int last, const uint8_t* records) {
     starts_[static_cast<size_t>(r)] = static_cast<uint32_t>(end);
   }
   folded_.resize(end);
-  FoldInPlace(folded_.data() + begin, end - begin);
+  FoldDosInPlace(folded_.data() + begin, end - begin);
 }
 
 void SiteFilter::Refilter() {
@@ -162,12 +151,18 @@ void SiteFilter::Refilter() {
 }
 
 void SiteFilter::Load(std::span<const uint8_t> records) {
+  layout_ = Layout::kDos;
   Reset(static_cast<int>(records.size() / kRecordSize));
   FoldRecords(1, records);
   Refilter();
 }
 
 void SiteFilter::Load(SiteState& state) {
+  layout_ = state.layout;
+  if (layout_ == Layout::kLong) {
+    LoadLong(state.long_table);
+    return;
+  }
   const int count = state.record_count;
   Reset(count);
   // At most this much: one slot's size is a record's fields at full width.
@@ -191,15 +186,24 @@ void SiteFilter::Load(SiteState& state) {
   Refilter();
 }
 
+void SiteFilter::LoadLong(const LongTable& table) {
+  Reset(static_cast<int>(std::min<size_t>(table.sites.size(), kMaxRecords)));
+  for (int r = 1; r <= count_; ++r) {
+    AppendLongSlot(table.sites[static_cast<size_t>(r - 1)].fields, folded_);
+    starts_[static_cast<size_t>(r)] = static_cast<uint32_t>(folded_.size());
+  }
+  Refilter();
+}
+
 bool SiteFilter::Holds(int16_t record, std::string_view needle) const {
   const size_t begin = starts_[static_cast<size_t>(record - 1)];
   const std::string_view slot(folded_.data() + begin, starts_[static_cast<size_t>(record)] - begin);
   return slot.find(needle) != std::string_view::npos;
 }
 
-void SiteFilter::SetText(std::string_view cp437_text) {
-  std::string needle = platform::UpperCp437(TrimTrailingSpaces(cp437_text));
-  text_ = std::string(cp437_text);
+void SiteFilter::SetText(std::string_view text) {
+  std::string needle = FoldedNeedle(layout_, text);
+  text_ = std::string(text);
   needle_ = needle;
   // Back to the longest step whose records can still hold the new text.
   while (!steps_.empty() && needle.find(steps_.back().needle) == std::string::npos)

@@ -1,7 +1,8 @@
 // The site list's filter: which records have a name, address, type, user
 // name or comment (never the password) that contains a text, compared as the
-// search compares (trailing spaces of the text dropped, both sides
-// upper-cased with the seven CP437 letters, then a plain substring test).
+// search compares (site_matcher.h: for a DOS file trailing spaces of the text
+// dropped, both sides upper-cased with the seven CP437 letters; for a long
+// file both sides case-folded without accents; then a plain substring test).
 //
 // The table is folded into memory once (at Load, or block by block while
 // the caller reads it anyway); each change of the text then looks through
@@ -33,22 +34,28 @@ class SiteFilter {
   // SetText.
   void ReleaseFold();
 
-  // Takes the table: records.size() / 192 whole records.
+  // Takes a DOS table: records.size() / 192 whole records.
   void Load(std::span<const uint8_t> records);
-  // Reads the table from the data file. A block that cannot be read holds
-  // blank records here, which match no text.
+  // Reads the table of either layout: a DOS file from the data file (a
+  // block that cannot be read holds blank records here, which match no
+  // text), a long file from the table in memory.
   void Load(SiteState& state);
+  Layout layout() const { return layout_; }
 
   // Loading in steps: Reset to `count` records that match nothing, fold
   // whole records from record `first` on, then Refilter once (until then
   // shown() stays as it was).
   void Reset(int count);
   void FoldRecords(int first, std::span<const uint8_t> records);
+  // Site r (1 .. total()) from now on as this site, which is of the layout
+  // the filter was loaded with (an edit in a long file).
+  void FoldSite(int record, const Site& site);
   // The shown records for the text again, after records were folded.
   void Refilter();
 
-  // The text as typed (CP437). The shown records follow at once.
-  void SetText(std::string_view cp437_text);
+  // The text as typed: CP437 for a DOS table, UTF-8 for a long one. The
+  // shown records follow at once.
+  void SetText(std::string_view text);
   const std::string& text() const { return text_; }
   // False while the text is empty or only spaces: every record is shown.
   bool active() const { return !needle_.empty(); }
@@ -77,10 +84,12 @@ class SiteFilter {
   // of the fold and sets where their slots end; the slots after them are
   // left to the caller.
   void AppendFolded(int from, int last, const uint8_t* records);
-  // Upper-cases CP437 text, the seven accented letters included.
-  static void FoldInPlace(char* text, size_t size);
+  void LoadLong(const LongTable& table);
+  // Record r's slot replaced by `slot` (folded); the slots after it move.
+  void ReplaceSlot(int record, std::string_view slot);
   bool Holds(int16_t record, std::string_view needle) const;
 
+  Layout layout_ = Layout::kDos;
   int count_ = 0;
   std::pmr::string folded_;  // one slot per record, in record order, fields apart (see .cc)
   // Record r's slot is folded_[starts_[r - 1], starts_[r]); count_ + 1 entries.

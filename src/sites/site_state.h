@@ -49,7 +49,7 @@ struct SiteState {
   int16_t record_count = 0;
   MarkTable marks;
   // Line n is the site list's line of record n, made when first drawn.
-  ListLines list_lines{data_file, marks, &site_memory};
+  ListLines list_lines{data_file, marks, &site_memory, layout, long_table};
 
   // The site last read or saved. It outlives each operation because later
   // screens can show what it holds: a read that fails leaves it as it was,
@@ -74,6 +74,9 @@ struct SiteState {
   }
   // Told once per run: a rewrite could not keep the file's owner or group.
   bool told_not_kept = false;
+  // How many times another program's table was taken up (FollowDataFile),
+  // so that the shell can look for new conflict copies after each.
+  uint64_t take_ups = 0;
 
   // The list-line table anew, for a table taken up from another program:
   // each line is made again from the data file when the list draws it.

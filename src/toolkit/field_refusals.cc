@@ -38,7 +38,7 @@ void FieldRefusals::PasteEnds(Toolkit& toolkit, int limit) {
       const int total = paste_.kept + paste_.refused;
       toolkit.ShowNote("Pasted text cut to " + std::to_string(paste_.kept) + " of " +
                        std::to_string(total) + " characters");
-      toolkit.ReportFieldFull(FieldFullReport{limit, true});
+      toolkit.ReportFieldFull(FieldFullReport{limit, true, paste_.kept});
     }
   }
   paste_ = Paste{};

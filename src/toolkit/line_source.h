@@ -15,6 +15,10 @@ class LineSource {
   // Line n (1 .. LineCount()); the text stays valid until the source is
   // next asked or changed.
   virtual std::string_view Line(int n) = 0;
+  // True when the lines are UTF-8 (laid out as cell_text.h says and cut
+  // with the cut mark at the list's edge); false for CP437 bytes, one a
+  // cell, cut at the edge as they are.
+  virtual bool Utf8() const { return false; }
 };
 
 }  // namespace tk

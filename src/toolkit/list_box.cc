@@ -1,5 +1,8 @@
 #include "toolkit/list_box.h"
 
+#include <algorithm>
+
+#include "toolkit/cell_text.h"
 #include "toolkit/events.h"
 #include "toolkit/keys.h"
 #include "toolkit/toolkit.h"
@@ -64,6 +67,10 @@ void ListBox::Draw(Canvas& canvas, const DrawState& state) const {
     // The focus colour may differ from the field's in its hue only, which
     // a terminal without colours cannot show: the mark reverses it there.
     if (line == selected_ && line >= 1) attr = state.focused ? c.focus | kSelectedMark : inverse;
+    if (line <= n && source_->Utf8()) {
+      DrawUtf8Line(canvas, row, source_->Line(line), attr);
+      continue;
+    }
     // Each cell is written once: the text, then the blanks after it.
     const std::string_view text =
         line > n ? std::string_view() : source_->Line(line).substr(0, static_cast<size_t>(width));
@@ -71,6 +78,30 @@ void ListBox::Draw(Canvas& canvas, const DrawState& state) const {
     const int len = static_cast<int>(text.size());
     canvas.Fill(row, spec().col + len, width - len, ' ', attr);
   }
+}
+
+void ListBox::DrawUtf8Line(Canvas& canvas, int row, std::string_view text, uint8_t attr) const {
+  const int width = Width();
+  if (width <= 0) return;
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<uint8_t>(c);
+    return b >= 0x20 && b < 0x7F;
+  });
+  if (!plain) {
+    const std::vector<Cell> cells = FittedUtf8Cells(text, width, attr);
+    canvas.PutCells(row, spec().col, cells, width);
+    return;
+  }
+  // Printable ASCII is its own CP437 picture, a byte a cell: most lines
+  // are drawn without laying them out.
+  const auto len = static_cast<int>(text.size());
+  if (len <= width) {
+    canvas.Put(row, spec().col, text, attr);
+    canvas.Fill(row, spec().col + len, width - len, ' ', attr);
+    return;
+  }
+  canvas.Put(row, spec().col, text.substr(0, static_cast<size_t>(width - 1)), attr);
+  canvas.Set(row, spec().col + width - 1, kCutMark, attr);
 }
 
 int ListBox::HandleKey(int key, Toolkit&) {

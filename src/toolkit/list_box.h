@@ -1,7 +1,7 @@
 // A scrolling list of text lines from a table the caller owns: entries
 // 1 .. size()-1 are the lines (entry 0 is never shown), or from a line
 // source that makes them when asked, `height` of them at a time, each cut at
-// the control's width. The selected line number (1-based;
+// the control's width (a UTF-8 source's lines with the cut mark, cell_text.h). The selected line number (1-based;
 // 0 while the table is empty) is kept in a 16-bit variable the caller binds,
 // and always matches what is highlighted.
 //
@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/control.h"
@@ -44,6 +45,7 @@ class ListBox : public Control {
 
  private:
   int rows() const { return Height(); }
+  void DrawUtf8Line(Canvas& canvas, int row, std::string_view text, uint8_t attr) const;
   // Sets the selection and scrolls just enough to keep it in view.
   void Move(int line);
   void Store();

@@ -39,10 +39,13 @@ struct DesktopSettings {
 };
 
 // A full text field refused typed or pasted text: the field's limit (bytes
-// of a DOS field, characters of a UTF-8 one) and whether it was a paste.
+// of a DOS field, characters of a UTF-8 one) and whether it was a paste;
+// for a paste, how many of its characters went in (the rest of it begins
+// after the kept-th character the field took).
 struct FieldFullReport {
   int limit = 0;
   bool pasted = false;
+  int kept = 0;
 };
 
 class Toolkit {

@@ -1,7 +1,9 @@
 #include "ui/choice_form.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "toolkit/cell_text.h"
 #include "toolkit/events.h"
 #include "toolkit/keys.h"
 #include "ui/modal_form.h"
@@ -18,7 +20,14 @@ int RunChoiceForm(UiContext& ui, const ChoiceForm& form,
   run.max_rows = form.max_rows;
   run.max_cols = form.max_cols;
   run.setup = [&form](tk::Form& w) {
-    if (!form.detail.empty()) w.WriteCentred(form.detail_row, form.detail);
+    if (form.detail.empty()) return;
+    if (!form.detail_is_utf8) {
+      w.WriteCentred(form.detail_row, form.detail);
+      return;
+    }
+    // Centred as WriteCentred centres, by the cells the text takes.
+    const int width = std::min(tk::Utf8CellWidth(form.detail), w.cols());
+    w.WriteFittedUtf8(form.detail_row, w.cols() / 2 - width / 2 + 1, width, form.detail);
   };
   run.on_event = [&](const tk::Event& event, tk::Form&) {
     if (event.key == tk::kKeyEnter && !form.enter_chooses) return FormStep::kContinue;

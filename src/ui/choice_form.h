@@ -19,9 +19,12 @@ struct ChoiceForm {
   // False for the forms without a default answer: Enter then chooses
   // nothing, not even the button that has the focus.
   bool enter_chooses;
-  // A line written centred on `detail_row` of the form, when not empty.
+  // A line written centred on `detail_row` of the form, when not empty:
+  // code page 437 text, or UTF-8 when detail_is_utf8 (then cut, with the
+  // cut mark, where the form's width ends).
   std::string_view detail = {};
   int detail_row = 0;
+  bool detail_is_utf8 = false;
 };
 
 // Runs the form until an event listed in `answers` ({event code, answer})

@@ -22,10 +22,18 @@ void Clipboard::Forget() {
 }
 
 bool Clipboard::Copy(std::string_view cp437_text, int clear_after_seconds, ClipboardWays ways) {
+  std::string utf8 = platform::Cp437ToUtf8(cp437_text);
+  const bool taken = CopyUtf8(utf8, clear_after_seconds, ways);
+  std::fill(utf8.begin(), utf8.end(), '\0');
+  return taken;
+}
+
+bool Clipboard::CopyUtf8(std::string_view utf8_text, int clear_after_seconds,
+                         ClipboardWays ways) {
   if (pending_) tk_.CancelTimer(timer_);
   Forget();
   if (ways == ClipboardWays::kOff) return false;
-  std::string utf8 = platform::Cp437ToUtf8(cp437_text);
+  std::string utf8(utf8_text);
   const platform::ClipboardEnvironment env = platform::ClipboardEnvironment::FromProcess();
   const bool osc52 = ways == ClipboardWays::kBoth || ways == ClipboardWays::kOsc52;
   if (osc52) tk_.backend().SendClipboard(utf8);

@@ -33,6 +33,9 @@ class Clipboard {
   // for and none could be started).
   bool Copy(std::string_view cp437_text, int clear_after_seconds,
             ClipboardWays ways = ClipboardWays::kBoth);
+  // The same for UTF-8 text (a long-field site's), put there as it is.
+  bool CopyUtf8(std::string_view utf8_text, int clear_after_seconds,
+                ClipboardWays ways = ClipboardWays::kBoth);
   // Clears the last copy now when its clearing is still to come (at exit).
   void ClearNow();
   // A clearing is still to come.

@@ -41,6 +41,9 @@ inline constexpr int kCmdOverwriteAppend = 10040;
 inline constexpr int kCmdOpenDataFile = 10041;
 inline constexpr int kCmdReadAsUtf8 = 10042;
 inline constexpr int kCmdReadAsDos = 10043;
+// The answers to sites of an import that a DOS file cannot keep whole.
+inline constexpr int kCmdMisfitsLong = 10070;
+inline constexpr int kCmdMisfitsCut = 10071;
 // The password generator's buttons: the four classes and the look-alikes
 // turn on and off; OK puts the candidate in the field, New draws another.
 inline constexpr int kCmdGenUpper = 10050;
@@ -75,6 +78,7 @@ inline constexpr int kFormPassphrase = 10;
 inline constexpr int kFormReading = 11;
 inline constexpr int kFormGenerator = 12;
 inline constexpr int kFormPasswordReport = 13;
+inline constexpr int kFormMisfits = 16;
 inline constexpr int kMenuMain = 1;
 inline constexpr int kMenuFind = 2;
 inline constexpr int kStatusLine = 1;

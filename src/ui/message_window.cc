@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "toolkit/cell_text.h"
+
 namespace ui {
 
 namespace {
@@ -25,6 +27,12 @@ MessageWindow::~MessageWindow() { Close(); }
 
 void MessageWindow::WriteCentred(int row, std::string_view text) {
   if (window_) window_->WriteCentred(row, text);
+}
+
+void MessageWindow::WriteCentredUtf8(int row, std::string_view utf8) {
+  if (!window_) return;
+  const int cells = tk::Utf8CellWidth(utf8);
+  window_->WriteUtf8(row, std::max(window_->cols() / 2 - cells / 2 + 1, 1), utf8);
 }
 
 void MessageWindow::Show() { ui_.tk.Refresh(); }

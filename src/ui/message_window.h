@@ -23,6 +23,8 @@ class MessageWindow {
   MessageWindow& operator=(const MessageWindow&) = delete;
 
   void WriteCentred(int row, std::string_view text);
+  // The same for UTF-8 text, centred by the cells it takes.
+  void WriteCentredUtf8(int row, std::string_view utf8);
   // Shows the window as it now is, for progress windows that do not wait.
   void Show();
   // Reads one key (or mouse press) and discards it.

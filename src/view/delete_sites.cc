@@ -4,6 +4,7 @@
 
 #include "sites/data_file.h"
 #include "sites/deletion.h"
+#include "sites/site_table.h"
 #include "toolkit/events.h"
 #include "ui/choice_form.h"
 #include "ui/commands.h"
@@ -40,15 +41,17 @@ std::string DeleteSubject(sites::SiteState& state, int r) {
       if (state.marks.IsMarked(n)) ++marked;
     return std::to_string(marked) + (marked == 1 ? " marked site" : " marked sites");
   }
-  sites::SiteRecord record;
+  sites::Site site;
   // The record buffer is left alone: the screens keep using it.
-  if (r < 1 || !sites::ReadRecordInto(state, r, record)) return "";
-  return "\"" + record.TrimmedField(sites::Field::kSiteName) + "\"";
+  if (r < 1 || !sites::ReadSite(state, r, &site)) return "";
+  return "\"" + site.Text(sites::Field::kSiteName) + "\"";
 }
 
-int ConfirmDelete(ui::UiContext& ui, std::string_view subject) {
+int ConfirmDelete(ui::UiContext& ui, std::string_view subject, sites::Layout layout) {
   return ui::RunChoiceForm(
-      ui, {ui::kFormConfirmDelete, "confirmdel", kConfirmRows, 40, true, subject, kSubjectRow},
+      ui,
+      {ui::kFormConfirmDelete, "confirmdel", kConfirmRows, 40, true, subject, kSubjectRow,
+       layout == sites::Layout::kLong},
       {{tk::kEvAccept, 0}, {ui::kCmdDelete, 0}, {tk::kEvCancel, 1}, {ui::kCmdKeep, 1}});
 }
 

@@ -13,11 +13,14 @@
 namespace view {
 
 // Runs `confirmdel`; returns the answer 0 (delete) or 1 (keep). `subject`
-// (see DeleteSubject) stands on the line under the question.
-int ConfirmDelete(ui::UiContext& ui, std::string_view subject = {});
+// (see DeleteSubject) stands on the line under the question, in the text
+// of the file's layout (code page 437 for DOS, UTF-8 for long).
+int ConfirmDelete(ui::UiContext& ui, std::string_view subject = {},
+                  sites::Layout layout = sites::Layout::kDos);
 
 // What a deletion from record r would take, for the confirmation: "3 marked
-// sites" when marks decide it, otherwise the name of site r in quotes.
+// sites" when marks decide it, otherwise the name of site r in quotes, in
+// the text of the file's layout.
 std::string DeleteSubject(sites::SiteState& state, int r);
 
 // sites::DeleteRecords, then the status line's count. A failed rewrite shows

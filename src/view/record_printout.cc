@@ -6,15 +6,21 @@
 
 #include "platform/cp437.h"
 #include "platform/output_file.h"
+#include "platform/secure_memory.h"
 #include "platform/site_memory.h"
+#include "platform/unicode_text.h"
 
 namespace view {
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kUnixLineEnd = "\n";
 constexpr int kLabelWidth = 20;
-// More than a printout of the longest record takes.
+// A printed line's columns, as the DOS record's widest field fills them.
+constexpr int kLineColumns = 80;
+// More than a printout of the longest DOS record takes; a long site's
+// printout takes at most its text besides.
 constexpr size_t kPrintoutRoom = 1024;
 
 // Only LPT1: to LPT3: are printers; any other port number makes a port name
@@ -26,29 +32,61 @@ std::string TargetName(const tk::PrintSettings& settings) {
   return "LPT" + std::to_string(settings.port) + ":";
 }
 
+// The whole graphemes of UTF-8 text that fit in `columns`.
 template <class Text>
-void AppendRecordPrintout(const sites::SiteRecord& shown, bool to_printer, Text& out) {
+void AppendCutUtf8(std::string_view utf8, int columns, Text& out) {
+  std::u32string chars = platform::DecodeUtf8(utf8);
+  const std::vector<size_t> bounds = platform::GraphemeBoundaries(chars);
+  size_t end = 0;
+  int used = 0;
+  for (size_t g = 0; g + 1 < bounds.size(); ++g) {
+    int width = 0;
+    for (size_t i = bounds[g]; i < bounds[g + 1]; ++i) width += platform::CharWidth(chars[i]);
+    if (used + width > columns) break;
+    used += width;
+    end = bounds[g + 1];
+  }
+  std::string kept = platform::EncodeUtf8(std::u32string_view(chars).substr(0, end));
+  out.append(kept.data(), kept.size());
+  // The text may be a password.
+  platform::WipeMemory(chars.data(), chars.size() * sizeof(char32_t));
+  platform::WipeString(kept);
+}
+
+template <class Text>
+void AppendRecordPrintout(const sites::Site& shown, bool to_printer, std::string_view line_end,
+                          Text& out) {
   const int lead = to_printer ? 5 : 1;
-  for (int i = 0; i < lead; ++i) out += kLineEnd;
+  for (int i = 0; i < lead; ++i) out += line_end;
   bool first = true;
   for (const sites::Field field : sites::kAllFields) {
-    if (!first) out += kLineEnd;
+    if (!first) out += line_end;
     first = false;
     std::string label = " ";
     label += sites::FieldLabel(field);
     label.resize(kLabelWidth, ' ');
     out += label;
-    out += shown.FieldView(field);
-    out += kLineEnd;
+    const std::string& text = shown.Text(field);
+    if (shown.layout == sites::Layout::kLong) {
+      AppendCutUtf8(text, kLineColumns - kLabelWidth, out);
+    } else {
+      out += text;
+      out.append(static_cast<size_t>(sites::FieldWidth(field)) - text.size(), ' ');
+    }
+    out += line_end;
   }
 }
 
 }  // namespace
 
-std::string RecordPrintout(const sites::SiteRecord& shown, bool to_printer) {
+std::string RecordPrintout(const sites::Site& shown, bool to_printer) {
   std::string out;
-  AppendRecordPrintout(shown, to_printer, out);
+  AppendRecordPrintout(shown, to_printer, kLineEnd, out);
   return out;
+}
+
+std::string RecordPrintout(const sites::SiteRecord& shown, bool to_printer) {
+  return RecordPrintout(sites::SiteFromRecord(shown), to_printer);
 }
 
 std::string PrintoutFileName(const tk::PrintSettings& settings) {
@@ -57,7 +95,7 @@ std::string PrintoutFileName(const tk::PrintSettings& settings) {
   return platform::FileNameFromForm(name);  // typed in CP437
 }
 
-platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::SiteRecord& shown,
+platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::Site& shown,
                              const platform::RecordStore* data_file,
                              const platform::PrinterRoutes& routes, platform::TextForm file_form,
                              std::pmr::memory_resource* memory) {
@@ -71,19 +109,35 @@ platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::Sit
   platform::Status status;
   std::unique_ptr<platform::OutputStream> out =
       platform::OpenOutput(TargetName(settings), options, &status);
-  // A printer always takes the DOS form.
-  if (!file_name.empty()) out = platform::InTextForm(std::move(out), file_form, memory);
+  // A printer always takes the DOS form. A long site's text is UTF-8
+  // already: only its line ends follow the form.
+  const bool is_long = shown.layout == sites::Layout::kLong;
+  if (!file_name.empty() && !is_long) out = platform::InTextForm(std::move(out), file_form, memory);
   if (!out) return status;
+  const std::string_view line_end =
+      is_long && !file_name.empty() && file_form == platform::TextForm::kUtf8 ? kUnixLineEnd
+                                                                               : kLineEnd;
   // Room for the whole printout from the start, so that no growing leaves
   // a copy of the password behind; wiped when written.
   std::pmr::string copy(memory);
-  copy.reserve(kPrintoutRoom);
-  AppendRecordPrintout(shown, file_name.empty(), copy);
+  size_t room = kPrintoutRoom;
+  if (is_long) {
+    for (const std::string& text : shown.fields) room += text.size();
+  }
+  copy.reserve(room);
+  AppendRecordPrintout(shown, file_name.empty(), line_end, copy);
   for (int i = 0; i < settings.copies; ++i) {
     platform::IgnoreError(out->Write(copy), "a failed write fails every later one and the close");
   }
   platform::ReleaseText(copy);
   return out->Close();
+}
+
+platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::SiteRecord& shown,
+                             const platform::RecordStore* data_file,
+                             const platform::PrinterRoutes& routes, platform::TextForm file_form,
+                             std::pmr::memory_resource* memory) {
+  return PrintRecord(settings, sites::SiteFromRecord(shown), data_file, routes, file_form, memory);
 }
 
 }  // namespace view

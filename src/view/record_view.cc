@@ -8,6 +8,7 @@
 
 #include "settings/text_files_setting.h"
 #include "sites/data_file.h"
+#include "sites/site_table.h"
 #include "toolkit/events.h"
 #include "toolkit/scoped_window.h"
 #include "toolkit/window.h"
@@ -19,6 +20,7 @@
 #include "view/follow_data_file.h"
 #include "view/record_printout.h"
 #include "view/site_actions.h"
+#include "view/site_times.h"
 
 namespace view {
 
@@ -46,6 +48,11 @@ constexpr std::string_view kKeysLine3 =
     "C=Copy password, U=Copy username, W=Copy address, O=Open in browser";
 // What a copy says (and when it will be cleared) stands on a row of its own.
 constexpr int kNoticeRow = 17;
+// A long-field file's site shows when it was made and last changed.
+constexpr int kTimesRow = 15;
+// A long field fills its row from the field column; the password keeps its
+// DOS box, the reveal hint beside it.
+constexpr int kLongFieldCells = kCols - kFieldCol + 1;
 int FieldRow(sites::Field field) { return kFirstFieldRow + 2 * static_cast<int>(field); }
 
 // The view's window, closed on every way out (the session may end inside any
@@ -158,8 +165,7 @@ class RecordView {
   }
 
   void Display() {
-    sites::ReadRecord(state_, n_);
-    shown_ = state_.record_buffer;
+    ReadShown();
     revealed_ = false;
     tk::Window& w = window_.get();
     if (state_.marks.Entry(n_) == n_) w.Write(kMarkRow, kMarkCol, kMarked);
@@ -167,13 +173,35 @@ class RecordView {
       w.Write(FieldRow(field), kLabelCol, sites::FieldLabel(field));
       if (field == sites::Field::kPassword) {
         WritePassword();
+      } else if (shown_.layout == sites::Layout::kLong) {
+        w.WriteFittedUtf8(FieldRow(field), kFieldCol, kLongFieldCells, shown_.Text(field));
       } else {
-        w.Write(FieldRow(field), kFieldCol, shown_.FieldView(field));
+        w.Write(FieldRow(field), kFieldCol, Padded(shown_.Text(field), sites::FieldWidth(field)));
       }
+    }
+    if (shown_.layout == sites::Layout::kLong) {
+      w.Write(kTimesRow, kLabelCol, SiteTimesLine(shown_.created, shown_.changed));
     }
     w.WriteCentred(20, kKeysLine1);
     w.WriteCentred(21, kKeysLine2);
     w.WriteCentred(22, kKeysLine3);
+  }
+
+  // A DOS site comes through the record buffer: a record that cannot be
+  // read shows what the buffer held, the site last read. A long site that
+  // cannot be read shows blank.
+  void ReadShown() {
+    if (sites::LayoutOf(state_) == sites::Layout::kLong) {
+      shown_ = sites::SiteAt(state_, n_);
+      return;
+    }
+    sites::ReadRecord(state_, n_);
+    shown_ = sites::SiteFromRecord(state_.record_buffer);
+  }
+
+  static std::string Padded(std::string text, int width) {
+    text.resize(static_cast<size_t>(width), ' ');
+    return text;
   }
 
   void ShowNotice(std::string_view text) {
@@ -187,11 +215,16 @@ class RecordView {
 
   void WritePassword() {
     constexpr sites::Field kField = sites::Field::kPassword;
-    std::string text(revealed_ ? shown_.FieldView(kField) : kPasswordMask);
-    text.resize(sites::FieldWidth(kField), ' ');
-    window_.get().Write(FieldRow(kField), kFieldCol, text);
-    window_.get().Write(FieldRow(kField), kFieldCol + sites::FieldWidth(kField) + 1,
-                        revealed_ ? kHideHint : kRevealHint);
+    constexpr int kBox = sites::FieldWidth(kField);
+    tk::Window& w = window_.get();
+    if (!revealed_) {
+      w.Write(FieldRow(kField), kFieldCol, Padded(std::string(kPasswordMask), kBox));
+    } else if (shown_.layout == sites::Layout::kLong) {
+      w.WriteFittedUtf8(FieldRow(kField), kFieldCol, kBox, shown_.Text(kField));
+    } else {
+      w.Write(FieldRow(kField), kFieldCol, Padded(shown_.Text(kField), kBox));
+    }
+    w.Write(FieldRow(kField), kFieldCol + kBox + 1, revealed_ ? kHideHint : kRevealHint);
   }
 
   void Redisplay() {
@@ -240,7 +273,7 @@ class RecordView {
   // True when the last site went and the view has closed.
   bool Delete() {
     if (!TableAsShown(true)) return false;
-    if (ConfirmDelete(ui_, DeleteSubject(state_, n_)) != 0) {
+    if (ConfirmDelete(ui_, DeleteSubject(state_, n_), sites::LayoutOf(state_)) != 0) {
       return false;
     }
     const int16_t n_before = n_;
@@ -287,7 +320,7 @@ class RecordView {
   ViewState& view_;
   int16_t& n_;
   ViewWindow window_;
-  sites::SiteRecord shown_;
+  sites::Site shown_;
   bool revealed_ = false;
   std::function<void()> outer_on_cleared_;
 };

@@ -79,12 +79,16 @@ std::optional<sites::Field> CopiedFieldOfKey(int key) {
 }
 
 std::string CopySiteField(ui::UiContext& ui, const sites::SiteState& state,
-                          const sites::SiteRecord& record, sites::Field field) {
-  const std::string_view value = sites::TrimTrailingSpaces(record.FieldView(field));
+                          const sites::Site& site, sites::Field field) {
+  // A DOS site's field holds no padding (site.h).
+  const std::string& value = site.Text(field);
   if (value.empty()) return "This site has no " + std::string(LowerName(field)) + " to copy";
   const int seconds = ClipboardSeconds(state);
   const ui::ClipboardWays ways = ClipboardWaysSetting(state);
-  if (!ui.clipboard.Copy(value, seconds, ways)) {
+  const bool copied = site.layout == sites::Layout::kLong
+                          ? ui.clipboard.CopyUtf8(value, seconds, ways)
+                          : ui.clipboard.Copy(value, seconds, ways);
+  if (!copied) {
     if (ways == ui::ClipboardWays::kOff) return "Copying is off (Clipboard=Off)";
     return "Not copied: no copy tool could be started (Clipboard=Tools)";
   }
@@ -93,8 +97,19 @@ std::string CopySiteField(ui::UiContext& ui, const sites::SiteState& state,
   return line + "cleared in " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
+std::string CopySiteField(ui::UiContext& ui, const sites::SiteState& state,
+                          const sites::SiteRecord& record, sites::Field field) {
+  return CopySiteField(ui, state, sites::SiteFromRecord(record), field);
+}
+
 void OpenSiteAddress(ui::UiContext& ui, const sites::SiteRecord& record) {
-  const BrowsableAddress address = MakeBrowsable(record.FieldView(sites::Field::kAddress));
+  OpenSiteAddress(ui, sites::SiteFromRecord(record));
+}
+
+void OpenSiteAddress(ui::UiContext& ui, const sites::Site& site) {
+  const std::string& text = site.Text(sites::Field::kAddress);
+  const BrowsableAddress address =
+      site.layout == sites::Layout::kLong ? MakeBrowsableUtf8(text) : MakeBrowsable(text);
   switch (address.refusal) {
     case AddressRefusal::kBlank: Notice(ui, "This site has no address to open"); return;
     case AddressRefusal::kScheme:

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "sites/site.h"
 #include "sites/site_record.h"
 #include "sites/site_state.h"
 #include "ui/clipboard.h"
@@ -25,10 +26,13 @@ ui::ClipboardWays ClipboardWaysSetting(const sites::SiteState& state);
 // The field C, U or W (either case) copies; nothing for any other key.
 std::optional<sites::Field> CopiedFieldOfKey(int key);
 
-// Copies the field's value (no trailing spaces) and returns the line that
-// says what was copied and when it is cleared - never the text itself. An
-// empty field copies nothing and says so, as does a copy no way took
-// (Clipboard=Off, or Tools with none to start).
+// Copies the field's value and returns the line that says what was copied
+// and when it is cleared - never the text itself. A DOS field goes without
+// its trailing spaces, as its code page 437 characters; a long field goes
+// whole, as it is. An empty field copies nothing and says so, as does a copy
+// no way took (Clipboard=Off, or Tools with none to start).
+std::string CopySiteField(ui::UiContext& ui, const sites::SiteState& state,
+                          const sites::Site& site, sites::Field field);
 std::string CopySiteField(ui::UiContext& ui, const sites::SiteState& state,
                           const sites::SiteRecord& record, sites::Field field);
 
@@ -38,6 +42,7 @@ inline constexpr char kClipboardCleared[] = "The clipboard has been cleared";
 // Opens the record's address in the browser, the screen drawn again after.
 // A blank address, a scheme other than http, https, ftp and mailto, and a
 // browser that cannot be started are each said in a "Notice" window.
+void OpenSiteAddress(ui::UiContext& ui, const sites::Site& site);
 void OpenSiteAddress(ui::UiContext& ui, const sites::SiteRecord& record);
 
 }  // namespace view

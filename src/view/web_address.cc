@@ -19,16 +19,31 @@ std::vector<std::string> SplitAtSpaces(std::string_view text) {
   return words;
 }
 
+std::string_view TrimSpacesAndTabs(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
+
+BrowsableAddress BrowsableOf(std::string address) {
+  if (!platform::HasHarmlessScheme(address)) return {"", AddressRefusal::kScheme};
+  if (!platform::AddressScheme(address)) return {"https://" + address, AddressRefusal::kNone};
+  return {std::move(address), AddressRefusal::kNone};
+}
+
 }  // namespace
 
 BrowsableAddress MakeBrowsable(std::string_view cp437_address) {
-  const size_t first = cp437_address.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {"", AddressRefusal::kBlank};
-  const size_t last = cp437_address.find_last_not_of(" \t");
-  const std::string address = platform::Cp437ToUtf8(cp437_address.substr(first, last - first + 1));
-  if (!platform::HasHarmlessScheme(address)) return {"", AddressRefusal::kScheme};
-  if (!platform::AddressScheme(address)) return {"https://" + address, AddressRefusal::kNone};
-  return {address, AddressRefusal::kNone};
+  // Trimmed before the conversion: a tab byte is a tab here, not its picture.
+  const std::string_view trimmed = TrimSpacesAndTabs(cp437_address);
+  if (trimmed.empty()) return {"", AddressRefusal::kBlank};
+  return BrowsableOf(platform::Cp437ToUtf8(trimmed));
+}
+
+BrowsableAddress MakeBrowsableUtf8(std::string_view utf8_address) {
+  const std::string_view trimmed = TrimSpacesAndTabs(utf8_address);
+  if (trimmed.empty()) return {"", AddressRefusal::kBlank};
+  return BrowsableOf(std::string(trimmed));
 }
 
 std::vector<std::vector<std::string>> BrowserCommands(const char* browser_variable,

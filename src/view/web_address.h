@@ -24,6 +24,8 @@ struct BrowsableAddress {
 // platform::HasHarmlessScheme); without one (a name, or a host and port) it
 // gets "https://".
 BrowsableAddress MakeBrowsable(std::string_view cp437_address);
+// The same for a long-field site's address, UTF-8 text.
+BrowsableAddress MakeBrowsableUtf8(std::string_view utf8_address);
 
 // The commands that open `url`, in the order to try them: each entry of
 // $BROWSER (entries separated by ':', each split at spaces into the program

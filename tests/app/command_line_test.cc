@@ -68,6 +68,49 @@ TEST(CommandLineTest, OptionsAndTheFileName) {
   }
 }
 
+TEST(CommandLineTest, TheLayoutCommands) {
+  using A = CommandAction;
+  struct Case {
+    std::vector<std::string> arguments;
+    CommandAction action;
+    bool cut;
+    std::optional<int> fd;
+    std::string error_part;
+  } cases[] = {
+      {{"--long", "s.dat"}, A::kToLong, false, std::nullopt, ""},
+      {{"s.dat", "--dos"}, A::kToDos, false, std::nullopt, ""},
+      {{"--dos", "--cut", "s.dat"}, A::kToDos, true, std::nullopt, ""},
+      {{"--cut", "--dos", "s.dat"}, A::kToDos, true, std::nullopt, ""},
+      {{"--dos", "--passphrase-fd", "3", "s.dat"}, A::kToDos, false, 3, ""},
+      {{"--long", "--long", "s.dat"}, A::kToLong, false, std::nullopt, ""},
+      {{"--long", "--cut", "s.dat"}, A::kUsageError, false, std::nullopt, "--cut goes with --dos"},
+      {{"--cut", "s.dat"}, A::kUsageError, false, std::nullopt, "--cut goes with --dos"},
+      {{"--long", "--dos", "s.dat"}, A::kUsageError, false, std::nullopt, "no other command"},
+      {{"--encrypt", "--long", "s.dat"}, A::kUsageError, false, std::nullopt, "no other command"},
+      {{"--dos", "--decrypt", "s.dat"}, A::kUsageError, false, std::nullopt, "no other command"},
+      {{"--long"}, A::kUsageError, false, std::nullopt, "needs the name"},
+      {{"--generate", "--long"}, A::kUsageError, false, std::nullopt, "--generate takes no"},
+      {{"--", "--long"}, A::kRun, false, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.arguments) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    const CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, c.action);
+    if (c.action == A::kUsageError) {
+      EXPECT_NE(line.error.find(c.error_part), std::string::npos) << line.error;
+      continue;
+    }
+    EXPECT_EQ(line.cut, c.cut);
+    EXPECT_EQ(line.passphrase_fd, c.fd);
+  }
+  const std::string usage = UsageText();
+  for (const char* option : {"--long FILE", "--dos FILE", "--cut"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
 TEST(CommandLineTest, CommandsForScriptsAndTheirValues) {
   const auto parse = [](std::vector<std::string> arguments) { return ParseCommandLine(arguments); };
   // Values in either spelling; a value that looks like an option is still

@@ -24,6 +24,7 @@
 #include "platform/fault_injection.h"
 #include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
+#include "support/sites/long_file_records.h"
 #include "toolkit/keys.h"
 
 namespace {
@@ -150,11 +151,15 @@ class CrashTest : public ProgramTest {
   }
 
   // The data file's table as its bytes show it; an encrypted one must stay
-  // encrypted.
+  // encrypted, a long-field one must read, and is compared by the records
+  // of its sites.
   std::string TableOf(const std::string& bytes) const {
-    if (!sealed_) return bytes;
-    EXPECT_TRUE(testing_support::LooksSealed(bytes)) << "the encrypted file became plain";
-    return testing_support::UnsealedBytes(bytes).value_or("(does not open)");
+    std::string table = bytes;
+    if (sealed_) {
+      EXPECT_TRUE(testing_support::LooksSealed(bytes)) << "the encrypted file became plain";
+      table = testing_support::UnsealedBytes(bytes).value_or("(does not open)");
+    }
+    return long_ ? testing_support::RecordsOfLongFile(table) : table;
   }
 
   void PushPassphraseIfSealed(const std::string& name) {
@@ -165,7 +170,10 @@ class CrashTest : public ProgramTest {
 
   void LayDownFiles() {
     WriteSites(kOld, kData);
-    if (sealed_) WriteBytes(dir.File(kData), testing_support::SealedBytes(TableBytes(kOld)));
+    const std::string table = long_ ? testing_support::LongFileOf(kOld) : TableBytes(kOld);
+    if (sealed_ || long_) {
+      WriteBytes(dir.File(kData), sealed_ ? testing_support::SealedBytes(table) : table);
+    }
     chmod(dir.File(kData).c_str(), 0600);
     WriteSites(kOtherTable, kOther);
     WriteBytes(dir.File(kImportFile), ImportText(kImported));
@@ -301,6 +309,7 @@ class CrashTest : public ProgramTest {
   }
 
   bool sealed_ = false;  // the data file is encrypted
+  bool long_ = false;    // the data file is in the long-field layout
 };
 
 TEST_F(CrashTest, ACrashAtAnyStepLeavesTheOldTableOrTheNewOne) {
@@ -366,6 +375,26 @@ TEST_F(CrashTest, AStaleWorkFileIsRemovedAndNeverTakesThePlaceOfTheTable) {
       EXPECT_EQ(FileMode(dir.File(kData)), 0600);
       EXPECT_FALSE(Exists(work));
     }
+  }
+}
+
+// The sort, the deletions and the sorted add on a long-field file, plain and
+// encrypted, stopped at each of their operations.
+TEST_F(CrashTest, ALongFieldFileIsTheOldTableOrTheNewOneAfterACrash) {
+  long_ = true;
+  for (const bool sealed : {false, true}) {
+    sealed_ = sealed;
+    Tally tally;
+    for (const Operation& op : Operations()) {
+      const std::string name = op.name;
+      if (name != "add" && name != "sort" && !name.starts_with("delete")) continue;
+      CrashAtEveryStep(op, tally);
+      if (HasFatalFailure()) return;
+    }
+    std::printf("[ cases    ] long%s: %d crash cases, %d kept the old table, %d the new\n",
+                sealed ? " encrypted" : "", tally.cases, tally.kept_old, tally.got_new);
+    EXPECT_GT(tally.got_new, 0);
+    EXPECT_GT(tally.kept_old, 0);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/fault_injection.h"
 #include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
+#include "support/sites/long_file_records.h"
 #include "toolkit/keys.h"
 
 namespace {
@@ -118,17 +119,22 @@ class FaultMatrixTest : public ProgramTest {
   }
 
   // The data file's table as its bytes show it: an encrypted data file must
-  // stay encrypted whatever failed.
+  // stay encrypted whatever failed; a long-field file must stay one that
+  // reads, and is compared by the records of its sites.
   std::string TableOf(const std::string& bytes) const {
-    if (!sealed_) return bytes;
-    EXPECT_TRUE(testing_support::LooksSealed(bytes)) << "the encrypted file became plain";
-    return testing_support::UnsealedBytes(bytes).value_or("(does not open)");
+    std::string table = bytes;
+    if (sealed_) {
+      EXPECT_TRUE(testing_support::LooksSealed(bytes)) << "the encrypted file became plain";
+      table = testing_support::UnsealedBytes(bytes).value_or("(does not open)");
+    }
+    return long_ ? testing_support::RecordsOfLongFile(table) : table;
   }
 
   void LayDownFiles(const Operation& op) {
     WriteSites(op.old_table, kData);
-    if (sealed_) {
-      WriteBytes(dir.File(kData), testing_support::SealedBytes(TableBytes(op.old_table)));
+    const std::string table = long_ ? testing_support::LongFileOf(op.old_table) : TableBytes(op.old_table);
+    if (sealed_ || long_) {
+      WriteBytes(dir.File(kData), sealed_ ? testing_support::SealedBytes(table) : table);
     }
     WriteSites(kOtherTable, kOther);
     WriteBytes(dir.File(kImportFile), ImportText(kImported));
@@ -178,7 +184,7 @@ class FaultMatrixTest : public ProgramTest {
     SCOPED_TRACE(std::string("fresh start on ") + name);
     const std::string before = ReadBytes(dir.File(name));
     const bool sealed = sealed_ && name == kData;
-    const std::string table = sealed ? TableOf(before) : before;
+    const std::string table = (sealed || long_) && name == kData ? TableOf(before) : before;
     ASSERT_EQ(table.size() % 192, 0u);
     tk::Screen shot;
     if (sealed) {
@@ -300,8 +306,20 @@ class FaultMatrixTest : public ProgramTest {
     };
   }
 
+  // The commands that change a long-field file here: the sort, the
+  // deletions and the sorted add.
+  std::vector<Operation> LongOperations() {
+    std::vector<Operation> ops;
+    for (Operation& op : Operations()) {
+      const std::string name = op.name;
+      if (name == "add" || name == "sort" || name.starts_with("delete")) ops.push_back(op);
+    }
+    return ops;
+  }
+
   std::optional<platform::FaultPlan> plan_;
   bool sealed_ = false;  // the data file is encrypted
+  bool long_ = false;    // the data file is in the long-field layout
   Fault fault_;
   std::vector<std::string> screens_;
 };
@@ -324,6 +342,21 @@ TEST_F(FaultMatrixTest, AnEncryptedFileHoldsTheOldSealedTableOrTheNewOneNeverPla
     const int runs = Enumerate(op);
     std::printf("[ faults   ] encrypted %s: %d faulted runs\n", op.name, runs);
     cases += runs;
+  }
+  RecordProperty("faulted_runs", cases);
+}
+
+TEST_F(FaultMatrixTest, ALongFieldFileHoldsTheOldTableOrTheNewOnePlainOrEncrypted) {
+  long_ = true;
+  int cases = 0;
+  for (const bool sealed : {false, true}) {
+    sealed_ = sealed;
+    for (const Operation& op : LongOperations()) {
+      const int runs = Enumerate(op);
+      std::printf("[ faults   ] long%s %s: %d faulted runs\n", sealed ? " encrypted" : "", op.name,
+                  runs);
+      cases += runs;
+    }
   }
   RecordProperty("faulted_runs", cases);
 }

@@ -29,6 +29,9 @@ struct ImportCase {
   int cut_sites = 0;
   int no_address = 0;
   int duplicates = 0;
+  // A DOS file cannot keep a site whole: the import asks first (and the
+  // test answers "cut").
+  bool asks = false;
 };
 
 const std::string kLongName = "A name of forty characters, cut at 32..";
@@ -53,7 +56,10 @@ std::vector<ImportCase> Cases() {
        std::string("\xFE\xFF" "\0A\xD8\x3D\xDE\x00\0\n\xDC\x00\0\n", 14),
        {{"A?", "?"}},
        2,
-       0},
+       0,
+       0,
+       0,
+       true},
       {"CP437 with LF line ends", "NEW.TXT", "Caf\x82\nhttps://x\n", {{"Caf\x82", "https://x"}}},
       {"UTF-8 byte order mark",
        "NEW.TXT",
@@ -64,19 +70,28 @@ std::vector<ImportCase> Cases() {
        "Euro \xE2\x82\xAC\n\xCE\xA9 ohm\n\xE6\x97\xA5\xE6\x9C\xAC\n",
        {{"Euro ?", "\xEA ohm", "??"}},
        2,
-       0},
+       0,
+       0,
+       0,
+       true},
       {"pictures of line ends and Ctrl-Z become ?, others their byte",
        "NEW.TXT",
        "a \xE2\x86\x92 b\n\xE2\x99\xAA\xE2\x97\x99\n\xE2\x98\xBA\n",
        {{"a ? b", "??", "\x01"}},
        2,
-       0},
+       0,
+       0,
+       0,
+       true},
       {"a field longer than its width",
        "NEW.TXT",
        kLongName + "\nhttps://x\nbank type too long\n",
        {{kLongName.substr(0, 32), "https://x", "bank type too l"}},
        0,
-       1},
+       1,
+       0,
+       0,
+       true},
 
       {"Firefox: no name, so the host",
        "logins.csv",
@@ -185,7 +200,10 @@ std::vector<ImportCase> Cases() {
         {"Loans ?", "https://loan.example", "Banking"},
         {"Last", "https://last.example"}},
        1,
-       0},
+       0,
+       0,
+       0,
+       true},
       {"bookmarks: entries without an address left out and counted, repeats once",
        "folders.html",
        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
@@ -209,8 +227,15 @@ std::vector<ImportCase> Cases() {
 
 class ImportFileTest : public testing::SiteOpsTest {
  protected:
-  std::string Import(const std::string& name, int mode = kImportReplace) {
+  // `cut`: the import first asks about sites a DOS file cannot keep whole,
+  // and is told to cut them; *asked (if given) is the screen of the question.
+  std::string Import(const std::string& name, ImportMode mode = kImportReplace, bool cut = false,
+                     std::string* asked = nullptr) {
     std::string shot;
+    if (cut) {
+      std::string question;
+      SnapThenPress(asked ? asked : &question, 'u');
+    }
     SnapThenPress(&shot);
     EXPECT_TRUE(Run([&] { ImportTextFile(ui, state, name, mode); }));
     EXPECT_TRUE(backend.script_done());
@@ -223,7 +248,11 @@ TEST_F(ImportFileTest, EachKindOfFile) {
     SCOPED_TRACE(c.what);
     WriteSites({{"old"}});
     WriteBytes(c.file_name, c.bytes);
-    const std::string shot = Import(c.file_name);
+    std::string asked;
+    const std::string shot = Import(c.file_name, kImportReplace, c.asks, &asked);
+    if (c.asks) {
+      EXPECT_TRUE(Has(asked, "not fit this DOS data file")) << asked;
+    }
     EXPECT_EQ(DataBytes(), TableBytes(c.sites));
     EXPECT_TRUE(Has(shot, "Imported  " + std::to_string(c.sites.size()) + " records."));
     EXPECT_EQ(
@@ -273,7 +302,7 @@ TEST_F(ImportFileTest, RefusedFilesSayWhyAndChangeNothing) {
       // The name as every message shows one (CP437 on the screen).
       {"caf\xC3\xA9.csv", "name,url\n\"A", {"caf\x82.csv: a quote opened on line 2"}},
   };
-  for (const int mode : {kImportAppend, kImportReplace}) {
+  for (const ImportMode mode : {kImportAppend, kImportReplace}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       WriteSites({{"kept"}});
@@ -292,6 +321,7 @@ TEST_F(ImportFileTest, SummaryGrowsOnlyForWhatItHasToSay) {
   WriteSites({{"kept"}});
   WriteBytes("BOTH.TXT", "\xE2\x82\xAC " + kLongName + "\nx\n");
   std::vector<std::string> rows;
+  backend.PushKey('u');  // cut what a DOS file cannot keep
   backend.PushAction([&] {
     for (int r = 1; r <= 25; ++r) rows.push_back(Row(r));
   });

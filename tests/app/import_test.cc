@@ -30,9 +30,11 @@ using testing_support::WriteBytes;
 class ImportTest : public testing::SiteOpsTest {
  protected:
   // Imports the file by name; returns the screen while the closing window
-  // waited for its key.
-  std::string Import(const std::string& name, int mode) {
+  // waited for its key. `cut`: the import first asks about sites a DOS
+  // file cannot keep whole, and is told to cut them.
+  std::string Import(const std::string& name, ImportMode mode, bool cut = false) {
     std::string shot;
+    if (cut) backend.PushKey('u');
     SnapThenPress(&shot);
     EXPECT_TRUE(Run([&] { ImportTextFile(ui, state, name, mode); }));
     EXPECT_TRUE(backend.script_done());
@@ -44,6 +46,7 @@ struct FileCase {
   const char* what;
   std::string text;
   std::vector<SiteFields> sites;
+  bool cut = false;  // a field does not fit: the import asks, and is told to cut
 };
 
 std::vector<FileCase> SmallFiles() {
@@ -58,7 +61,8 @@ std::vector<FileCase> SmallFiles() {
       {"blank line elsewhere is an empty field", "n\r\n\r\nt\r\n", {{"n", "", "t"}}},
       {"40-character line keeps its first 32",
        std::string(32, 'x') + "12345678\r\n",
-       {{std::string(32, 'x')}}},
+       {{std::string(32, 'x')}},
+       true},
       {"a file without CR takes LF as its line end",
        "alpha\nhttp://a\nbeta\nhttp://b\n",
        {{"alpha", "http://a", "beta", "http://b"}}},
@@ -75,11 +79,11 @@ std::vector<FileCase> SmallFiles() {
 TEST_F(ImportTest, SmallFilesInBothModes) {
   const std::vector<SiteFields> old = {{"old1", "x"}, {"old2", "y"}};
   for (const FileCase& f : SmallFiles()) {
-    for (const int mode : {kImportAppend, kImportReplace}) {
+    for (const ImportMode mode : {kImportAppend, kImportReplace}) {
       SCOPED_TRACE(std::string(f.what) + (mode == kImportAppend ? ", append" : ", replace"));
       WriteSites(old);
       WriteBytes("IN.TXT", f.text);
-      const std::string shot = Import("IN.TXT", mode);
+      const std::string shot = Import("IN.TXT", mode, f.cut);
       std::vector<SiteFields> expected = mode == kImportAppend ? old : std::vector<SiteFields>{};
       expected.insert(expected.end(), f.sites.begin(), f.sites.end());
       EXPECT_EQ(DataBytes(), TableBytes(expected));
@@ -112,8 +116,8 @@ TEST_F(ImportTest, CompletionWindowLayout) {
 
 TEST_F(ImportTest, MissingFileSaysSoAndChangesNothing) {
   WriteSites({{"kept"}});
-  for (const int mode : {kImportAppend, kImportReplace}) {
-    SCOPED_TRACE(mode);
+  for (const ImportMode mode : {kImportAppend, kImportReplace}) {
+    SCOPED_TRACE(static_cast<int>(mode));
     const std::string shot = Import("NOSUCH.TXT", mode);
     EXPECT_TRUE(Has(shot, "Error"));
     EXPECT_TRUE(Has(shot, "Error in opening file NOSUCH.TXT"));
@@ -148,7 +152,7 @@ TEST_F(ImportTest, StopsAtTheLimitAndSaysSo) {
     const char* what;
     int existing;
     std::string text;
-    int mode;
+    ImportMode mode;
     int imported;
   };
   const std::vector<Case> cases = {
@@ -186,7 +190,7 @@ TEST_F(ImportTest, FormAnswersByKey) {
   struct Case {
     const char* what;
     std::vector<int> keys;
-    int answer;
+    ImportMode answer;
   };
   const std::vector<Case> cases = {
       {"Esc cancels", {tk::kKeyEsc}, kImportCancel},
@@ -203,7 +207,7 @@ TEST_F(ImportTest, FormAnswersByKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (int key : c.keys) backend.PushKey(key);
-    int answer = 0;
+    ImportMode answer{};
     ASSERT_TRUE(Run([&] { answer = RunImportForm(ui); }));
     EXPECT_EQ(answer, c.answer);
     EXPECT_TRUE(backend.script_done());
@@ -217,7 +221,7 @@ TEST_F(ImportTest, FormTakesAClickAfterEnter) {
   // The form (8 x 45 with its frame) is centred: its interior starts at
   // screen row 10, column 19 (1-based); Append is on interior row 5, col 3.
   backend.PushClick(13, 22);
-  int answer = 0;
+  ImportMode answer{};
   ASSERT_TRUE(Run([&] { answer = RunImportForm(ui); }));
   EXPECT_NE(shot.find("Append"), std::string::npos) << shot;
   EXPECT_EQ(answer, kImportAppend);
@@ -320,7 +324,7 @@ TEST_F(ImportTest, AFileWithoutSitesChangesNothing) {
   };
   const std::vector<SiteFields> table = {{"one", "a"}, {"two", "b"}};
   WriteSettings("[General]\r\nBackups=OLD.DAT\r\n");
-  for (const int mode : {kImportAppend, kImportReplace}) {
+  for (const ImportMode mode : {kImportAppend, kImportReplace}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (mode == kImportAppend ? ", append" : ", replace"));
       WriteSites(table);
@@ -345,7 +349,7 @@ TEST_F(ImportTest, TheOpenDataFileIsNoImportFileUnderAnySpelling) {
   WriteSites(table);
   ASSERT_EQ(symlink("SITES.DAT", "LINK.DAT"), 0);
   ASSERT_EQ(link("SITES.DAT", "HARD.DAT"), 0);
-  for (const int mode : {kImportAppend, kImportReplace}) {
+  for (const ImportMode mode : {kImportAppend, kImportReplace}) {
     for (const std::string& spelling :
          {std::string("SITES.DAT"), std::string("./SITES.DAT"), state.data_file_name,
           std::string("LINK.DAT"), std::string("HARD.DAT")}) {

@@ -361,6 +361,7 @@ TEST_F(LimitsTest, AnImportFileOfSeveralMegabytesIsRead) {
   WriteBytes(dir.File("BIG.TXT"), text);
   WriteBytes(dir.File("SITES.DAT"), Table(1, 2));
   PushImport('r', "BIG.TXT");
+  backend.PushKey('u');  // cut the sites, as a DOS file keeps them
   tk::Screen shot;
   Snapshot(&shot);
   ASSERT_EQ(RunProgram(), 0) << errors.str();

@@ -1,6 +1,7 @@
 // The site list's filter and its copy and open keys, driven by keys on the
 // whole program: narrowing as the user types, keeping and clearing the
-// filter, and marks, views and deletions on the filtered list.
+// filter, and marks, views and deletions on the filtered list; the filter
+// over a long-field file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "support/common/browser_script.h"
 #include "support/common/scoped_env.h"
+#include "support/long_table_fixture.h"
 #include "support/program_fixture.h"
 #include "toolkit/keys.h"
 
@@ -257,6 +259,64 @@ TEST_F(SiteListFilterTest, CopyAndOpenKeysOfTheList) {
   EXPECT_TRUE(said);
   EXPECT_EQ(backend.clipboard_writes(), (std::vector<std::string>{"bob", "beta.example", ""}));
   EXPECT_EQ(browser.Opened(1), "https://beta.example\n");
+}
+
+// A long-field file's filter takes the characters typed as UTF-8 and
+// matches them without case or accents; what it shows is the file's own
+// text, and taking a key back takes one character back.
+TEST_F(SiteListFilterTest, ALongFileIsFilteredByFoldedUnicode) {
+  testing_support::WriteBytes(dir.File("SITES.DAT"),
+                              testing_support::LongTableBytes(testing_support::ManyScriptSites()));
+  std::vector<int> ecole, nfd, strasse, cjk, erased, kept;
+  std::string filter_row, marked;
+  backend.PushKeys({tk::kKeyEnter, 'l', '/'});
+  backend.PushUtf8("ÉCOLE");
+  Look(&ecole);
+  backend.PushAction([&] { filter_row = backend.screen().RowUtf8(17); });
+  backend.PushKeys({tk::kKeyBackspace, tk::kKeyBackspace, tk::kKeyBackspace, tk::kKeyBackspace,
+                    tk::kKeyBackspace});
+  backend.PushUtf8("e\xCC\x81" "cole");  // the accent typed after its letter
+  Look(&nfd);
+  backend.PushKeys({tk::kKeyBackspace, tk::kKeyBackspace, tk::kKeyBackspace, tk::kKeyBackspace,
+                    tk::kKeyBackspace, tk::kKeyBackspace});
+  backend.PushUtf8("STRASSE");
+  Look(&strasse);
+  for (int i = 0; i < 7; ++i) backend.PushKey(tk::kKeyBackspace);
+  backend.PushUtf8("銀行x");
+  Look(&erased);
+  backend.PushKey(tk::kKeyBackspace);
+  Look(&cjk);
+  backend.PushKeys({tk::kKeyEnter, ' '});  // kept; the one shown site marked
+  Look(&kept);
+  backend.PushAction([&] { marked = backend.screen().RowUtf8(2); });
+  RunProgram();
+  EXPECT_EQ(ecole, (std::vector<int>{2}));
+  EXPECT_NE(filter_row.find("Filter: ÉCOLE"), std::string::npos) << filter_row;
+  EXPECT_NE(filter_row.find("1 of 5 sites"), std::string::npos) << filter_row;
+  EXPECT_EQ(nfd, (std::vector<int>{2}));
+  EXPECT_EQ(strasse, (std::vector<int>{4}));
+  EXPECT_EQ(erased, (std::vector<int>{}));
+  EXPECT_EQ(cjk, (std::vector<int>{1}));
+  EXPECT_EQ(kept, (std::vector<int>{1}));
+  EXPECT_NE(marked.find("* 1 東京の銀行"), std::string::npos) << marked;
+}
+
+// Another program puts a long-field file in place of the DOS file the
+// filtered list shows: the filter on, the list takes the long table up, its
+// lines in UTF-8 and its filter folding Unicode.
+TEST_F(SiteListFilterTest, ALongTableTakenUpIsListedAndFilteredAsLong) {
+  std::vector<int> after;
+  std::string line;
+  OpenFiltered("ole");  // none of the DOS sites
+  backend.PushKey(tk::kKeyEnter);
+  RenameOverDataFile(testing_support::LongTableBytes(testing_support::ManyScriptSites()));
+  backend.PushKey(' ');  // a mark, which looks at the file first
+  backend.PushKey(' ');  // the notice
+  Look(&after);
+  backend.PushAction([&] { line = backend.screen().RowUtf8(2); });
+  RunProgram();
+  EXPECT_EQ(after, (std::vector<int>{2}));  // "École Normale"
+  EXPECT_NE(line.find(" 2 École Normale"), std::string::npos) << line;
 }
 
 }  // namespace

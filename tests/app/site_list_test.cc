@@ -1,5 +1,6 @@
 // The site list window driven by keys: its lines, marking, viewing, deleting
-// and adding from it, and the ways it closes.
+// and adding from it, and the ways it closes; a long-field file's lines in
+// UTF-8.
 #include "app/site_list.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,10 @@
 
 #include "app/program.h"
 #include "sites/data_file.h"
+#include "sites/long_table.h"
+#include "support/long_table_fixture.h"
 #include "support/program_fixture.h"
+#include "toolkit/cell_text.h"
 #include "toolkit/keys.h"
 
 namespace {
@@ -241,6 +245,99 @@ TEST_F(SiteListTest, PagesFarDownShowTheirOwnSites) {
   EXPECT_LT(lowest, 110);
   EXPECT_NE(home.ToString().find(" 1 site01"), std::string::npos);
   EXPECT_NE(home.ToString().find(" 2 site02"), std::string::npos);
+}
+
+// --- Long-field files ----------------------------------------------------------
+
+// Screen cells of the list (0-based): line k is on row k + 1; the number
+// starts in column 1, the name in column 4 and the address in column 30 for
+// a one-digit number, and the list ends in column 78.
+constexpr int kNameCol = 4;
+constexpr int kAddressCol = 30;
+constexpr int kLastListCol = 78;
+
+class LongSiteListTest : public SiteListTest {
+ protected:
+  void WriteLong(const std::vector<std::vector<std::string>>& sites) {
+    testing_support::WriteBytes(dir.File("SITES.DAT"), testing_support::LongTableBytes(sites));
+  }
+  static tk::Cell CellOf(const tk::Screen& shot, int line, int col) {
+    return shot.At(line + 1, col);
+  }
+};
+
+TEST_F(LongSiteListTest, WideNamesKeepTheColumnsAndCutFieldsShowTheMark) {
+  std::vector<std::vector<std::string>> sites = testing_support::ManyScriptSites();
+  sites.push_back({testing_support::Repeated("漢", 30), "https://wide.example"});
+  WriteLong(sites);
+  tk::Screen shot;
+  OpenList();
+  Snapshot(&shot);
+  EXPECT_EQ(RunProgram(), 0) << errors.str();
+  // Every address starts in its column, whatever the name before it.
+  for (int line = 1; line <= 6; ++line) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(shot.Utf8At(line + 1, kAddressCol, 8), "https://");
+  }
+  EXPECT_EQ(shot.Utf8At(2, 1, 3), " 1 ");
+  EXPECT_EQ(shot.Utf8At(2, kNameCol, 10), "東京の銀行");
+  EXPECT_EQ(CellOf(shot, 1, kNameCol).part, tk::CellPart::kWideLeft);
+  EXPECT_EQ(CellOf(shot, 1, kNameCol + 1).part, tk::CellPart::kWideRight);
+  EXPECT_EQ(shot.Utf8At(3, kNameCol, 12), "École Normal");  // stored NFC from NFD
+  EXPECT_EQ(shot.Utf8At(4, kNameCol, 14), "Pizza 🍕 place");
+  // A name wider than its column: whole characters, then the cut mark in
+  // the column's last cell.
+  EXPECT_EQ(shot.Utf8At(7, kNameCol, 26), testing_support::Repeated("漢", 12) + " \u25BA");
+  EXPECT_EQ(CellOf(shot, 6, kAddressCol - 1).ch, tk::kCutMark);
+  // An address longer than the list is wide: the mark at the list's edge.
+  EXPECT_EQ(CellOf(shot, 5, kLastListCol).ch, tk::kCutMark);
+  EXPECT_NE(CellOf(shot, 1, kLastListCol).ch, tk::kCutMark);
+}
+
+TEST_F(LongSiteListTest, MarksShowAndTheFileStaysAsItWas) {
+  WriteLong(testing_support::ManyScriptSites());
+  const std::string before = ReadBytes(dir.File("SITES.DAT"));
+  tk::Screen marked, unmarked;
+  OpenList();
+  backend.PushKeys({tk::kKeyDown, tk::kKeyDown, ' '});
+  Snapshot(&marked);
+  backend.PushKeys({tk::kKeyUp, tk::kKeyUp, ' ', ' '});
+  Snapshot(&unmarked);
+  EXPECT_EQ(RunProgram(), 0) << errors.str();
+  EXPECT_NE(marked.ToUtf8().find("* 3 Pizza 🍕 place"), std::string::npos) << marked.ToUtf8();
+  EXPECT_EQ(unmarked.ToUtf8().find("* 1"), std::string::npos);
+  EXPECT_NE(unmarked.ToUtf8().find(" 1 東京の銀行"), std::string::npos);
+  EXPECT_NE(unmarked.ToUtf8().find("* 3 Pizza"), std::string::npos);
+  // Marks live in memory only.
+  EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), before);
+}
+
+TEST_F(LongSiteListTest, DeletingMarkedSitesRewritesTheLongFileAndTheListFollows) {
+  WriteLong(testing_support::ManyScriptSites());
+  tk::Screen shot;
+  OpenList();
+  backend.PushKeys({tk::kKeyDown, ' ', tk::kKeyDown, tk::kKeyDown, ' '});  // marks 2 and 4
+  backend.PushKeys({tk::kKeyDel, tk::kKeyEnter});
+  Snapshot(&shot);
+  EXPECT_EQ(RunProgram(), 0) << errors.str();
+  const std::string bytes = ReadBytes(dir.File("SITES.DAT"));
+  sites::LongTable table;
+  ASSERT_TRUE(sites::ParseLongTable(
+                  std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "test",
+                  &table)
+                  .ok());
+  ASSERT_EQ(table.sites.size(), 3u);
+  EXPECT_EQ(table.sites[0].Text(sites::Field::kSiteName), "東京の銀行");
+  EXPECT_EQ(table.sites[1].Text(sites::Field::kSiteName), "Pizza 🍕 place");
+  EXPECT_EQ(table.sites[2].Text(sites::Field::kSiteName), "Plain ASCII");
+  EXPECT_EQ(table.tombstones.size(), 2u);
+  // The list shows the table as it now is, its lines made from it.
+  const std::string screen = shot.ToUtf8();
+  EXPECT_NE(screen.find(" 1 東京の銀行"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" 2 Pizza 🍕 place"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" 3 Plain ASCII"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(" 4 "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Straße"), std::string::npos) << screen;
 }
 
 }  // namespace

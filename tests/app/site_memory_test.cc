@@ -21,6 +21,7 @@
 
 #include "platform/sealed_file.h"
 #include "platform/secure_memory.h"
+#include "sites/long_table.h"
 #include "sites/site_record.h"
 #include "support/common/memory_scan.h"
 #include "support/common/sealed_bytes.h"
@@ -41,6 +42,12 @@ const MaskedText kPassword("\x0b\x20\x6d\x79\x31\x0c\x2d\x7b\x2a\x02\x63\x7c\x37
 // "QJ8%LM@TX3WY!K7", masked: a comment in capitals, as the filter's fold
 // holds it too.
 const MaskedText kComment("\x0b\x10\x62\x7f\x16\x17\x1a\x0e\x02\x69\x0d\x03\x7b\x11\x6d");
+
+// "Пароль#2026!ok-Lq9$Vw2!Zx7#Kp4&Mn8*Rt5" in UTF-8, masked: a password no
+// DOS record could hold, for a long-field file.
+const MaskedText kLongPassword(
+    "\x8a\xc5\x8a\xea\x8b\xda\x8a\xe4\x8a\xe1\x8b\xd6\x79\x68\x6a\x68\x6c\x7b\x35\x31\x77\x16"
+    "\x2b\x63\x7e\x0c\x2d\x68\x7b\x00\x22\x6d\x79\x11\x2a\x6e\x7c\x17\x34\x62\x70\x08\x2e\x6f");
 
 constexpr uint32_t kMinute = 1092;  // ticks of 55 ms
 constexpr int kSites = 400;
@@ -67,6 +74,33 @@ class SiteMemoryTest : public ProgramTest {
     std::vector<uint8_t> image;
     ASSERT_TRUE(
         platform::SealNewFile(table.span(), passphrase, platform::SealPolicy::Quick(), &image)
+            .ok());
+    WriteBytes(dir.File("SITES.DAT"), std::string(image.begin(), image.end()));
+  }
+  // The same for a long-field table, every site with the long password. The
+  // sites are made one at a time, serialized into locked memory and wiped.
+  void WriteSealedLongSites(int count = kSites) {
+    sites::LongTable table;
+    table.sites.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      sites::LongSite& site = table.sites[static_cast<size_t>(i)];
+      site.id[0] = static_cast<uint8_t>(i);
+      site.id[1] = static_cast<uint8_t>(i >> 8);
+      site.Text(sites::Field::kSiteName) = "site " + std::to_string((i * 7919) % count);
+      std::string& password = site.Text(sites::Field::kPassword);
+      password.resize(kLongPassword.size());
+      kLongPassword.Reveal(password.data());
+    }
+    platform::SecureBytes payload(sites::LongTableSize(table));
+    sites::SerializeLongTableInto(table, reinterpret_cast<char*>(payload.data()));
+    for (sites::LongSite& site : table.sites) {
+      for (std::string& text : site.fields) platform::WipeString(text);
+    }
+    platform::SecureBytes passphrase(std::strlen(kTestPassphrase));
+    std::memcpy(passphrase.data(), kTestPassphrase, passphrase.size());
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(
+        platform::SealNewFile(payload.span(), passphrase, platform::SealPolicy::Quick(), &image)
             .ok());
     WriteBytes(dir.File("SITES.DAT"), std::string(image.begin(), image.end()));
   }
@@ -118,6 +152,36 @@ TEST_F(SiteMemoryTest, NoCopyOfAPasswordIsLeftAfterTheIdleLock) {
   EXPECT_GT(scanned, 1u << 20);
   EXPECT_TRUE(hits.empty()) << testing_support::DescribeHits(hits);
   EXPECT_TRUE(comment_hits.empty()) << testing_support::DescribeHits(comment_hits);
+}
+
+TEST_F(SiteMemoryTest, NoCopyOfALongPasswordIsLeftAfterTheIdleLockAndTheSitesComeBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed blocks aside unwiped and maps terabytes of "
+                  "shadow: its process is no picture of the program's memory";
+#endif
+  WriteSealedLongSites();
+  WriteBytes(dir.File("LINKVLT.INI"), "[General]\r\nLockAfter=1\r\n");
+  TypePassphrase();
+  backend.PushKey(tk::kKeyEnter);          // the About box
+  backend.PushKeys({'s', tk::kKeyEnter});  // sorted, which writes the whole table anew
+  std::vector<testing_support::MemoryHit> hits;
+  uint64_t scanned = 0;
+  backend.PushPause(2 * kMinute);
+  // A freed block loses its first bytes to the allocator's own links, so
+  // the password's tail is what a copy left unwiped would still show.
+  const MaskedText tail(kLongPassword.masked().substr(kLongPassword.size() - 16));
+  backend.PushAction([&] {
+    hits = FindInMemory(0, kLongPassword, &scanned);
+    const std::vector<testing_support::MemoryHit> tails = FindInMemory(0, tail, &scanned);
+    hits.insert(hits.end(), tails.begin(), tails.end());
+  });
+  TypePassphrase();
+  tk::Screen back;
+  Snapshot(&back);
+  EXPECT_EQ(RunProgram(), 0) << errors.str();
+  EXPECT_NE(back.ToString().find("Number of sites: 400"), std::string::npos) << back.ToString();
+  EXPECT_GT(scanned, 1u << 20);
+  EXPECT_TRUE(hits.empty()) << testing_support::DescribeHits(hits);
 }
 
 // The mappings whose pages are locked against swapping ("lo" among their

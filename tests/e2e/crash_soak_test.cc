@@ -12,7 +12,8 @@
 // Several workers run side by side, each in a folder of its own, from a
 // fixed seed. LV_SOAK_KILLS sets the number of kills (scripts/soak.sh runs
 // many more), LV_SOAK_SEALED_KILLS those on the encrypted file,
-// LV_SOAK_WORKERS the number of workers, LV_SOAK_SEED the seed.
+// LV_SOAK_WORKERS the number of workers, LV_SOAK_SEED the seed. A long-field
+// file (LV_SOAK_LONG_KILLS) is sorted and has sites deleted the same way.
 // Every wait on the program is bounded.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -333,19 +334,23 @@ const std::vector<std::string> kSealedStart = {"--passphrase-fd", "3", "SITES.DA
 class Worker {
  public:
   // `sealed`: the data file is encrypted, by the program itself and with its
-  // own key settings, before the first run.
-  Worker(const Tables& tables, const std::vector<Operation>& ops, uint32_t seed, bool sealed)
+  // own key settings, before the first run; `long_layout`: it is turned into
+  // the long-field layout (--long) first.
+  Worker(const Tables& tables, const std::vector<Operation>& ops, uint32_t seed, bool sealed,
+         bool long_layout)
       : old_table_(Join(tables.old_records)),
         plain_old_table_(old_table_),
         ops_(ops),
         random_(seed),
         sealed_(sealed),
+        long_(long_layout),
         clear_marks_({tables.old_records.front().substr(0, 32), "imported "}) {
     WriteBytes(dir_.File("IN.TXT"), tables.import_text);
   }
 
   WorkerResult Run(int kills) {
     if (sealed_ && !Seal()) return result_;
+    if (long_ && !TurnLong()) return result_;
     std::vector<milliseconds> spans;
     for (const Operation& op : ops_) {
       spans.push_back(Calibrate(op));
@@ -379,10 +384,28 @@ class Worker {
     return true;
   }
 
+  bool TurnLong() {
+    WriteBytes(dir_.File("SITES.DAT"), plain_old_table_);
+    if (!RunToEnd({"--long", "SITES.DAT"})) {
+      result_.problems.push_back("--long failed");
+      return false;
+    }
+    old_table_ = Data();
+    return true;
+  }
+
   // The records a data file holds: its bytes, or those --decrypt makes of a
-  // copy of an encrypted one; "" for an encrypted file that does not open,
-  // and for a plain file where an encrypted one belongs.
+  // copy of an encrypted one, or --dos of a long-field one; "" for an
+  // encrypted file that does not open, for a plain file where an encrypted
+  // one belongs, and for a long-field file that does not read.
   std::string Records(const std::string& data) {
+    if (long_) {
+      if (data.rfind("\x1aLVLONG\n", 0) != 0) return "";
+      if (data == old_table_) return plain_old_table_;
+      WriteBytes(dir_.File("CHECK.DAT"), data);
+      if (!RunToEnd({"--dos", "CHECK.DAT"})) return "";
+      return ReadBytes(dir_.File("CHECK.DAT"));
+    }
     if (!sealed_) return data;
     if (data.rfind("\x89LVSEAL\x1a", 0) != 0) return "";
     if (data == old_table_) return plain_old_table_;
@@ -493,22 +516,27 @@ class Worker {
   const std::vector<Operation>& ops_;
   std::mt19937 random_;
   const bool sealed_;
+  const bool long_;
   const std::vector<std::string> clear_marks_;  // bytes of sites as they are in clear
   WorkerResult result_;
 };
 
 // `kills` kills spread over `workers` workers; a failure for every problem.
-void Soak(long kills, long workers, bool sealed) {
+void Soak(long kills, long workers, bool sealed, bool long_layout = false) {
   const uint32_t seed = static_cast<uint32_t>(EnvNumber("LV_SOAK_SEED", 1));
   const Tables tables = MakeTables();
-  const std::vector<Operation> ops = MakeOperations(tables);
+  std::vector<Operation> ops = MakeOperations(tables);
+  // A long-field file is sorted and has sites deleted here.
+  if (long_layout) {
+    std::erase_if(ops, [](const Operation& op) { return std::string(op.name) == "import replace"; });
+  }
 
   std::vector<WorkerResult> results(static_cast<size_t>(workers));
   std::vector<std::thread> threads;
   for (long w = 0; w < workers; ++w) {
     const int share = static_cast<int>(kills / workers + (w < kills % workers ? 1 : 0));
     threads.emplace_back([&, w, share] {
-      Worker worker(tables, ops, seed * 7919u + static_cast<uint32_t>(w), sealed);
+      Worker worker(tables, ops, seed * 7919u + static_cast<uint32_t>(w), sealed, long_layout);
       results[static_cast<size_t>(w)] = worker.Run(share);
     });
   }
@@ -524,9 +552,9 @@ void Soak(long kills, long workers, bool sealed) {
     for (const std::string& p : r.problems) ADD_FAILURE() << p;
   }
   std::printf(
-      "[ soak     ] %sseed %u, %ld workers: %d kills, %d mid-rewrite, %d kept the old "
+      "[ soak     ] %s%sseed %u, %ld workers: %d kills, %d mid-rewrite, %d kept the old "
       "table, %d had the new one, %d lost records\n",
-      sealed ? "encrypted, " : "", seed, workers, total.kills, total.mid_rewrite, total.kept_old,
+      long_layout ? "long, " : "", sealed ? "encrypted, " : "", seed, workers, total.kills, total.mid_rewrite, total.kept_old,
       total.got_new, total.records_lost);
   ::testing::Test::RecordProperty("kills", total.kills);
   ::testing::Test::RecordProperty("mid_rewrite", total.mid_rewrite);
@@ -554,6 +582,13 @@ TEST(CrashSoakTest, KilledAtRandomInstantsTheDataFileIsTheOldTableOrTheNew) {
 TEST(CrashSoakTest, AnEncryptedFileKilledAtRandomIsTheOldSealedTableOrTheNew) {
   const long kills = std::max(1L, EnvNumber("LV_SOAK_SEALED_KILLS", 30));
   Soak(kills, Workers(kills, 4), true);
+}
+
+// The same on a long-field file (turned with --long first), each new table
+// read back with --dos (LV_SOAK_LONG_KILLS kills).
+TEST(CrashSoakTest, ALongFieldFileKilledAtRandomIsTheOldTableOrTheNew) {
+  const long kills = std::max(1L, EnvNumber("LV_SOAK_LONG_KILLS", 200));
+  Soak(kills, Workers(kills, 8), false, /*long_layout=*/true);
 }
 
 }  // namespace

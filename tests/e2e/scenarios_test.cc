@@ -417,6 +417,8 @@ TEST_P(ImportTest, ReadsThreeSitesFromTheChosenFile) {
   ASSERT_TRUE(Shows("Import Which File"));
   Type("IN.TXT");
   Press("Enter");
+  ASSERT_TRUE(Shows("does not fit this DOS data file"));
+  Press("u");
   ASSERT_TRUE(Shows("Import Complete!"));
   EXPECT_TRUE(Shows("Imported  3 records."));
   Press("Space");

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/printer.h"
+#include "sites/data_file.h"
+#include "support/long_table_fixture.h"
 #include "support/screen_fixture.h"
 
 namespace listing_testing {
@@ -40,6 +42,15 @@ class ListingScreenTest : public testing_support::ScreenTest {
     // spooler to fall back on prints nothing.
     routes.device_prefix = dir.File("lp");
     routes.spooler = dir.File("no-spooler");
+  }
+
+  // Writes the data file anew as a long-field file of these sites and
+  // reopens it.
+  void WriteLongSites(const std::vector<testing_support::SiteFields>& sites) {
+    sites::CloseDataFile(state);
+    testing_support::WriteBytes(state.data_file_name, testing_support::LongTableBytes(sites));
+    EXPECT_TRUE(sites::ReopenDataFile(state).ok()) << "the long-field file just written";
+    EXPECT_EQ(state.layout, sites::Layout::kLong);
   }
 
   // Makes the file that stands for port LPTn:.

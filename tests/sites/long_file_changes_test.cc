@@ -181,6 +181,24 @@ TEST_F(LongFileChangesTest, TheSortedAddAndTheEditKeepIdsAndTimesAndRefuseBadTex
   EXPECT_EQ(state.record_count, 4);
 }
 
+// The same calls on a DOS file write the records as the record buffer's
+// paths always did.
+TEST_F(LongFileChangesTest, OnADosFileTheAddAndTheEditWriteRecordsAsBefore) {
+  WriteSites({{"beta"}, {"delta"}});
+  Site added(Layout::kDos);
+  added.Text(Field::kSiteName) = "\x84rger";
+  added.Text(Field::kAddress) = "https://a.example/";
+  ASSERT_TRUE(AddSite(state, added).ok());
+  Site edited = SiteAt(state, 1);
+  ASSERT_EQ(edited.Text(Field::kSiteName), "beta");
+  edited.Text(Field::kComment) = "note";
+  ASSERT_TRUE(SaveEditedSite(state, 1, edited).ok());
+  EXPECT_TRUE(DataBytes() == testing_support::TableBytes({{"beta", "", "", "", "", "note"},
+                                                          {"delta"},
+                                                          {"\x84rger", "https://a.example/"}}));
+  EXPECT_EQ(state.layout, Layout::kDos);
+}
+
 TEST_F(LongFileChangesTest, TheBackupIsTheFileAsItLies) {
   LongTable table;
   table.sites = {MakeSite("\xe6\x9d\xb1", 1, "secret")};

@@ -21,6 +21,7 @@
 #include "platform/work_file.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
+#include "sites/deletion.h"
 #include "sites/layout_conversion.h"
 #include "sites/long_table.h"
 #include "sites/site_table.h"
@@ -281,6 +282,78 @@ TEST_P(OpenFileLayoutTest, AStopAtAnyOperationLeavesTheOldFileOrTheNewOne) {
   }
   EXPECT_GT(stopped_old, 0);
   EXPECT_GT(stopped_new, 0) << "the rename is not the last operation";
+}
+
+// The Layout setting: a file the program makes is long when it says so;
+// a file that is there keeps its layout whatever it says.
+class NewFileLayoutTest : public testing_support::SiteFileTest {};
+
+TEST_F(NewFileLayoutTest, TheLayoutSettingSaysWhatANewFileIs) {
+  std::string header;
+  SerializeLongTable(LongTable(), &header);
+  const struct {
+    const char* settings;
+    Layout layout;
+  } cases[] = {
+      {"", Layout::kDos},
+      {"[General]\r\nLayout=DOS\r\n", Layout::kDos},
+      {"[General]\r\nLayout=Long\r\n", Layout::kLong},
+      {"[General]\r\nLayout= LONG \r\n", Layout::kLong},
+      {"[General]\r\nLayout=longer\r\n", Layout::kDos},
+      {"[Other]\r\nLayout=Long\r\n", Layout::kDos},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    WriteSettings(c.settings);
+    CloseDataFile(state);
+    std::remove(state.data_file_name.c_str());
+    ASSERT_TRUE(ReopenDataFile(state).ok());
+    EXPECT_EQ(state.layout, c.layout);
+    EXPECT_EQ(state.record_count, 0);
+    EXPECT_TRUE(DataBytes() == (c.layout == Layout::kLong ? header : "")) << DataBytes().size();
+    // The new file takes sites in its layout.
+    Site site(Layout::kLong);
+    site.Text(Field::kSiteName) = "\xe6\x9d\xb1";  // 東
+    ASSERT_TRUE(WriteSite(state, 1, site).ok());
+    CloseDataFile(state);
+    ASSERT_TRUE(ReopenDataFile(state).ok());
+    EXPECT_EQ(state.layout, c.layout);
+    EXPECT_EQ(state.record_count, 1);
+  }
+
+  // A file that is there, even an empty one, is not laid out anew.
+  WriteSettings("[General]\r\nLayout=Long\r\n");
+  CloseDataFile(state);
+  WriteBytes(state.data_file_name, "");
+  ASSERT_TRUE(ReopenDataFile(state).ok());
+  EXPECT_EQ(state.layout, Layout::kDos);
+  EXPECT_EQ(DataBytes(), "");
+}
+
+// A long file of no sites that keeps tombstones is not removed as an empty
+// table is: they tell a merge what was deleted.
+TEST_F(NewFileLayoutTest, AnEmptyTableWithTombstonesIsKept) {
+  WriteSettings("[General]\r\nLayout=Long\r\n");
+  CloseDataFile(state);
+  std::remove(state.data_file_name.c_str());
+  ASSERT_TRUE(ReopenDataFile(state).ok());
+  Site site(Layout::kLong);
+  site.Text(Field::kSiteName) = "gone";
+  ASSERT_TRUE(WriteSite(state, 1, site).ok());
+  state.marks.Toggle(1);
+  ASSERT_TRUE(DeleteRecords(state, 0).rewrite.ok());
+  ASSERT_EQ(state.record_count, 0);
+  CloseAndRemoveDataFile(state);
+  EXPECT_TRUE(Exists(state.data_file_name));
+  ASSERT_TRUE(ReopenDataFile(state).ok());
+  EXPECT_EQ(state.long_table.tombstones.size(), 1u);
+
+  // Without tombstones it goes as an empty DOS file does.
+  CloseDataFile(state);
+  std::remove(state.data_file_name.c_str());
+  ASSERT_TRUE(ReopenDataFile(state).ok());
+  CloseAndRemoveDataFile(state);
+  EXPECT_FALSE(Exists(state.data_file_name));
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndSealed, OpenFileLayoutTest, ::testing::Values(false, true),

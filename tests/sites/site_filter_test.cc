@@ -2,7 +2,7 @@
 // case-blind comparison, the five fields, never the password), that no match
 // runs across two fields, and that narrowing as the user types gives the same
 // records as filtering afresh, also when keys are taken back and the table is
-// folded in steps.
+// folded in steps; the same over a long-field table, folded by Unicode.
 #include "sites/site_filter.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/long_table_fixture.h"
 #include "support/screen_fixture.h"
 
 namespace sites {
@@ -157,6 +158,74 @@ TEST(SiteFilterTest, LoadingAgainUsesTheNewTable) {
   filter.Load(Table({{"gamma"}, {"xyz"}, {"delta"}}));
   EXPECT_EQ(filter.text(), "a");
   EXPECT_EQ(filter.shown(), (std::vector<int16_t>{1, 3}));
+}
+
+// A long-field table in the state, as the program holds one.
+void HoldLong(SiteState& state, const std::vector<std::vector<std::string>>& sites) {
+  state.layout = Layout::kLong;
+  state.long_table = testing_support::MakeLongTable(sites);
+  state.record_count = static_cast<int16_t>(sites.size());
+}
+
+TEST(SiteFilterTest, LongTablesMatchByFoldedUnicode) {
+  SiteState state;
+  HoldLong(state, testing_support::ManyScriptSites());
+  SiteFilter filter;
+  filter.Load(state);
+  EXPECT_EQ(filter.layout(), Layout::kLong);
+  EXPECT_EQ(filter.total(), 5);
+  struct Case {
+    const char* text;
+    std::vector<int16_t> records;
+  };
+  const Case cases[] = {
+      {"ÉCOLE", {2}},  // stored from NFD, kept as NFC
+      {"ecole", {2}},
+      {"e\xCC\x81" "cole", {2}},  // typed in NFD
+      {"STRASSE", {4}},
+      {"銀行", {1}},
+      {"山田", {1}},  // user name
+      {"🍕", {3}},    // name and comment, one line
+      {"ÉLÈVE", {2}},
+      {"パスワード", {}},  // passwords are never searched
+      {"geheim", {}},
+      {"wegHTTPS", {}},  // no match across two fields
+      {"USER@EXAMPLE", {5}},
+      {"https://", {1, 2, 3, 4, 5}},
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", {5}},  // far into a long address
+  };
+  for (const Case& c : cases) EXPECT_EQ(Shown(filter, c.text), c.records) << c.text;
+}
+
+TEST(SiteFilterTest, LongTypingAndEditsAgreeWithAFreshFilter) {
+  SiteState state;
+  std::vector<std::vector<std::string>> sites;
+  for (int i = 0; i < 200; ++i)
+    sites.push_back({(i % 3 == 0 ? "Café " : "東京 ") + std::to_string(i), "https://x.example"});
+  HoldLong(state, sites);
+  SiteFilter typed;
+  typed.Load(state);
+  const auto agree = [&](const std::string& text) {
+    typed.SetText(text);
+    SiteFilter fresh;
+    fresh.Load(state);
+    fresh.SetText(text);
+    EXPECT_EQ(typed.shown(), fresh.shown()) << text;
+  };
+  for (const std::string text : {"C", "CA", "CAF", "CAFÉ", "CAFÉ 1", "CAFÉ", "東", "東京 1"})
+    agree(text);
+  // An edit of one site: the text kept applies to the site as it now is.
+  typed.SetText("cafe 3");
+  EXPECT_EQ(typed.shown(), (std::vector<int16_t>{4, 31, 34, 37, 40}));
+  Site edited = SiteFromLong(state.long_table.sites[3]);
+  edited.Text(Field::kSiteName) = "Tee 3";
+  state.long_table.sites[3] = LongFromSite(edited);
+  typed.FoldSite(4, edited);
+  typed.Refilter();
+  EXPECT_EQ(typed.shown(), (std::vector<int16_t>{31, 34, 37, 40}));
+  agree("cafe");
+  agree("TEE");
+  EXPECT_EQ(typed.shown(), (std::vector<int16_t>{4}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/cell_text.h"
 #include "toolkit/events.h"
 #include "toolkit/form.h"
 #include "toolkit/headless_backend.h"
@@ -132,6 +133,45 @@ TEST_F(ListBoxTest, ShowsEntriesFromOneCutAtTheWidth) {
   // The cell right of the list is the form's, not the list's.
   toolkit_.Refresh();
   EXPECT_EQ(backend_.screen().At(form_->top() + 2, form_->left() + 2 + kWidth).ch, ' ');
+}
+
+// UTF-8 lines (a long-field file's list): laid out in cells, wide
+// characters two cells, cut at the width with the cut mark in the last cell.
+TEST_F(ListBoxTest, Utf8LinesTakeTheirCellsAndShowWhereTheyAreCut) {
+  class Utf8Lines : public LineSource {
+   public:
+    std::vector<std::string> lines;
+    int LineCount() const override { return static_cast<int>(lines.size()); }
+    std::string_view Line(int n) override { return lines[static_cast<size_t>(n - 1)]; }
+    bool Utf8() const override { return true; }
+  } source;
+  source.lines = {
+      "東京 bank",                          // 9 cells
+      "a line much longer than the box",  // ASCII, cut
+      "漢字漢字漢字漢字漢字漢字",             // 24 cells: the 10th cell would halve one
+      "école and café",
+      std::string(kWidth, 'x'),           // exactly the width: no mark
+  };
+  selection_ = 1;
+  form_ = toolkit_.Open(std::make_unique<Form>(ListForm()));
+  form_->BindList(kList, &source, &selection_);
+  toolkit_.Refresh();
+  const Screen& screen = backend_.screen();
+  const auto row_utf8 = [&](int row) {
+    return screen.Utf8At(form_->top() + row, form_->left() + 2, kWidth);
+  };
+  EXPECT_EQ(row_utf8(1), "東京 bank" + std::string(kWidth - 9, ' '));
+  EXPECT_EQ(row_utf8(2), "a line much longer \u25BA");
+  EXPECT_EQ(row_utf8(3), "漢字漢字漢字漢字漢 \u25BA");
+  EXPECT_EQ(row_utf8(4), "école and café" + std::string(kWidth - 14, ' '));
+  EXPECT_EQ(row_utf8(5), std::string(kWidth, 'x'));
+  const Cell first = screen.At(form_->top() + 1, form_->left() + 2);
+  EXPECT_EQ(first.uni, U'東');
+  EXPECT_EQ(first.part, CellPart::kWideLeft);
+  EXPECT_EQ(screen.At(form_->top() + 1, form_->left() + 3).part, CellPart::kWideRight);
+  EXPECT_EQ(screen.At(form_->top() + 2, form_->left() + 1 + kWidth).ch, kCutMark);
+  // Nothing is drawn past the list's width.
+  EXPECT_EQ(screen.At(form_->top() + 3, form_->left() + 2 + kWidth).ch, ' ');
 }
 
 TEST_F(ListBoxTest, SelectedLineIsHighlighted) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sites/data_file.h"
+#include "support/long_table_fixture.h"
 #include "toolkit/keys.h"
 #include "view/view_screen.h"
 
@@ -331,6 +333,89 @@ TEST_F(SearchTest, FindFormSetsTheChoiceCodeAndKeepsTheString) {
   EXPECT_TRUE(Run([&] { answer = view::RunFindForm(ui, view); }));
   EXPECT_TRUE(offered);
   EXPECT_EQ(answer, 0);
+}
+
+// --- Long-field files -----------------------------------------------------------
+
+class LongSearchTest : public SearchTest {
+ protected:
+  LongSearchTest() {
+    sites::CloseDataFile(state);
+    testing_support::WriteBytes(
+        state.data_file_name, testing_support::LongTableBytes(testing_support::ManyScriptSites()));
+    EXPECT_TRUE(sites::ReopenDataFile(state).ok());
+    EXPECT_EQ(state.layout, sites::Layout::kLong);
+  }
+  // Runs the pass with Return on each of `showings` sites shown; the
+  // numbers shown and the summary line (UTF-8, "" when none came then).
+  void Pass(int mode, size_t showings, std::vector<int>* shown, std::string* summary) {
+    for (size_t i = 0; i < showings; ++i) {
+      backend.PushAction([this, shown] {
+        const std::string title = Title();
+        shown->push_back(title.empty() ? 0 : std::stoi(title.substr(16)));
+      });
+      backend.PushKey(tk::kKeyEnter);
+    }
+    backend.PushAction([this, summary] {
+      if (!ScreenHas("Search Complete")) return;
+      const std::string row = backend.screen().RowUtf8(11);
+      const size_t begin = row.find_first_not_of(" \u2502");
+      *summary = row.substr(begin, row.find_last_not_of(" \u2502") + 1 - begin);
+    });
+    backend.PushKey('x');
+    EXPECT_TRUE(Run([&] { view::SearchSites(ui, state, view, mode); }));
+    EXPECT_TRUE(backend.script_done());
+  }
+};
+
+TEST_F(LongSearchTest, PassesMatchWithoutCaseOrAccentsAndSumUp) {
+  const struct {
+    int mode;
+    std::string search;
+    std::vector<int> shown;
+    std::string summary;
+  } cases[] = {
+      {1, "ÉCOLE", {2}, "Found  1 matches containing 'ÉCOLE'"},
+      {1, "ecole  ", {2}, "Found  1 matches containing 'ecole'"},
+      {1, "STRASSE", {4}, "Found  1 matches containing 'STRASSE'"},
+      {2, "STRASSE", {4}, "Found  1 matches containing 'STRASSE'"},
+      {1, "銀行", {1}, "Found  1 matches containing '銀行'"},
+      {4, "山田", {1}, "Found  1 matches containing '山田'"},
+      {5, "GEHEIM", {4}, "Found  1 matches containing 'GEHEIM'"},  // passwords, as ever
+      {5, "パスワード", {1}, "Found  1 matches containing 'パスワード'"},
+      {6, "CAFE", {2}, "Found  1 matches containing 'CAFE'"},
+      {7, "🍕", {3}, "Found  1 matches containing '🍕'"},  // name and comment: once
+      {7, "example", {1, 2, 3, 4, 5}, "Found  5 matches containing 'example'"},
+      {3, "banco", {}, "Search string not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.search);
+    view.search_utf8 = c.search;
+    std::vector<int> shown;
+    std::string summary;
+    Pass(c.mode, c.shown.size(), &shown, &summary);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(summary, c.summary);
+    EXPECT_TRUE(toolkit.Windows().empty());
+  }
+}
+
+TEST_F(LongSearchTest, TheFormTakesUtf8AndTextTypedInNfdFindsStoredNfc) {
+  const std::string before = DataBytes();
+  int answer = 7;
+  backend.PushUtf8("E\xCC\x81" "COLE");
+  backend.PushKey(tk::kKeyEnter);
+  EXPECT_TRUE(Run([&] { answer = view::RunFindForm(ui, view, sites::Layout::kLong); }));
+  EXPECT_EQ(answer, view::kFindGo);
+  // The DOS string is not where a long file's goes.
+  EXPECT_EQ(view.search_string, platform::BlankBytes<35>());
+  std::vector<int> shown;
+  std::string summary;
+  Pass(1, 1, &shown, &summary);
+  EXPECT_EQ(shown, (std::vector<int>{2}));
+  // The field keeps what was typed in NFC.
+  EXPECT_EQ(summary, "Found  1 matches containing 'ÉCOLE'");
+  EXPECT_EQ(DataBytes(), before);  // a search changes nothing in the file
 }
 
 }  // namespace

@@ -38,6 +38,32 @@ TEST(WebAddressTest, SchemesOpenedAndRefused) {
   }
 }
 
+// A long-field site's address is UTF-8 already: it goes as it is, under
+// the same rules.
+TEST(WebAddressTest, Utf8AddressesOpenedAndRefused) {
+  struct Case {
+    const char* address;
+    const char* url;  // "" when refused
+    AddressRefusal refusal;
+  };
+  const Case cases[] = {
+      {"  https://\xd0\xbf\xd1\x80\xd0\xb8\xd0\xbc\xd0\xb5\xd1\x80.\xd1\x80\xd1\x84/ ",
+       "https://\xd0\xbf\xd1\x80\xd0\xb8\xd0\xbc\xd0\xb5\xd1\x80.\xd1\x80\xd1\x84/",
+       AddressRefusal::kNone},
+      {"\xe4\xbe\x8b\xe3\x81\x88.jp/\xe3\x83\x91\xe3\x82\xb9",
+       "https://\xe4\xbe\x8b\xe3\x81\x88.jp/\xe3\x83\x91\xe3\x82\xb9", AddressRefusal::kNone},
+      {"caf\xc3\xa9.example", "https://caf\xc3\xa9.example", AddressRefusal::kNone},
+      {"javascript:alert('\xe2\x98\xba')", "", AddressRefusal::kScheme},
+      {"  ", "", AddressRefusal::kBlank},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    const BrowsableAddress got = MakeBrowsableUtf8(c.address);
+    EXPECT_EQ(got.refusal, c.refusal);
+    EXPECT_EQ(got.url, c.url);
+  }
+}
+
 TEST(WebAddressTest, BrowserCommandsFromTheVariable) {
   using Commands = std::vector<std::vector<std::string>>;
   const std::string url = "https://x.example";

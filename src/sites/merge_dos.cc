@@ -1,0 +1,231 @@
+#include "sites/merge_dos.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "sites/merge_index.h"
+#include "sites/site_record.h"
+
+namespace sites {
+
+namespace {
+
+// A record's bytes, viewed in the table it lies in.
+std::string_view RecordView(std::span<const uint8_t> table, size_t i) {
+  return {reinterpret_cast<const char*>(table.data()) + i * kRecordSize, kRecordSize};
+}
+
+std::string_view FieldOf(std::string_view record, Field field) {
+  const FieldLayout at = LayoutOf(field);
+  return TrimTrailingSpaces(record.substr(static_cast<size_t>(at.offset),
+                                          static_cast<size_t>(at.width)));
+}
+
+struct SiteKey {
+  std::string_view name, address, user;
+  bool operator==(const SiteKey&) const = default;
+};
+
+SiteKey KeyOf(std::string_view record) {
+  return {FieldOf(record, Field::kSiteName), FieldOf(record, Field::kAddress),
+          FieldOf(record, Field::kUsername)};
+}
+
+uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>()(text); }
+
+uint64_t KeyHashOf(const SiteKey& k) {
+  return (HashOf(k.name) * 0x9E3779B97F4A7C15ull + HashOf(k.address)) * 0x9E3779B97F4A7C15ull +
+         HashOf(k.user);
+}
+
+constexpr uint32_t kEnd = MergeIndex::kNone;
+
+// One exact record: how often each file holds it, and how often the merge
+// keeps it.
+struct Value {
+  std::string_view record;
+  int base = 0, ours = 0, theirs = 0;
+  int kept = 0, emitted = 0;
+  uint32_t group = 0;
+  uint32_t next_in_group = kEnd;
+};
+
+// The records of one site (name, address, user name).
+struct KeyGroup {
+  SiteKey key;
+  uint32_t first_value = kEnd;
+  // Theirs' records of this site in their order, linked through
+  // next_theirs[], and the next one not looked at yet.
+  uint32_t first_theirs = kEnd, last_theirs = kEnd, cursor = kEnd;
+  bool chosen = false;  // both sides changed the group differently
+  int dropped = 0, taken = 0, kept = 0;
+  bool listed = false;
+};
+
+}  // namespace
+
+DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> theirs,
+                        const std::span<const uint8_t>* base) {
+  const size_t n_ours = ours.size() / kRecordSize;
+  const size_t n_theirs = theirs.size() / kRecordSize;
+  const size_t n_base = base ? base->size() / kRecordSize : 0;
+  const size_t most = n_ours + n_theirs + n_base;
+  std::vector<Value> values;
+  std::vector<KeyGroup> groups;
+  values.reserve(most);
+  groups.reserve(most);
+  MergeIndex value_index(most), group_index(most);
+  std::vector<uint32_t> ours_value(n_ours), theirs_value(n_theirs);
+  std::vector<uint64_t> hashes, key_hashes;
+  const auto count = [&](std::span<const uint8_t> table, size_t n, int Value::*side,
+                         uint32_t* value_of) {
+    // The hashes first, so that each lookup's slot is asked for well before
+    // it is needed.
+    constexpr size_t kAhead = 16;
+    hashes.resize(n);
+    key_hashes.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      hashes[i] = HashOf(RecordView(table, i));
+      key_hashes[i] = KeyHashOf(KeyOf(RecordView(table, i)));
+    }
+    for (size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) {
+        value_index.Prefetch(hashes[i + kAhead]);
+        group_index.Prefetch(key_hashes[i + kAhead]);
+      }
+      const std::string_view record = RecordView(table, i);
+      bool added = false;
+      const uint32_t v = value_index.FindOrAdd(
+          hashes[i], [&](uint32_t e) { return values[e].record == record; },
+          static_cast<uint32_t>(values.size()), &added);
+      if (added) {
+        values.push_back({record});
+        const SiteKey key = KeyOf(record);
+        bool new_group = false;
+        const uint32_t g = group_index.FindOrAdd(
+            key_hashes[i], [&](uint32_t e) { return groups[e].key == key; },
+            static_cast<uint32_t>(groups.size()), &new_group);
+        if (new_group) groups.push_back({key});
+        values[v].group = g;
+        values[v].next_in_group = groups[g].first_value;
+        groups[g].first_value = v;
+      }
+      ++(values[v].*side);
+      if (value_of) value_of[i] = v;
+    }
+  };
+  count(ours, n_ours, &Value::ours, ours_value.data());
+  count(theirs, n_theirs, &Value::theirs, theirs_value.data());
+  if (base) count(*base, n_base, &Value::base, nullptr);
+  std::vector<uint32_t> next_theirs(n_theirs, kEnd);
+  for (size_t i = 0; i < n_theirs; ++i) {
+    KeyGroup& group = groups[values[theirs_value[i]].group];
+    const auto at = static_cast<uint32_t>(i);
+    if (group.first_theirs == kEnd) {
+      group.first_theirs = group.cursor = at;
+    } else {
+      next_theirs[group.last_theirs] = at;
+    }
+    group.last_theirs = at;
+  }
+
+  // The three-way rule on each record's count, and on each key's group of
+  // records to tell a choice from a clean change.
+  size_t total = 0;
+  for (KeyGroup& group : groups) {
+    bool ours_same = true, theirs_same = true, both_same = true;
+    for (uint32_t v = group.first_value; v != kEnd; v = values[v].next_in_group) {
+      Value& c = values[v];
+      ours_same &= c.ours == c.base;
+      theirs_same &= c.theirs == c.base;
+      both_same &= c.ours == c.theirs;
+      if (c.ours == c.theirs || c.theirs == c.base) {
+        c.kept = c.ours;
+      } else if (c.ours == c.base) {
+        c.kept = c.theirs;
+      } else {
+        c.kept = std::max(c.ours, c.theirs);
+      }
+      group.kept += c.kept;
+    }
+    group.chosen = !ours_same && !theirs_same && !both_same;
+    total += static_cast<size_t>(group.kept);
+  }
+
+  DosMerge merge;
+  // Exactly its size at once: a sealed table's text is not left behind in
+  // memory a growing string let go of.
+  merge.records.reserve(total * kRecordSize);
+  std::vector<uint32_t> order;  // groups in the order of their first record
+  std::vector<uint32_t> out;    // each merged record's group
+  out.reserve(total);
+  const auto take = [&](uint32_t v) {
+    ++values[v].emitted;
+    merge.records.append(values[v].record);
+    out.push_back(values[v].group);
+  };
+  const auto list = [&](uint32_t g) {
+    if (groups[g].listed) return;
+    groups[g].listed = true;
+    order.push_back(g);
+  };
+  // Ours' records in order, a dropped one giving its place to theirs'
+  // version of the same site, then the rest of theirs'.
+  for (size_t i = 0; i < n_ours; ++i) {
+    const uint32_t v = ours_value[i];
+    const uint32_t g = values[v].group;
+    KeyGroup& group = groups[g];
+    list(g);
+    if (values[v].emitted < values[v].kept) {
+      take(v);
+      continue;
+    }
+    ++group.dropped;
+    for (; group.cursor != kEnd; group.cursor = next_theirs[group.cursor]) {
+      const uint32_t t = theirs_value[group.cursor];
+      if (values[t].emitted < values[t].kept) {
+        take(t);
+        ++group.taken;
+        group.cursor = next_theirs[group.cursor];
+        break;
+      }
+    }
+  }
+  for (size_t i = 0; i < n_theirs; ++i) {
+    const uint32_t v = theirs_value[i];
+    list(values[v].group);
+    if (values[v].emitted < values[v].kept) {
+      take(v);
+      ++groups[values[v].group].taken;
+    }
+  }
+
+  // Kept twice where the other file brought a version of its own; a group
+  // that only this file holds twice is the user's already.
+  const auto twice = [](const KeyGroup& g) { return g.chosen && g.kept > 1 && g.taken > 0; };
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (twice(groups[out[i]])) merge.marked.push_back(static_cast<int>(i) + 1);
+  }
+  MergeSummary& s = merge.summary;
+  for (const uint32_t g : order) {
+    const KeyGroup* group = &groups[g];
+    const std::string name = platform::Cp437ToUtf8(group->key.name);
+    if (twice(*group)) {
+      ++s.kept_twice;
+      s.notes.push_back(name + ": changed on both sides; both versions kept and marked");
+      continue;
+    }
+    if (group->chosen && group->kept == 1) {
+      s.notes.push_back(name + ": changed on one side, deleted on the other; the change kept");
+    }
+    const int changed = std::min(group->dropped, group->taken);
+    s.changed += changed;
+    s.added += group->taken - changed;
+    s.deleted += group->dropped - changed;
+  }
+  return merge;
+}
+
+}  // namespace sites

@@ -1,0 +1,64 @@
+// The one case-blind text test of the search and of the site list's filter:
+// both sides are folded alike, then a plain substring test. How a text folds
+// depends on the layout it comes from:
+//
+//  - DOS (code page 437 bytes): trailing spaces dropped, a-z and the seven
+//    lower-case letters code page 437 also has in upper case upper-cased,
+//    every other byte kept as it is. Exactly the old rules, byte for byte.
+//  - Long (UTF-8 in NFC): full Unicode case folding with accents dropped
+//    (platform::CaseFold with strip_marks), so "ÉCOLE" finds "école",
+//    "STRASSE" finds "Straße", and text typed in NFD finds stored NFC. The
+//    search text's trailing spaces are dropped as in the DOS rules.
+//
+// UTF-8 folds to UTF-8, so a byte-wise substring test finds only whole
+// characters; a control character never appears in either side, so a 0
+// byte may separate fields in a folded table (site_filter.h).
+#pragma once
+
+#include <cstddef>
+#include <memory_resource>
+#include <string>
+#include <string_view>
+
+#include "sites/site.h"
+
+namespace sites {
+
+// Upper-cases DOS text in place, exactly as platform::UpperCp437 does, a
+// word at a time for the common ASCII case.
+void FoldDosInPlace(char* text, size_t size);
+
+// Appends the folded form of one long field (UTF-8) to `out`. An ASCII
+// text folds without a library call: its fold is its lower case.
+void AppendLongFold(std::string_view utf8, std::pmr::string& out);
+void AppendLongFold(std::string_view utf8, std::string& out);
+
+// The folded form of a search or filter text of the layout, its trailing
+// spaces dropped: what is looked for.
+std::string FoldedNeedle(Layout layout, std::string_view text);
+
+// A text to look for, folded once, tested against any number of fields.
+class TextMatcher {
+ public:
+  TextMatcher(Layout layout, std::string_view text)
+      : layout_(layout), needle_(FoldedNeedle(layout, text)) {}
+  TextMatcher(const TextMatcher&) = delete;
+  TextMatcher& operator=(const TextMatcher&) = delete;
+  // The folded copies may be a sealed file's text.
+  ~TextMatcher();
+
+  Layout layout() const { return layout_; }
+  // Folded, trailing spaces dropped; empty when the text was only spaces.
+  const std::string& needle() const { return needle_; }
+  // Whether `field` (a field's text as the layout keeps it: DOS bytes with
+  // or without their padding, or long UTF-8) holds the text. An empty
+  // needle is held by every field.
+  bool FoundIn(std::string_view field) const;
+
+ private:
+  Layout layout_;
+  std::string needle_;
+  mutable std::string folded_;  // the field last tested, folded
+};
+
+}  // namespace sites
