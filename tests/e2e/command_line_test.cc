@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
@@ -492,9 +493,24 @@ TEST_F(TerminalCommandTest, AtATerminalThePassphraseIsAskedUnseenAndDeleteAsks) 
     Type(ShellQuote(LV_EXE) + " " + arguments + "; echo \"status=$?\"");
     Press("Enter");
   };
+  // Answers the next ask of `prompt`: the one after those already answered,
+  // counted in the whole history, so that an earlier one on the screen is
+  // never taken for it.
+  std::map<std::string, int> asked;
   const auto answer = [&](const std::string& prompt, const std::string& text) {
-    if (!tmux.WaitFor(prompt, std::chrono::milliseconds(15000))) {
-      return ::testing::AssertionFailure() << "no \"" << prompt << "\":\n" << tmux.Capture();
+    const int n = ++asked[prompt];
+    const auto count = [&] {
+      const std::string history = tmux.CaptureHistory();
+      int seen = 0;
+      for (size_t at = history.find(prompt); at != std::string::npos;
+           at = history.find(prompt, at + 1)) {
+        ++seen;
+      }
+      return seen;
+    };
+    if (!PollUntil([&] { return count() >= n; }, std::chrono::milliseconds(15000))) {
+      return ::testing::AssertionFailure() << "no \"" << prompt << "\" #" << n << ":\n"
+                                           << tmux.CaptureHistory();
     }
     Type(text);
     Press("Enter");
