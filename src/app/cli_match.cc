@@ -1,5 +1,7 @@
 #include "app/cli_match.h"
 
+#include <string.h>
+
 #include <charconv>
 #include <optional>
 
@@ -60,24 +62,29 @@ bool WithinSearchedField(size_t at, size_t size) {
 std::vector<int> DosSitesHolding(sites::SiteState& state, std::string_view needle) {
   std::vector<int> found;
   std::vector<char> folded;
-  platform::IgnoreError(
-      sites::ForEachTableBlock(state, state.record_count,
-                               [&](int first, std::span<const uint8_t> records) {
-                                 folded.assign(records.begin(), records.end());
-                                 sites::FoldDosInPlace(folded.data(), folded.size());
-                                 const std::string_view block(folded.data(), folded.size());
-                                 for (size_t at = block.find(needle); at != std::string_view::npos;
-                                      at = block.find(needle, at + 1)) {
-                                   const size_t record = at / sites::kRecordSize;
-                                   if (!WithinSearchedField(at % sites::kRecordSize, needle.size()))
-                                     continue;
-                                   found.push_back(first + static_cast<int>(record));
-                                   // On to the next record.
-                                   at = (record + 1) * sites::kRecordSize - 1;
-                                 }
-                                 return true;
-                               }),
-      "a block that cannot be read holds no site the text is in");
+  const auto search_block = [&](int first, std::span<const uint8_t> records) {
+    folded.assign(records.begin(), records.end());
+    sites::FoldDosInPlace(folded.data(), folded.size());
+    // memmem: glibc's search takes many bytes a step, where
+    // string_view::find tests each one.
+    const char* const begin = folded.data();
+    const char* const end = begin + folded.size();
+    for (const char* at = begin; at < end;) {
+      const void* hit = memmem(at, static_cast<size_t>(end - at), needle.data(), needle.size());
+      if (hit == nullptr) break;
+      const auto offset = static_cast<size_t>(static_cast<const char*>(hit) - begin);
+      const size_t record = offset / sites::kRecordSize;
+      if (WithinSearchedField(offset % sites::kRecordSize, needle.size())) {
+        found.push_back(first + static_cast<int>(record));
+        at = begin + (record + 1) * sites::kRecordSize;  // on to the next record
+      } else {
+        at = static_cast<const char*>(hit) + 1;
+      }
+    }
+    return true;
+  };
+  platform::IgnoreError(sites::ForEachTableBlock(state, state.record_count, search_block),
+                        "a block that cannot be read holds no site the text is in");
   platform::WipeMemory(folded.data(), folded.size());
   return found;
 }
