@@ -38,6 +38,9 @@ bool ReadPassword(std::string* password, const ScriptIo& io) {
     return true;
   }
   password->clear();
+  // Room for the longest at once: a string that grew would leave copies of
+  // the password behind in the memory it gave back.
+  password->reserve(kMaxPasswordInput);
   for (;;) {
     char c = 0;
     const ssize_t got = read(STDIN_FILENO, &c, 1);

@@ -1,12 +1,13 @@
 #include "app/cli_match.h"
 
-#include <array>
+#include <string.h>
+
 #include <charconv>
 #include <optional>
 
 #include "platform/cp437.h"
 #include "platform/secure_memory.h"
-#include "platform/unicode_text.h"
+#include "sites/site_matcher.h"
 #include "sites/site_table.h"
 #include "sites/table_block.h"
 
@@ -14,36 +15,20 @@ namespace app {
 
 namespace {
 
-std::string_view WithoutTrailingSpaces(std::string_view text) {
-  const size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
-
-// Long text folded; ASCII, which most fields are, without utf8proc's
-// round trip (its fold is the small letters).
-std::string FoldedLong(std::string_view utf8) {
-  std::string folded(utf8);
-  for (char& c : folded) {
-    if (static_cast<unsigned char>(c) >= 0x80) return platform::CaseFold(utf8, true);
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
-
-// Text folded as the layout's comparisons fold it; nothing for a text a DOS
-// field cannot hold.
-std::optional<std::string> FoldedNeedle(sites::Layout layout, std::string_view utf8) {
-  utf8 = WithoutTrailingSpaces(utf8);
-  if (layout == sites::Layout::kLong) return FoldedLong(utf8);
+// The search's needle (sites/site_matcher.h) for UTF-8 text; nothing for a
+// text a DOS field cannot hold.
+std::optional<std::string> Needle(sites::Layout layout, std::string_view utf8) {
+  if (layout == sites::Layout::kLong) return sites::FoldedNeedle(layout, utf8);
   const std::optional<std::string> cp437 = platform::Utf8ToCp437(utf8);
   if (!cp437) return std::nullopt;
-  return platform::UpperCp437(*cp437);
+  return sites::FoldedNeedle(layout, *cp437);
 }
 
-// A site's field folded the same way (a DOS field is CP437 already).
-std::string FoldedField(const sites::Site& site, sites::Field field) {
-  if (site.layout == sites::Layout::kLong) return FoldedLong(site.Text(field));
-  return platform::UpperCp437(site.Text(field));
+// A long site's field folded as its needle is.
+std::string FoldedLongField(const sites::Site& site, sites::Field field) {
+  std::string folded;
+  sites::AppendLongFold(site.Text(field), folded);
+  return folded;
 }
 
 std::optional<int> SiteNumber(const std::string& word, int count) {
@@ -63,9 +48,8 @@ bool WithinSearchedField(size_t at, size_t size) {
   for (const sites::Field field : sites::kAllFields) {
     if (field == sites::Field::kPassword) continue;
     const auto [offset, width] = sites::LayoutOf(field);
-    if (at >= static_cast<size_t>(offset) && at + size <= static_cast<size_t>(offset) + static_cast<size_t>(width)) {
-      return true;
-    }
+    const auto begin = static_cast<size_t>(offset);
+    if (at >= begin && at + size <= begin + static_cast<size_t>(width)) return true;
   }
   return false;
 }
@@ -74,46 +58,33 @@ bool WithinSearchedField(size_t at, size_t size) {
 // folded in place and searched as a whole, and a hit counts when it lies
 // within one searched field. Since the needle ends in a character other
 // than a space, a hit within a field's full width lies within its text, so
-// this is the search's comparison (sites::FieldContains), at the speed of
-// one pass over the table.
+// this is the search's comparison, at the speed of one pass over the table.
 std::vector<int> DosSitesHolding(sites::SiteState& state, std::string_view needle) {
-  std::array<char, 256> fold{};
-  for (int b = 0; b < 256; ++b) {
-    fold[static_cast<size_t>(b)] = static_cast<char>(platform::UpperCp437(static_cast<uint8_t>(b)));
-  }
   std::vector<int> found;
   std::vector<char> folded;
-  platform::IgnoreError(
-      sites::ForEachTableBlock(state, state.record_count,
-                               [&](int first, std::span<const uint8_t> records) {
-                                 folded.resize(records.size());
-                                 // ASCII letters in a loop the compiler makes vector code of; a
-                                 // block with bytes past ASCII (the accented letters) goes again
-                                 // through the whole table.
-                                 uint8_t high = 0;
-                                 for (size_t i = 0; i < records.size(); ++i) {
-                                   const uint8_t c = records[i];
-                                   high |= c;
-                                   folded[i] = static_cast<char>(
-                                       c - (static_cast<uint8_t>(c - 'a') < 26 ? 'a' - 'A' : 0));
-                                 }
-                                 if ((high & 0x80) != 0) {
-                                   for (size_t i = 0; i < records.size(); ++i)
-                                     folded[i] = fold[records[i]];
-                                 }
-                                 const std::string_view block(folded.data(), folded.size());
-                                 for (size_t at = block.find(needle); at != std::string_view::npos;
-                                      at = block.find(needle, at + 1)) {
-                                   const size_t record = at / sites::kRecordSize;
-                                   if (!WithinSearchedField(at % sites::kRecordSize, needle.size()))
-                                     continue;
-                                   found.push_back(first + static_cast<int>(record));
-                                   // On to the next record.
-                                   at = (record + 1) * sites::kRecordSize - 1;
-                                 }
-                                 return true;
-                               }),
-      "a block that cannot be read holds no site the text is in");
+  const auto search_block = [&](int first, std::span<const uint8_t> records) {
+    folded.assign(records.begin(), records.end());
+    sites::FoldDosInPlace(folded.data(), folded.size());
+    // memmem: glibc's search takes many bytes a step, where
+    // string_view::find tests each one.
+    const char* const begin = folded.data();
+    const char* const end = begin + folded.size();
+    for (const char* at = begin; at < end;) {
+      const void* hit = memmem(at, static_cast<size_t>(end - at), needle.data(), needle.size());
+      if (hit == nullptr) break;
+      const auto offset = static_cast<size_t>(static_cast<const char*>(hit) - begin);
+      const size_t record = offset / sites::kRecordSize;
+      if (WithinSearchedField(offset % sites::kRecordSize, needle.size())) {
+        found.push_back(first + static_cast<int>(record));
+        at = begin + (record + 1) * sites::kRecordSize;  // on to the next record
+      } else {
+        at = static_cast<const char*>(hit) + 1;
+      }
+    }
+    return true;
+  };
+  platform::IgnoreError(sites::ForEachTableBlock(state, state.record_count, search_block),
+                        "a block that cannot be read holds no site the text is in");
   platform::WipeMemory(folded.data(), folded.size());
   return found;
 }
@@ -122,16 +93,19 @@ std::vector<int> DosSitesHolding(sites::SiteState& state, std::string_view needl
 
 std::vector<int> SitesHolding(sites::SiteState& state, std::string_view utf8_text) {
   std::vector<int> found;
-  const std::optional<std::string> needle = FoldedNeedle(state.layout, utf8_text);
+  const std::optional<std::string> needle = Needle(state.layout, utf8_text);
   if (!needle) return found;
+  if (needle->empty()) {
+    for (int n = 1; n <= state.record_count; ++n) found.push_back(n);
+    return found;
+  }
   if (state.layout == sites::Layout::kDos) return DosSitesHolding(state, *needle);
   platform::IgnoreError(
       sites::ForEachSite(state, state.record_count,
                          [&](int n, const sites::Site& site) {
-                           for (int f = 0; f < sites::kFieldCount; ++f) {
-                             const auto field = static_cast<sites::Field>(f);
+                           for (const sites::Field field : sites::kAllFields) {
                              if (field == sites::Field::kPassword) continue;
-                             if (FoldedField(site, field).find(*needle) != std::string::npos) {
+                             if (FoldedLongField(site, field).find(*needle) != std::string::npos) {
                                found.push_back(n);
                                break;
                              }
@@ -149,7 +123,7 @@ SiteChoice ChooseSite(sites::SiteState& state, const std::string& utf8_word, boo
     choice.was_number = true;
     return choice;
   }
-  const std::optional<std::string> needle = FoldedNeedle(state.layout, utf8_word);
+  const std::optional<std::string> needle = Needle(state.layout, utf8_word);
   if (!needle || needle->empty()) return choice;
   std::vector<int> whole;
   std::vector<int> part;
@@ -174,9 +148,7 @@ SiteChoice ChooseSite(sites::SiteState& state, const std::string& utf8_word, boo
                 const std::string_view field(reinterpret_cast<const char*>(at),
                                              sites::FieldWidth(sites::Field::kSiteName));
                 name.assign(sites::TrimTrailingSpaces(field));
-                for (char& c : name) {
-                  c = static_cast<char>(platform::UpperCp437(static_cast<uint8_t>(c)));
-                }
+                sites::FoldDosInPlace(name.data(), name.size());
                 weigh(first + i, name);
               }
               return true;
@@ -184,12 +156,13 @@ SiteChoice ChooseSite(sites::SiteState& state, const std::string& utf8_word, boo
         "a site that cannot be read is no site the word names");
     platform::WipeString(name);
   } else {
-    platform::IgnoreError(sites::ForEachSite(state, state.record_count,
-                                             [&](int n, const sites::Site& site) {
-                                               weigh(n, FoldedField(site, sites::Field::kSiteName));
-                                               return true;
-                                             }),
-                          "a long table is read from memory");
+    platform::IgnoreError(
+        sites::ForEachSite(state, state.record_count,
+                           [&](int n, const sites::Site& site) {
+                             weigh(n, FoldedLongField(site, sites::Field::kSiteName));
+                             return true;
+                           }),
+        "a long table is read from memory");
   }
   const std::vector<int>& fits = whole.empty() ? part : whole;
   if (fits.size() == 1) {

@@ -10,9 +10,9 @@ namespace app {
 
 namespace {
 
-constexpr std::string_view kCaptions[sites::kFieldCount] = {
-    "Name:", "Address:", "Type:", "User:", "Password:", "Comment:"};
-constexpr size_t kCaptionWidth = 9;
+// The captions of the record view ("Name Of Site:" the longest), one space
+// after the longest.
+constexpr size_t kCaptionWidth = 14;
 
 void AppendCaptioned(std::string& out, std::string_view caption, const std::string& text) {
   out += caption;
@@ -36,7 +36,7 @@ int RunShow(sites::SiteState& state, int number, const ScriptOptions& options, c
     for (int f = 0; f < sites::kFieldCount; ++f) {
       const auto field = static_cast<sites::Field>(f);
       if (field == sites::Field::kPassword) continue;
-      AppendCaptioned(out, kCaptions[f], shown.site.Utf8(field));
+      AppendCaptioned(out, sites::FieldLabel(field), shown.site.Utf8(field));
     }
   }
   io.output->write(out.data(), static_cast<std::streamsize>(out.size()));

@@ -70,6 +70,11 @@ Status OpenFileForReading(const std::string& path, int* out_fd, uint64_t* length
   return Status();
 }
 
+Status ReadOnlyRefusal(const std::string& path) {
+  return Status::Failure(ErrorKind::kSystem, EBADF,
+                         FileNameForDisplay(path) + ": opened for reading only");
+}
+
 Status CopyDescriptorTo(int fd, uint64_t length, OutputSink& sink, const std::string& subject) {
   std::string block(256 * 1024, '\0');
   for (uint64_t offset = 0; offset < length;) {

@@ -25,6 +25,8 @@ Status OpenHeldFile(const std::string& path, bool create, int* fd, uint64_t* len
 // the file is touched, since the holder may be writing its work file.
 Status OpenFileForReading(const std::string& path, int* fd, uint64_t* length,
                           bool* held_elsewhere);
+// What a change to a file opened that way fails with.
+Status ReadOnlyRefusal(const std::string& path);
 
 // The first `length` bytes of an open file into a sink, in large pieces.
 Status CopyDescriptorTo(int fd, uint64_t length, OutputSink& sink, const std::string& subject);

@@ -36,6 +36,7 @@ RecordFile::~RecordFile() {
 Status RecordFile::Open(const std::string& path) {
   IgnoreError(Close(), "opening another file: the old one has nothing unwritten");
   path_ = path;
+  for_reading_ = false;
   Status opened = OpenHeldFile(path, true, &fd_, &length_);
   if (opened.ok()) NoteSeen();
   return opened;
@@ -44,6 +45,7 @@ Status RecordFile::Open(const std::string& path) {
 Status RecordFile::OpenForReading(const std::string& path, bool* held_elsewhere) {
   IgnoreError(Close(), "opening another file: the old one has nothing unwritten");
   path_ = path;
+  for_reading_ = true;
   Status opened = OpenFileForReading(path, &fd_, &length_, held_elsewhere);
   if (opened.ok()) NoteSeen();
   return opened;
@@ -88,6 +90,7 @@ Status RecordFile::Close() {
 }
 
 Status RecordFile::CloseAndRemove() {
+  if (for_reading_) return Close();
   if (fd_ < 0) return Status();
   // Removed while still locked, so that no other copy can have opened it.
   Status removed = RemoveHeldFile(fd_, path_, seen_);
@@ -135,6 +138,7 @@ Status RecordFile::ReadRecords(uint64_t first, uint64_t count, std::span<char> d
 
 Status RecordFile::WriteRecord(uint64_t n, std::span<const char> buffer) {
   if (Status s = CheckOpen(); !s.ok()) return s;
+  if (for_reading_) return ReadOnlyRefusal(path_);
   if (n < 1 || buffer.size() < record_size_) return Status::FromErrno(EINVAL, path_);
   const uint64_t offset = (n - 1) * record_size_;
   const int error = sys::WriteAll(fd_, buffer.data(), record_size_, offset, true);
@@ -156,6 +160,7 @@ Status RecordFile::Flush() {
 
 Status RecordFile::Replace(const std::function<bool(OutputSink&)>& write,
                            uint64_t expected_length) {
+  if (for_reading_) return ReadOnlyRefusal(path_);
   return ReplaceRecordFile(*this, write, expected_length);
 }
 

@@ -44,7 +44,8 @@ class RecordFile : public RecordStore {
   Status Open(const std::string& path);
   // Opens an existing file for reading only (OpenFileForReading in
   // held_file.h: a shared lock, or none while another copy holds the file,
-  // which *held_elsewhere then says). Writes and replacements fail.
+  // which *held_elsewhere then says). Writes and replacements fail, and
+  // CloseAndRemove only closes.
   Status OpenForReading(const std::string& path, bool* held_elsewhere);
   // Takes up the file now under the name: opens it (created when missing)
   // and locks it before letting the held one go, so that on any failure the
@@ -120,6 +121,7 @@ class RecordFile : public RecordStore {
   uint64_t length_ = 0;
   HeldFileSeen seen_;  // the held file as this object last saw it
   uint64_t version_ = 0;
+  bool for_reading_ = false;  // opened by OpenForReading
 };
 
 }  // namespace platform

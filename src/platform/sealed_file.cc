@@ -198,6 +198,7 @@ Status SealedFile::CheckCurrent(bool* replaced) {
 }
 
 Status SealedFile::CloseAndRemove() {
+  if (for_reading_) return Close();
   if (fd_ < 0) return Status();
   // Removed while still locked, so that no other copy can have opened it.
   Status removed = RemoveHeldFile(fd_, path_, seen_);
@@ -308,6 +309,7 @@ Status SealedFile::ReadRecords(uint64_t first, uint64_t count, std::span<char> d
 
 Status SealedFile::WriteRecord(uint64_t n, std::span<const char> buffer) {
   if (Status s = CheckUnsealed(); !s.ok()) return s;
+  if (for_reading_) return ReadOnlyRefusal(path_);
   if (n < 1 || buffer.size() < kRecordSize) return Status::FromErrno(EINVAL, path_);
   const uint64_t offset = (n - 1) * kRecordSize;
   const uint64_t length = std::max(record_bytes_, offset + kRecordSize);
@@ -324,6 +326,7 @@ Status SealedFile::WriteRecord(uint64_t n, std::span<const char> buffer) {
 Status SealedFile::Replace(const std::function<bool(OutputSink&)>& write,
                            uint64_t expected_length) {
   if (Status s = CheckUnsealed(); !s.ok()) return s;
+  if (for_reading_) return ReadOnlyRefusal(path_);
   SecureSink sink(expected_length, std::move(spare_), record_bytes_);
   const bool completed = write(sink);
   // Too many bytes make the writer stop too; that is a wrong length.
@@ -343,6 +346,7 @@ Status SealedFile::Replace(const std::function<bool(OutputSink&)>& write,
 
 Status SealedFile::ChangePassphrase(const SecureBytes& new_passphrase) {
   if (Status s = CheckUnsealed(); !s.ok()) return s;
+  if (for_reading_) return ReadOnlyRefusal(path_);
   const SealHeader header = NewSealHeader(policy_);
   SecureBytes key;
   if (Status s = DeriveSealKey(new_passphrase, header, &key); !s.ok()) return s;

@@ -32,7 +32,8 @@ class SealedFile : public RecordStore {
   // file is never changed by opening.
   Status Open(const std::string& path);
   // The same for reading only (RecordFile::OpenForReading): a shared lock,
-  // or none while another copy holds the file (*held_elsewhere). Changes fail.
+  // or none while another copy holds the file (*held_elsewhere). Changes
+  // fail, and CloseAndRemove only closes.
   Status OpenForReading(const std::string& path, bool* held_elsewhere);
   // Derives the key and decrypts the table. kWrongPassphrase leaves the file
   // open and sealed, ready for another try; kRefused says the passphrase was

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
@@ -90,8 +91,8 @@ TEST_F(CommandLineTest, FindListAndShowPrintUtf8AndSayFoundOrNot) {
       {"--find pw-git S.DAT", 1, ""},
       {"--find \u6f22 S.DAT", 1, ""},
       {"--show 3 S.DAT", 0,
-       Lines({"Number:  3", "Name:    Gitlab", "Address: https://gitlab.com", "Type:    code",
-              "User:    bert", "Comment: m\u00fcnchen"})},
+       Lines({"Number:       3", "Name Of Site: Gitlab", "Address:      https://gitlab.com",
+              "Type Of Site: code", "Username:     bert", "Comment:      m\u00fcnchen"})},
       // A whole name first, then a part of one; the password only when asked,
       // exactly, with no line end on a pipe.
       {"--show github --field password S.DAT", 0, "pw-github"},
@@ -492,9 +493,24 @@ TEST_F(TerminalCommandTest, AtATerminalThePassphraseIsAskedUnseenAndDeleteAsks) 
     Type(ShellQuote(LV_EXE) + " " + arguments + "; echo \"status=$?\"");
     Press("Enter");
   };
+  // Answers the next ask of `prompt`: the one after those already answered,
+  // counted in the whole history, so that an earlier one on the screen is
+  // never taken for it.
+  std::map<std::string, int> asked;
   const auto answer = [&](const std::string& prompt, const std::string& text) {
-    if (!tmux.WaitFor(prompt, std::chrono::milliseconds(15000))) {
-      return ::testing::AssertionFailure() << "no \"" << prompt << "\":\n" << tmux.Capture();
+    const int n = ++asked[prompt];
+    const auto count = [&] {
+      const std::string history = tmux.CaptureHistory();
+      int seen = 0;
+      for (size_t at = history.find(prompt); at != std::string::npos;
+           at = history.find(prompt, at + 1)) {
+        ++seen;
+      }
+      return seen;
+    };
+    if (!PollUntil([&] { return count() >= n; }, std::chrono::milliseconds(15000))) {
+      return ::testing::AssertionFailure() << "no \"" << prompt << "\" #" << n << ":\n"
+                                           << tmux.CaptureHistory();
     }
     Type(text);
     Press("Enter");

@@ -9,6 +9,7 @@
 
 #include "platform/child_process.h"
 #include "platform/fault_injection.h"
+#include "platform/output_sink.h"
 #include "platform/work_file.h"
 #include "support/common/temp_dir.h"
 
@@ -189,6 +190,12 @@ TEST(RecordFileTest, OpenForReadingReadsBesideTheHolderAndChangesNothing) {
     ASSERT_TRUE(reader.ReadRecord(2, second).ok());
     EXPECT_EQ(second, Record('b'));
     EXPECT_FALSE(reader.WriteRecord(1, Record('x')).ok());
+    // A replacement would rename a new file over the holder's.
+    const Status replaced = reader.Replace([](OutputSink&) { return true; }, 0);
+    EXPECT_FALSE(replaced.ok());
+    EXPECT_NE(replaced.message().find("opened for reading only"), std::string::npos);
+    EXPECT_TRUE(reader.CloseAndRemove().ok());
+    EXPECT_TRUE(Exists(path));
     EXPECT_TRUE(Exists(dir.File(kWorkFileName)));
   }
   RecordFile reader;

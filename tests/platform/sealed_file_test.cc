@@ -178,6 +178,27 @@ TEST_F(SealedFileTest, TheProgramsOwnSettingsRefuseWeakFilesAndOpenTheirOwn) {
   EXPECT_EQ(ReadAll(file), records);
 }
 
+// A reader beside the holder: the table as the file holds it, and no change.
+TEST_F(SealedFileTest, OpenForReadingUnsealsBesideTheHolderAndChangesNothing) {
+  const std::string records = Records(3);
+  WriteBytes(Path(), SealedBytes(records));
+  const std::string before = ReadBytes(Path());
+  SealedFile holder(quick);
+  ASSERT_TRUE(OpenFile(holder).ok());
+  SealedFile reader(quick);
+  bool held = false;
+  ASSERT_TRUE(reader.OpenForReading(Path(), &held).ok());
+  EXPECT_TRUE(held);
+  ASSERT_TRUE(reader.Unseal(Secret(kTestPassphrase)).ok());
+  EXPECT_EQ(ReadAll(reader), records);
+  EXPECT_FALSE(reader.WriteRecord(1, std::string(kRecordSize, 'x')).ok());
+  EXPECT_FALSE(reader.Replace([](OutputSink&) { return true; }, 0).ok());
+  EXPECT_FALSE(reader.ChangePassphrase(Secret("another one")).ok());
+  EXPECT_TRUE(reader.CloseAndRemove().ok());
+  EXPECT_EQ(ReadBytes(Path()), before);
+  EXPECT_EQ(ReadAll(holder), records);
+}
+
 TEST_F(SealedFileTest, WritesSealAfreshAndTheFileAlwaysOpensOnTheNewTable) {
   const std::string records = Records(3);
   WriteBytes(Path(), SealedBytes(records));
