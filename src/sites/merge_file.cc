@@ -206,13 +206,6 @@ Status MergeIntoDataFile(SiteState& state, const std::string& other, const Merge
                             options.now, &merged);
   platform::WipeMemory(records.data(), records.size());
   if (!made.ok()) return made;
-  // An encrypted DOS file cannot be turned into a long-field one here:
-  // the sealed file holds whole records.
-  if (merged.layout_changed && state.data_file->sealed()) {
-    return Refused(state.data_file_name,
-                   ": is encrypted and keeps the DOS layout; the long-field sites of " +
-                       platform::FileNameForDisplay(other) + " cannot be merged into it");
-  }
   outcome->summary = merged.summary;
   outcome->layout_changed = merged.layout_changed;
   outcome->nothing_to_do = merged.same_as_ours;

@@ -23,6 +23,7 @@
 #include "support/common/passphrase_pipe.h"
 #include "support/common/sealed_bytes.h"
 #include "support/common/temp_dir.h"
+#include "support/long_table_fixture.h"
 #include "support/sites/site_file_fixture.h"
 
 namespace app {
@@ -143,6 +144,27 @@ TEST_F(MergeCommandTest, AnEncryptedOtherFileUnderAnotherPassphraseIsAskedForIts
   EXPECT_EQ(Run({"--passphrase-fd", wrong.fd(), "--merge", other, data}), 1);
   EXPECT_NE(errors.str().find("wrong passphrase"), std::string::npos) << errors.str();
   EXPECT_EQ(ReadBytes(data), merged);
+}
+
+TEST_F(MergeCommandTest, AnEncryptedDosFileMergingALongFieldCopyBecomesAnEncryptedLongFile) {
+  WriteBytes(data, testing_support::SealedBytes(TableBytes(kOurs)));
+  // The copy holds mail as it is and a site with text no DOS field holds.
+  const std::string tokyo = testing_support::kTokyo + " " + testing_support::kFamily;
+  const sites::LongTable copy = testing_support::MakeLongTable({kOurs[0], {tokyo, "https://t"}});
+  WriteBytes(other, testing_support::LongTableBytes(copy));
+  testing_support::PassphrasePipe lines(std::string(testing_support::kTestPassphrase) + "\n");
+  ASSERT_EQ(Run({"--passphrase-fd", lines.fd(), "--merge", other, data}), 0) << errors.str();
+  EXPECT_NE(output.str().find("in the long-field layout now"), std::string::npos) << output.str();
+  const std::string merged = ReadBytes(data);
+  ASSERT_TRUE(testing_support::LooksSealed(merged));
+  EXPECT_EQ(merged.find("https://t"), std::string::npos);
+  const sites::LongTable table =
+      testing_support::ParseLongFile(testing_support::UnsealedBytes(merged).value_or(""));
+  ASSERT_EQ(table.sites.size(), 3u);  // mail once (it took the copy's id), bank, tokyo
+  EXPECT_EQ(table.sites[0].id, copy.sites[0].id);
+  EXPECT_EQ(table.sites[1].Text(sites::Field::kPassword), "old");
+  EXPECT_EQ(table.sites[2].Text(sites::Field::kSiteName), tokyo);
+  EXPECT_EQ(testing_support::UnsealedBytes(ReadBytes(data + ".old")), TableBytes(kOurs));
 }
 
 TEST_F(MergeCommandTest, TheDriverSaysCleanKeptTwiceOrNotMergedAndWritesOursOnly) {

@@ -1,8 +1,7 @@
 // Two machines keeping one table in git: each clone changes the table
 // apart, and `git pull` with the program as the file's merge driver ends
-// with every change of both, for DOS files plain and encrypted and for
-// long-field files (which are plain only, for now). Git, the shell and the
-// program are the real ones.
+// with every change of both, for DOS and long-field files, plain and
+// encrypted. Git, the shell and the program are the real ones.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -228,7 +227,8 @@ TEST_P(GitMergeTest, ASiteChangedOnBothIsTheNewerOneOrForDosBothAndAConflict) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GitMergeTest,
                          ::testing::Values(GitCase{Kind::kDos, false}, GitCase{Kind::kDos, true},
-                                           GitCase{Kind::kLong, false}),
+                                           GitCase{Kind::kLong, false},
+                                           GitCase{Kind::kLong, true}),
                          CaseName);
 
 }  // namespace
