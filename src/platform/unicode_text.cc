@@ -5,34 +5,53 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/secure_memory.h"
 
 namespace platform {
 
 namespace {
 
-// utf8proc's outputs are malloc'd.
-struct FreeDeleter {
-  void operator()(utf8proc_uint8_t* p) const { std::free(p); }
-};
+// The texts pass through here may be a sealed file's passwords: every
+// buffer made on the way is wiped before it goes back to the heap, which is
+// why utf8proc's own allocating calls (utf8proc_map) are not used.
 
 // The same text with every invalid byte as U+FFFD, so that utf8proc's
 // whole-text functions (which refuse invalid input) take it.
-std::string Sanitized(std::string_view utf8) { return EncodeUtf8(DecodeUtf8(utf8)); }
+std::string Sanitized(std::string_view utf8) {
+  std::u32string points = DecodeUtf8(utf8);
+  std::string valid = EncodeUtf8(points);
+  WipeMemory(points.data(), points.size() * sizeof(char32_t));
+  return valid;
+}
 
 std::u32string ToU32(const std::string& utf8) { return DecodeUtf8(utf8); }
 
 std::string Mapped(std::string_view utf8, int options) {
   std::string valid = Sanitized(utf8);
-  utf8proc_uint8_t* out = nullptr;
-  const utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.c_str()),
-                                          static_cast<utf8proc_ssize_t>(valid.size()), &out,
-                                          static_cast<utf8proc_option_t>(options));
-  std::unique_ptr<utf8proc_uint8_t, FreeDeleter> owned(out);
-  // Valid input fails only for want of memory: keep the text as it was.
-  if (n < 0 || out == nullptr) return valid;
-  return std::string(reinterpret_cast<const char*>(out), static_cast<size_t>(n));
+  const auto* in = reinterpret_cast<const utf8proc_uint8_t*>(valid.data());
+  const auto size = static_cast<utf8proc_ssize_t>(valid.size());
+  const auto how = static_cast<utf8proc_option_t>(options);
+  // First the length, then the code points into a buffer of ours, which
+  // utf8proc_reencode turns into UTF-8 in place (and ends with a NUL).
+  const utf8proc_ssize_t needed = utf8proc_decompose(in, size, nullptr, 0, how);
+  if (needed < 0) return valid;  // valid input fails only for want of memory
+  std::vector<utf8proc_int32_t> points(static_cast<size_t>(needed) + 1);
+  std::string mapped;
+  bool done = false;
+  if (utf8proc_decompose(in, size, points.data(), needed, how) == needed) {
+    const utf8proc_ssize_t n = utf8proc_reencode(points.data(), needed, how);
+    if (n >= 0) {
+      mapped.assign(reinterpret_cast<const char*>(points.data()), static_cast<size_t>(n));
+      done = true;
+    }
+  }
+  WipeMemory(points.data(), points.size() * sizeof(utf8proc_int32_t));
+  if (!done) return valid;
+  WipeString(valid);
+  return mapped;
 }
 
 }  // namespace
