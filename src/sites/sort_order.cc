@@ -15,23 +15,30 @@ namespace sites {
 namespace {
 
 // Moving 192-byte records during the sort would dominate its cost, so the
-// sort works on small keys and moves each record once at the end. The key
-// holds the first 32 bytes (the whole site name) as four numbers that
-// compare as the bytes do, which decides most comparisons without touching
-// the record. Many sites share their name's first eight bytes (a brand and
-// its services): a key of those alone left many comparisons to the record.
-constexpr size_t kKeyWords = 4;
+// sort orders small keys and moves each record once at the end. A key holds
+// eight bytes of its record, read as a number that compares as the bytes
+// do, and the record's place. The keys are ordered by those eight bytes with
+// a radix sort (a counting pass per byte, least significant first, so each
+// pass keeps the order of the one before); keys still tied get the next
+// eight bytes of their records and are ordered again among themselves, until
+// the records differ or end. Tied names (a brand and its services share
+// their first bytes) thus cost a pass over the tied keys alone, never a
+// compare of records byte by byte. Only byte-identical records tie in the
+// end, so the order is the one whole-record comparison gives.
 struct SortKey {
-  std::array<uint64_t, kKeyWords> words;
+  uint64_t word;
   uint32_t index;
 };
 
-constexpr size_t kPrefixBytes = kKeyWords * sizeof(uint64_t);
 constexpr size_t kRecordBytes = static_cast<size_t>(kRecordSize);
+constexpr size_t kWordBytes = sizeof(uint64_t);
+// Fewer keys than this are ordered by comparison: the 256 counters of each
+// pass would cost more than the keys.
+constexpr size_t kSmallRun = 48;
 
 uint64_t BigEndianWord(const uint8_t* bytes) {
 #if defined(__GNUC__)
-  // One load and a byte swap; the loop below was a sixth of the sort.
+  // One load and a byte swap.
   if constexpr (std::endian::native == std::endian::little) {
     uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
@@ -43,23 +50,104 @@ uint64_t BigEndianWord(const uint8_t* bytes) {
   return word;
 }
 
+class KeySorter {
+ public:
+  KeySorter(const uint8_t* base, SortKey* keys, SortKey* spare)
+      : base_(base), keys_(keys), spare_(spare) {}
+
+  // Orders keys [from, to), whose records agree before byte `offset`; each
+  // key's word holds the record's eight bytes at `offset`.
+  void Sort(size_t from, size_t to, size_t offset) {
+    const size_t count = to - from;
+    if (count < 2) return;
+    if (count < kSmallRun) {
+      SortSmall(from, to, offset);
+      return;
+    }
+    RadixByWord(from, to);
+    const size_t next = offset + kWordBytes;
+    if (next >= kRecordBytes) return;  // the last word: ties are identical records
+    // Runs of one word go on with the next eight bytes.
+    for (size_t run = from; run < to;) {
+      size_t end = run + 1;
+      while (end < to && keys_[end].word == keys_[run].word) ++end;
+      if (end - run > 1) {
+        for (size_t k = run; k < end; ++k) keys_[k].word = WordAt(keys_[k].index, next);
+        Sort(run, end, next);
+      }
+      run = end;
+    }
+  }
+
+ private:
+  uint64_t WordAt(uint32_t index, size_t offset) const {
+    return BigEndianWord(base_ + index * kRecordBytes + offset);
+  }
+
+  // A stable counting pass per byte of the word, least significant first;
+  // a byte that is the same in every key needs no pass.
+  void RadixByWord(size_t from, size_t to) {
+    const size_t count = to - from;
+    std::array<std::array<uint32_t, 256>, kWordBytes> counts{};
+    for (size_t k = from; k < to; ++k) {
+      const uint64_t w = keys_[k].word;
+      for (size_t b = 0; b < kWordBytes; ++b) ++counts[b][(w >> (8 * b)) & 0xFF];
+    }
+    SortKey* in = keys_ + from;
+    SortKey* out = spare_ + from;
+    for (size_t b = 0; b < kWordBytes; ++b) {
+      std::array<uint32_t, 256>& c = counts[b];
+      if (c[(in[0].word >> (8 * b)) & 0xFF] == count) continue;
+      uint32_t at = 0;
+      for (uint32_t& slot : c) {
+        const uint32_t here = slot;
+        slot = at;
+        at += here;
+      }
+      for (size_t k = 0; k < count; ++k) {
+        const SortKey key = in[k];
+        out[c[(key.word >> (8 * b)) & 0xFF]++] = key;
+      }
+      std::swap(in, out);
+    }
+    if (in != keys_ + from) std::copy_n(in, count, keys_ + from);
+  }
+
+  // Few keys: insertion by comparison (stable), the word first, then the
+  // records from the next byte on.
+  void SortSmall(size_t from, size_t to, size_t offset) {
+    const size_t rest = offset + kWordBytes;
+    const auto less = [this, rest](const SortKey& a, const SortKey& b) {
+      if (a.word != b.word) return a.word < b.word;
+      if (rest >= kRecordBytes) return false;
+      return std::memcmp(base_ + a.index * kRecordBytes + rest,
+                         base_ + b.index * kRecordBytes + rest, kRecordBytes - rest) < 0;
+    };
+    for (size_t k = from + 1; k < to; ++k) {
+      const SortKey key = keys_[k];
+      size_t hole = k;
+      while (hole > from && less(key, keys_[hole - 1])) {
+        keys_[hole] = keys_[hole - 1];
+        --hole;
+      }
+      keys_[hole] = key;
+    }
+  }
+
+  const uint8_t* base_;
+  SortKey* keys_;
+  SortKey* spare_;
+};
+
 // Sorts count records laid out back to back from base.
 void SortPackedRecords(uint8_t* base, size_t count, std::pmr::memory_resource* memory) {
   if (count < 2) return;
   std::pmr::vector<SortKey> keys(count, memory);
+  std::pmr::vector<SortKey> spare(count, memory);
   for (size_t i = 0; i < count; ++i) {
-    const uint8_t* record = base + i * kRecordBytes;
-    SortKey& key = keys[i];
-    for (size_t w = 0; w < kKeyWords; ++w) key.words[w] = BigEndianWord(record + 8 * w);
-    key.index = static_cast<uint32_t>(i);
+    keys[i] = SortKey{BigEndianWord(base + i * kRecordBytes), static_cast<uint32_t>(i)};
   }
-  std::sort(keys.begin(), keys.end(), [base](const SortKey& a, const SortKey& b) {
-    for (size_t w = 0; w < kKeyWords; ++w)
-      if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
-    return std::memcmp(base + a.index * kRecordBytes + kPrefixBytes,
-                       base + b.index * kRecordBytes + kPrefixBytes,
-                       kRecordBytes - kPrefixBytes) < 0;
-  });
+  KeySorter(base, keys.data(), spare.data()).Sort(0, count, 0);
 
   // keys[i].index is the record that belongs at position i. Follow each cycle
   // of that permutation with one record in hand; a placed position gets its
@@ -79,9 +167,10 @@ void SortPackedRecords(uint8_t* base, size_t count, std::pmr::memory_resource* m
     std::memcpy(base + hole * kRecordBytes, held, kRecordBytes);
     keys[hole].index = static_cast<uint32_t>(hole);
   }
-  // The keys are the start of every site's name; none stays behind in freed
-  // memory. Little next to the sort itself.
+  // The keys hold bytes of every site; none stays behind in freed memory.
+  // Little next to the sort itself.
   platform::WipeMemory(keys.data(), keys.size() * sizeof(SortKey));
+  platform::WipeMemory(spare.data(), spare.size() * sizeof(SortKey));
   platform::WipeMemory(held, kRecordBytes);
 }
 
