@@ -50,38 +50,58 @@ uint64_t BigEndianWord(const uint8_t* bytes) {
   return word;
 }
 
+// A run of keys whose records agree in every byte looked at so far.
+struct Run {
+  uint32_t from;
+  uint32_t to;
+};
+
 class KeySorter {
  public:
-  KeySorter(const uint8_t* base, SortKey* keys, SortKey* spare)
-      : base_(base), keys_(keys), spare_(spare) {}
+  KeySorter(const uint8_t* base, SortKey* keys, SortKey* spare, std::pmr::memory_resource* memory)
+      : base_(base), keys_(keys), spare_(spare), runs_(memory), tied_(memory) {}
 
-  // Orders keys [from, to), whose records agree before byte `offset`; each
-  // key's word holds the record's eight bytes at `offset`.
-  void Sort(size_t from, size_t to, size_t offset) {
-    const size_t count = to - from;
-    if (count < 2) return;
-    if (count < kSmallRun) {
-      SortSmall(from, to, offset);
-      return;
-    }
-    RadixByWord(from, to);
-    const size_t next = offset + kWordBytes;
-    if (next >= kRecordBytes) return;  // the last word: ties are identical records
-    // Runs of one word go on with the next eight bytes.
-    for (size_t run = from; run < to;) {
-      size_t end = run + 1;
-      while (end < to && keys_[end].word == keys_[run].word) ++end;
-      if (end - run > 1) {
-        for (size_t k = run; k < end; ++k) keys_[k].word = WordAt(keys_[k].index, next);
-        Sort(run, end, next);
+  // Orders keys [0, count), each word holding the first eight bytes of its
+  // record. The sort goes eight bytes at a time over every run still tied,
+  // not one run to its end before the next: the next bytes of all tied
+  // records are then fetched in one loop, whose reads the processor
+  // overlaps, instead of a few at a time between the sorts of small runs.
+  void Sort(size_t count) {
+    runs_.push_back(Run{0, static_cast<uint32_t>(count)});
+    for (size_t offset = 0; !runs_.empty(); offset += kWordBytes) {
+      tied_.clear();
+      for (const Run run : runs_) {
+        SortByWord(run.from, run.to);
+        FindTies(run, &tied_);
       }
-      run = end;
+      const size_t next = offset + kWordBytes;
+      if (next >= kRecordBytes) break;  // the last word: ties are identical records
+      for (const Run run : tied_) {
+        for (uint32_t k = run.from; k < run.to; ++k) {
+          keys_[k].word = BigEndianWord(base_ + keys_[k].index * kRecordBytes + next);
+        }
+      }
+      std::swap(runs_, tied_);
     }
   }
 
  private:
-  uint64_t WordAt(uint32_t index, size_t offset) const {
-    return BigEndianWord(base_ + index * kRecordBytes + offset);
+  void SortByWord(size_t from, size_t to) {
+    if (to - from < kSmallRun) {
+      InsertionByWord(from, to);
+    } else {
+      RadixByWord(from, to);
+    }
+  }
+
+  // The runs of one word within a run in order by its words.
+  void FindTies(Run run, std::pmr::vector<Run>* tied) const {
+    for (uint32_t at = run.from; at < run.to;) {
+      uint32_t end = at + 1;
+      while (end < run.to && keys_[end].word == keys_[at].word) ++end;
+      if (end - at > 1) tied->push_back(Run{at, end});
+      at = end;
+    }
   }
 
   // A stable counting pass per byte of the word, least significant first;
@@ -113,20 +133,12 @@ class KeySorter {
     if (in != keys_ + from) std::copy_n(in, count, keys_ + from);
   }
 
-  // Few keys: insertion by comparison (stable), the word first, then the
-  // records from the next byte on.
-  void SortSmall(size_t from, size_t to, size_t offset) {
-    const size_t rest = offset + kWordBytes;
-    const auto less = [this, rest](const SortKey& a, const SortKey& b) {
-      if (a.word != b.word) return a.word < b.word;
-      if (rest >= kRecordBytes) return false;
-      return std::memcmp(base_ + a.index * kRecordBytes + rest,
-                         base_ + b.index * kRecordBytes + rest, kRecordBytes - rest) < 0;
-    };
+  // Few keys: insertion by their words (stable).
+  void InsertionByWord(size_t from, size_t to) {
     for (size_t k = from + 1; k < to; ++k) {
       const SortKey key = keys_[k];
       size_t hole = k;
-      while (hole > from && less(key, keys_[hole - 1])) {
+      while (hole > from && key.word < keys_[hole - 1].word) {
         keys_[hole] = keys_[hole - 1];
         --hole;
       }
@@ -137,6 +149,8 @@ class KeySorter {
   const uint8_t* base_;
   SortKey* keys_;
   SortKey* spare_;
+  std::pmr::vector<Run> runs_;
+  std::pmr::vector<Run> tied_;
 };
 
 // Sorts count records laid out back to back from base.
@@ -147,7 +161,7 @@ void SortPackedRecords(uint8_t* base, size_t count, std::pmr::memory_resource* m
   for (size_t i = 0; i < count; ++i) {
     keys[i] = SortKey{BigEndianWord(base + i * kRecordBytes), static_cast<uint32_t>(i)};
   }
-  KeySorter(base, keys.data(), spare.data()).Sort(0, count, 0);
+  KeySorter(base, keys.data(), spare.data(), memory).Sort(count);
 
   // keys[i].index is the record that belongs at position i. Follow each cycle
   // of that permutation with one record in hand; a placed position gets its
