@@ -47,7 +47,7 @@ platform::Status KeepRecoveryCopy(SiteState& state, std::string* where) {
 
 platform::Status CopyDataFile(SiteState& state, const std::string& target) {
   const bool sealed = state.data_file->sealed();
-  SiteBytes table(&state.site_memory);
+  SiteBytes table(state.site_memory.TableMemory());
   if (sealed) {
     // As from a plain file: the copy leaves the last record in the buffer.
     if (state.record_count > 0) ReadRecord(state, state.record_count);

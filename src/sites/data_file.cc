@@ -1,5 +1,6 @@
 #include "sites/data_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "sites/data_file_warnings.h"
 #include "settings/number_text.h"
 #include "sites/long_table.h"
+#include "sites/sort_order.h"
 #include "sites/table_block.h"
 
 namespace sites {
@@ -110,6 +112,14 @@ platform::Status CountRecords(SiteState& state) {
 
 }  // namespace
 
+void PrepareSortMemory(SiteState& state) {
+  if (state.layout != Layout::kDos) return;
+  // The sites added before the next sort, a sixteenth more at least.
+  const auto records = static_cast<size_t>(state.record_count);
+  state.site_memory.PrepareTableMemory(
+      SortMemoryBytes(std::min<size_t>(records + records / 16 + 64, kMaxRecords)));
+}
+
 platform::Status ReopenDataFile(SiteState& state) {
   if (!state.data_file->is_open()) {
     auto plain = std::make_unique<platform::RecordFile>();
@@ -130,6 +140,9 @@ platform::Status ReopenDataFile(SiteState& state) {
     }
     state.data_file = std::move(plain);
     state.site_memory.UseOrdinaryHeap();
+    platform::Status counted = CountRecords(state);
+    if (counted.ok()) PrepareSortMemory(state);
+    return counted;
   } else if (platform::Status refreshed = state.data_file->RefreshLength(); !refreshed.ok()) {
     // Counting from the length of the last look could drop records that a
     // following rewrite of the table would then lose for good.

@@ -20,13 +20,29 @@ platform::Status SaveEditedSite(SiteState& state, int record) {
   // is never flushed (a write-back failure would go unreported and a power
   // cut could lose or tear it), and a flush that fails would leave no telling
   // which version the disk holds.
-  SiteBytes table(&state.site_memory);
+  SiteBytes table(state.site_memory.TableMemory());
   if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
   const size_t at = static_cast<size_t>(record - 1) * kRecordSize;
   std::copy(state.record_buffer.bytes.begin(), state.record_buffer.bytes.end(),
             table.begin() + static_cast<std::ptrdiff_t>(at));
   return RewriteTable(state, table);
 }
+
+namespace {
+
+// In the memory made ready for a sort, room for the new site included; that
+// memory is free again on return.
+platform::Status AddAndSort(SiteState& state) {
+  std::pmr::memory_resource* memory = state.site_memory.TableMemory();
+  SiteBytes table(memory);
+  table.reserve((static_cast<size_t>(state.record_count) + 1) * kRecordSize);
+  if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
+  AppendRecord(state.record_buffer, table);
+  SortRecordBlock(table, memory);
+  return RewriteTable(state, table);
+}
+
+}  // namespace
 
 // The new site is added and the table sorted in one rewrite: a failure
 // leaves the old table whole, never a table with a stray half record.
@@ -36,11 +52,10 @@ platform::Status AddSite(SiteState& state) {
     return platform::Status::Failure(platform::ErrorKind::kSystem, EFBIG,
                                      "The table is full (32,767 sites)");
   }
-  SiteBytes table(&state.site_memory);
-  if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
-  AppendRecord(state.record_buffer, table);
-  SortRecordBlock(table, &state.site_memory);
-  return RewriteTable(state, table);
+  platform::Status added = AddAndSort(state);
+  // Room for the next sort of a table that has grown past it.
+  PrepareSortMemory(state);
+  return added;
 }
 
 }  // namespace sites

@@ -56,6 +56,8 @@ struct Run {
   uint32_t to;
 };
 
+size_t MaxRuns(size_t count) { return count / 2 + 1; }
+
 class KeySorter {
  public:
   KeySorter(const uint8_t* base, SortKey* keys, SortKey* spare, std::pmr::memory_resource* memory)
@@ -67,6 +69,9 @@ class KeySorter {
   // records are then fetched in one loop, whose reads the processor
   // overlaps, instead of a few at a time between the sorts of small runs.
   void Sort(size_t count) {
+    // At most one run for every two keys: neither list grows while it is used.
+    runs_.reserve(MaxRuns(count));
+    tied_.reserve(MaxRuns(count));
     runs_.push_back(Run{0, static_cast<uint32_t>(count)});
     for (size_t offset = 0; !runs_.empty(); offset += kWordBytes) {
       tied_.clear();
@@ -199,6 +204,13 @@ bool RecordLess(const SiteRecord& a, const SiteRecord& b) {
 
 void SortRecords(std::span<SiteRecord> records, std::pmr::memory_resource* memory) {
   SortPackedRecords(reinterpret_cast<uint8_t*>(records.data()), records.size(), memory);
+}
+
+size_t SortMemoryBytes(size_t records) {
+  // The table, two arrays of keys, two lists of runs, each block aligned.
+  constexpr size_t kAlignment = 64;
+  return records * kRecordBytes + 2 * records * sizeof(SortKey) + 2 * MaxRuns(records) * sizeof(Run) +
+         5 * kAlignment;
 }
 
 void SortRecordBlock(std::span<uint8_t> block, std::pmr::memory_resource* memory) {

@@ -5,6 +5,7 @@
 // records tie, so any correct sort gives the same table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory_resource>
 #include <span>
@@ -28,5 +29,10 @@ void SortRecords(std::span<SiteRecord> records,
 // are left where they are.
 void SortRecordBlock(std::span<uint8_t> block,
                      std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
+
+// The memory a sort of this many records takes: a copy of the table and what
+// SortRecordBlock takes beside it, for making it ready ahead
+// (SiteMemory::PrepareTableMemory).
+size_t SortMemoryBytes(size_t records);
 
 }  // namespace sites
