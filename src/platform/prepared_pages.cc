@@ -44,7 +44,8 @@ void PreparedPages::Prepare(size_t bytes) {
   released_ = false;
   Collect(false);
   bytes = PageRounded(bytes);
-  if (bytes == 0 || size_ >= bytes || (making_ && making_bytes_ >= bytes)) return;
+  // Fewer bytes than one block of pages would serve: the heap's pages do.
+  if (bytes < kSmallestBlock || size_ >= bytes || (making_ && making_bytes_ >= bytes)) return;
   Abandon();  // too few pages on the way: they go back as soon as they are made
   Unmap();
   auto making = std::make_shared<Making>();

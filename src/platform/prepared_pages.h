@@ -31,8 +31,8 @@ class PreparedPages : public std::pmr::memory_resource {
   PreparedPages& operator=(const PreparedPages&) = delete;
 
   // Starts making `bytes` ready, unless that many are ready or being made
-  // already, or blocks are out (the pages grow at a later call); fewer pages
-  // on the way are given up. Returns at once; the first block asked for
+  // already, or blocks are out (the pages grow at a later call), or they
+  // are fewer than one block; fewer pages on the way are given up. Returns at once; the first block asked for
   // waits for the pages if they are not ready yet.
   void Prepare(size_t bytes);
   // Every block from the upstream resource from now on until the next
