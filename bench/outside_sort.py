@@ -13,12 +13,14 @@ terminal and the drawing of a notice add. Afterwards the file must hold the
 same records in byte order.
 
 The floor is the crash-safe rewrite of the same file with plain system
-calls: the table read once, written to a new file in the same folder,
-flushed, renamed over a file of the table's size, and the folder flushed.
+calls: the table read once, written to a new file in the same folder a
+megabyte at a time with the writeback of each started at once, flushed,
+renamed over a file of the table's size, and the folder flushed.
 
 Prints the median and the best of each, and the sort's ratio to the floor.
 """
 
+import ctypes
 import fcntl
 import os
 import pty
@@ -126,6 +128,22 @@ def one_session(linkvlt, table, folder):
     return sort, unmark
 
 
+def start_writeback():
+    """sync_file_range(fd, offset, bytes, SYNC_FILE_RANGE_WRITE), as the
+    program starts the writeback of each megabyte it writes; None where the
+    C library has no such call."""
+    try:
+        libc = ctypes.CDLL(None, use_errno=True)
+        call = libc.sync_file_range
+    except (OSError, AttributeError):
+        return None
+    call.argtypes = [ctypes.c_int, ctypes.c_int64, ctypes.c_int64, ctypes.c_uint]
+    return lambda fd, offset, size: call(fd, offset, size, 2)
+
+
+WRITEBACK = start_writeback()
+
+
 def floor_once(table, folder):
     old = os.path.join(folder, "FLOOR.DAT")
     work = os.path.join(folder, "FLOOR.NEW")
@@ -140,7 +158,12 @@ def floor_once(table, folder):
         parts.append(part)
     os.close(fd)
     out = os.open(work, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-    os.write(out, b"".join(parts))
+    written = 0
+    for part in parts:
+        os.write(out, part)
+        if WRITEBACK:
+            WRITEBACK(out, written, len(part))
+        written += len(part)
     os.fsync(out)
     os.close(out)
     os.rename(work, old)
