@@ -205,7 +205,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
       }
     }
     if (row.safe_floor_millis >= 0) {
-      notes += Format("safe floor %.3f ms", row.safe_floor_millis) +
+      notes += std::string(notes.empty() ? "" : "; ") +
+               Format("safe floor %.3f ms", row.safe_floor_millis) +
                Format(" (x %.2f)", row.millis / row.safe_floor_millis);
     }
     if (row.ready_x_file > 0) {
@@ -213,7 +214,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
                Format("pages made ready at the open %.2fx the file", row.ready_x_file);
     }
     if (row.screen_micros >= 0) {
-      notes += Format("pass only; + %.1f us per record shown", row.screen_micros);
+      notes += std::string(notes.empty() ? "" : "; ") +
+               Format("pass only, + %.1f us per record shown", row.screen_micros);
     }
     const bool no_floor = key || row.sealed_open;
     std::snprintf(line, sizeof line, "%-26s %6d %9.3f %9.3f %9s %7s %7s %7s %7s %9s  %s\n",

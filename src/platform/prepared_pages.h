@@ -4,7 +4,7 @@
 // cost as much as a third of the sort. Prepare maps the pages and touches
 // them in a helper thread (all signals blocked there, so that they still
 // reach the program's own thread) while the program starts or waits for a
-// key; blocks of 64 KiB or more are then taken from them one after another
+// key; blocks of a page or more are then taken from them one after another
 // and the pages are used again once every block has gone back. Smaller
 // blocks, and big ones when the pages are used up or not ready, come from
 // the upstream resource.
@@ -43,7 +43,7 @@ class PreparedPages : public std::pmr::memory_resource {
   // Pages ready to be handed out (0 while they are being made).
   size_t ready_bytes() const { return released_ ? 0 : size_; }
 
-  static constexpr size_t kSmallestBlock = 64 * 1024;
+  static constexpr size_t kSmallestBlock = 4096;  // a page
 
  private:
   struct Making;  // shared with the helper thread

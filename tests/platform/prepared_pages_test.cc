@@ -46,7 +46,7 @@ bool AllPagesResident(const void* block, size_t bytes) {
   return true;
 }
 
-constexpr size_t kBig = PreparedPages::kSmallestBlock;
+constexpr size_t kBig = 16 * PreparedPages::kSmallestBlock;
 
 TEST(PreparedPages, BigBlocksComeFromPagesInMemoryBeforeTheyAreTouched) {
   CountingResource heap;
