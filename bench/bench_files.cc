@@ -1,6 +1,7 @@
 #include "bench/bench_files.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +134,8 @@ double MeasureSafeFloor(const IoFloor& floor, const std::string& scratch) {
   ::unlink((copy + ".KEPT").c_str());
   return seconds;
 }
+
+void GiveBackFreedMemory() { malloc_trim(0); }
 
 double WallSeconds() {
   timespec ts;

@@ -63,6 +63,11 @@ double MeasureFloor(const IoFloor& floor, const std::string& scratch);
 // the floor, to tell what of a rewrite's time the disk itself takes.
 double MeasureSafeFloor(const IoFloor& floor, const std::string& scratch);
 
+// Gives the heap's freed pages back to the system (untimed, between
+// iterations), so that each iteration touches fresh pages as a new session
+// does rather than pages an earlier iteration faulted in.
+void GiveBackFreedMemory();
+
 // Seconds on the monotonic clock, and CPU seconds of the calling thread.
 double WallSeconds();
 double ThreadCpuSeconds();

@@ -30,6 +30,9 @@ void Session::SetUp(const std::string& folder, const std::string& data_file) {
 Session::Session(const std::string& folder, const std::string& data_file) {
   SetUp(folder, data_file);
   if (!sites::ReopenDataFile(sites).ok()) Refuse(data_file);
+  // The program makes the memory of its next sort ready while it starts;
+  // a person's first key comes long after that.
+  sites.site_memory.WaitForTableMemory();
 }
 
 Session::Session(const std::string& folder, std::unique_ptr<platform::SealedFile> sealed) {

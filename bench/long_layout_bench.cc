@@ -80,6 +80,7 @@ void MeasureLayout(benchmark::State& state, const LayoutCase& c) {
   IoFloor floor = c.floor;
   floor.reads = {path};
   for (auto _ : state) {
+    GiveBackFreedMemory();
     WriteWholeFile(path, c.input);
     const HeapPeak heap;
     const double start = WallSeconds();

@@ -1,5 +1,6 @@
 #include "bench/ratio_reporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -10,6 +11,12 @@ namespace {
 double Counter(const benchmark::BenchmarkReporter::Run& run, const char* name, double absent) {
   const auto it = run.counters.find(name);
   return it == run.counters.end() ? absent : it->second.value;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 std::string Format(const char* format, double value) {
@@ -39,6 +46,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     row.floor_millis = Counter(run, "floor_ms", 0);
     row.x_floor = Counter(run, "x_floor", 0);
     row.heap_x_file = Counter(run, "heap_x_file", -1);
+    row.ready_x_file = Counter(run, "ready_x_file", -1);
     row.key_micros = Counter(run, "cpu_us_per_key", -1);
     row.worst_key_millis = Counter(run, "worst_key_ms", -1);
     row.prefold_millis = Counter(run, "prefold_ms", -1);
@@ -53,35 +61,89 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   }
 }
 
+RatioReporter::Summary RatioReporter::Summarize(const std::vector<Row>& repetitions) {
+  Summary summary;
+  summary.median = repetitions.front();
+  summary.repetitions = static_cast<int>(repetitions.size());
+  const auto median_of = [&repetitions](double Row::*field) {
+    std::vector<double> values;
+    for (const Row& row : repetitions) values.push_back(row.*field);
+    return Median(values);
+  };
+  for (double Row::*field :
+       {&Row::millis, &Row::floor_millis, &Row::x_floor, &Row::key_micros, &Row::worst_key_millis,
+        &Row::prefold_millis, &Row::first_screen_millis, &Row::safe_floor_millis,
+        &Row::screen_micros, &Row::ready_x_file}) {
+    summary.median.*field = median_of(field);
+  }
+  summary.best_millis = summary.median.millis;
+  summary.best_x_floor = summary.median.x_floor;
+  for (const Row& row : repetitions) {
+    summary.median.heap_x_file = std::max(summary.median.heap_x_file, row.heap_x_file);
+    summary.best_millis = std::min(summary.best_millis, row.millis);
+    summary.best_x_floor = std::min(summary.best_x_floor, row.x_floor);
+  }
+  return summary;
+}
+
 void RatioReporter::Finalize() {
   ConsoleReporter::Finalize();
+  // Repetitions of one operation and size, gathered in the order first run;
+  // one that failed makes the whole entry a failure.
+  std::vector<std::vector<Row>> groups;
+  for (const Row& row : rows_) {
+    auto same = std::find_if(groups.begin(), groups.end(), [&row](const std::vector<Row>& g) {
+      return g.front().operation == row.operation && g.front().records == row.records;
+    });
+    if (same == groups.end()) {
+      groups.push_back({row});
+    } else if (!row.error.empty()) {
+      *same = {row};
+    } else if (same->front().error.empty()) {
+      same->push_back(row);
+    }
+  }
+  summaries_.clear();
+  for (const std::vector<Row>& group : groups) summaries_.push_back(Summarize(group));
   PrintTable(GetOutputStream());
 }
 
-const RatioReporter::Row* RatioReporter::Find(const std::string& operation, int records) const {
-  for (const Row& row : rows_)
-    if (row.operation == operation && row.records == records && row.error.empty()) return &row;
+const RatioReporter::Summary* RatioReporter::Find(const std::string& operation,
+                                                  int records) const {
+  for (const Summary& s : summaries_) {
+    const Row& row = s.median;
+    if (row.operation == operation && row.records == records && row.error.empty()) return &s;
+  }
   return nullptr;
 }
 
 void RatioReporter::PrintTable(std::ostream& out) const {
-  if (rows_.empty()) return;
-  char line[320];
+  if (summaries_.empty()) return;
+  int repetitions = 1;
+  for (const Summary& s : summaries_) repetitions = std::max(repetitions, s.repetitions);
+  char line[360];
+  if (repetitions > 1) {
+    out << "\nEach figure is the median of " << repetitions
+        << " repetitions, each repetition the best run of\nits iterations; \"best\" is the "
+           "best repetition. Targets are judged on the medians.\n";
+  }
   out << "\nOperation against its floor (best run of each; floor: read the input once with\n"
          "read(), write the output once, plus one fsync where the operation flushes: every\n"
          "rewrite of the data file, and every output file, which is flushed before it is\n"
          "renamed over the old one;\n"
          "start-up: the same start-up on 340 sites; keys: CPU per key; SealedChange: the\n"
          "same change on the plain file)\n\n";
-  std::snprintf(line, sizeof line, "%-26s %6s %9s %9s %7s %7s %7s %9s  %s\n", "operation", "sites",
-                "time ms", "floor ms", "x floor", "growth", "floor g", "heap/file", "notes");
+  std::snprintf(line, sizeof line, "%-26s %6s %9s %9s %9s %7s %7s %7s %7s %9s  %s\n", "operation",
+                "sites", "time ms", "best ms", "floor ms", "x floor", "best x", "growth", "floor g",
+                "heap/file", "notes");
   out << line;
   std::vector<std::string> misses;
   std::vector<std::string> held_by_safety;
   auto miss = [&misses](const Row& row, const std::string& what) {
     misses.push_back(row.operation + " at " + std::to_string(row.records) + ": " + what);
   };
-  for (const Row& row : rows_) {
+  for (const Summary& summary : summaries_) {
+    const Row& row = summary.median;
     if (!row.error.empty()) {
       std::snprintf(line, sizeof line, "%-26s %6d  FAILED: %s\n", row.operation.c_str(),
                     row.records, row.error.c_str());
@@ -97,7 +159,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
     // floor's own growth beside it tells what the machine adds.
     std::string growth, floor_growth;
     if (largest && !key && !start_up) {
-      if (const Row* mid = Find(row.operation, 4096); mid && mid->millis > 0) {
+      if (const Summary* found = Find(row.operation, 4096); found && found->median.millis > 0) {
+        const Row* mid = &found->median;
         const double g = (row.millis / row.records) / (mid->millis / mid->records);
         const double fg = (row.floor_millis / row.records) / (mid->floor_millis / mid->records);
         growth = Format("%.2f", g);
@@ -152,16 +215,24 @@ void RatioReporter::PrintTable(std::ostream& out) const {
       }
     }
     if (row.safe_floor_millis >= 0) {
-      notes += Format("safe floor %.3f ms", row.safe_floor_millis) +
+      notes += std::string(notes.empty() ? "" : "; ") +
+               Format("safe floor %.3f ms", row.safe_floor_millis) +
                Format(" (x %.2f)", row.millis / row.safe_floor_millis);
     }
-    if (row.screen_micros >= 0) {
-      notes += Format("pass only; + %.1f us per record shown", row.screen_micros);
+    if (row.ready_x_file > 0) {
+      notes += std::string(notes.empty() ? "" : "; ") +
+               Format("pages made ready at the open %.2fx the file", row.ready_x_file);
     }
-    std::snprintf(line, sizeof line, "%-26s %6d %9.3f %9s %7s %7s %7s %9s  %s\n",
-                  row.operation.c_str(), row.records, row.millis,
-                  key || row.sealed_open ? "-" : Format("%.3f", row.floor_millis).c_str(),
-                  key || row.sealed_open ? "-" : Format("%.2f", row.x_floor).c_str(),
+    if (row.screen_micros >= 0) {
+      notes += std::string(notes.empty() ? "" : "; ") +
+               Format("pass only, + %.1f us per record shown", row.screen_micros);
+    }
+    const bool no_floor = key || row.sealed_open;
+    std::snprintf(line, sizeof line, "%-26s %6d %9.3f %9.3f %9s %7s %7s %7s %7s %9s  %s\n",
+                  row.operation.c_str(), row.records, row.millis, summary.best_millis,
+                  no_floor ? "-" : Format("%.3f", row.floor_millis).c_str(),
+                  no_floor ? "-" : Format("%.2f", row.x_floor).c_str(),
+                  no_floor ? "-" : Format("%.2f", summary.best_x_floor).c_str(),
                   growth.c_str(), floor_growth.c_str(),
                   row.heap_x_file >= 0 ? Format("%.2f", row.heap_x_file).c_str() : "-",
                   notes.c_str());

@@ -1,7 +1,9 @@
 // The console report followed by the ratio table: each operation's time at
 // each size beside its floor, the ratio, how the cost per site (and the
 // floor's) grows from 4,096 to 32,767 sites, and the heap peak against the
-// data file's size; then which targets hold.
+// data file's size; then which targets hold. With several repetitions
+// (--benchmark_repetitions) each figure is the median of the repetitions,
+// the best one beside it, and the targets are judged on the medians.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -35,6 +37,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double floor_millis = 0;
     double x_floor = 0;
     double heap_x_file = 0;
+    double ready_x_file = -1;         // pages made ready at the open, not heap
     double key_micros = -1;           // key benchmarks only
     double worst_key_millis = -1;     // the filter line only
     double prefold_millis = -1;       // the filter line: the table read in the pause
@@ -47,10 +50,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
     bool sealed_script = false;   // ... and the key derivation
     std::string error;
   };
-  const Row* Find(const std::string& operation, int records) const;
+  // The median of each figure over the repetitions of one operation and
+  // size, with the least time and ratio of any of them.
+  struct Summary {
+    Row median;
+    double best_millis = 0;
+    double best_x_floor = 0;
+    int repetitions = 0;
+  };
+  static Summary Summarize(const std::vector<Row>& repetitions);
+  const Summary* Find(const std::string& operation, int records) const;
   void PrintTable(std::ostream& out) const;
 
-  std::vector<Row> rows_;
+  std::vector<Row> rows_;            // every repetition, in the order run
+  std::vector<Summary> summaries_;   // one per operation and size, in that order
 };
 
 }  // namespace bench

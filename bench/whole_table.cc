@@ -16,9 +16,11 @@ void MeasureWholeTable(benchmark::State& state, const WholeTableCase& c) {
   double safe_floor_seconds = 1e30;
   double screen_seconds = 1e30;
   int64_t heap_peak = 0;
+  size_t ready_bytes = 0;
   int64_t runs = 0;
   state.counters["records"] = c.records;
   for (auto _ : state) {
+    GiveBackFreedMemory();
     if (c.lay_down) c.lay_down(files);
     auto session = std::make_unique<Session>(files.folder.path(), files.data);
     if (c.prepare) c.prepare(*session);
@@ -28,6 +30,9 @@ void MeasureWholeTable(benchmark::State& state, const WholeTableCase& c) {
     const bool returned = session->Run([&] { c.run(*session, files); });
     const double seconds = WallSeconds() - start;
     heap_peak = std::max(heap_peak, heap.Rise());
+    // Pages made ready at the open for whole-table copies are mapped, not
+    // taken from the heap: reported beside the heap's peak.
+    ready_bytes = std::max(ready_bytes, session->sites.site_memory.table_memory_ready());
     state.SetIterationTime(seconds);
 
     if (!returned) {
@@ -74,6 +79,7 @@ void MeasureWholeTable(benchmark::State& state, const WholeTableCase& c) {
   state.counters["floor_ms"] = floor_seconds * 1e3;
   state.counters["x_floor"] = op_seconds / floor_seconds;
   state.counters["heap_x_file"] = static_cast<double>(heap_peak) / file_bytes;
+  state.counters["ready_x_file"] = static_cast<double>(ready_bytes) / file_bytes;
 }
 
 }  // namespace bench

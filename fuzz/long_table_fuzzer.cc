@@ -8,8 +8,15 @@
 //   odd   the rest, padded to whole records, is a DOS table: turned into the
 //         long layout it makes a file the reader accepts, and that file
 //         turned back gives the records byte for byte.
+// Either way the rest is also a text for the field check, whose answer on
+// normal form C (it asks utf8proc only for texts NFC may change) must be
+// the one NFC itself gives.
+#include <utf8proc.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,6 +79,22 @@ void LongFile(std::string_view input) {
   FUZZ_CHECK(next_misfit == misfits.size());
 }
 
+// NFC of the text as utf8proc makes it, against the field check's answer.
+void NfcCheck(std::string_view text) {
+  const sites::TextFault fault = sites::CheckLongText(text, text.size());
+  if (fault != sites::TextFault::kFine && fault != sites::TextFault::kNotNfc) return;
+  utf8proc_uint8_t* composed = nullptr;
+  const utf8proc_ssize_t length =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                   static_cast<utf8proc_ssize_t>(text.size()), &composed,
+                   static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  FUZZ_CHECK(length >= 0);
+  const bool same = static_cast<size_t>(length) == text.size() &&
+                    std::memcmp(composed, text.data(), text.size()) == 0;
+  std::free(composed);
+  FUZZ_CHECK(same == (fault == sites::TextFault::kFine));
+}
+
 void DosTable(std::string_view input) {
   std::string records(input.substr(0, kMaxRecords * sites::kRecordSize));
   records.resize((records.size() + sites::kRecordSize - 1) / sites::kRecordSize *
@@ -96,6 +119,7 @@ void DosTable(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  NfcCheck(rest);
   if (data[0] % 2 == 0) {
     LongFile(rest);
   } else {

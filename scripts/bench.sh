@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench) and runs them. The run ends
 # with the ratio table: each operation at 340, 4,096 and 32,767 sites against
-# the floor of its I/O, and which targets hold. Extra arguments go to Google
-# Benchmark, e.g. --benchmark_filter=SortDataFile. The whole output is kept in
+# the floor of its I/O, and which targets hold. Every benchmark runs
+# LV_BENCH_REPETITIONS times (5 unless set); the table gives the median of the
+# repetitions and the best, and judges the targets on the median. Extra
+# arguments go to Google Benchmark, e.g. --benchmark_filter=SortDataFile (or
+# --benchmark_repetitions=1 for a quick look). The whole output is kept in
 # build-bench/bench-last.txt.
 #
-# A run of every benchmark (no arguments) also writes its table, with the
-# date, the machine and the load it ran under, into bench/README.md between
-# the two "ratio table" markers; the figures there come from nowhere else.
-# LV_BENCH_NOTE adds a line about the conditions (other work on the machine).
+# A run of every benchmark (no arguments) also times the sort from outside
+# (bench/outside_sort.py: the real program in a terminal, a new process each
+# time) and writes both tables, with the date, the machine and the load it
+# ran under, into bench/README.md between the two "ratio table" markers; the
+# figures there come from nowhere else. LV_BENCH_NOTE adds a line about the
+# conditions (other work on the machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --tests
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C build-bench linkvlt_bench
+ninja -C build-bench linkvlt_bench linkvlt
+repetitions=${LV_BENCH_REPETITIONS:-5}
 
 machine() {
   local cpu
@@ -27,7 +33,12 @@ load_before=$(load)
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
 {
   echo "machine: $(machine)"
-  build-bench/bench/linkvlt_bench --benchmark_color=false "$@"
+  build-bench/bench/linkvlt_bench --benchmark_color=false \
+    --benchmark_repetitions="$repetitions" "$@"
+  if [[ $# -eq 0 ]]; then
+    echo
+    python3 bench/outside_sort.py build-bench/linkvlt build-bench/bench/linkvlt_bench 9
+  fi
 } 2>&1 | tee build-bench/bench-last.txt
 load_after=$(load)
 
@@ -42,7 +53,7 @@ table=build-bench/bench-table.md
   if [[ -n "${LV_BENCH_NOTE:-}" ]]; then echo "$LV_BENCH_NOTE"; fi
   echo
   echo '```'
-  sed -n '/^Operation against its floor/,$p' build-bench/bench-last.txt
+  sed -n '/^Each figure is the median\|^Operation against its floor/,$p' build-bench/bench-last.txt
   echo '```'
 } >"$table"
 begin='<!-- ratio table: written by scripts/bench.sh, not by hand -->'

@@ -191,6 +191,16 @@ bool IsPrintableAscii(std::string_view text) {
   return true;
 }
 
+size_t PrintableAsciiLength(std::string_view text) {
+  size_t at = 0;
+  for (uint64_t word; text.size() - at >= 8; at += 8) {
+    std::memcpy(&word, text.data() + at, 8);
+    if (!AllPrintableAscii(word)) break;
+  }
+  while (at < text.size() && kSameInUtf8[static_cast<uint8_t>(text[at])]) ++at;
+  return at;
+}
+
 namespace {
 
 template <class Text>

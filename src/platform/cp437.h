@@ -26,6 +26,8 @@ void AppendCp437AsUtf8(std::string_view cp437, std::pmr::string& out);
 // Whether every byte is printable ASCII (0x20 to 0x7E), the text then being
 // the same in CP437 and UTF-8 and holding no line end.
 bool IsPrintableAscii(std::string_view text);
+// How many bytes from the start are printable ASCII, found eight at a time.
+size_t PrintableAsciiLength(std::string_view text);
 std::optional<std::string> Utf8ToCp437(std::string_view utf8);
 
 // File names are kept as the system's own bytes from wherever they come; these

@@ -42,6 +42,8 @@ SiteMemory::~SiteMemory() {
 bool SiteMemory::UseLockedPages(size_t expected_bytes) {
   CryptoReady();
   locked_ = true;
+  // An encrypted table's copies go into the locked arena only.
+  table_pages_.Release();
   lock_failed_ = false;
   const size_t room = static_cast<size_t>(bump_end_ - bump_);
   if (room < expected_bytes || bump_ == nullptr) {

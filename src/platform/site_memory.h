@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/prepared_pages.h"
+
 namespace platform {
 
 class SiteMemory : public std::pmr::memory_resource {
@@ -40,6 +42,22 @@ class SiteMemory : public std::pmr::memory_resource {
   void LockInPlace(void* bytes, size_t size);
   // New blocks come from the ordinary heap from now on (a plain file).
   void UseOrdinaryHeap();
+
+  // Memory for an operation on the whole table of a plain file (its copy of
+  // the table, the sort's keys): pages made ready ahead by PrepareTableMemory
+  // (see prepared_pages.h) while they last, else this memory. While the file
+  // is encrypted it is this memory alone, the locked arena.
+  std::pmr::memory_resource* TableMemory() {
+    return locked_ ? static_cast<std::pmr::memory_resource*>(this) : &table_pages_;
+  }
+  // Starts making `bytes` of it ready for a plain file; nothing while the
+  // file is encrypted. Returns at once.
+  void PrepareTableMemory(size_t bytes) {
+    if (!locked_) table_pages_.Prepare(bytes);
+  }
+  // Waits until the memory being made ready is ready.
+  void WaitForTableMemory() { table_pages_.WaitUntilReady(); }
+  size_t table_memory_ready() const { return locked_ ? 0 : table_pages_.ready_bytes(); }
   bool locked_pages() const { return locked_; }
   // Whether some page of the arena could not be locked since the last
   // UseLockedPages.
@@ -73,6 +91,7 @@ class SiteMemory : public std::pmr::memory_resource {
   void* free_[kClasses] = {};
   uint8_t* bump_ = nullptr;
   uint8_t* bump_end_ = nullptr;
+  PreparedPages table_pages_{this};
 };
 
 // The text wiped and its memory given back. Assigning an empty string is

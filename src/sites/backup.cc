@@ -50,7 +50,7 @@ platform::Status CopyDataFile(SiteState& state, const std::string& target) {
   // are no records, and its table in memory is the file's.
   const bool as_it_lies = state.data_file->sealed() || state.layout == Layout::kLong;
   const bool sealed = state.data_file->sealed();
-  SiteBytes table(&state.site_memory);
+  SiteBytes table(state.site_memory.TableMemory());
   if (sealed && state.layout == Layout::kDos) {
     // As from a plain file: the copy leaves the last record in the buffer.
     if (state.record_count > 0) ReadRecord(state, state.record_count);

@@ -1,5 +1,6 @@
 #include "sites/data_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "settings/number_text.h"
 #include "sites/long_table.h"
 #include "sites/open_file_layout.h"
+#include "sites/sort_order.h"
 #include "sites/table_block.h"
 
 namespace sites {
@@ -119,6 +121,14 @@ platform::Status CountRecords(SiteState& state) {
 
 }  // namespace
 
+void PrepareSortMemory(SiteState& state) {
+  if (state.layout != Layout::kDos) return;
+  // The sites added before the next sort, a sixteenth more at least.
+  const auto records = static_cast<size_t>(state.record_count);
+  state.site_memory.PrepareTableMemory(
+      SortMemoryBytes(std::min<size_t>(records + records / 16 + 64, kMaxRecords)));
+}
+
 platform::Status ReopenDataFile(SiteState& state) {
   if (!state.data_file->is_open()) {
     // A name that leads to no file makes a new one, which the settings may
@@ -161,7 +171,9 @@ platform::Status OpenPlainDataFile(SiteState& state, std::unique_ptr<platform::R
   }
   state.data_file = std::move(plain);
   state.site_memory.UseOrdinaryHeap();
-  return CountRecords(state);
+  platform::Status counted = CountRecords(state);
+  if (counted.ok()) PrepareSortMemory(state);
+  return counted;
 }
 
 platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::SealedFile> file) {

@@ -28,11 +28,18 @@ int64_t RecordCountForLength(uint64_t length);
 // records (then it is left closed). An encrypted file is not opened here: it
 // fails with ErrorKind::kSealed, and the shell opens it with its passphrase.
 // A long-field file fails with kRefused (kLongLayoutNotYet) and is left closed.
+// A plain DOS file just opened starts the memory of its next sort being made
+// ready (PrepareSortMemory).
 platform::Status ReopenDataFile(SiteState& state);
 // A plain file the caller opened (for reading only, say) becomes the data
 // file; then as ReopenDataFile (an encrypted file fails with kSealed and is
 // closed).
 platform::Status OpenPlainDataFile(SiteState& state, std::unique_ptr<platform::RecordFile> plain);
+// Starts making the memory of a sort of the table ready, with room for the
+// sites added before it (site_memory.h: TableMemory); returns at once, and
+// does nothing for a long-field or encrypted file or while the memory is
+// ready already.
+void PrepareSortMemory(SiteState& state);
 // An encrypted data file, open and unsealed, becomes the data file; then as
 // ReopenDataFile.
 platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::SealedFile> file);

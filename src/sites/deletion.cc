@@ -53,7 +53,7 @@ DeletionResult DeleteRecords(SiteState& state, int r) {
     return result;
   }
 
-  SiteBytes table(&state.site_memory);
+  SiteBytes table(state.site_memory.TableMemory());
   platform::Status status = ReadTable(state, table);
   if (status.ok()) {
     const int count = RecordsIn(table);

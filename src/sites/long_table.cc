@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,20 @@ uint64_t Get(const uint8_t* p, int bytes) {
 }
 
 bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
+
+// Whether NFC leaves the character as it is wherever it stands: it has no
+// decomposition, is no combining mark and is no second half of a composed
+// pair (utf8proc's composition table marks those from 0x8000 on). Hangul
+// jamo and syllables compose by rule, not by table: they are left to the
+// full check. A text of such characters (and of those below U+0300, which
+// have no combining marks among them) is NFC as it stands.
+bool StaysInNfc(char32_t ch) {
+  if (ch >= 0x1100 && ch <= 0x11FF) return false;
+  if (ch >= 0xAC00 && ch <= 0xD7A3) return false;
+  const utf8proc_property_t* property = utf8proc_get_property(static_cast<utf8proc_int32_t>(ch));
+  return property->combining_class == 0 && property->decomp_seqindex == UINT16_MAX &&
+         (property->comb_index == UINT16_MAX || property->comb_index < 0x8000);
+}
 
 bool IsNfc(std::string_view text) {
   utf8proc_uint8_t* composed = nullptr;
@@ -117,8 +132,11 @@ Status ParseSite(Reader& in, size_t index, const std::string& subject, LongSite*
   return Status();
 }
 
-// Sites and tombstones each take an id of their own. Sorted as two words
-// each, which compares far faster than bytes; any order finds a repeat.
+// Sites and tombstones each take an id of their own. The ids are put in
+// order by their first eight bytes with a radix sort (a counting pass per
+// byte; random ids make a comparison sort cost several times more), and
+// those alike in them, which a hostile file may hold many of, are sorted
+// whole: any order finds a repeat.
 bool IdsUnique(const LongTable& table) {
   using Words = std::pair<uint64_t, uint64_t>;
   const auto words = [](const SiteId& id) {
@@ -131,8 +149,29 @@ bool IdsUnique(const LongTable& table) {
   ids.reserve(table.sites.size() + table.tombstones.size());
   for (const LongSite& site : table.sites) ids.push_back(words(site.id));
   for (const Tombstone& tombstone : table.tombstones) ids.push_back(words(tombstone.id));
-  std::sort(ids.begin(), ids.end());
-  return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+  std::vector<Words> spare(ids.size());
+  for (int b = 0; b < 8; ++b) {
+    std::array<uint32_t, 257> at{};
+    for (const Words& w : ids) ++at[((w.first >> (8 * b)) & 0xFF) + 1];
+    for (size_t d = 1; d < at.size(); ++d) at[d] += at[d - 1];
+    for (const Words& w : ids) spare[at[(w.first >> (8 * b)) & 0xFF]++] = w;
+    ids.swap(spare);
+  }
+  for (size_t run = 0; run < ids.size();) {
+    size_t end = run + 1;
+    while (end < ids.size() && ids[end].first == ids[run].first) ++end;
+    if (end - run > 1) {
+      std::sort(ids.begin() + static_cast<std::ptrdiff_t>(run),
+                ids.begin() + static_cast<std::ptrdiff_t>(end));
+      if (std::adjacent_find(ids.begin() + static_cast<std::ptrdiff_t>(run),
+                             ids.begin() + static_cast<std::ptrdiff_t>(end)) !=
+          ids.begin() + static_cast<std::ptrdiff_t>(end)) {
+        return false;
+      }
+    }
+    run = end;
+  }
+  return true;
 }
 
 Status Parse(std::span<const uint8_t> bytes, const std::string& subject, LongTable* table) {
@@ -171,22 +210,27 @@ bool HasLongMagic(std::span<const uint8_t> start) {
 }
 
 TextFault CheckLongText(std::string_view text, size_t limit) {
-  // Printable ASCII is NFC and one byte a character: most fields stop here.
-  if (platform::IsPrintableAscii(text)) {
-    return text.size() <= limit ? TextFault::kFine : TextFault::kTooLong;
-  }
+  // Printable ASCII is NFC and one byte a character: most fields are that
+  // throughout, and the rest mostly between their other characters, so runs
+  // of it are passed over eight bytes at a time.
   size_t characters = 0;
-  char32_t highest = 0;
+  bool may_change = false;  // whether NFC may change the text (StaysInNfc)
   for (size_t i = 0; i < text.size(); ++characters) {
+    const size_t ascii = platform::PrintableAsciiLength(text.substr(i));
+    if (ascii > 0) {
+      i += ascii;
+      characters += ascii - 1;
+      continue;
+    }
     const std::optional<char32_t> ch = platform::DecodeUtf8(text, i);
     if (!ch) return TextFault::kNotUtf8;
     if (IsControl(*ch)) return TextFault::kControl;
-    highest = std::max(highest, *ch);
+    if (*ch >= 0x300 && !may_change) may_change = !StaysInNfc(*ch);
   }
   if (characters > limit) return TextFault::kTooLong;
-  // Below U+0300 there are no combining marks and nothing that decomposes,
-  // so such a text is NFC as it stands.
-  if (highest >= 0x300 && !IsNfc(text)) return TextFault::kNotNfc;
+  // Below U+0300 there are no combining marks, and what decomposes there
+  // composes back as it was.
+  if (may_change && !IsNfc(text)) return TextFault::kNotNfc;
   return TextFault::kFine;
 }
 

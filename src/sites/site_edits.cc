@@ -78,12 +78,24 @@ platform::Status AddLongSite(SiteState& state, const Site& site) {
 // The record buffer added to the DOS table and the table sorted in one
 // rewrite: a failure leaves the old table whole, never a table with a
 // stray half record.
+// In the memory made ready for a sort, room for the new site included; that
+// memory is free again on return, and made ready again for a table that has
+// grown past it.
 platform::Status AddDosRecord(SiteState& state) {
-  SiteBytes table(&state.site_memory);
-  if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
-  AppendRecord(state.record_buffer, table);
-  SortRecordBlock(table, &state.site_memory);
-  return RewriteTable(state, table);
+  std::pmr::memory_resource* memory = state.site_memory.TableMemory();
+  platform::Status added;
+  {
+    SiteBytes table(memory);
+    table.reserve((static_cast<size_t>(state.record_count) + 1) * kRecordSize);
+    added = ReadTable(state, table);
+    if (added.ok()) {
+      AppendRecord(state.record_buffer, table);
+      SortRecordBlock(table, memory);
+      added = RewriteTable(state, table);
+    }
+  }
+  PrepareSortMemory(state);
+  return added;
 }
 
 }  // namespace
@@ -107,7 +119,7 @@ platform::Status SaveEditedSite(SiteState& state, int record) {
   // is never flushed (a write-back failure would go unreported and a power
   // cut could lose or tear it), and a flush that fails would leave no telling
   // which version the disk holds.
-  SiteBytes table(&state.site_memory);
+  SiteBytes table(state.site_memory.TableMemory());
   if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
   const size_t at = static_cast<size_t>(record - 1) * kRecordSize;
   std::copy(state.record_buffer.bytes.begin(), state.record_buffer.bytes.end(),

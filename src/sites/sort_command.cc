@@ -51,6 +51,17 @@ bool TableInOrder(SiteState& state) {
   return true;
 }
 
+// The table read whole, sorted and written back, in memory made ready when
+// the file was opened; that memory is free again on return.
+platform::Status SortWholeTable(SiteState& state) {
+  std::pmr::memory_resource* memory = state.site_memory.TableMemory();
+  SiteBytes table(memory);
+  if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
+  state.record_buffer = RecordAt(table, state.record_count);
+  SortRecordBlock(table, memory);
+  return RewriteTable(state, table);
+}
+
 }  // namespace
 
 namespace {
@@ -83,11 +94,10 @@ platform::Status SortDataFile(SiteState& state) {
       state.data_file->Length() == static_cast<uint64_t>(state.record_count) * kRecordSize;
   if (whole && TableInOrder(state)) return {};
 
-  SiteBytes table(&state.site_memory);
-  if (platform::Status read = ReadTable(state, table); !read.ok()) return read;
-  state.record_buffer = RecordAt(table, state.record_count);
-  SortRecordBlock(table, &state.site_memory);
-  return RewriteTable(state, table);
+  platform::Status sorted = SortWholeTable(state);
+  // Room for the next sort of a table that has grown past it.
+  PrepareSortMemory(state);
+  return sorted;
 }
 
 }  // namespace sites

@@ -5,6 +5,7 @@
 // records tie, so any correct sort gives the same table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory_resource>
 #include <span>
@@ -16,10 +17,10 @@ namespace sites {
 bool RecordLess(const SiteRecord& a, const SiteRecord& b);
 
 // Sorts ascending in place. There is no size limit; memory beyond the
-// records themselves is a few bytes per record, taken from `memory` (the
-// keys hold the start of every site's name, and one record is held aside
+// records themselves is 32 bytes per record, taken from `memory` (two arrays
+// of keys, each holding eight bytes of a record, and one record held aside
 // while the others move): the site memory for a table of the open file.
-// Both are wiped before they go back.
+// All of it is wiped before it goes back.
 void SortRecords(std::span<SiteRecord> records,
                  std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
 
@@ -28,5 +29,10 @@ void SortRecords(std::span<SiteRecord> records,
 // are left where they are.
 void SortRecordBlock(std::span<uint8_t> block,
                      std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
+
+// The memory a sort of this many records takes: a copy of the table and what
+// SortRecordBlock takes beside it, for making it ready ahead
+// (SiteMemory::PrepareTableMemory).
+size_t SortMemoryBytes(size_t records);
 
 }  // namespace sites

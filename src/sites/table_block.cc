@@ -33,7 +33,9 @@ platform::Status ForEachTableBlock(
     SiteState& state, int count,
     const std::function<bool(int first, std::span<const uint8_t> records)>& each) {
   constexpr int kBlockRecords = 512;
-  SiteBytes block(&state.site_memory);
+  // In the pages made ready for whole-table copies, where there are any: a
+  // pass over the table then pays no page fault for its block.
+  SiteBytes block(state.site_memory.TableMemory());
   for (int first = 1; first <= count; first += kBlockRecords) {
     const int in_block = std::min(count - first + 1, kBlockRecords);
     block.resize(static_cast<size_t>(in_block) * kRecordSize);

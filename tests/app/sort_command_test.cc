@@ -11,6 +11,7 @@
 #include "app/sort_sites.h"
 #include "platform/fault_injection.h"
 #include "sites/data_file.h"
+#include "sites/sort_order.h"
 #include "support/site_ops_fixture.h"
 
 namespace sites {
@@ -133,6 +134,28 @@ TEST_F(SortCommandTest, OnePairOutOfOrderAnywhereIsFoundAndATableInOrderIsLeftAl
   // The record buffer holds the last record, as after any sort.
   EXPECT_EQ(state.record_buffer.TrimmedField(Field::kSiteName),
             "site " + std::to_string(10000 + kSites - 1));
+}
+
+// The copy of the table and the keys are made ready when the file opens, so
+// that the sort does not wait for fresh pages; a table grown past that room
+// gets more for its next sort.
+TEST_F(SortCommandTest, MemoryForTheSortIsReadyFromTheOpenAndGrowsWithTheTable) {
+  WriteSites(testing::ScrambledSites(2000));
+  state.site_memory.WaitForTableMemory();
+  EXPECT_GE(state.site_memory.table_memory_ready(), SortMemoryBytes(2000));
+
+  // Sites added one by one, as the entry form does, past the room.
+  constexpr int kGrown = 2300;
+  for (int n = 2001; n <= kGrown; ++n) {
+    state.record_buffer = testing_support::MakeSite({"added " + std::to_string(n)});
+    ASSERT_TRUE(WriteRecord(state, n).ok());
+  }
+  EXPECT_LT(state.site_memory.table_memory_ready(), SortMemoryBytes(kGrown));
+  EXPECT_TRUE(Has(SortByCommand(), "Sort Complete!"));
+  EXPECT_EQ(state.record_count, kGrown);
+  EXPECT_TRUE(testing::TableInOrder(DataBytes()));
+  state.site_memory.WaitForTableMemory();
+  EXPECT_GE(state.site_memory.table_memory_ready(), SortMemoryBytes(kGrown));
 }
 
 TEST_F(SortCommandTest, MarksStayOnTheirNumbers) {

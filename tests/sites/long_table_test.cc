@@ -4,8 +4,11 @@
 #include "sites/long_table.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -216,6 +219,63 @@ TEST(LongTableTest, EveryMalformedFileIsRefusedWithItsReason) {
     EXPECT_TRUE(s.message().starts_with("T.DAT: ")) << c.what << ": " << s.message();
     EXPECT_NE(s.message().find(c.reason), std::string::npos) << c.what << ": " << s.message();
     EXPECT_EQ(refused, LongTable()) << c.what;
+  }
+}
+
+// The text check passes over what NFC cannot change without asking utf8proc
+// to compose it: on texts of characters of every kind (marks that compose
+// and marks that do not, singletons, excluded compositions, Hangul jamo and
+// syllables, compatibility forms, CJK, emoji, Latin-1 and plain ASCII) its
+// answer is the one NFC itself gives.
+TEST(LongTableTest, TheNfcCheckAgreesWithNfcOnMixedTexts) {
+  const std::vector<std::string> pieces = {
+      "a",    "Z ",   "\u00e9", "e",      "\u0301", "\u0327", "\u0323", "\u0308", "A",
+      "\u212b", "\u2126", "\u0958", "\u0915", "\u093c", "\u1100", "\u1161", "\u11a8", "\uac00",
+      "\uac01", "\ufb01", "\u6f22", "\u5b57", "\U0001f600", "\u3099", "\u304b", "\u0344",
+      "\u00c5", "\u0300", "\u0591", "\u05d0", "\u0e01", "\u0e4a", "\u09be", "\u09c7", "\u3000",
+      "\u2000", "\u1e9b", "\u0f73", "\U0001d15e",
+  };
+  std::mt19937 rng(26);
+  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(1, 6);
+  int not_nfc = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int n = length(rng); n > 0; --n) text += pieces[pick(rng)];
+    auto* composed = reinterpret_cast<char*>(
+        utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str())));
+    ASSERT_NE(composed, nullptr);
+    const bool is_nfc = text == composed;
+    std::free(composed);
+    not_nfc += is_nfc ? 0 : 1;
+    EXPECT_EQ(CheckLongText(text, 255) == TextFault::kNotNfc, !is_nfc) << text;
+  }
+  // Both answers came up often.
+  EXPECT_GT(not_nfc, 2000);
+  EXPECT_LT(not_nfc, 18000);
+}
+
+// Ids are told apart by all sixteen bytes, whichever of them differ; a
+// repeat is found wherever the two lie in the table, among tombstones too.
+TEST(LongTableTest, AnIdUsedTwiceIsFoundAmongIdsAlikeInMostOfTheirBytes) {
+  for (const size_t differing : {size_t{0}, size_t{7}, size_t{8}, size_t{15}}) {
+    SCOPED_TRACE(differing);
+    LongTable table;
+    for (int i = 0; i < 300; ++i) {
+      LongSite site = Site(1, {"n", "", "", "", "", ""});
+      site.id.fill(0xAB);
+      site.id[differing] = static_cast<uint8_t>(i);
+      site.id[(differing + 3) % 16] = static_cast<uint8_t>(i / 256);
+      (i < 280 ? table.sites.push_back(site)
+               : table.tombstones.push_back(Tombstone{site.id, site.created}));
+    }
+    LongTable read;
+    EXPECT_TRUE(ParseLongTable(Span(Serialised(table)), "T.DAT", &read).ok());
+    table.sites[250].id = table.sites[3].id;
+    EXPECT_EQ(ParseLongTable(Span(Serialised(table)), "T.DAT", &read).message(),
+              "T.DAT: uses one site id twice");
+    table.sites[250].id = table.tombstones[19].id;
+    EXPECT_FALSE(ParseLongTable(Span(Serialised(table)), "T.DAT", &read).ok());
   }
 }
 

@@ -224,6 +224,91 @@ TEST(SortRecordBlock, AgreesWithAReferenceSortOnLargeTables) {
   }
 }
 
+// --- Tables like users keep, against the whole-record comparison -------------
+
+// The order as it has always been defined: whole records compared byte by
+// byte as unsigned codes, with a stable sort so that the expected table is
+// one fixed sequence.
+bool OldRecordLess(const SiteRecord& a, const SiteRecord& b) {
+  return std::memcmp(a.bytes.data(), b.bytes.data(), kRecordSize) < 0;
+}
+
+std::vector<SiteRecord> OldSorted(std::vector<SiteRecord> table) {
+  std::stable_sort(table.begin(), table.end(), OldRecordLess);
+  return table;
+}
+
+// Sites as a user's table holds them, space-filled: brands with many
+// services (names alike in their first 8, 16 or 24 bytes and past the name),
+// code page 437 letters and box characters, names of spaces only, names that
+// differ only in case, the same site twice, and sites whose name and address
+// agree and whose last fields decide.
+std::vector<SiteRecord> UserLikeTable(size_t count, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const std::vector<std::string> brands = {
+      "Google",         "google",   "Amazon Web Services", "Amazon Web Services Console",
+      "\x81" "ber Bank",  "\x9a",     "\x8e\x84\x94",        "Zeitung",
+      "zeitung",        "a",        "",                    std::string(26, ' '),
+      std::string(26, 'M'), "Bank \xb3 \xdb", "\xe1\xe1", "~",
+  };
+  const std::vector<std::string> services = {"", " Mail", " Drive", " Mail ", " M\x82il", "-1", "-2"};
+  const std::vector<std::string> smalls = {"", "a", "A", "b", " ", "\xff", "\x80", "z"};
+  auto pick = [&rng](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
+  };
+  std::vector<SiteRecord> table;
+  table.reserve(count);
+  while (table.size() < count) {
+    if (!table.empty() && rng() % 8 == 0) {  // the same site again
+      table.push_back(table[rng() % table.size()]);
+      continue;
+    }
+    std::string name = pick(brands) + pick(services);
+    if (name.size() > 26) name.resize(26);
+    table.push_back(MakeSite({name, pick(smalls) + "example.org" + pick(smalls), pick(smalls),
+                              pick(smalls), pick(smalls), pick(smalls)}));
+  }
+  return table;
+}
+
+TEST(SortRecords, KeepsTheWholeRecordOrderOnTablesUsersKeep) {
+  for (const SizeCase c : {SizeCase{47, 11}, SizeCase{48, 12}, SizeCase{340, 13},
+                           SizeCase{4096, 14}, SizeCase{32767, 15}}) {
+    SCOPED_TRACE(c.count);
+    const std::vector<SiteRecord> table = UserLikeTable(c.count, c.seed);
+    const std::vector<SiteRecord> expected = OldSorted(table);
+    std::vector<SiteRecord> sorted = table;
+    SortRecords(sorted);
+    EXPECT_TRUE(sorted == expected);
+    std::vector<uint8_t> block = PackedBytes(table);
+    SortRecordBlock(block);
+    EXPECT_TRUE(Unpack(block) == expected);
+  }
+}
+
+// Records that agree up to one byte anywhere in the record, that byte taking
+// every value: each eight-byte step of the sort and each byte within a step
+// is where some pair is decided.
+TEST(SortRecords, KeepsTheWholeRecordOrderWhereRecordsDifferInOneByte) {
+  std::mt19937 rng(16);
+  for (const int seed_byte : {0x20, 0x00, 0xFF}) {
+    SCOPED_TRACE(seed_byte);
+    std::vector<SiteRecord> table;
+    for (size_t position = 0; position < kRecordSize; ++position) {
+      for (int value = 0; value < 256; value += 1 + static_cast<int>(rng() % 40)) {
+        SiteRecord r;
+        r.bytes.fill(static_cast<uint8_t>(seed_byte));
+        r.bytes[position] = static_cast<uint8_t>(value);
+        table.push_back(r);
+      }
+    }
+    std::shuffle(table.begin(), table.end(), rng);
+    const std::vector<SiteRecord> expected = OldSorted(table);
+    SortRecords(table);
+    EXPECT_TRUE(table == expected);
+  }
+}
+
 TEST(SortRecords, ReversedTableComesOutAscending) {
   std::vector<SiteRecord> table = ReferenceSorted(RandomTable(5000, 8));
   const std::vector<SiteRecord> expected = table;
