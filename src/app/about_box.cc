@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "toolkit/scoped_window.h"
 
 namespace app {

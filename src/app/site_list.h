@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/program.h"
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "toolkit/form.h"
 
 namespace app {

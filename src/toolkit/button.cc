@@ -1,6 +1,6 @@
 #include "toolkit/button.h"
 
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace tk {
 

@@ -1,7 +1,7 @@
 #include "toolkit/choice.h"
 
-#include "toolkit/events.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/events.h"
+#include "toolkit/screen/keys.h"
 
 namespace tk {
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "toolkit/resource.h"
-#include "toolkit/screen.h"
+#include "toolkit/screen/screen.h"
 #include "toolkit/status_line.h"
 
 namespace tk {

@@ -9,7 +9,7 @@
 #include "platform/byte_field.h"
 #include "platform/cp437.h"
 #include "platform/directory.h"
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "toolkit/form.h"
 #include "toolkit/resource.h"
 #include "toolkit/scoped_window.h"

@@ -25,7 +25,7 @@
 
 #include "toolkit/line_source.h"
 #include "toolkit/resource.h"
-#include "toolkit/window.h"
+#include "toolkit/screen/window.h"
 
 namespace tk {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/text_files.h"
-#include "toolkit/frame.h"
+#include "toolkit/screen/frame.h"
 #include "toolkit/help_file.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 #include "toolkit/scoped_window.h"
 #include "toolkit/status_line.h"
 

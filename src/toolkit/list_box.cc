@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "toolkit/cell_text.h"
-#include "toolkit/events.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/cell_text.h"
+#include "toolkit/screen/events.h"
+#include "toolkit/screen/keys.h"
 #include "toolkit/toolkit.h"
 
 namespace tk {

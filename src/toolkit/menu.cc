@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "toolkit/events.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/events.h"
+#include "toolkit/screen/keys.h"
 #include "toolkit/status_line.h"
 #include "toolkit/toolkit.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "toolkit/resource.h"
-#include "toolkit/window.h"
+#include "toolkit/screen/window.h"
 
 namespace tk {
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace tk::resource_syntax {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "toolkit/resource.h"
-#include "toolkit/screen.h"
+#include "toolkit/screen/screen.h"
 
 namespace tk {
 

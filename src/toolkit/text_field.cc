@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "toolkit/events.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/events.h"
+#include "toolkit/screen/keys.h"
 #include "toolkit/toolkit.h"
 
 namespace tk {

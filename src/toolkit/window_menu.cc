@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/events.h"
-#include "toolkit/frame.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/events.h"
+#include "toolkit/screen/frame.h"
+#include "toolkit/screen/keys.h"
 #include "toolkit/status_line.h"
 
 namespace tk {

@@ -33,7 +33,7 @@
 #include <cstdint>
 
 #include "toolkit/toolkit.h"
-#include "toolkit/window.h"
+#include "toolkit/screen/window.h"
 
 namespace tk {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "toolkit/scoped_window.h"
 #include "ui/resources.h"
 

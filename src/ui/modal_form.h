@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "toolkit/form.h"
 #include "toolkit/resource.h"
 #include "ui/ui_context.h"

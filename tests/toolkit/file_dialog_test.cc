@@ -11,8 +11,8 @@
 
 #include "platform/directory.h"
 #include "support/common/temp_dir.h"
-#include "toolkit/headless_backend.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/headless_backend.h"
+#include "toolkit/screen/keys.h"
 #include "toolkit/toolkit.h"
 
 namespace tk {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/cell_text.h"
-#include "toolkit/events.h"
+#include "toolkit/screen/cell_text.h"
+#include "toolkit/screen/events.h"
 #include "toolkit/form.h"
-#include "toolkit/headless_backend.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/headless_backend.h"
+#include "toolkit/screen/keys.h"
 #include "toolkit/toolkit.h"
 
 namespace tk {

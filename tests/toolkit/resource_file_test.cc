@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "support/common/temp_dir.h"
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "toolkit/help_file.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 #include "toolkit/resource_locator.h"
 
 namespace tk {

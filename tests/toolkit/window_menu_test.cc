@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/events.h"
-#include "toolkit/headless_backend.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/events.h"
+#include "toolkit/screen/headless_backend.h"
+#include "toolkit/screen/keys.h"
 #include "toolkit/toolkit.h"
 
 namespace tk {

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "toolkit/resource_file.h"
 #include "toolkit/resource_locator.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace tk {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "toolkit/screen.h"
+#include "toolkit/screen/screen.h"
 
 namespace tk {
 

@@ -1,7 +1,7 @@
-#include "toolkit/headless_backend.h"
+#include "toolkit/screen/headless_backend.h"
 
 #include "platform/unicode_text.h"
-#include "toolkit/terminal_keys.h"
+#include "toolkit/screen/terminal_keys.h"
 
 namespace tk {
 

@@ -1,6 +1,6 @@
-#include "toolkit/colour_map.h"
+#include "toolkit/screen/colour_map.h"
 
-#include "toolkit/screen.h"
+#include "toolkit/screen/screen.h"
 
 namespace tk {
 

@@ -1,6 +1,6 @@
 // The clipboard sequence: base64 by the standard's own examples, and the
 // sequence around it.
-#include "toolkit/osc52.h"
+#include "toolkit/screen/osc52.h"
 
 #include <gtest/gtest.h>
 

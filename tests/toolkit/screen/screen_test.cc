@@ -1,15 +1,15 @@
 // The screen model's cells for UTF-8 text: what each kind of character
 // becomes, how the rows read back as UTF-8 and as CP437, and the cut mark of
 // a field too long for its cells.
-#include "toolkit/screen.h"
+#include "toolkit/screen/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "toolkit/cell_text.h"
-#include "toolkit/window.h"
+#include "toolkit/screen/cell_text.h"
+#include "toolkit/screen/window.h"
 
 namespace tk {
 namespace {

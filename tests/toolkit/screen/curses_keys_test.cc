@@ -1,6 +1,6 @@
 // Key decoding for the terminal back-end: escape sequences curses leaves to
 // us, single characters, and curses' own key codes.
-#include "toolkit/curses_keys.h"
+#include "toolkit/screen/curses_keys.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "toolkit/terminal_keys.h"
+#include "toolkit/screen/terminal_keys.h"
 
 namespace tk {
 namespace {

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "toolkit/backend.h"
+#include "toolkit/screen/backend.h"
 
 namespace tk {
 

@@ -1,10 +1,10 @@
-#include "toolkit/window.h"
+#include "toolkit/screen/window.h"
 
 #include <algorithm>
 
-#include "toolkit/cell_text.h"
-#include "toolkit/events.h"
-#include "toolkit/frame.h"
+#include "toolkit/screen/cell_text.h"
+#include "toolkit/screen/events.h"
+#include "toolkit/screen/frame.h"
 
 namespace tk {
 

@@ -1,4 +1,4 @@
-#include "toolkit/terminal_keys.h"
+#include "toolkit/screen/terminal_keys.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "toolkit/glyph_fallback.h"
+#include "toolkit/screen/glyph_fallback.h"
 
 namespace tk {
 

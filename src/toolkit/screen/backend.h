@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "toolkit/keys.h"
-#include "toolkit/screen.h"
+#include "toolkit/screen/keys.h"
+#include "toolkit/screen/screen.h"
 
 namespace tk {
 

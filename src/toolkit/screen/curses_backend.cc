@@ -1,4 +1,4 @@
-#include "toolkit/curses_backend.h"
+#include "toolkit/screen/curses_backend.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -20,10 +20,10 @@
 
 #include "platform/cp437.h"
 #include "platform/signals.h"
-#include "toolkit/curses_keys.h"
-#include "toolkit/glyph_fallback.h"
-#include "toolkit/osc52.h"
-#include "toolkit/terminal_keys.h"
+#include "toolkit/screen/curses_keys.h"
+#include "toolkit/screen/glyph_fallback.h"
+#include "toolkit/screen/osc52.h"
+#include "toolkit/screen/terminal_keys.h"
 
 namespace tk {
 

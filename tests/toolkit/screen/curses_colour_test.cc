@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "toolkit/colour_map.h"
-#include "toolkit/glyph_fallback.h"
-#include "toolkit/screen.h"
+#include "toolkit/screen/colour_map.h"
+#include "toolkit/screen/glyph_fallback.h"
+#include "toolkit/screen/screen.h"
 
 namespace tk {
 namespace {

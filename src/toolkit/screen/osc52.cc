@@ -1,4 +1,4 @@
-#include "toolkit/osc52.h"
+#include "toolkit/screen/osc52.h"
 
 #include <cstdint>
 

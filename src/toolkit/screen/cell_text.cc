@@ -1,4 +1,4 @@
-#include "toolkit/cell_text.h"
+#include "toolkit/screen/cell_text.h"
 
 #include "platform/cp437.h"
 #include "platform/unicode_text.h"

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/screen.h"
+#include "toolkit/screen/screen.h"
 
 namespace tk {
 

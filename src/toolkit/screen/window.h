@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/events.h"
-#include "toolkit/keys.h"
-#include "toolkit/screen.h"
+#include "toolkit/screen/events.h"
+#include "toolkit/screen/keys.h"
+#include "toolkit/screen/screen.h"
 
 namespace tk {
 

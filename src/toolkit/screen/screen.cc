@@ -1,9 +1,9 @@
-#include "toolkit/screen.h"
+#include "toolkit/screen/screen.h"
 
 #include <algorithm>
 
 #include "platform/cp437.h"
-#include "toolkit/cell_text.h"
+#include "toolkit/screen/cell_text.h"
 
 namespace tk {
 

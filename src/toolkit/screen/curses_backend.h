@@ -24,10 +24,10 @@
 #include <string_view>
 
 #include "platform/status.h"
-#include "toolkit/backend.h"
-#include "toolkit/colour_map.h"
-#include "toolkit/screen.h"
-#include "toolkit/terminal_keys.h"
+#include "toolkit/screen/backend.h"
+#include "toolkit/screen/colour_map.h"
+#include "toolkit/screen/screen.h"
+#include "toolkit/screen/terminal_keys.h"
 
 namespace tk {
 

@@ -1,8 +1,8 @@
-#include "toolkit/frame.h"
+#include "toolkit/screen/frame.h"
 
 #include <string>
 
-#include "toolkit/window.h"
+#include "toolkit/screen/window.h"
 
 namespace tk {
 

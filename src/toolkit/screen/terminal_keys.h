@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace tk {
 

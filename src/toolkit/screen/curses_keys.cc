@@ -1,8 +1,8 @@
-#include "toolkit/curses_keys.h"
+#include "toolkit/screen/curses_keys.h"
 
 #include <curses.h>
 
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace tk {
 

@@ -1,4 +1,4 @@
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 #include "platform/cp437.h"
 
