@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "toolkit/resource.h"
+#include "toolkit/resource/resource.h"
 #include "toolkit/screen/screen.h"
 #include "toolkit/status_line.h"
 

@@ -11,7 +11,7 @@
 #include "platform/directory.h"
 #include "toolkit/screen/events.h"
 #include "toolkit/form.h"
-#include "toolkit/resource.h"
+#include "toolkit/resource/resource.h"
 #include "toolkit/scoped_window.h"
 
 namespace tk {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "toolkit/line_source.h"
-#include "toolkit/resource.h"
+#include "toolkit/resource/resource.h"
 #include "toolkit/screen/window.h"
 
 namespace tk {

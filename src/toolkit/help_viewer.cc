@@ -10,7 +10,7 @@
 
 #include "platform/text_files.h"
 #include "toolkit/screen/frame.h"
-#include "toolkit/help_file.h"
+#include "toolkit/resource/help_file.h"
 #include "toolkit/screen/keys.h"
 #include "toolkit/scoped_window.h"
 #include "toolkit/status_line.h"

@@ -5,7 +5,7 @@
 // bar item's topic. The frame carries the window-menu box (kEvWindowMenu).
 #pragma once
 
-#include "toolkit/resource.h"
+#include "toolkit/resource/resource.h"
 #include "toolkit/screen/window.h"
 
 namespace tk {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "toolkit/resource.h"
+#include "toolkit/resource/resource.h"
 #include "toolkit/screen/screen.h"
 
 namespace tk {

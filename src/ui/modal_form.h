@@ -13,7 +13,7 @@
 
 #include "toolkit/screen/events.h"
 #include "toolkit/form.h"
-#include "toolkit/resource.h"
+#include "toolkit/resource/resource.h"
 #include "ui/ui_context.h"
 
 namespace ui {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "toolkit/screen/events.h"
-#include "toolkit/resource_file.h"
-#include "toolkit/resource_locator.h"
+#include "toolkit/resource/resource_file.h"
+#include "toolkit/resource/resource_locator.h"
 
 namespace ui {
 namespace {

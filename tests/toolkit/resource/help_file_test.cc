@@ -1,4 +1,4 @@
-#include "toolkit/help_file.h"
+#include "toolkit/resource/help_file.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "toolkit/resource_file.h"
+#include "toolkit/resource/resource_file.h"
 
 namespace tk {
 

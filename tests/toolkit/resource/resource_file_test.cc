@@ -1,4 +1,4 @@
-#include "toolkit/resource_file.h"
+#include "toolkit/resource/resource_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,9 +12,9 @@
 
 #include "support/common/temp_dir.h"
 #include "toolkit/screen/events.h"
-#include "toolkit/help_file.h"
+#include "toolkit/resource/help_file.h"
 #include "toolkit/screen/keys.h"
-#include "toolkit/resource_locator.h"
+#include "toolkit/resource/resource_locator.h"
 
 namespace tk {
 namespace {

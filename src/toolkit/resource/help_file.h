@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-#include "toolkit/resource_file.h"
+#include "toolkit/resource/resource_file.h"
 
 namespace tk {
 

@@ -1,9 +1,9 @@
-#include "toolkit/help_file.h"
+#include "toolkit/resource/help_file.h"
 
 #include <optional>
 #include <utility>
 
-#include "toolkit/text_lines.h"
+#include "toolkit/resource/text_lines.h"
 
 namespace tk {
 

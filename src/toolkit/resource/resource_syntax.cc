@@ -1,4 +1,4 @@
-#include "toolkit/resource_syntax.h"
+#include "toolkit/resource/resource_syntax.h"
 
 #include <cctype>
 

@@ -1,7 +1,7 @@
 #include <map>
 #include <utility>
 
-#include "toolkit/resource_parser.h"
+#include "toolkit/resource/resource_parser.h"
 
 namespace tk {
 

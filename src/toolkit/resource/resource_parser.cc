@@ -1,8 +1,8 @@
-#include "toolkit/resource_parser.h"
+#include "toolkit/resource/resource_parser.h"
 
 #include <utility>
 
-#include "toolkit/text_lines.h"
+#include "toolkit/resource/text_lines.h"
 
 namespace tk {
 

@@ -55,7 +55,7 @@
 #include <string_view>
 #include <variant>
 
-#include "toolkit/resource.h"
+#include "toolkit/resource/resource.h"
 
 namespace tk {
 

@@ -1,8 +1,8 @@
-#include "toolkit/resource_file.h"
+#include "toolkit/resource/resource_file.h"
 
 #include <cctype>
 
-#include "toolkit/resource_parser.h"
+#include "toolkit/resource/resource_parser.h"
 
 namespace tk {
 

@@ -1,4 +1,4 @@
-#include "toolkit/resource_locator.h"
+#include "toolkit/resource/resource_locator.h"
 
 #include <optional>
 #include <utility>

@@ -14,9 +14,9 @@
 #include <variant>
 #include <vector>
 
-#include "toolkit/resource.h"
-#include "toolkit/resource_file.h"
-#include "toolkit/resource_syntax.h"
+#include "toolkit/resource/resource.h"
+#include "toolkit/resource/resource_file.h"
+#include "toolkit/resource/resource_syntax.h"
 
 namespace tk {
 
