@@ -9,7 +9,7 @@
 #include "sites/import.h"
 #include "sites/site_table.h"
 #include "toolkit/screen/events.h"
-#include "toolkit/file_dialog.h"
+#include "toolkit/dialogs/file_dialog.h"
 #include "toolkit/screen/keys.h"
 #include "ui/choice_form.h"
 #include "ui/commands.h"

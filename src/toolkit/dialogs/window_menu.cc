@@ -1,4 +1,4 @@
-#include "toolkit/window_menu.h"
+#include "toolkit/dialogs/window_menu.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // The print dialog on the headless back-end: what it shows for a record, the
 // bytes it stores on OK, and that Cancel leaves the record alone.
-#include "toolkit/print_dialog.h"
+#include "toolkit/dialogs/print_dialog.h"
 
 #include <gtest/gtest.h>
 

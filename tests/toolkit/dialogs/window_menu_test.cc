@@ -1,6 +1,6 @@
 // The window menu on the headless back-end: its look, choosing an entry, and
 // what each entry does to the window it was opened for.
-#include "toolkit/window_menu.h"
+#include "toolkit/dialogs/window_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The file-open dialog on the headless back-end, in a temporary folder made
 // the current one: what it lists, moving between folders, and the name it
 // answers with.
-#include "toolkit/file_dialog.h"
+#include "toolkit/dialogs/file_dialog.h"
 
 #include <gtest/gtest.h>
 

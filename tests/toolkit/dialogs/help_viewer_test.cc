@@ -1,6 +1,6 @@
 // The help viewer on the headless back-end: pages, links and history,
 // scrolling, and what it shows for a missing topic or a faulty file.
-#include "toolkit/help_viewer.h"
+#include "toolkit/dialogs/help_viewer.h"
 
 #include <gtest/gtest.h>
 

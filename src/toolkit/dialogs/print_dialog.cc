@@ -1,4 +1,4 @@
-#include "toolkit/print_dialog.h"
+#include "toolkit/dialogs/print_dialog.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "toolkit/file_dialog.h"
+#include "toolkit/dialogs/file_dialog.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "toolkit/help_viewer.h"
+#include "toolkit/dialogs/help_viewer.h"
 
 #include <algorithm>
 #include <memory>
