@@ -6,7 +6,7 @@
 
 #include "app/program.h"
 #include "toolkit/screen/events.h"
-#include "toolkit/form.h"
+#include "toolkit/controls/form.h"
 
 namespace app {
 

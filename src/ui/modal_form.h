@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "toolkit/screen/events.h"
-#include "toolkit/form.h"
+#include "toolkit/controls/form.h"
 #include "toolkit/resource/resource.h"
 #include "ui/ui_context.h"
 

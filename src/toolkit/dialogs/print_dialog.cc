@@ -10,7 +10,7 @@
 
 #include "platform/byte_field.h"
 #include "toolkit/screen/events.h"
-#include "toolkit/form.h"
+#include "toolkit/controls/form.h"
 #include "toolkit/resource/resource.h"
 #include "toolkit/scoped_window.h"
 

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/control.h"
-#include "toolkit/field_refusals.h"
+#include "toolkit/controls/control.h"
+#include "toolkit/controls/field_refusals.h"
 
 namespace tk {
 

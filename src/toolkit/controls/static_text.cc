@@ -1,4 +1,4 @@
-#include "toolkit/static_text.h"
+#include "toolkit/controls/static_text.h"
 
 namespace tk {
 

@@ -1,4 +1,4 @@
-#include "toolkit/list_box.h"
+#include "toolkit/controls/list_box.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // headless back-end, as the terminal's typing and pastes reach it: what the
 // keys leave in the bound string, where the edit position stands and what
 // the box shows.
-#include "toolkit/utf8_field.h"
+#include "toolkit/controls/utf8_field.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/form.h"
+#include "toolkit/controls/form.h"
 #include "toolkit/screen/headless_backend.h"
 #include "toolkit/screen/keys.h"
 #include "toolkit/toolkit.h"

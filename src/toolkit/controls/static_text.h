@@ -1,7 +1,7 @@
 // A caption at a fixed place of a form. It takes no focus and no input.
 #pragma once
 
-#include "toolkit/control.h"
+#include "toolkit/controls/control.h"
 
 namespace tk {
 

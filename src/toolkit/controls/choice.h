@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "toolkit/control.h"
+#include "toolkit/controls/control.h"
 
 namespace tk {
 

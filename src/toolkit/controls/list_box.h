@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/control.h"
-#include "toolkit/line_source.h"
+#include "toolkit/controls/control.h"
+#include "toolkit/controls/line_source.h"
 
 namespace tk {
 

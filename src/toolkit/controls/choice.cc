@@ -1,4 +1,4 @@
-#include "toolkit/choice.h"
+#include "toolkit/controls/choice.h"
 
 #include "toolkit/screen/events.h"
 #include "toolkit/screen/keys.h"

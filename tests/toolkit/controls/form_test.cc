@@ -1,6 +1,6 @@
 // Forms on the headless back-end: focus, hot letters, buttons, choices, help
 // topics, drawing and clicks, all through the toolkit's event wait.
-#include "toolkit/form.h"
+#include "toolkit/controls/form.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/line_source.h"
+#include "toolkit/controls/line_source.h"
 #include "toolkit/resource/resource.h"
 #include "toolkit/screen/window.h"
 

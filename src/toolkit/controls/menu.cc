@@ -1,4 +1,4 @@
-#include "toolkit/menu.h"
+#include "toolkit/controls/menu.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "toolkit/text_field.h"
+#include "toolkit/controls/text_field.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The list control in a form like the record view: a list (control 1) and
 // the View, Add, Mark, Delete, Edit and Print buttons, driven through the
 // toolkit's event wait on the headless back-end.
-#include "toolkit/list_box.h"
+#include "toolkit/controls/list_box.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "toolkit/screen/cell_text.h"
 #include "toolkit/screen/events.h"
-#include "toolkit/form.h"
+#include "toolkit/controls/form.h"
 #include "toolkit/screen/headless_backend.h"
 #include "toolkit/screen/keys.h"
 #include "toolkit/toolkit.h"

@@ -32,8 +32,8 @@
 // too (CharKey), shown as '?'.
 #pragma once
 
-#include "toolkit/control.h"
-#include "toolkit/field_refusals.h"
+#include "toolkit/controls/control.h"
+#include "toolkit/controls/field_refusals.h"
 
 namespace tk {
 

@@ -1,17 +1,17 @@
-#include "toolkit/form.h"
+#include "toolkit/controls/form.h"
 
 #include <algorithm>
 
-#include "toolkit/button.h"
-#include "toolkit/choice.h"
-#include "toolkit/control.h"
+#include "toolkit/controls/button.h"
+#include "toolkit/controls/choice.h"
+#include "toolkit/controls/control.h"
 #include "toolkit/screen/events.h"
 #include "toolkit/screen/keys.h"
-#include "toolkit/list_box.h"
-#include "toolkit/static_text.h"
-#include "toolkit/text_field.h"
+#include "toolkit/controls/list_box.h"
+#include "toolkit/controls/static_text.h"
+#include "toolkit/controls/text_field.h"
 #include "toolkit/toolkit.h"
-#include "toolkit/utf8_field.h"
+#include "toolkit/controls/utf8_field.h"
 
 namespace tk {
 

@@ -4,7 +4,7 @@
 // is kEvAccept or kEvCancel therefore reports accept or cancel.
 #pragma once
 
-#include "toolkit/control.h"
+#include "toolkit/controls/control.h"
 
 namespace tk {
 

@@ -1,4 +1,4 @@
-#include "toolkit/button.h"
+#include "toolkit/controls/button.h"
 
 #include "toolkit/screen/keys.h"
 

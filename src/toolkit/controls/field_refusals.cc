@@ -1,4 +1,4 @@
-#include "toolkit/field_refusals.h"
+#include "toolkit/controls/field_refusals.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // Menus on the headless back-end: the bar, hot letters, Enter, clicks, Esc
 // and help topics, through the toolkit's event wait.
-#include "toolkit/menu.h"
+#include "toolkit/controls/menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Text fields driven through the toolkit's event wait on the headless
 // back-end: what the keys leave in the data buffer and what the screen shows.
-#include "toolkit/text_field.h"
+#include "toolkit/controls/text_field.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "toolkit/screen/events.h"
-#include "toolkit/form.h"
+#include "toolkit/controls/form.h"
 #include "toolkit/screen/headless_backend.h"
 #include "toolkit/screen/keys.h"
 #include "toolkit/toolkit.h"

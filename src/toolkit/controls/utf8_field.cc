@@ -1,4 +1,4 @@
-#include "toolkit/utf8_field.h"
+#include "toolkit/controls/utf8_field.h"
 
 #include <algorithm>
 
