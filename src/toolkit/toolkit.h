@@ -18,8 +18,8 @@
 
 #include "toolkit/screen/backend.h"
 #include "toolkit/screen/screen.h"
-#include "toolkit/status_line.h"
 #include "toolkit/screen/window.h"
+#include "toolkit/status_line.h"
 
 namespace tk {
 

@@ -7,8 +7,8 @@
 
 #include "toolkit/dialogs/file_dialog.h"
 #include "toolkit/dialogs/help_viewer.h"
-#include "toolkit/toolkit.h"
 #include "toolkit/dialogs/window_menu.h"
+#include "toolkit/toolkit.h"
 #include "ui/clipboard.h"
 
 namespace ui {

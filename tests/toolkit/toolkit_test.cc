@@ -10,8 +10,8 @@
 
 #include "toolkit/screen/events.h"
 #include "toolkit/screen/headless_backend.h"
-#include "toolkit/status_line.h"
 #include "toolkit/screen/window.h"
+#include "toolkit/status_line.h"
 
 namespace tk {
 namespace {

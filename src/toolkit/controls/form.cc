@@ -5,13 +5,13 @@
 #include "toolkit/controls/button.h"
 #include "toolkit/controls/choice.h"
 #include "toolkit/controls/control.h"
-#include "toolkit/screen/events.h"
-#include "toolkit/screen/keys.h"
 #include "toolkit/controls/list_box.h"
 #include "toolkit/controls/static_text.h"
 #include "toolkit/controls/text_field.h"
-#include "toolkit/toolkit.h"
 #include "toolkit/controls/utf8_field.h"
+#include "toolkit/screen/events.h"
+#include "toolkit/screen/keys.h"
+#include "toolkit/toolkit.h"
 
 namespace tk {
 

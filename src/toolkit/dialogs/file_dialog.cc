@@ -9,10 +9,10 @@
 #include "platform/byte_field.h"
 #include "platform/cp437.h"
 #include "platform/directory.h"
-#include "toolkit/screen/events.h"
 #include "toolkit/controls/form.h"
 #include "toolkit/resource/resource.h"
 #include "toolkit/scoped_window.h"
+#include "toolkit/screen/events.h"
 
 namespace tk {
 

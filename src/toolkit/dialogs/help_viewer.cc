@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/text_files.h"
-#include "toolkit/screen/frame.h"
 #include "toolkit/resource/help_file.h"
-#include "toolkit/screen/keys.h"
 #include "toolkit/scoped_window.h"
+#include "toolkit/screen/frame.h"
+#include "toolkit/screen/keys.h"
 #include "toolkit/status_line.h"
 
 namespace tk {

@@ -32,8 +32,8 @@
 
 #include <cstdint>
 
-#include "toolkit/toolkit.h"
 #include "toolkit/screen/window.h"
+#include "toolkit/toolkit.h"
 
 namespace tk {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/controls/form.h"
 #include "toolkit/screen/cell_text.h"
 #include "toolkit/screen/events.h"
-#include "toolkit/controls/form.h"
 #include "toolkit/screen/headless_backend.h"
 #include "toolkit/screen/keys.h"
 #include "toolkit/toolkit.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/screen/events.h"
 #include "toolkit/controls/form.h"
+#include "toolkit/screen/events.h"
 #include "toolkit/screen/headless_backend.h"
 #include "toolkit/screen/keys.h"
 #include "toolkit/toolkit.h"

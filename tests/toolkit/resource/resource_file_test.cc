@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "support/common/temp_dir.h"
-#include "toolkit/screen/events.h"
 #include "toolkit/resource/help_file.h"
-#include "toolkit/screen/keys.h"
 #include "toolkit/resource/resource_locator.h"
+#include "toolkit/screen/events.h"
+#include "toolkit/screen/keys.h"
 
 namespace tk {
 namespace {
