@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "sites/data_file.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace bench {
 

@@ -12,7 +12,7 @@
 
 #include "app/program.h"
 #include "platform/sealed_file.h"
-#include "toolkit/headless_backend.h"
+#include "toolkit/screen/headless_backend.h"
 
 namespace bench {
 

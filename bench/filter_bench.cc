@@ -23,8 +23,8 @@
 #include "bench/site_generator.h"
 #include "bench/tables.h"
 #include "platform/unicode_text.h"
-#include "toolkit/keys.h"
-#include "toolkit/terminal_keys.h"
+#include "toolkit/screen/keys.h"
+#include "toolkit/screen/terminal_keys.h"
 
 namespace bench {
 

@@ -20,7 +20,7 @@
 #include "listing/password_report.h"
 #include "platform/cp437.h"
 #include "platform/pwned_passwords.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 #include "view/generator_form.h"
 
 namespace bench {

@@ -19,7 +19,7 @@
 #include "bench/heap_counter.h"
 #include "bench/long_layout_bench.h"
 #include "bench/tables.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 #include "view/record_view.h"
 
 namespace bench {

@@ -22,7 +22,7 @@
 #include "platform/sealed_file.h"
 #include "platform/secure_memory.h"
 #include "sites/data_file.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 #include "view/delete_sites.h"
 #include "view/entry_form.h"
 

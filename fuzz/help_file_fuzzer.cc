@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "fuzz_check.h"
-#include "toolkit/help_file.h"
+#include "toolkit/resource/help_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

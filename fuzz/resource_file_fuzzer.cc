@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "toolkit/resource.h"
-#include "toolkit/resource_file.h"
+#include "toolkit/resource/resource.h"
+#include "toolkit/resource/resource_file.h"
 
 namespace {
 

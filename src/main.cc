@@ -8,7 +8,7 @@
 #include "platform/program_path.h"
 #include "platform/signals.h"
 #include "platform/user_config.h"
-#include "toolkit/curses_backend.h"
+#include "toolkit/screen/curses_backend.h"
 
 int main(int argc, char** argv) {
   platform::InstallTerminationHandlers();

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "toolkit/events.h"
 #include "toolkit/scoped_window.h"
+#include "toolkit/screen/events.h"
 
 namespace app {
 

@@ -9,7 +9,7 @@
 #include "app/status_items.h"
 #include "app/unmark_all.h"
 #include "listing/output_forms.h"
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "view/entry_form.h"
 #include "view/follow_data_file.h"

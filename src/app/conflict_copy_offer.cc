@@ -10,7 +10,7 @@
 #include "sites/conflict_copies.h"
 #include "sites/merge_file.h"
 #include "sites/site_table.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 #include "ui/message_window.h"
 
 namespace app {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/status.h"
-#include "toolkit/backend.h"
+#include "toolkit/screen/backend.h"
 
 namespace app {
 

@@ -7,10 +7,10 @@
 
 #include "app/program.h"
 #include "platform/unicode_text.h"
-#include "toolkit/cell_text.h"
-#include "toolkit/events.h"
-#include "toolkit/keys.h"
 #include "toolkit/scoped_window.h"
+#include "toolkit/screen/cell_text.h"
+#include "toolkit/screen/events.h"
+#include "toolkit/screen/keys.h"
 #include "ui/format.h"
 
 namespace app {

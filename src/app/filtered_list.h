@@ -14,8 +14,8 @@
 
 #include "sites/list_lines.h"
 #include "sites/site_filter.h"
-#include "toolkit/form.h"
-#include "toolkit/line_source.h"
+#include "toolkit/controls/form.h"
+#include "toolkit/controls/line_source.h"
 #include "toolkit/toolkit.h"
 
 namespace app {

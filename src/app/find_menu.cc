@@ -5,7 +5,7 @@
 
 #include "sites/site_record.h"
 #include "sites/site_table.h"
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "ui/resources.h"
 #include "view/follow_data_file.h"

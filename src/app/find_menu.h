@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/program.h"
-#include "toolkit/menu.h"
+#include "toolkit/controls/menu.h"
 
 namespace app {
 

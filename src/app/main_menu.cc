@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "ui/resources.h"
 

@@ -11,7 +11,7 @@
 #include "platform/text_files.h"
 #include "sites/data_file.h"
 #include "sites/data_file_warnings.h"
-#include "toolkit/file_dialog.h"
+#include "toolkit/dialogs/file_dialog.h"
 #include "ui/message_window.h"
 
 namespace app {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/passphrase_text.h"
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "ui/message_window.h"
 #include "ui/modal_form.h"

@@ -10,7 +10,7 @@
 #include "platform/byte_field.h"
 #include "platform/cp437.h"
 #include "sites/site_record.h"
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "ui/message_window.h"
 #include "ui/modal_form.h"

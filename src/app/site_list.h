@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/program.h"
-#include "toolkit/events.h"
-#include "toolkit/form.h"
+#include "toolkit/controls/form.h"
+#include "toolkit/screen/events.h"
 
 namespace app {
 

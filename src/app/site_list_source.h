@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "sites/list_lines.h"
-#include "toolkit/line_source.h"
+#include "toolkit/controls/line_source.h"
 
 namespace app {
 

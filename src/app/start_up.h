@@ -13,7 +13,7 @@
 
 #include "app/deferred_backend.h"
 #include "platform/sealed_format.h"
-#include "toolkit/backend.h"
+#include "toolkit/screen/backend.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include "platform/output_file.h"
 #include "platform/text_files.h"
 #include "sites/export.h"
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "ui/choice_form.h"
 #include "ui/commands.h"
 #include "ui/message_window.h"

@@ -10,7 +10,7 @@
 #include "settings/number_text.h"
 #include "settings/settings_file.h"
 #include "sites/site_record.h"
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "ui/modal_form.h"
 

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "toolkit/resource.h"
-#include "toolkit/screen.h"
+#include "toolkit/resource/resource.h"
+#include "toolkit/screen/screen.h"
 
 namespace tk {
 

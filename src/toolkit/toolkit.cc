@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 
 namespace tk {
 

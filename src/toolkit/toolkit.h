@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/backend.h"
-#include "toolkit/screen.h"
+#include "toolkit/screen/backend.h"
+#include "toolkit/screen/screen.h"
+#include "toolkit/screen/window.h"
 #include "toolkit/status_line.h"
-#include "toolkit/window.h"
 
 namespace tk {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "toolkit/cell_text.h"
-#include "toolkit/events.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/cell_text.h"
+#include "toolkit/screen/events.h"
+#include "toolkit/screen/keys.h"
 #include "ui/modal_form.h"
 
 namespace ui {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "toolkit/cell_text.h"
+#include "toolkit/screen/cell_text.h"
 
 namespace ui {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/window.h"
+#include "toolkit/screen/window.h"
 #include "ui/ui_context.h"
 
 namespace ui {

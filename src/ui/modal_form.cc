@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "toolkit/events.h"
 #include "toolkit/scoped_window.h"
+#include "toolkit/screen/events.h"
 #include "ui/resources.h"
 
 namespace ui {

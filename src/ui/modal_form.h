@@ -11,9 +11,9 @@
 #include <span>
 #include <string_view>
 
-#include "toolkit/events.h"
-#include "toolkit/form.h"
-#include "toolkit/resource.h"
+#include "toolkit/controls/form.h"
+#include "toolkit/resource/resource.h"
+#include "toolkit/screen/events.h"
 #include "ui/ui_context.h"
 
 namespace ui {

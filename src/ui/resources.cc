@@ -3,8 +3,8 @@
 #include <string>
 #include <variant>
 
-#include "toolkit/resource_file.h"
-#include "toolkit/resource_locator.h"
+#include "toolkit/resource/resource_file.h"
+#include "toolkit/resource/resource_locator.h"
 #include "ui/load_error.h"
 
 namespace ui {

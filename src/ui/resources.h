@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "toolkit/resource.h"
+#include "toolkit/resource/resource.h"
 #include "ui/ui_context.h"
 
 namespace ui {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "toolkit/file_dialog.h"
-#include "toolkit/help_viewer.h"
+#include "toolkit/dialogs/file_dialog.h"
+#include "toolkit/dialogs/help_viewer.h"
+#include "toolkit/dialogs/window_menu.h"
 #include "toolkit/toolkit.h"
-#include "toolkit/window_menu.h"
 #include "ui/clipboard.h"
 
 namespace ui {

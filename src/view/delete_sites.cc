@@ -5,7 +5,7 @@
 #include "sites/data_file.h"
 #include "sites/deletion.h"
 #include "sites/site_table.h"
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "ui/choice_form.h"
 #include "ui/commands.h"
 #include "ui/format.h"

@@ -9,8 +9,8 @@
 
 #include "platform/password_strength.h"
 #include "sites/word_list.h"
-#include "toolkit/events.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/events.h"
+#include "toolkit/screen/keys.h"
 #include "ui/commands.h"
 #include "ui/modal_form.h"
 

@@ -8,7 +8,7 @@
 #include "platform/byte_field.h"
 #include "settings/number_text.h"
 #include "sites/site_record.h"
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "ui/message_window.h"
 #include "ui/modal_form.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 #include "ui/message_window.h"
 
 namespace view {

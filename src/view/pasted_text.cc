@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace view {
 

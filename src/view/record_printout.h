@@ -12,7 +12,7 @@
 #include "platform/text_form.h"
 #include "sites/site.h"
 #include "sites/site_record.h"
-#include "toolkit/print_dialog.h"
+#include "toolkit/dialogs/print_dialog.h"
 
 namespace view {
 

@@ -14,7 +14,7 @@
 #include "sites/site_matcher.h"
 #include "sites/site_record.h"
 #include "sites/site_table.h"
-#include "toolkit/events.h"
+#include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "ui/format.h"
 #include "ui/message_window.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/byte_field.h"
-#include "toolkit/print_dialog.h"
+#include "toolkit/dialogs/print_dialog.h"
 
 namespace view {
 

@@ -7,7 +7,7 @@
 
 #include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace {
 

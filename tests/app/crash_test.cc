@@ -25,7 +25,7 @@
 #include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
 #include "support/sites/long_file_records.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace {
 

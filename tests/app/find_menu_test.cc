@@ -10,7 +10,7 @@
 
 #include "support/long_table_fixture.h"
 #include "support/program_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace {
 

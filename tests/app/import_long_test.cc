@@ -23,7 +23,7 @@
 #include "sites/site_table.h"
 #include "support/common/sealed_bytes.h"
 #include "support/site_ops_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace sites {
 namespace {

@@ -14,7 +14,7 @@
 #include "listing/export_command.h"
 #include "sites/data_file.h"
 #include "support/site_ops_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace sites {
 namespace {

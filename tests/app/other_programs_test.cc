@@ -12,7 +12,7 @@
 
 #include "platform/record_file.h"
 #include "support/program_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace {
 

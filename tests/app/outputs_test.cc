@@ -20,7 +20,7 @@
 
 #include "platform/work_file.h"
 #include "support/program_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "support/common/passphrase_pipe.h"
 #include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace {
 

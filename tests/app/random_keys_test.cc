@@ -22,8 +22,8 @@
 
 #include "platform/record_file.h"
 #include "support/program_fixture.h"
-#include "toolkit/keys.h"
-#include "toolkit/screen.h"
+#include "toolkit/screen/keys.h"
+#include "toolkit/screen/screen.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "sites/import.h"
 #include "sites/sort_command.h"
 #include "support/site_ops_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 #include "view/delete_sites.h"
 #include "view/entry_form.h"
 

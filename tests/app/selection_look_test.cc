@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "support/program_fixture.h"
-#include "toolkit/colour_map.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/colour_map.h"
+#include "toolkit/screen/keys.h"
 
 namespace {
 

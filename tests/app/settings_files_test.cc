@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/program_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "support/common/scoped_env.h"
 #include "support/long_table_fixture.h"
 #include "support/program_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace {
 

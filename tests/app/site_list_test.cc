@@ -13,8 +13,8 @@
 #include "sites/data_file.h"
 #include "support/long_table_fixture.h"
 #include "support/program_fixture.h"
-#include "toolkit/cell_text.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/cell_text.h"
+#include "toolkit/screen/keys.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "support/common/memory_scan.h"
 #include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/status_items.h"
 #include "platform/record_file.h"
 #include "support/program_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "support/program_fixture.h"
-#include "toolkit/frame.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/frame.h"
+#include "toolkit/screen/keys.h"
 
 namespace {
 

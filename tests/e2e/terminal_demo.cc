@@ -15,9 +15,9 @@
 
 #include "platform/cp437.h"
 #include "platform/signals.h"
-#include "toolkit/curses_backend.h"
-#include "toolkit/keys.h"
-#include "toolkit/screen.h"
+#include "toolkit/screen/curses_backend.h"
+#include "toolkit/screen/keys.h"
+#include "toolkit/screen/screen.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/unicode_text.h"
-#include "toolkit/cell_text.h"
+#include "toolkit/screen/cell_text.h"
 
 namespace listing {
 namespace {

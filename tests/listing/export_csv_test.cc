@@ -13,7 +13,7 @@
 #include "sites/export_format.h"
 #include "sites/import.h"
 #include "support/site_ops_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace sites {
 namespace {

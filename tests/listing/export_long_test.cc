@@ -12,7 +12,7 @@
 #include "sites/import.h"
 #include "support/long_table_fixture.h"
 #include "support/site_ops_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace sites {
 namespace {

@@ -10,7 +10,7 @@
 #include "listing/export_command.h"
 #include "sites/import.h"
 #include "support/site_ops_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace sites {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/fault_injection.h"
 #include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace listing {
 namespace {

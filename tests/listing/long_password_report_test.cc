@@ -12,7 +12,7 @@
 #include "listing/report_listing.h"
 #include "support/common/pwned_file.h"
 #include "support/program_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace listing {
 namespace {

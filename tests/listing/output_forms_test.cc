@@ -7,7 +7,7 @@
 #include <string>
 
 #include "listing/listing_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace listing {
 namespace {

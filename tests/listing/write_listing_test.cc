@@ -11,7 +11,7 @@
 
 #include "listing/listing_fixture.h"
 #include "platform/fault_injection.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace listing {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/start_up.h"
-#include "toolkit/backend.h"
+#include "toolkit/screen/backend.h"
 
 namespace testing_support {
 

@@ -14,7 +14,7 @@
 #include "platform/sealed_format.h"
 #include "support/common/temp_dir.h"
 #include "support/screen_fixture.h"
-#include "toolkit/headless_backend.h"
+#include "toolkit/screen/headless_backend.h"
 
 namespace testing_support {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "support/sites/site_file_fixture.h"
-#include "toolkit/headless_backend.h"
+#include "toolkit/screen/headless_backend.h"
 #include "toolkit/toolkit.h"
 #include "ui/ui_context.h"
 

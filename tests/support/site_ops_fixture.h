@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/screen_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace sites::testing {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "toolkit/headless_backend.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/headless_backend.h"
+#include "toolkit/screen/keys.h"
 #include "toolkit/toolkit.h"
 
 namespace tk {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "toolkit/headless_backend.h"
+#include "toolkit/screen/headless_backend.h"
 #include "toolkit/toolkit.h"
 
 namespace tk {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/events.h"
-#include "toolkit/headless_backend.h"
+#include "toolkit/screen/events.h"
+#include "toolkit/screen/headless_backend.h"
+#include "toolkit/screen/window.h"
 #include "toolkit/status_line.h"
-#include "toolkit/window.h"
 
 namespace tk {
 namespace {

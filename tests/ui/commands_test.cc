@@ -13,9 +13,9 @@
 #include <variant>
 #include <vector>
 
-#include "toolkit/events.h"
-#include "toolkit/resource_file.h"
-#include "toolkit/resource_locator.h"
+#include "toolkit/resource/resource_file.h"
+#include "toolkit/resource/resource_locator.h"
+#include "toolkit/screen/events.h"
 
 namespace ui {
 namespace {

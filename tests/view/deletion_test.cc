@@ -11,7 +11,7 @@
 #include "app/unmark_all.h"
 #include "sites/data_file.h"
 #include "support/site_ops_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 #include "view/delete_sites.h"
 
 namespace sites {

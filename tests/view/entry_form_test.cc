@@ -9,7 +9,7 @@
 
 #include "sites/data_file.h"
 #include "support/site_ops_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 
 namespace sites {
 namespace {

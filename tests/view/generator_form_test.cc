@@ -10,7 +10,7 @@
 
 #include "support/common/temp_dir.h"
 #include "support/site_ops_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 #include "view/entry_form.h"
 
 namespace sites {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 #include "view/view_screen.h"
 
 namespace {

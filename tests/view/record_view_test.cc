@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sites/data_file.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 #include "view/view_screen.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "sites/data_file.h"
 #include "support/long_table_fixture.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 #include "view/view_screen.h"
 
 namespace {

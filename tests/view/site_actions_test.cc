@@ -8,14 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
 
 #include "support/common/browser_script.h"
 #include "support/common/scoped_env.h"
 #include "support/common/temp_dir.h"
-#include "toolkit/keys.h"
+#include "toolkit/screen/keys.h"
 #include "view/record_view.h"
 #include "view/view_screen.h"
 

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Checks that every #include "..." under src/ points down the layers, as
+# CMakeLists.txt links them: platform <- settings <- sites, platform <-
+# toolkit <- ui, view and listing on sites and ui, app on all. Inside the
+# toolkit the parts are layered too: screen <- resource <- the core
+# (toolkit/*.h) <- controls <- dialogs. Prints each include that runs up
+# or sideways and fails if there is one.
+#   scripts/check-includes.sh
+set -euo pipefail
+src="$(cd "$(dirname "$0")/.." && pwd)/src"
+
+# The part a path under src/ belongs to: toolkit/<part> for the toolkit's
+# sub-folders, toolkit for its core, else the top folder.
+part_of() {
+  case "$1" in
+    toolkit/*/*) local rest="${1#toolkit/}"; echo "toolkit/${rest%%/*}" ;;
+    */*) echo "${1%%/*}" ;;
+    *) echo "" ;;
+  esac
+}
+
+toolkit_all="platform toolkit/screen toolkit/resource toolkit toolkit/controls toolkit/dialogs"
+declare -A allowed=(
+  [platform]="platform"
+  [settings]="platform settings"
+  [sites]="platform settings sites"
+  [toolkit/screen]="platform toolkit/screen"
+  [toolkit/resource]="platform toolkit/screen toolkit/resource"
+  [toolkit]="platform toolkit/screen toolkit/resource toolkit"
+  [toolkit/controls]="platform toolkit/screen toolkit/resource toolkit toolkit/controls"
+  [toolkit/dialogs]="$toolkit_all"
+  [ui]="$toolkit_all ui"
+  [view]="$toolkit_all ui settings sites view"
+  [listing]="$toolkit_all ui settings sites listing"
+  [app]="$toolkit_all ui settings sites view listing app"
+)
+
+status=0
+while IFS= read -r -d '' file; do
+  rel="${file#"$src"/}"
+  from="$(part_of "$rel")"
+  [ -n "$from" ] || continue  # main.cc uses everything
+  if [ -z "${allowed[$from]+x}" ]; then
+    echo "$rel: folder $from has no place in the layers" >&2
+    status=1
+    continue
+  fi
+  while IFS= read -r target; do
+    to="$(part_of "$target")"
+    [ -n "$to" ] || continue  # a header beside the file's own, or generated
+    if [[ " ${allowed[$from]} " != *" $to "* ]]; then
+      echo "$rel: includes $target ($from may not use $to)" >&2
+      status=1
+    fi
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find "$src" \( -name '*.h' -o -name '*.cc' \) -print0 | sort -z)
+exit "$status"
