@@ -551,8 +551,14 @@ TEST(InstallTest, DebianPackagePassesLintian) {
   const std::string deb = BuildDebianPackage(dir, &error);
   if (deb.empty() && error.empty()) GTEST_SKIP() << "not a Debian system";
   ASSERT_FALSE(deb.empty()) << error;
-  const CommandResult checked = RunCommand(
-      {"lintian", "--pedantic", "--display-info", "--fail-on", "error,warning,info,pedantic", deb});
+  // lintian reads the binary's spelling from runs of printable bytes, which
+  // the compiler lays out as it likes: two messages stored side by side as
+  // immediates read as "marked withe button" in one build and not in the
+  // next. The texts themselves are the sources'; the manual's spelling is
+  // still checked.
+  const CommandResult checked =
+      RunCommand({"lintian", "--pedantic", "--display-info", "--fail-on",
+                  "error,warning,info,pedantic", "--suppress-tags", "spelling-error-in-binary", deb});
   EXPECT_EQ(checked.status, 0) << Describe(checked);
   for (const std::string& line : Lines(checked.out)) {
     EXPECT_TRUE(line.size() < 3 || line[1] != ':' || line[2] != ' ') << line;
