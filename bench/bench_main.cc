@@ -34,7 +34,8 @@ bool WriteTable(std::string_view argument) {
   if (count != bench::kSizes[0] && count != bench::kSizes[1] && count != bench::kSizes[2]) {
     return false;
   }
-  bench::WriteWholeFile(std::string(argument.substr(colon + 1)), bench::TableOf(count).random_bytes);
+  bench::WriteWholeFile(std::string(argument.substr(colon + 1)),
+                        bench::TableOf(count).random_bytes);
   return true;
 }
 

@@ -42,7 +42,8 @@ std::vector<std::vector<int>> Words(bool long_file) {
   std::vector<std::vector<int>> keys;
   for (const std::string& word : words) {
     keys.emplace_back();
-    for (const char32_t ch : platform::DecodeUtf8(word)) keys.back().push_back(tk::KeyForTypedChar(ch));
+    for (const char32_t ch : platform::DecodeUtf8(word))
+      keys.back().push_back(tk::KeyForTypedChar(ch));
   }
   return keys;
 }

@@ -36,7 +36,10 @@ sites::LongTable MakeLongTable(int n) {
   for (size_t i = 0; i < table.sites.size(); ++i) {
     sites::LongSite& site = table.sites[i];
     if (i % 4 == 0) site.Text(sites::Field::kSiteName) += " \xe6\xbc\xa2\xe5\xad\x97";  // 漢字
-    if (i % 4 == 1) site.Text(sites::Field::kComment) += " Gr\xc3\xb6\xc3\x9f" "e caf\xc3\xa9";
+    if (i % 4 == 1)
+      site.Text(sites::Field::kComment) +=
+          " Gr\xc3\xb6\xc3\x9f"
+          "e caf\xc3\xa9";
     if (i % 2 == 0) site.Text(sites::Field::kPassword) = "Zq8#tLw2!pVx9$mRk4&nYc7";
   }
   return table;
@@ -109,7 +112,8 @@ void MeasureLayout(benchmark::State& state, const LayoutCase& c) {
 
 LayoutCase DosRead(int n) {
   const std::string& records = TableOf(n).sorted_bytes;
-  return {n, records,
+  return {n,
+          records,
           [&records](const std::string& path) {
             std::string bytes;
             return ReadWhole(path, &bytes) && bytes == records ? ""
@@ -119,7 +123,8 @@ LayoutCase DosRead(int n) {
 }
 
 LayoutCase LongRead(int n) {
-  return {n, LongFileOf(n),
+  return {n,
+          LongFileOf(n),
           [n](const std::string& path) {
             std::string bytes;
             sites::LongTable table;
@@ -134,29 +139,32 @@ LayoutCase LongRead(int n) {
 LayoutCase LongWrite(int n) {
   const std::string& file = LongFileOf(n);
   auto table = std::make_shared<sites::LongTable>(LongTableOf(n));
-  return {n, file,
-          [table, &file](const std::string& path) {
-            std::string bytes;
-            sites::SerializeLongTable(*table, &bytes);
-            const platform::Status s = platform::ReplaceFile(
-                path,
-                [&bytes](platform::OutputSink& sink) { return sites::WriteBlock(sink, Span(bytes)); },
-                bytes.size());
-            if (!s.ok()) return "the file was not replaced";
-            std::string back;
-            return ReadWhole(path, &back) && back == file ? "" : "the file is not the table";
-          },
-          {{}, file.size(), true, true, file.size()}};
+  return {
+      n,
+      file,
+      [table, &file](const std::string& path) {
+        std::string bytes;
+        sites::SerializeLongTable(*table, &bytes);
+        const platform::Status s = platform::ReplaceFile(
+            path,
+            [&bytes](platform::OutputSink& sink) { return sites::WriteBlock(sink, Span(bytes)); },
+            bytes.size());
+        if (!s.ok()) return "the file was not replaced";
+        std::string back;
+        return ReadWhole(path, &back) && back == file ? "" : "the file is not the table";
+      },
+      {{}, file.size(), true, true, file.size()}};
 }
 
 LayoutCase Turn(int n, app::LayoutTarget target) {
-  const std::string& input = target == app::LayoutTarget::kLong ? TableOf(n).sorted_bytes
-                                                                : LongFileOf(n);
+  const std::string& input =
+      target == app::LayoutTarget::kLong ? TableOf(n).sorted_bytes : LongFileOf(n);
   // The DOS turn of a table with long fields cuts them; the long file of the
   // plain table is the one it writes.
-  const uint64_t written = target == app::LayoutTarget::kLong ? LongFileOf(n).size()
-                                                              : TableOf(n).sorted_bytes.size();
-  return {n, input,
+  const uint64_t written =
+      target == app::LayoutTarget::kLong ? LongFileOf(n).size() : TableOf(n).sorted_bytes.size();
+  return {n,
+          input,
           [target](const std::string& path) {
             app::LayoutCommandIo io;
             io.cut = true;
@@ -167,8 +175,8 @@ LayoutCase Turn(int n, app::LayoutTarget target) {
 
 void Register(const char* name, const std::function<LayoutCase(int)>& make) {
   for (const int n : kSizes) {
-    benchmark::RegisterBenchmark(name,
-                                 [make, n](benchmark::State& state) { MeasureLayout(state, make(n)); })
+    benchmark::RegisterBenchmark(
+        name, [make, n](benchmark::State& state) { MeasureLayout(state, make(n)); })
         ->Arg(n)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
@@ -180,8 +188,8 @@ void Register(const char* name, const std::function<LayoutCase(int)>& make) {
 
 const std::string& LongFileOf(int n) {
   static std::string files[3];
-  const size_t slot = static_cast<size_t>(std::find(std::begin(kSizes), std::end(kSizes), n) -
-                                          std::begin(kSizes));
+  const size_t slot =
+      static_cast<size_t>(std::find(std::begin(kSizes), std::end(kSizes), n) - std::begin(kSizes));
   if (files[slot].empty()) sites::SerializeLongTable(MakeLongTable(n), &files[slot]);
   return files[slot];
 }

@@ -103,10 +103,8 @@ void MeasureMerge(benchmark::State& state, int n, const MergeFiles& files) {
 
 void Register(const char* name, const std::function<MergeFiles(int)>& make) {
   for (const int n : kSizes) {
-    benchmark::RegisterBenchmark(name,
-                                 [make, n](benchmark::State& state) {
-                                   MeasureMerge(state, n, make(n));
-                                 })
+    benchmark::RegisterBenchmark(
+        name, [make, n](benchmark::State& state) { MeasureMerge(state, n, make(n)); })
         ->Arg(n)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

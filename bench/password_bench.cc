@@ -232,8 +232,9 @@ void GeneratorKeyBenchmark(benchmark::State& state) {
     sites::GeneratorOptions options;
     for (int i = 0; i < kKeys; ++i) session.backend.PushKey(tk::kKeyF3);
     const auto start = Clock::now();
-    session.Run([&] { (void)view::RunGeneratorForm(session.ui, session.sites.settings_files,
-                                                   options, 15); });
+    session.Run([&] {
+      (void)view::RunGeneratorForm(session.ui, session.sites.settings_files, options, 15);
+    });
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     state.SetIterationTime(us / 1e6);
     best_us = std::min(best_us, us / kKeys);

@@ -108,8 +108,7 @@ void RatioReporter::Finalize() {
   PrintTable(GetOutputStream());
 }
 
-const RatioReporter::Summary* RatioReporter::Find(const std::string& operation,
-                                                  int records) const {
+const RatioReporter::Summary* RatioReporter::Find(const std::string& operation, int records) const {
   for (const Summary& s : summaries_) {
     const Row& row = s.median;
     if (row.operation == operation && row.records == records && row.error.empty()) return &s;
@@ -232,8 +231,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
                   row.operation.c_str(), row.records, row.millis, summary.best_millis,
                   no_floor ? "-" : Format("%.3f", row.floor_millis).c_str(),
                   no_floor ? "-" : Format("%.2f", row.x_floor).c_str(),
-                  no_floor ? "-" : Format("%.2f", summary.best_x_floor).c_str(),
-                  growth.c_str(), floor_growth.c_str(),
+                  no_floor ? "-" : Format("%.2f", summary.best_x_floor).c_str(), growth.c_str(),
+                  floor_growth.c_str(),
                   row.heap_x_file >= 0 ? Format("%.2f", row.heap_x_file).c_str() : "-",
                   notes.c_str());
     out << line;

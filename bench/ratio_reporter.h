@@ -14,14 +14,14 @@
 namespace bench {
 
 // Targets.
-inline constexpr double kMaxFloorRatio = 2.0;         // whole-table operations, every size
-inline constexpr double kMaxGrowth = 1.3;             // cost per site, 32,767 vs 4,096
-inline constexpr double kMaxHeapPerFileByte = 1.5;    // peak heap / data file, 32,767 sites
-inline constexpr double kMaxKeyMicros = 50.0;         // CPU per key
-inline constexpr double kMaxFilterKeyMillis = 5.0;    // the slowest key of the filter line
-inline constexpr double kMaxStartUpRatio = 1.5;       // start-up vs the smallest table
-inline constexpr double kMaxSealedChangeRatio = 1.5;  // a change, encrypted vs plain
-inline constexpr double kMaxSealedOpenMillis = 1000;  // opening, the key derivation included
+inline constexpr double kMaxFloorRatio = 2.0;          // whole-table operations, every size
+inline constexpr double kMaxGrowth = 1.3;              // cost per site, 32,767 vs 4,096
+inline constexpr double kMaxHeapPerFileByte = 1.5;     // peak heap / data file, 32,767 sites
+inline constexpr double kMaxKeyMicros = 50.0;          // CPU per key
+inline constexpr double kMaxFilterKeyMillis = 5.0;     // the slowest key of the filter line
+inline constexpr double kMaxStartUpRatio = 1.5;        // start-up vs the smallest table
+inline constexpr double kMaxSealedChangeRatio = 1.5;   // a change, encrypted vs plain
+inline constexpr double kMaxSealedOpenMillis = 1000;   // opening, the key derivation included
 inline constexpr double kMaxScriptCommandMillis = 10;  // a command for scripts, spawn to exit
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -62,8 +62,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   const Summary* Find(const std::string& operation, int records) const;
   void PrintTable(std::ostream& out) const;
 
-  std::vector<Row> rows_;            // every repetition, in the order run
-  std::vector<Summary> summaries_;   // one per operation and size, in that order
+  std::vector<Row> rows_;           // every repetition, in the order run
+  std::vector<Summary> summaries_;  // one per operation and size, in that order
 };
 
 }  // namespace bench

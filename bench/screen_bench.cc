@@ -191,18 +191,16 @@ void RegisterScreenBenchmarks() {
         ->MinTime(0.25);
   }
   for (const int n : kSizes) {
-    benchmark::RegisterBenchmark("RecordView/next_key",
-                                 [n](benchmark::State& s) {
-                                   KeyBenchmark(s, n, RecordViewNext(), TableOf(n).sorted_bytes);
-                                 })
+    benchmark::RegisterBenchmark(
+        "RecordView/next_key",
+        [n](benchmark::State& s) { KeyBenchmark(s, n, RecordViewNext(), TableOf(n).sorted_bytes); })
         ->Arg(n)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.25);
-    benchmark::RegisterBenchmark("SiteList/down_key",
-                                 [n](benchmark::State& s) {
-                                   KeyBenchmark(s, n, SiteListDown(), TableOf(n).sorted_bytes);
-                                 })
+    benchmark::RegisterBenchmark(
+        "SiteList/down_key",
+        [n](benchmark::State& s) { KeyBenchmark(s, n, SiteListDown(), TableOf(n).sorted_bytes); })
         ->Arg(n)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

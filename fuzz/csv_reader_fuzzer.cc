@@ -119,8 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bom = "\xEF\xBB\xBF";
     FUZZ_CHECK(std::string_view(exported).starts_with(bom));
     sites::ImportTally again_tally;
-    FUZZ_CHECK(AllSites(std::string_view(exported).substr(bom.size()), true, &again_tally) ==
-               read);
+    FUZZ_CHECK(AllSites(std::string_view(exported).substr(bom.size()), true, &again_tally) == read);
     FUZZ_CHECK(again_tally.changed_fields == 0 && again_tally.cut_sites == 0);
   }
   return 0;

@@ -97,9 +97,8 @@ void NfcCheck(std::string_view text) {
 
 void DosTable(std::string_view input) {
   std::string records(input.substr(0, kMaxRecords * sites::kRecordSize));
-  records.resize((records.size() + sites::kRecordSize - 1) / sites::kRecordSize *
-                     sites::kRecordSize,
-                 ' ');
+  records.resize(
+      (records.size() + sites::kRecordSize - 1) / sites::kRecordSize * sites::kRecordSize, ' ');
   sites::LongTable table;
   FUZZ_CHECK(sites::DosTableToLong(Span(records), -1, "F.DAT", &table).ok());
   std::string file;

@@ -15,10 +15,10 @@ program_packages=(cmake ninja-build g++ pkg-config libncurses-dev libsodium-dev
 # The test suite on top: GoogleTest and Google Benchmark, the terminal and
 # tools the end-to-end tests drive (tmux, the C.UTF-8 locale, groff for the
 # manual page, lintian for the Debian package, strace for the faults injected
-# from outside, clang-tidy for the lint test, git for the merge driver's
+# from outside, clang-tidy and clang-format for the lint tests, git for the merge driver's
 # test), and clang with libFuzzer for scripts/fuzz.sh.
 test_packages=(libgtest-dev libbenchmark-dev tmux locales groff-base lintian
-               strace clang-tidy clang libclang-rt-14-dev git)
+               strace clang-tidy clang-format clang libclang-rt-14-dev git)
 
 packages=("${program_packages[@]}")
 case "${1:-}" in

@@ -135,7 +135,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!line.passphrase_fd) return UsageError("--passphrase-fd needs a number, not " + number);
     } else if (word == "--long" || word == "--dos") {
       // The layout commands.
-      const CommandAction action = word == "--long" ? CommandAction::kToLong : CommandAction::kToDos;
+      const CommandAction action =
+          word == "--long" ? CommandAction::kToLong : CommandAction::kToDos;
       if (line.action != CommandAction::kRun && line.action != action) {
         return UsageError(word + " goes with no other command");
       }

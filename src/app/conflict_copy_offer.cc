@@ -31,8 +31,8 @@ std::string Shown(const std::string& path) {
 // "Y" merges; "N" and Esc pass the copy over.
 bool AskToMerge(ui::UiContext& ui, const sites::ConflictCopy& copy) {
   ui::MessageWindow window(ui, 5, kQuestionCols, "Conflict Copy");
-  window.WriteCentred(2, std::string(sites::SyncToolName(copy.tool)) +
-                             " left a copy of the data file:");
+  window.WriteCentred(
+      2, std::string(sites::SyncToolName(copy.tool)) + " left a copy of the data file:");
   window.WriteCentred(3, Shown(copy.name));
   window.WriteCentred(4, "Merge it into the data file? (Y/N)");
   window.Show();

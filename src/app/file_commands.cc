@@ -48,9 +48,8 @@ Status ReadPassphrase(const FileCommandIo& io, const char* prompt,
 std::string Weakness(const platform::Passphrase& passphrase) {
   const platform::PasswordStrength strength = platform::EstimateStrength(passphrase.bytes.view());
   if (strength.score > kWeakScore) return "";
-  return "weak (" +
-         (strength.reason.empty() ? std::string("easy to guess") : strength.reason) + ", " +
-         std::to_string(strength.score) + " of 4)";
+  return "weak (" + (strength.reason.empty() ? std::string("easy to guess") : strength.reason) +
+         ", " + std::to_string(strength.score) + " of 4)";
 }
 
 // A new passphrase: asked twice at the terminal, once from a descriptor. A
@@ -84,7 +83,6 @@ Status NewPassphrase(const FileCommandIo& io, platform::Passphrase* passphrase) 
     return Status();
   }
 }
-
 
 // Records 1 .. count of a plain file, padded as the program reads them.
 Status ReadPlainTable(platform::RecordFile& file, SecureBytes* table, int64_t* count) {

@@ -113,9 +113,8 @@ bool DrawCommandLinePassword(const sites::GeneratorOptions& options,
   return true;
 }
 
-int RunGenerateCommand(const sites::GeneratorOptions& options,
-                       const settings::SettingsFiles& files, std::ostream& output,
-                       std::ostream& errors) {
+int RunGenerateCommand(const sites::GeneratorOptions& options, const settings::SettingsFiles& files,
+                       std::ostream& output, std::ostream& errors) {
   sites::PasswordBuffer password;
   if (std::string error; !DrawCommandLinePassword(options, files, &password, &error)) {
     errors << "linkvlt: " << error << "\n";

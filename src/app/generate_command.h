@@ -37,8 +37,7 @@ bool DrawCommandLinePassword(const sites::GeneratorOptions& options,
                              std::string* error);
 
 // Draws and prints one; the status the program ends with.
-int RunGenerateCommand(const sites::GeneratorOptions& options,
-                       const settings::SettingsFiles& files, std::ostream& output,
-                       std::ostream& errors);
+int RunGenerateCommand(const sites::GeneratorOptions& options, const settings::SettingsFiles& files,
+                       std::ostream& output, std::ostream& errors);
 
 }  // namespace app

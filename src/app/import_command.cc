@@ -52,8 +52,9 @@ void ShowImportComplete(ui::UiContext& ui, const sites::ImportResult& result) {
   count("Entries without an address, left out:", result.tally.no_address);
   if (result.turned_long) lines.push_back("The data file is now in the long-field layout");
   if (!result.kept_copy.empty()) {
-    lines.push_back((result.turned_long ? "The DOS file is kept in " : "The old sites are kept in ") +
-                    platform::FileNameForDisplay(result.kept_copy));
+    lines.push_back(
+        (result.turned_long ? "The DOS file is kept in " : "The old sites are kept in ") +
+        platform::FileNameForDisplay(result.kept_copy));
   }
   ShowLines(ui, "Import Complete!", 5, 30, lines);
 }
@@ -123,15 +124,17 @@ sites::MisfitAnswer RunMisfitForm(ui::UiContext& ui, const std::string& name,
   run.setup = [&](tk::Form& form) {
     form.WriteFittedCp437(kCountRow, 3, form.cols() - 4,
                           std::to_string(count) + (count == 1 ? " site of " : " sites of ") +
-                              platform::FileNameForDisplay(name) +
-                              (count == 1 ? " does" : " do") + " not fit this DOS data file:");
+                              platform::FileNameForDisplay(name) + (count == 1 ? " does" : " do") +
+                              " not fit this DOS data file:");
     DrawMisfitPage(form, misfits, top);
   };
   run.on_event = [&](const tk::Event& event, tk::Form& form) {
     // No default answer: each of the three changes much, or nothing.
     if (event.key == tk::kKeyEnter) return ui::FormStep::kContinue;
     switch (event.code) {
-      case ui::kCmdMisfitsLong: answer = sites::MisfitAnswer::kTurnLong; return ui::FormStep::kClose;
+      case ui::kCmdMisfitsLong:
+        answer = sites::MisfitAnswer::kTurnLong;
+        return ui::FormStep::kClose;
       case ui::kCmdMisfitsCut: answer = sites::MisfitAnswer::kCut; return ui::FormStep::kClose;
       case tk::kEvCancel: answer = sites::MisfitAnswer::kCancel; return ui::FormStep::kClose;
       default: break;
@@ -187,7 +190,9 @@ void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::strin
       ui::ShowMessage(ui, 6, 60, "Error", 3,
                       "Error in opening file " + platform::FileNameForDisplay(name));
       return;
-    case sites::ImportResult::Outcome::kRefused: ShowLines(ui, "Error", 6, 60, result.refusal); return;
+    case sites::ImportResult::Outcome::kRefused:
+      ShowLines(ui, "Error", 6, 60, result.refusal);
+      return;
     case sites::ImportResult::Outcome::kNotText:
       ShowNothingImported(ui, name, " is not a text file");
       return;
@@ -200,9 +205,10 @@ void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::strin
   if (!ui::ReportWriteFailure(ui, result.status)) {
     // The turn went through before the import failed: the file is long now.
     if (result.turned_long && sites::LayoutOf(state) == sites::Layout::kLong) {
-      ui::ShowWrappedNotice(ui, "The data file is now in the long-field layout; the DOS file is "
-                                "kept in " +
-                                    platform::FileNameForDisplay(result.kept_copy));
+      ui::ShowWrappedNotice(ui,
+                            "The data file is now in the long-field layout; the DOS file is "
+                            "kept in " +
+                                platform::FileNameForDisplay(result.kept_copy));
     }
     return;
   }

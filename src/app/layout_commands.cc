@@ -86,9 +86,7 @@ Status Rewrite(platform::RecordStore& file, const std::string& contents) {
       contents.size());
 }
 
-bool Turned(const Status& status) {
-  return status.ok() || status.kind() == ErrorKind::kNotDurable;
-}
+bool Turned(const Status& status) { return status.ok() || status.kind() == ErrorKind::kNotDurable; }
 
 Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* report) {
   std::unique_ptr<platform::RecordStore> file;
@@ -99,15 +97,14 @@ Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* r
   }
   const std::string shown = platform::FileNameForDisplay(name);
   const sites::LongTime now = io.now ? *io.now : sites::NowForSites();
-  if (Status s = sites::DosTableToLong(Bytes(buffers.bytes), now, shown, &buffers.table);
-      !s.ok()) {
+  if (Status s = sites::DosTableToLong(Bytes(buffers.bytes), now, shown, &buffers.table); !s.ok()) {
     return s;
   }
   sites::SerializeLongTable(buffers.table, &buffers.contents);
   Status rewritten = Rewrite(*file, buffers.contents);
   if (!Turned(rewritten)) return rewritten;
-  *report = shown + " is in the long-field layout (" +
-            std::to_string(buffers.table.sites.size()) + " sites)";
+  *report = shown + " is in the long-field layout (" + std::to_string(buffers.table.sites.size()) +
+            " sites)";
   return rewritten;
 }
 
@@ -137,8 +134,8 @@ Status ToDos(const std::string& name, const LayoutCommandIo& io, std::string* re
   }
   Status rewritten = Rewrite(*file, buffers.contents);
   if (!Turned(rewritten)) return rewritten;
-  *report = shown + " is in the DOS layout (" + std::to_string(buffers.table.sites.size()) +
-            " sites";
+  *report =
+      shown + " is in the DOS layout (" + std::to_string(buffers.table.sites.size()) + " sites";
   if (!misfits.empty()) *report += ", " + std::to_string(misfits.size()) + " fields cut";
   *report += ")";
   return rewritten;

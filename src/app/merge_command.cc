@@ -36,9 +36,9 @@ Status OpenDataFile(sites::SiteState& state, const MergeCommandIo& io,
                     platform::Passphrase* passphrase) {
   // The open would otherwise make an empty file of a mistyped name.
   if (!platform::IsRegularFile(state.data_file_name)) {
-    return Status::Failure(ErrorKind::kRefused, ENOENT,
-                           platform::FileNameForDisplay(state.data_file_name) +
-                               ": no such data file");
+    return Status::Failure(
+        ErrorKind::kRefused, ENOENT,
+        platform::FileNameForDisplay(state.data_file_name) + ": no such data file");
   }
   if (!sites::DataFileIsSealed(state.data_file_name)) return sites::ReopenDataFile(state);
   auto file = std::make_unique<platform::SealedFile>(io.policy);

@@ -44,8 +44,8 @@ bool AskOnce(Program& program, platform::SecureBytes& field, platform::SecureByt
   run.data = field.span();
   run.setup = [&title, &cells](tk::Form& form) {
     form.SetTitle(title);
-    form.KeepCharacters(kFieldId, {reinterpret_cast<char32_t*>(cells.data()),
-                                   cells.size() / sizeof(char32_t)});
+    form.KeepCharacters(
+        kFieldId, {reinterpret_cast<char32_t*>(cells.data()), cells.size() / sizeof(char32_t)});
   };
   run.on_event = [&accepted](const tk::Event& event, tk::Form&) {
     switch (event.code) {
@@ -73,8 +73,7 @@ platform::Status AskPassphraseInForm(Program& program, const std::string& title,
     return platform::Status::Failure(platform::ErrorKind::kRefused, ECANCELED,
                                      "No passphrase was given");
   }
-  platform::Status made =
-      platform::PassphraseFromCharacters(TypedCharacters(cells), passphrase);
+  platform::Status made = platform::PassphraseFromCharacters(TypedCharacters(cells), passphrase);
   Blank(field, cells);
   return made;
 }

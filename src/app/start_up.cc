@@ -18,9 +18,9 @@
 #include "app/idle_lock.h"
 #include "app/layout_commands.h"
 #include "app/main_menu.h"
+#include "app/memory_lock_notice.h"
 #include "app/merge_command.h"
 #include "app/open_data_file.h"
-#include "app/memory_lock_notice.h"
 #include "app/passphrase_form.h"
 #include "app/program.h"
 #include "app/shut_down.h"
@@ -246,15 +246,12 @@ int StartUp(const StartOptions& options) {
   const CommandLine line = ParseCommandLine(options.arguments);
   // Before any file is opened, so that the data file cannot be the
   // descriptor the passphrase is read from.
-  const bool reads_passphrase = line.action == CommandAction::kRun ||
-                                line.action == CommandAction::kEncrypt ||
-                                line.action == CommandAction::kDecrypt ||
-                                line.action == CommandAction::kChangePassphrase ||
-                                line.action == CommandAction::kToLong ||
-                                line.action == CommandAction::kToDos ||
-                                line.action == CommandAction::kScript ||
-                                line.action == CommandAction::kMerge ||
-                                line.action == CommandAction::kMergeDriver;
+  const bool reads_passphrase =
+      line.action == CommandAction::kRun || line.action == CommandAction::kEncrypt ||
+      line.action == CommandAction::kDecrypt || line.action == CommandAction::kChangePassphrase ||
+      line.action == CommandAction::kToLong || line.action == CommandAction::kToDos ||
+      line.action == CommandAction::kScript || line.action == CommandAction::kMerge ||
+      line.action == CommandAction::kMergeDriver;
   if (line.passphrase_fd && reads_passphrase) {
     if (platform::Status open = platform::CheckPassphraseDescriptor(*line.passphrase_fd);
         !open.ok()) {

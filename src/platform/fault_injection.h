@@ -26,10 +26,10 @@
 namespace platform {
 
 enum class FileOp : uint8_t {
-  kOpen,   // open a file or folder, start the print spooler
-  kRead,   // read bytes or folder entries
-  kWrite,  // write bytes
-  kFlush,  // fsync
+  kOpen,    // open a file or folder, start the print spooler
+  kRead,    // read bytes or folder entries
+  kWrite,   // write bytes
+  kFlush,   // fsync
   kRename,  // rename, exchange
   kDelete,  // unlink
   kClose,

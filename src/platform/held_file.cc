@@ -11,8 +11,8 @@
 
 #include "platform/cp437.h"
 #include "platform/link_path.h"
-#include "platform/work_file.h"
 #include "platform/sys_io.h"
+#include "platform/work_file.h"
 
 namespace platform {
 
@@ -121,9 +121,8 @@ Status RemoveHeldFile(int fd, const std::string& path, const HeldFileSeen& seen)
   struct stat held, target;
   const std::optional<std::string> real = sys::RealPath(path);
   if (real && sys::Fstat(fd, &held) == 0 && sys::Lstat(*real, &target) == 0 &&
-      held.st_dev == target.st_dev && held.st_ino == target.st_ino &&
-      held.st_size == seen.size && held.st_mtim.tv_sec == seen.mtime_seconds &&
-      held.st_mtim.tv_nsec == seen.mtime_nanoseconds) {
+      held.st_dev == target.st_dev && held.st_ino == target.st_ino && held.st_size == seen.size &&
+      held.st_mtim.tv_sec == seen.mtime_seconds && held.st_mtim.tv_nsec == seen.mtime_nanoseconds) {
     if (sys::Unlink(*real) != 0) return Status::FromErrno(errno, path);
   }
   return Status();

@@ -23,8 +23,7 @@ Status OpenHeldFile(const std::string& path, bool create, int* fd, uint64_t* len
 // reads): a shared lock is taken when it can be; when another copy holds
 // the file, it is read as it is and *held_elsewhere says so. Nothing beside
 // the file is touched, since the holder may be writing its work file.
-Status OpenFileForReading(const std::string& path, int* fd, uint64_t* length,
-                          bool* held_elsewhere);
+Status OpenFileForReading(const std::string& path, int* fd, uint64_t* length, bool* held_elsewhere);
 // What a change to a file opened that way fails with.
 Status ReadOnlyRefusal(const std::string& path);
 

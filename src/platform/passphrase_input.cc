@@ -62,9 +62,9 @@ Status ReadLine(int fd, SecureBytes* passphrase) {
                              "The passphrase holds a NUL byte, which no passphrase may hold");
     }
     if (used == kMaxPassphraseBytes) {
-      return Status::Failure(ErrorKind::kSystem, E2BIG,
-                             "The passphrase is too long (at most " +
-                                 std::to_string(kMaxPassphraseBytes) + " bytes)");
+      return Status::Failure(
+          ErrorKind::kSystem, E2BIG,
+          "The passphrase is too long (at most " + std::to_string(kMaxPassphraseBytes) + " bytes)");
     }
     line.data()[used++] = static_cast<uint8_t>(c);
   }
@@ -84,13 +84,14 @@ Status ReadLine(int fd, SecureBytes* passphrase) {
 Status CheckPassphraseDescriptor(int fd) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0) {
-    return Status::Failure(ErrorKind::kSystem, errno,
-                           "--passphrase-fd " + std::to_string(fd) + ": the descriptor is not open");
+    return Status::Failure(
+        ErrorKind::kSystem, errno,
+        "--passphrase-fd " + std::to_string(fd) + ": the descriptor is not open");
   }
   if ((flags & O_ACCMODE) == O_WRONLY) {
-    return Status::Failure(ErrorKind::kSystem, EBADF,
-                           "--passphrase-fd " + std::to_string(fd) +
-                               ": the descriptor is not open for reading");
+    return Status::Failure(
+        ErrorKind::kSystem, EBADF,
+        "--passphrase-fd " + std::to_string(fd) + ": the descriptor is not open for reading");
   }
   return Status();
 }

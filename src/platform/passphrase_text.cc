@@ -100,8 +100,8 @@ Status PassphraseFromCharacters(std::span<const char32_t> typed, Passphrase* pas
   auto* cells = reinterpret_cast<char32_t*>(pictures.data());
   size_t kept = 0;
   for (char32_t ch : typed) {
-    const std::optional<uint8_t> byte = ch < 0x80 ? std::optional<uint8_t>(static_cast<uint8_t>(ch))
-                                                  : UnicodeToCp437(ch);
+    const std::optional<uint8_t> byte =
+        ch < 0x80 ? std::optional<uint8_t>(static_cast<uint8_t>(ch)) : UnicodeToCp437(ch);
     if (byte && *byte >= 0x20 && *byte != 0x7F) cells[kept++] = Cp437ToUnicode(*byte);
   }
   SecureBytes earlier;
@@ -120,8 +120,8 @@ Status CheckNewPassphrase(const Passphrase& passphrase) {
   // What the passphrase form cannot take would lock the file out of it.
   const uint8_t* p = passphrase.bytes.data();
   for (size_t i = 0; i < passphrase.bytes.size(); ++i) {
-    const bool c1 = p[i] == 0xC2 && i + 1 < passphrase.bytes.size() && p[i + 1] >= 0x80 &&
-                    p[i + 1] <= 0x9F;
+    const bool c1 =
+        p[i] == 0xC2 && i + 1 < passphrase.bytes.size() && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F;
     if (p[i] < 0x20 || p[i] == 0x7F || c1) {
       return Status::Failure(ErrorKind::kSystem, EINVAL,
                              "The passphrase holds a control character (a tab or the like), "

@@ -1,8 +1,7 @@
 #include "platform/password_strength.h"
 
-#include <zxcvbn.h>
-
 #include <sodium.h>
+#include <zxcvbn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,22 +38,15 @@ std::string ReasonFor(const ZxcMatch_t* info, size_t length) {
   const int type = weakest ? weakest->Type & ~MULTIPLE_MATCH : BRUTE_MATCH;
   switch (type) {
     case DICTIONARY_MATCH:
-    case USER_MATCH:
-      return "a common word or name";
+    case USER_MATCH: return "a common word or name";
     case DICT_LEET_MATCH:
-    case USER_LEET_MATCH:
-      return "a common word with look-alike letters";
-    case REPEATS_MATCH:
-      return "repeated characters";
-    case SEQUENCE_MATCH:
-      return "a sequence such as abc or 123";
-    case SPATIAL_MATCH:
-      return "a keyboard pattern";
+    case USER_LEET_MATCH: return "a common word with look-alike letters";
+    case REPEATS_MATCH: return "repeated characters";
+    case SEQUENCE_MATCH: return "a sequence such as abc or 123";
+    case SPATIAL_MATCH: return "a keyboard pattern";
     case DATE_MATCH:
-    case YEAR_MATCH:
-      return "a date or a year";
-    default:
-      return "too short";
+    case YEAR_MATCH: return "a date or a year";
+    default: return "too short";
   }
 }
 
@@ -69,7 +61,8 @@ PasswordStrength StrengthEstimator::Estimate(std::string_view password) {
   // zxcvbn wants a terminated string: the copy lives in wiped memory. The
   // buffer only grows, so it keeps its place for passwords of every length
   // seen so far.
-  if (text_.size() < password.size() + 1 && !text_.Resize(std::max<size_t>(password.size() + 1, 256))) {
+  if (text_.size() < password.size() + 1 &&
+      !text_.Resize(std::max<size_t>(password.size() + 1, 256))) {
     return strength;
   }
   for (size_t i = 0; i < password.size(); ++i) text_.data()[i] = static_cast<uint8_t>(password[i]);

@@ -32,8 +32,8 @@ class PreparedPages : public std::pmr::memory_resource {
 
   // Starts making `bytes` ready, unless that many are ready or being made
   // already, or blocks are out (the pages grow at a later call), or they
-  // are fewer than one block; fewer pages on the way are given up. Returns at once; the first block asked for
-  // waits for the pages if they are not ready yet.
+  // are fewer than one block; fewer pages on the way are given up. Returns at once; the first block
+  // asked for waits for the pages if they are not ready yet.
   void Prepare(size_t bytes);
   // Every block from the upstream resource from now on until the next
   // Prepare; the pages go back to the system as soon as no block is out.
@@ -64,8 +64,8 @@ class PreparedPages : public std::pmr::memory_resource {
   size_t making_bytes_ = 0;
   uint8_t* start_ = nullptr;
   size_t size_ = 0;
-  size_t used_ = 0;     // bytes handed out from start_ since the pages were last all back
-  size_t blocks_ = 0;   // blocks out
+  size_t used_ = 0;    // bytes handed out from start_ since the pages were last all back
+  size_t blocks_ = 0;  // blocks out
   bool released_ = false;
 };
 

@@ -76,7 +76,8 @@ bool PwnedPasswordsFile::Open(const std::string& path) {
   fd_ = sys::Open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd_ < 0) return Fail(std::string("cannot be opened: ") + std::strerror(errno));
   struct stat st {};
-  if (sys::Fstat(fd_, &st) != 0) return Fail(std::string("cannot be read: ") + std::strerror(errno));
+  if (sys::Fstat(fd_, &st) != 0)
+    return Fail(std::string("cannot be read: ") + std::strerror(errno));
   if (!S_ISREG(st.st_mode)) return Fail("is not a file");
   size_ = static_cast<uint64_t>(st.st_size);
   if (size_ == 0) return Fail("is empty");
@@ -98,7 +99,8 @@ bool PwnedPasswordsFile::Open(const std::string& path) {
 
 bool PwnedPasswordsFile::ParseLine(const uint8_t* buffer, size_t avail, uint64_t start,
                                    Line* line) {
-  const auto* end = static_cast<const uint8_t*>(std::memchr(buffer, '\n', std::min(avail, kMaxLine)));
+  const auto* end =
+      static_cast<const uint8_t*>(std::memchr(buffer, '\n', std::min(avail, kMaxLine)));
   const auto bad = [this] { return Fail("has a line that is not HASH:COUNT"); };
   if (!end) return bad();
   size_t length = static_cast<size_t>(end - buffer);
@@ -139,7 +141,8 @@ bool PwnedPasswordsFile::ProbeAfter(uint64_t mid, Probe* probe) {
   uint8_t buffer[2 * kMaxLine];
   const size_t avail = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, size_ - mid));
   if (!ReadAt(mid, sizeof buffer, buffer)) return false;
-  const auto* end = static_cast<const uint8_t*>(std::memchr(buffer, '\n', std::min(avail, kMaxLine)));
+  const auto* end =
+      static_cast<const uint8_t*>(std::memchr(buffer, '\n', std::min(avail, kMaxLine)));
   if (!end) return Fail("has a line that is not HASH:COUNT");
   const size_t next = static_cast<size_t>(end - buffer) + 1;
   probe->start = mid + next;

@@ -101,7 +101,7 @@ class SealedFile : public RecordStore {
   std::vector<uint8_t> image_;  // the last file written, sealed
   bool unsealed_ = false;
   bool for_reading_ = false;  // opened by OpenForReading
-  HeldFileSeen seen_;  // the held file as this object last saw it
+  HeldFileSeen seen_;         // the held file as this object last saw it
   uint64_t version_ = 0;
 };
 

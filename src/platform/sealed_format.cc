@@ -41,7 +41,8 @@ Status Refused(const std::string& subject, const std::string& why) {
 // A memory size in the largest unit that gives it exactly.
 std::string MemoryText(uint64_t bytes) {
   constexpr uint64_t kKiB = 1024;
-  if (bytes != 0 && bytes % (1024 * kMiB) == 0) return std::to_string(bytes / (1024 * kMiB)) + " GiB";
+  if (bytes != 0 && bytes % (1024 * kMiB) == 0)
+    return std::to_string(bytes / (1024 * kMiB)) + " GiB";
   if (bytes != 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
   if (bytes != 0 && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
   return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
@@ -55,8 +56,8 @@ constexpr uint64_t kPayloadSubkey = 2;
 bool Subkey(const SecureBytes& key, uint64_t id, SecureBytes* subkey) {
   static_assert(kSealKeySize == crypto_kdf_KEYBYTES);
   return key.size() == kSealKeySize && subkey->Resize(kSealKeySize) &&
-         crypto_kdf_derive_from_key(subkey->data(), kSealKeySize, id, kSubkeyContext,
-                                    key.data()) == 0;
+         crypto_kdf_derive_from_key(subkey->data(), kSealKeySize, id, kSubkeyContext, key.data()) ==
+             0;
 }
 
 // Version 2's key check over the header bytes before it.
@@ -127,12 +128,11 @@ Status ParseSealHeader(std::span<const uint8_t> start, uint64_t file_length,
   // before the tag could show that the header was forged.
   if (h.kdf.opslimit < crypto_pwhash_argon2id_OPSLIMIT_MIN || h.kdf.opslimit > policy.max_ops ||
       h.kdf.memlimit < policy.min_memory || h.kdf.memlimit > policy.max_memory) {
-    return Refused(subject, "the encrypted data file asks for key settings out of range (" +
-                                std::to_string(h.kdf.opslimit) + " passes, " +
-                                MemoryText(h.kdf.memlimit) + "; at most " +
-                                std::to_string(policy.max_ops) + " passes and " +
-                                MemoryText(policy.min_memory) + " to " +
-                                MemoryText(policy.max_memory) + ")");
+    return Refused(
+        subject, "the encrypted data file asks for key settings out of range (" +
+                     std::to_string(h.kdf.opslimit) + " passes, " + MemoryText(h.kdf.memlimit) +
+                     "; at most " + std::to_string(policy.max_ops) + " passes and " +
+                     MemoryText(policy.min_memory) + " to " + MemoryText(policy.max_memory) + ")");
   }
   // Which table the payload holds shows only once it is decrypted: the
   // layout's own checks come then.
@@ -190,8 +190,7 @@ Status SealRecords(std::span<const uint8_t> records, const SecureBytes& key, Sea
   randombytes_buf(header->nonce.data(), header->nonce.size());
   auto head = EncodeSealHeader(*header);
   SecureBytes payload_key;
-  if (!KeyCheck(head.data(), key, &header->check) ||
-      !Subkey(key, kPayloadSubkey, &payload_key)) {
+  if (!KeyCheck(head.data(), key, &header->check) || !Subkey(key, kPayloadSubkey, &payload_key)) {
     return Status::Failure(ErrorKind::kSystem, ENOMEM, "No memory for the key");
   }
   head = EncodeSealHeader(*header);
@@ -242,9 +241,9 @@ Status UnsealRecords(std::span<const uint8_t> file, const SealHeader& header,
           file.size() - header_size, file.data(), header_size, header.nonce.data(),
           open_key->data()) != 0) {
     if (header.version == 1) return wrong();
-    return Status::Failure(ErrorKind::kRefused, EBADMSG,
-                           FileNameForDisplay(subject) +
-                               ": the file is damaged (its sites do not match their seal)");
+    return Status::Failure(
+        ErrorKind::kRefused, EBADMSG,
+        FileNameForDisplay(subject) + ": the file is damaged (its sites do not match their seal)");
   }
   plain.Resize(record_bytes);
   *records = std::move(plain);

@@ -10,7 +10,8 @@
 
 namespace sites {
 
-std::string BackupFileName(const settings::SettingsFiles& files, const std::string& data_file_name) {
+std::string BackupFileName(const settings::SettingsFiles& files,
+                           const std::string& data_file_name) {
   std::string target = settings::ReadSetting(files, "General", "Backups");
   if (target == data_file_name) target.clear();
   return target;

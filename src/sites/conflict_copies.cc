@@ -130,9 +130,10 @@ bool IsConflictCopyName(std::string_view data_name, std::string_view candidate, 
     SyncTool tool;
     bool (*matches)(std::string_view);
   };
-  for (const Form& form : {Form{SyncTool::kSyncthing, Syncthing}, Form{SyncTool::kNextcloud, Nextcloud},
-                           Form{SyncTool::kOwnCloudOld, OwnCloudOld},
-                           Form{SyncTool::kDropbox, Dropbox}, Form{SyncTool::kSeafile, Seafile}}) {
+  for (const Form& form :
+       {Form{SyncTool::kSyncthing, Syncthing}, Form{SyncTool::kNextcloud, Nextcloud},
+        Form{SyncTool::kOwnCloudOld, OwnCloudOld}, Form{SyncTool::kDropbox, Dropbox},
+        Form{SyncTool::kSeafile, Seafile}}) {
     if (form.matches(middle)) {
       *tool = form.tool;
       return true;
@@ -154,8 +155,8 @@ platform::Status FindConflictCopies(const std::string& data_file_name,
   for (const platform::DirEntry& entry : entries) {
     SyncTool tool{};
     if (entry.is_directory || !IsConflictCopyName(bare, entry.name, &tool)) continue;
-    copies->push_back({slash == std::string::npos ? entry.name : platform::JoinPath(folder, entry.name),
-                       tool});
+    copies->push_back(
+        {slash == std::string::npos ? entry.name : platform::JoinPath(folder, entry.name), tool});
   }
   std::sort(copies->begin(), copies->end(),
             [](const ConflictCopy& a, const ConflictCopy& b) { return a.name < b.name; });

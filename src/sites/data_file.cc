@@ -10,8 +10,8 @@
 #include "platform/sealed_format.h"
 #include "platform/secure_memory.h"
 #include "platform/text_files.h"
-#include "sites/data_file_warnings.h"
 #include "settings/number_text.h"
+#include "sites/data_file_warnings.h"
 #include "sites/long_table.h"
 #include "sites/open_file_layout.h"
 #include "sites/sort_order.h"
@@ -264,8 +264,7 @@ platform::Status TakeUpDataFile(SiteState& state) {
     CloseDataFile(state);
     state.record_count = 0;
     state.marks.Resize(0);
-    return platform::Status::Failure(platform::ErrorKind::kReplaced, taken.code(),
-                                     taken.message());
+    return platform::Status::Failure(platform::ErrorKind::kReplaced, taken.code(), taken.message());
   }
   return ReopenDataFile(state);
 }
@@ -283,7 +282,8 @@ bool ReadRecordInto(SiteState& state, int n, SiteRecord& record) {
 platform::Status WriteRecord(SiteState& state, int n) {
   // A record written into a long-field file would ruin it: its sites go
   // through site_table.h.
-  if (state.layout == Layout::kLong) return platform::Status::FromErrno(EINVAL, state.data_file_name);
+  if (state.layout == Layout::kLong)
+    return platform::Status::FromErrno(EINVAL, state.data_file_name);
   if (platform::Status kept = KeepFileBeforeFirstChange(state); !kept.ok()) return kept;
   auto bytes = std::span<const char>(
       reinterpret_cast<const char*>(state.record_buffer.bytes.data()), kRecordSize);

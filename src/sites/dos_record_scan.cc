@@ -90,9 +90,8 @@ bool SameFolded(char byte, char want, uint8_t mask) {
 
 DosRecordScan::DosRecordScan(std::string_view search_string, std::optional<Field> field)
     : needle_(platform::UpperCp437(TrimTrailingSpaces(search_string))) {
-  usable_ = !needle_.empty() && std::all_of(needle_.begin(), needle_.end(), [](char c) {
-    return static_cast<uint8_t>(c) < 0x80;
-  });
+  usable_ = !needle_.empty() && std::all_of(needle_.begin(), needle_.end(),
+                                            [](char c) { return static_cast<uint8_t>(c) < 0x80; });
   if (field) {
     offset_ = static_cast<size_t>(LayoutOf(*field).offset);
     width_ = static_cast<size_t>(LayoutOf(*field).width);

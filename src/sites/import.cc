@@ -11,9 +11,9 @@
 
 #include "platform/byte_field.h"
 #include "platform/output_file.h"
+#include "platform/secure_memory.h"
 #include "platform/text_files.h"
 #include "settings/text_files_setting.h"
-#include "platform/secure_memory.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
 #include "sites/open_file_layout.h"

@@ -28,8 +28,7 @@ bool LooksLikeText(std::string_view text) {
 
 }  // namespace
 
-ImportFileReader::ImportFileReader(std::string_view file_name, std::string bytes,
-                                   bool utf8_setting)
+ImportFileReader::ImportFileReader(std::string_view file_name, std::string bytes, bool utf8_setting)
     : name_(file_name), bytes_(std::move(bytes)) {
   text_ = bytes_;
   if (std::optional<std::string> utf8 = Utf16AsUtf8(bytes_)) {

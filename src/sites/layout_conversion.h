@@ -38,7 +38,7 @@ platform::Status DosTableToLong(std::span<const uint8_t> records, LongTime now,
 struct DosMisfit {
   size_t site = 0;  // 0-based index into the table
   Field field = Field::kSiteName;
-  bool too_long = false;         // more characters than the DOS width
+  bool too_long = false;          // more characters than the DOS width
   bool not_in_code_page = false;  // holds characters code page 437 lacks
 };
 

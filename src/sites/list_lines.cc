@@ -183,8 +183,8 @@ std::string_view ListLines::Line(int n) {
 }
 
 void ListLines::MakeLongFrom(int n) {
-  const int last = std::min({count_, n + kBlockRecords - 1,
-                             static_cast<int>(long_table_.sites.size())});
+  const int last =
+      std::min({count_, n + kBlockRecords - 1, static_cast<int>(long_table_.sites.size())});
   for (int r = n; r <= last; ++r) {
     if (Made(r)) continue;
     SetLongListLine(long_table_.sites[static_cast<size_t>(r - 1)].fields, r, marks_.IsMarked(r),

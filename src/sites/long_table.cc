@@ -101,7 +101,8 @@ Status ParseHeader(Reader& in, const std::string& subject, uint32_t* sites, uint
   if (*tombstones > kMaxTombstones) return Refused(subject, "holds more than 65,535 tombstones");
   // Every site and tombstone takes its fixed bytes at least: a count the
   // file cannot hold is refused before anything is allocated for it.
-  if (in.left() < uint64_t{*sites} * kLongSiteFixedSize + uint64_t{*tombstones} * kLongTombstoneSize) {
+  if (in.left() <
+      uint64_t{*sites} * kLongSiteFixedSize + uint64_t{*tombstones} * kLongTombstoneSize) {
     return Refused(subject, "is shorter than its counts say");
   }
   return Status();
@@ -119,9 +120,11 @@ Status ParseSite(Reader& in, size_t index, const std::string& subject, LongSite*
     lengths[f] = static_cast<size_t>(Get(p + 32 + 2 * f, 2));
     total += lengths[f];
   }
-  if (in.left() < total) return Refused(subject, SiteText(index) + " runs past the end of the file");
+  if (in.left() < total)
+    return Refused(subject, SiteText(index) + " runs past the end of the file");
   for (int f = 0; f < kFieldCount; ++f) {
-    const auto text = std::string_view(reinterpret_cast<const char*>(in.Take(lengths[f])), lengths[f]);
+    const auto text =
+        std::string_view(reinterpret_cast<const char*>(in.Take(lengths[f])), lengths[f]);
     const TextFault fault = CheckLongText(text, kLongFieldLimits[f]);
     if (fault != TextFault::kFine) {
       return Refused(subject, SiteText(index) + ", " + FieldName(f) + ": " +

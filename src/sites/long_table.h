@@ -42,11 +42,9 @@ inline constexpr uint32_t kMaxTombstones = 65535;
 
 // The most characters (Unicode scalar values, not bytes) each field holds,
 // in record order.
-inline constexpr std::array<uint16_t, kFieldCount> kLongFieldLimits = {255,  2048, 64,
-                                                                        255, 255,  1024};
-constexpr uint16_t LongFieldLimit(Field field) {
-  return kLongFieldLimits[static_cast<int>(field)];
-}
+inline constexpr std::array<uint16_t, kFieldCount> kLongFieldLimits = {255, 2048, 64,
+                                                                       255, 255,  1024};
+constexpr uint16_t LongFieldLimit(Field field) { return kLongFieldLimits[static_cast<int>(field)]; }
 
 // The longest file the layout allows (each character is at most four bytes):
 // a reader may refuse a longer one before it reads it.

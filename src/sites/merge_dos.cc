@@ -19,8 +19,8 @@ std::string_view RecordView(std::span<const uint8_t> table, size_t i) {
 
 std::string_view FieldOf(std::string_view record, Field field) {
   const FieldLayout at = LayoutOf(field);
-  return TrimTrailingSpaces(record.substr(static_cast<size_t>(at.offset),
-                                          static_cast<size_t>(at.width)));
+  return TrimTrailingSpaces(
+      record.substr(static_cast<size_t>(at.offset), static_cast<size_t>(at.width)));
 }
 
 struct SiteKey {

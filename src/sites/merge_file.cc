@@ -84,13 +84,14 @@ class OtherTable {
     const std::string& image = plain_;
     const std::string shown = platform::FileNameForDisplay(name);
     platform::SealHeader header;
-    if (Status s = platform::ParseSealHeader(Bytes(image), image.size(), options.policy, shown,
-                                             &header);
+    if (Status s =
+            platform::ParseSealHeader(Bytes(image), image.size(), options.policy, shown, &header);
         !s.ok()) {
       return s;
     }
     const auto open = [&](const platform::Passphrase& passphrase, platform::SecureBytes* out) {
-      Status last = Status::Failure(ErrorKind::kWrongPassphrase, EACCES, shown + ": wrong passphrase");
+      Status last =
+          Status::Failure(ErrorKind::kWrongPassphrase, EACCES, shown + ": wrong passphrase");
       for (const platform::SecureBytes* bytes : {&passphrase.bytes, &passphrase.earlier}) {
         if (bytes->empty()) continue;
         platform::SecureBytes key;
@@ -101,7 +102,8 @@ class OtherTable {
       return last;
     };
     platform::SecureBytes& payload = unsealed_;
-    Status opened = Status::Failure(ErrorKind::kWrongPassphrase, EACCES, shown + ": wrong passphrase");
+    Status opened =
+        Status::Failure(ErrorKind::kWrongPassphrase, EACCES, shown + ": wrong passphrase");
     if (options.known) opened = open(*options.known, &payload);
     for (int i = 0; i < options.tries && opened.kind() == ErrorKind::kWrongPassphrase; ++i) {
       if (!options.ask) break;

@@ -39,7 +39,8 @@ class LongSides {
         continue;
       }
       converted_[i] = std::make_unique<LongTable>();
-      if (platform::Status s = DosTableToLong(side->records, now, side->subject, converted_[i].get());
+      if (platform::Status s =
+              DosTableToLong(side->records, now, side->subject, converted_[i].get());
           !s.ok()) {
         return s;
       }
@@ -93,10 +94,9 @@ platform::Status MergeTables(const MergeSide& ours, const MergeSide& theirs, con
                                            " sites, more than 32,767; nothing was merged");
     }
     merged->layout = Layout::kDos;
-    merged->same_as_ours =
-        dos.records.size() == ours.records.size() &&
-        std::equal(ours.records.begin(), ours.records.end(),
-                   reinterpret_cast<const uint8_t*>(dos.records.data()));
+    merged->same_as_ours = dos.records.size() == ours.records.size() &&
+                           std::equal(ours.records.begin(), ours.records.end(),
+                                      reinterpret_cast<const uint8_t*>(dos.records.data()));
     merged->records = std::move(dos.records);
     merged->marked = std::move(dos.marked);
     merged->summary = std::move(dos.summary);

@@ -21,15 +21,15 @@ namespace sites {
 // One table to merge, borrowed from its caller.
 struct MergeSide {
   Layout layout = Layout::kDos;
-  std::span<const uint8_t> records;   // DOS: whole 192-byte records
-  const LongTable* table = nullptr;   // long
-  std::string subject;                // the file's name as messages show it
+  std::span<const uint8_t> records;  // DOS: whole 192-byte records
+  const LongTable* table = nullptr;  // long
+  std::string subject;               // the file's name as messages show it
 };
 
 struct MergedTable {
   Layout layout = Layout::kDos;
-  std::string records;  // DOS
-  LongTable table;      // long
+  std::string records;      // DOS
+  LongTable table;          // long
   std::vector<int> marked;  // the sites (from 1) to mark: kept twice
   MergeSummary summary;
   // The result is the data file's table as it was: nothing to write.

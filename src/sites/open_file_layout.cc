@@ -43,9 +43,9 @@ platform::Status TurnOpenFileLong(SiteState& state, std::string* kept_copy) {
   bool changed = false;
   if (platform::Status checked = CheckDataFile(state, &changed); !checked.ok()) return checked;
   if (changed) {
-    return platform::Status::Failure(platform::ErrorKind::kReplaced, ESTALE,
-                                     "another program changed " + shown +
-                                         " meanwhile; nothing was written");
+    return platform::Status::Failure(
+        platform::ErrorKind::kReplaced, ESTALE,
+        "another program changed " + shown + " meanwhile; nothing was written");
   }
 
   LongTable table;

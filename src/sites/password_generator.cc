@@ -20,9 +20,7 @@ bool InClass(char c, const GeneratorOptions& options) {
   return options.symbols;  // the rest of printable ASCII but the space
 }
 
-uint32_t Uniform(size_t bound) {
-  return randombytes_uniform(static_cast<uint32_t>(bound));
-}
+uint32_t Uniform(size_t bound) { return randombytes_uniform(static_cast<uint32_t>(bound)); }
 
 // The longest word any draw of `words` words may use so that the words and
 // the '-' between them fit `max_length`; 0 when no word can.

@@ -36,9 +36,10 @@ platform::Status AsLongSite(const Site& site, LongSite* out) {
     if (site.layout == Layout::kDos) text = DosFieldToLong(text);
     const TextFault fault = CheckLongText(text, LongFieldLimit(field));
     if (fault != TextFault::kFine) {
-      return platform::Status::Failure(
-          platform::ErrorKind::kRefused, EINVAL,
-          MessageFieldName(field) + " " + std::string(TextFaultText(fault)) + "; nothing was saved");
+      return platform::Status::Failure(platform::ErrorKind::kRefused, EINVAL,
+                                       MessageFieldName(field) + " " +
+                                           std::string(TextFaultText(fault)) +
+                                           "; nothing was saved");
     }
   }
   return {};

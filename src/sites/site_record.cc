@@ -216,8 +216,7 @@ void SetListLine(const SiteRecord& record, int record_number, bool marked, std::
   WriteListLine(record, record_number, marked, line);
 }
 
-void SetListLine(const SiteRecord& record, int record_number, bool marked,
-                 std::pmr::string& line) {
+void SetListLine(const SiteRecord& record, int record_number, bool marked, std::pmr::string& line) {
   WriteListLine(record, record_number, marked, line);
 }
 

@@ -116,8 +116,7 @@ std::string ListLine(const SiteRecord& record, int record_number, bool marked);
 // The same line written over `line`, reusing its memory: rebuilding the
 // whole list then allocates nothing.
 void SetListLine(const SiteRecord& record, int record_number, bool marked, std::string& line);
-void SetListLine(const SiteRecord& record, int record_number, bool marked,
-                 std::pmr::string& line);
+void SetListLine(const SiteRecord& record, int record_number, bool marked, std::pmr::string& line);
 
 // The line of a record just marked from the list: "*" before the previous
 // line without its trailing spaces (the record is not read again).

@@ -86,8 +86,8 @@ platform::Status WriteSite(SiteState& state, int n, const Site& site) {
 platform::Status ForEachSite(SiteState& state, int count,
                              const std::function<bool(int n, const Site& site)>& each) {
   if (state.layout == Layout::kLong) {
-    const size_t last = std::min(static_cast<size_t>(std::max(count, 0)),
-                                 state.long_table.sites.size());
+    const size_t last =
+        std::min(static_cast<size_t>(std::max(count, 0)), state.long_table.sites.size());
     for (size_t i = 0; i < last; ++i) {
       if (!each(static_cast<int>(i) + 1, SiteFromLong(state.long_table.sites[i]))) break;
     }

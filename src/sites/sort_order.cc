@@ -209,8 +209,8 @@ void SortRecords(std::span<SiteRecord> records, std::pmr::memory_resource* memor
 size_t SortMemoryBytes(size_t records) {
   // The table, two arrays of keys, two lists of runs, each block aligned.
   constexpr size_t kAlignment = 64;
-  return records * kRecordBytes + 2 * records * sizeof(SortKey) + 2 * MaxRuns(records) * sizeof(Run) +
-         5 * kAlignment;
+  return records * kRecordBytes + 2 * records * sizeof(SortKey) +
+         2 * MaxRuns(records) * sizeof(Run) + 5 * kAlignment;
 }
 
 void SortRecordBlock(std::span<uint8_t> block, std::pmr::memory_resource* memory) {

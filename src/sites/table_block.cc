@@ -76,7 +76,8 @@ bool WriteBlock(platform::OutputSink& sink, std::span<const uint8_t> bytes) {
 
 platform::Status RewriteTable(SiteState& state, std::span<const uint8_t> table) {
   // Records put over a long-field file would ruin it.
-  if (state.layout == Layout::kLong) return platform::Status::FromErrno(EINVAL, state.data_file_name);
+  if (state.layout == Layout::kLong)
+    return platform::Status::FromErrno(EINVAL, state.data_file_name);
   return RewriteDataFile(
       state, [table](platform::OutputSink& sink) { return WriteBlock(sink, table); }, table.size());
 }

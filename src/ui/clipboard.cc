@@ -28,8 +28,7 @@ bool Clipboard::Copy(std::string_view cp437_text, int clear_after_seconds, Clipb
   return taken;
 }
 
-bool Clipboard::CopyUtf8(std::string_view utf8_text, int clear_after_seconds,
-                         ClipboardWays ways) {
+bool Clipboard::CopyUtf8(std::string_view utf8_text, int clear_after_seconds, ClipboardWays ways) {
   if (pending_) tk_.CancelTimer(timer_);
   Forget();
   if (ways == ClipboardWays::kOff) return false;

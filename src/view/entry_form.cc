@@ -46,7 +46,6 @@ void NormalizeKeepingNoCopy(std::string& text) {
   text = std::move(nfc);
 }
 
-
 // The toolkit's field-full hook while a form runs, taken away on every way
 // out (the session may end inside the form).
 class FieldFullHook {
@@ -99,7 +98,8 @@ class EntryFormRun {
     offer_declined_ = false;
     bool saved = false;
     {
-      const FieldFullHook hook(ui_.tk, [this](const tk::FieldFullReport& report) { full_ = report; });
+      const FieldFullHook hook(ui_.tk,
+                               [this](const tk::FieldFullReport& report) { full_ = report; });
       saved = RunForm(entry);
     }
     entry_record_ = nullptr;
@@ -257,16 +257,16 @@ class EntryFormRun {
     const bool is_long = sites::LayoutOf(state_) == sites::Layout::kLong;
     if (!turned.ok() && !is_long) {
       offer_declined_ = true;
-      ui::ShowFailure(ui_, "The data file could not be turned into the long-field layout:",
-                      turned.message());
+      ui::ShowFailure(
+          ui_, "The data file could not be turned into the long-field layout:", turned.message());
       return;
     }
     ui::ReportWriteFailure(ui_, turned);  // turned, but its folder was not flushed
     state_.ShowSiteCount();
     GoOnLong(report, control, form);
     if (!kept_copy.empty()) {
-      ui::ShowWrappedNotice(ui_, "The DOS file was kept as " +
-                                     platform::FileNameForDisplay(kept_copy));
+      ui::ShowWrappedNotice(ui_,
+                            "The DOS file was kept as " + platform::FileNameForDisplay(kept_copy));
     }
   }
 
@@ -335,8 +335,7 @@ class EntryFormRun {
       if (password.empty()) return;
       uint8_t* field = entry_record_->bytes.data() + c.offset;
       std::fill(field, field + c.length, uint8_t{' '});
-      std::copy_n(password.data(), std::min(password.size(), static_cast<size_t>(c.length)),
-                  field);
+      std::copy_n(password.data(), std::min(password.size(), static_cast<size_t>(c.length)), field);
       form.Redraw();
       return;
     }

@@ -19,8 +19,8 @@ constexpr char kAnswers[] = "Alt+Y=Yes, turn it    Alt+N, Esc or typing on=No";
 }  // namespace
 
 bool OfferLongLayout(ui::UiContext& ui, std::string_view shown_name) {
-  const std::string question = "Turn " + std::string(shown_name) +
-                               " into the long-field layout, which keeps fields whole?";
+  const std::string question =
+      "Turn " + std::string(shown_name) + " into the long-field layout, which keeps fields whole?";
   std::vector<std::string> lines = ui::WrapText(question, kTextCols);
   if (lines.size() > kMaxLines) lines.resize(kMaxLines);
   const int rows = static_cast<int>(lines.size()) + 4;

@@ -34,7 +34,7 @@ class PastedText {
  private:
   bool active_ = false;
   int control_ = 0;
-  std::u32string chars_;   // each pasted key's character
+  std::u32string chars_;    // each pasted key's character
   std::u32string is_byte_;  // 1 where the key was a CP437 byte
 };
 

@@ -116,7 +116,7 @@ platform::Status PrintRecord(const tk::PrintSettings& settings, const sites::Sit
   if (!out) return status;
   const std::string_view line_end =
       is_long && !file_name.empty() && file_form == platform::TextForm::kUtf8 ? kUnixLineEnd
-                                                                               : kLineEnd;
+                                                                              : kLineEnd;
   // Room for the whole printout from the start, so that no growing leaves
   // a copy of the password behind; wiped when written.
   std::pmr::string copy(memory);

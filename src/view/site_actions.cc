@@ -78,8 +78,8 @@ std::optional<sites::Field> CopiedFieldOfKey(int key) {
   }
 }
 
-std::string CopySiteField(ui::UiContext& ui, const sites::SiteState& state,
-                          const sites::Site& site, sites::Field field) {
+std::string CopySiteField(ui::UiContext& ui, const sites::SiteState& state, const sites::Site& site,
+                          sites::Field field) {
   // A DOS site's field holds no padding (site.h).
   const std::string& value = site.Text(field);
   if (value.empty()) return "This site has no " + std::string(LowerName(field)) + " to copy";

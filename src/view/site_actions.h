@@ -31,8 +31,8 @@ std::optional<sites::Field> CopiedFieldOfKey(int key);
 // its trailing spaces, as its code page 437 characters; a long field goes
 // whole, as it is. An empty field copies nothing and says so, as does a copy
 // no way took (Clipboard=Off, or Tools with none to start).
-std::string CopySiteField(ui::UiContext& ui, const sites::SiteState& state,
-                          const sites::Site& site, sites::Field field);
+std::string CopySiteField(ui::UiContext& ui, const sites::SiteState& state, const sites::Site& site,
+                          sites::Field field);
 std::string CopySiteField(ui::UiContext& ui, const sites::SiteState& state,
                           const sites::SiteRecord& record, sites::Field field);
 

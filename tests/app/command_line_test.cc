@@ -167,10 +167,10 @@ TEST(CommandLineTest, CommandsForScriptsAndTheirValues) {
 
 TEST(CommandLineTest, UsageNamesEveryOption) {
   const std::string usage = UsageText();
-  for (const char* option : {"--encrypt", "--decrypt", "--change-passphrase", "--passphrase-fd",
-                             "-h, --help", "-V, --version", "--  ", "--find", "--list",
-                             "--show", "--field", "--copy", "--add", "--edit", "--delete",
-                             "--json", "--cut", "--password-stdin", "--yes"}) {
+  for (const char* option :
+       {"--encrypt", "--decrypt", "--change-passphrase", "--passphrase-fd", "-h, --help",
+        "-V, --version", "--  ", "--find", "--list", "--show", "--field", "--copy", "--add",
+        "--edit", "--delete", "--json", "--cut", "--password-stdin", "--yes"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.rfind("Usage: linkvlt", 0), 0u);

@@ -50,8 +50,7 @@ TEST_F(ConflictCopyOfferTest, EachCopyIsOfferedAtStartAndAMergedOneIsMovedAway) 
   EXPECT_NE(merged.ToUtf8().find("Merged: 1 added, 0 changed, 0 deleted, 1 kept twice."),
             std::string::npos)
       << merged.ToUtf8();
-  EXPECT_EQ(ReadBytes("SITES.DAT"),
-            TableBytes({kOurs[0], kOurs[1], kCopy[0], kCopy[1]}));
+  EXPECT_EQ(ReadBytes("SITES.DAT"), TableBytes({kOurs[0], kOurs[1], kCopy[0], kCopy[1]}));
   EXPECT_EQ(ReadBytes("SITES.DAT.old"), TableBytes(kOurs));
   EXPECT_FALSE(Exists(kDropbox));
   EXPECT_EQ(ReadBytes(std::string(kDropbox) + ".old"), TableBytes(kCopy));
@@ -71,7 +70,7 @@ TEST_F(ConflictCopyOfferTest, ACopyLeftByTheSyncToolThatReplacedTheFileIsOffered
   backend.PushAction([this] { WriteBytes(dir.File(kSyncthing), TableBytes(kOurs)); });
   RenameOverDataFile(kCopy);
   tk::Screen question;
-  backend.PushKey('s');                   // a command that follows the data file
+  backend.PushKey('s');                            // a command that follows the data file
   backend.PushKeys({tk::kKeyEnter, tk::kKeyEsc});  // the take-up notice, the sort
   Snapshot(&question);
   backend.PushKeys({'y', tk::kKeyEnter, 'x'});

@@ -132,7 +132,8 @@ class FaultMatrixTest : public ProgramTest {
 
   void LayDownFiles(const Operation& op) {
     WriteSites(op.old_table, kData);
-    const std::string table = long_ ? testing_support::LongFileOf(op.old_table) : TableBytes(op.old_table);
+    const std::string table =
+        long_ ? testing_support::LongFileOf(op.old_table) : TableBytes(op.old_table);
     if (sealed_ || long_) {
       WriteBytes(dir.File(kData), sealed_ ? testing_support::SealedBytes(table) : table);
     }

@@ -44,16 +44,23 @@ std::vector<ImportCase> Cases() {
        {{"Caf\x82", "https://caf\x82.example", "food", "m\x81", "pw", "nice"}}},
       {"UTF-16, little-endian, with its mark",
        "WIDE.TXT",
-       std::string("\xFF\xFE" "C\0a\0f\0\xE9\0\r\0\n\0x\0\r\0\n\0", 20),
+       std::string("\xFF\xFE"
+                   "C\0a\0f\0\xE9\0\r\0\n\0x\0\r\0\n\0",
+                   20),
        {{"Caf\x82", "x"}}},
       // What a spreadsheet program saves as "Unicode text".
       {"UTF-16 CSV, tab-separated",
        "logins.csv",
-       std::string("\xFF\xFE" "n\0a\0m\0e\0\t\0u\0r\0l\0\n\0" "\xE9\0\t\0x\0\n\0", 28),
+       std::string("\xFF\xFE"
+                   "n\0a\0m\0e\0\t\0u\0r\0l\0\n\0"
+                   "\xE9\0\t\0x\0\n\0",
+                   28),
        {{"\x82", "x"}}},
       {"UTF-16, big-endian, a character beyond 16 bits and a lone surrogate",
        "WIDE.TXT",
-       std::string("\xFE\xFF" "\0A\xD8\x3D\xDE\x00\0\n\xDC\x00\0\n", 14),
+       std::string("\xFE\xFF"
+                   "\0A\xD8\x3D\xDE\x00\0\n\xDC\x00\0\n",
+                   14),
        {{"A?", "?"}},
        2,
        0,
@@ -143,7 +150,8 @@ std::vector<ImportCase> Cases() {
        0},
       {"control bytes in a CSV become ?, a NUL past the first block too",
        "ctl.csv",
-       "title,url,junk\nA\x01" "B,https://a\x7F,\"\x1B[2J\t\"\nC\x08,https://c," +
+       "title,url,junk\nA\x01"
+       "B,https://a\x7F,\"\x1B[2J\t\"\nC\x08,https://c," +
            std::string(70000, 'j') + std::string("\nN\0B,https://n,\n", 16),
        {{"A?B", "https://a?"}, {"C?", "https://c"}, {"N?B", "https://n"}},
        4,

@@ -41,7 +41,7 @@ const std::string kBitwarden =
     "login_totp\n"
     "Social,,login,Bitwarden,,,0,https://vault.bitwarden.com/#/login,"
     "john.smith@example.org,Xk9$mP2vQw8#Lr5!Zt7&Nb3*Hy6@Jc4%qW1^,\n"
-    "\xd0\x9f\xd0\xbe\xd1\x87\xd1\x82\xd0\xb0,,login,"                        // Почта
+    "\xd0\x9f\xd0\xbe\xd1\x87\xd1\x82\xd0\xb0,,login,"                           // Почта
     "\xd0\x92\xd0\x9a\xd0\xbe\xd0\xbd\xd1\x82\xd0\xb0\xd0\xba\xd1\x82\xd0\xb5,"  // ВКонтакте
     "\"A note, with a comma\",,0,https://vk.com,ivan,correct-horse-battery-staple,\n"
     ",,login,Short,,,0,https://s.example,me,pw,\n";
@@ -133,7 +133,8 @@ void ExpectFreshIds(const LongTable& table, size_t first_new, LongTime before) {
 }
 
 TEST_F(ImportLongTest, BitwardenIntoALongFileIsKeptWhole) {
-  const std::vector<SiteFields> old = {{"\xe6\x9d\xb1\xe4\xba\xac", "https://tokyo.example", "", "", "", ""}};
+  const std::vector<SiteFields> old = {
+      {"\xe6\x9d\xb1\xe4\xba\xac", "https://tokyo.example", "", "", "", ""}};
   for (const ImportMode mode : {kImportAppend, kImportReplace}) {
     SCOPED_TRACE(static_cast<int>(mode));
     WriteLong(LongOf(old));
@@ -146,8 +147,8 @@ TEST_F(ImportLongTest, BitwardenIntoALongFileIsKeptWhole) {
     EXPECT_EQ(shot.find("not fit"), std::string::npos) << "a long file asks nothing";
     const LongTable table = FileTable();
     const bool append = mode == kImportAppend;
-    EXPECT_EQ(FieldsOf(table), append ? testing_support::Concat(old, kBitwardenWhole)
-                                      : kBitwardenWhole);
+    EXPECT_EQ(FieldsOf(table),
+              append ? testing_support::Concat(old, kBitwardenWhole) : kBitwardenWhole);
     EXPECT_EQ(table, state.long_table) << "the table in memory is the file's";
     EXPECT_EQ(state.record_count, static_cast<int>(table.sites.size()));
     ExpectFreshIds(table, append ? 1 : 0, before);
@@ -185,22 +186,39 @@ TEST_F(ImportLongTest, TextIsMadeFitForALongField) {
     SiteFields site;
     const char* summary;
   } cases[] = {
-      {"a tab and an escape in a CSV field become ?", "ctl.csv",
-       "name,url,password\nTab\there,https://t,\x1b[0m\n", {"Tab?here", "https://t", "", "", "?[0m"},
+      {"a tab and an escape in a CSV field become ?",
+       "ctl.csv",
+       "name,url,password\nTab\there,https://t,\x1b[0m\n",
+       {"Tab?here", "https://t", "", "", "?[0m"},
        "Fields with ? for unknown characters: 2"},
-      {"a decomposed accent is composed", "nfd.txt", "E\xcc\x81" "cole\nhttps://e\n",
-       {"\xc3\x89" "cole", "https://e"}, nullptr},
-      {"CP437 bytes are their characters", "dos.txt", "Caf\x82\r\n\x01\r\n",
-       {"Caf\xc3\xa9", "\xe2\x98\xba"}, nullptr},
-      {"a name past the long limit is cut there, and said", "long.txt",
-       std::string(300, 'n') + "\nhttps://l\n", {std::string(255, 'n'), "https://l"},
+      {"a decomposed accent is composed",
+       "nfd.txt",
+       "E\xcc\x81"
+       "cole\nhttps://e\n",
+       {"\xc3\x89"
+        "cole",
+        "https://e"},
+       nullptr},
+      {"CP437 bytes are their characters",
+       "dos.txt",
+       "Caf\x82\r\n\x01\r\n",
+       {"Caf\xc3\xa9", "\xe2\x98\xba"},
+       nullptr},
+      {"a name past the long limit is cut there, and said",
+       "long.txt",
+       std::string(300, 'n') + "\nhttps://l\n",
+       {std::string(255, 'n'), "https://l"},
        "Sites with a field cut short: 1"},
-      {"the cut keeps a character and its mark together", "mark.txt",
-       std::string(254, 'n') + "q\xcc\x83zz\nhttps://m\n", {std::string(254, 'n'), "https://m"},
+      {"the cut keeps a character and its mark together",
+       "mark.txt",
+       std::string(254, 'n') + "q\xcc\x83zz\nhttps://m\n",
+       {std::string(254, 'n'), "https://m"},
        "Sites with a field cut short: 1"},
-      {"a cut that ends in spaces drops them", "spaces.txt",
+      {"a cut that ends in spaces drops them",
+       "spaces.txt",
        "n\nhttps://s\n" + std::string(60, 't') + std::string(10, ' ') + "tail\n",
-       {"n", "https://s", std::string(60, 't')}, "Sites with a field cut short: 1"},
+       {"n", "https://s", std::string(60, 't')},
+       "Sites with a field cut short: 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -262,8 +280,8 @@ TEST_F(ImportLongTest, TheQuestionShowsWhichSitesAndFields) {
   // Each by its name as the file gives it, whole, then what does not fit.
   const std::string gap(15, ' ');
   EXPECT_NE(asked.find("Bitwarden" + gap + "cut: Username, Password"), std::string::npos) << asked;
-  EXPECT_NE(asked.find("\xd0\x92\xd0\x9a\xd0\xbe\xd0\xbd\xd1\x82\xd0\xb0\xd0\xba\xd1\x82\xd0\xb5" + gap +
-                       "cut: Password; lost characters: Name, Type"),
+  EXPECT_NE(asked.find("\xd0\x92\xd0\x9a\xd0\xbe\xd0\xbd\xd1\x82\xd0\xb0\xd0\xba\xd1\x82\xd0\xb5" +
+                       gap + "cut: Password; lost characters: Name, Type"),
             std::string::npos)
       << asked;
   EXPECT_EQ(asked.find("Short"), std::string::npos) << "a site that fits is not listed";
@@ -279,7 +297,9 @@ TEST_F(ImportLongTest, TheQuestionScrollsThroughManySites) {
   WriteSites({});
   WriteBytes("MANY.TXT", text);
   std::vector<std::string> pages;
-  const auto snap = [&] { backend.PushAction([&] { pages.push_back(backend.screen().ToUtf8()); }); };
+  const auto snap = [&] {
+    backend.PushAction([&] { pages.push_back(backend.screen().ToUtf8()); });
+  };
   snap();
   backend.PushKey(tk::kKeyPgDn);
   snap();
@@ -299,9 +319,9 @@ TEST_F(ImportLongTest, TheQuestionScrollsThroughManySites) {
       const bool in = std::find(sites.begin(), sites.end(), i) != sites.end();
       EXPECT_EQ(page.find(name) != std::string::npos, in) << name << "\n" << page;
     }
-    EXPECT_NE(page.find("Sites " + std::to_string(first) + " to " + std::to_string(last) +
-                        " of 30"),
-              std::string::npos)
+    EXPECT_NE(
+        page.find("Sites " + std::to_string(first) + " to " + std::to_string(last) + " of 30"),
+        std::string::npos)
         << page;
   };
   const auto range = [](int from, int to) {
@@ -348,8 +368,8 @@ TEST_F(ImportLongTest, IntoADosFileAnsweredEachWay) {
       EXPECT_NE(shot.find("Imported  3 records."), std::string::npos) << shot;
       EXPECT_EQ(ReadBytes("SITES.BAK"), before) << "the DOS file is kept";
       if (a.key == 'u') {
-        EXPECT_EQ(DataBytes(), TableBytes(append ? testing_support::Concat(old, kBitwardenCut)
-                                                 : kBitwardenCut));
+        EXPECT_EQ(DataBytes(),
+                  TableBytes(append ? testing_support::Concat(old, kBitwardenCut) : kBitwardenCut));
         EXPECT_NE(shot.find("Sites with a field cut short: 2"), std::string::npos) << shot;
         EXPECT_EQ(state.layout, Layout::kDos);
         continue;
@@ -359,10 +379,10 @@ TEST_F(ImportLongTest, IntoADosFileAnsweredEachWay) {
           << shot;
       EXPECT_EQ(shot.find("cut short"), std::string::npos) << shot;
       const LongTable table = FileTable();
-      EXPECT_EQ(FieldsOf(table), append ? testing_support::Concat(
-                                              {{"old", "http://o", "", "", "", ""}},
-                                              kBitwardenWhole)
-                                        : kBitwardenWhole);
+      EXPECT_EQ(
+          FieldsOf(table),
+          append ? testing_support::Concat({{"old", "http://o", "", "", "", ""}}, kBitwardenWhole)
+                 : kBitwardenWhole);
       EXPECT_EQ(state.record_count, static_cast<int>(table.sites.size()));
       EXPECT_EQ(table.tombstones.size(), append ? 0u : 1u);
     }
@@ -412,10 +432,10 @@ TEST_F(ImportLongTest, AnEncryptedFileTurnedLongStaysEncrypted) {
   const std::optional<std::string> payload = testing_support::UnsealedBytes(bytes);
   ASSERT_TRUE(payload.has_value());
   LongTable inside;
-  ASSERT_TRUE(ParseLongTable(std::span(reinterpret_cast<const uint8_t*>(payload->data()),
-                                       payload->size()),
-                             "test", &inside)
-                  .ok());
+  ASSERT_TRUE(
+      ParseLongTable(std::span(reinterpret_cast<const uint8_t*>(payload->data()), payload->size()),
+                     "test", &inside)
+          .ok());
   EXPECT_EQ(FieldsOf(inside),
             testing_support::Concat({{"old", "", "", "", "", ""}}, kBitwardenWhole));
 }
@@ -432,9 +452,9 @@ TEST_F(ImportLongTest, EveryFailureLeavesTheOldTableOrTheNewOne) {
     bool dos;  // the file starts as DOS and the import turns it long
     ImportMode mode;
   };
-  for (const Case& c : {Case{"long, append", false, kImportAppend},
-                        Case{"long, replace", false, kImportReplace},
-                        Case{"DOS turned long, append", true, kImportAppend}}) {
+  for (const Case& c :
+       {Case{"long, append", false, kImportAppend}, Case{"long, replace", false, kImportReplace},
+        Case{"DOS turned long, append", true, kImportAppend}}) {
     SCOPED_TRACE(c.what);
     const auto setup = [&] {
       if (c.dos) {
@@ -475,7 +495,8 @@ TEST_F(ImportLongTest, EveryFailureLeavesTheOldTableOrTheNewOne) {
       for (const std::string& screen : screens) {
         *done = *done || screen.find("Import Complete!") != std::string::npos;
         *error = *error || screen.find("Error") != std::string::npos;
-        told_turned = told_turned || screen.find("now in the long-field layout") != std::string::npos;
+        told_turned =
+            told_turned || screen.find("now in the long-field layout") != std::string::npos;
       }
     };
     uint64_t operations = 0;

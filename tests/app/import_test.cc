@@ -370,7 +370,8 @@ TEST_F(ImportTest, ReplacingKeepsTheReplacedTable) {
   const std::string kept = state.data_file_name + ".old";
   WriteBytes("IN.TXT", "new\r\n");
   WriteSites(table);
-  WriteBytes(kept, "an older copy, longer than the table it is replaced by" + std::string(400, '.'));
+  WriteBytes(kept,
+             "an older copy, longer than the table it is replaced by" + std::string(400, '.'));
   std::string shot = Import("IN.TXT", kImportReplace);
   EXPECT_TRUE(Has(shot, "The old sites are kept in " + kept)) << shot;
   EXPECT_EQ(testing_support::ReadBytes(kept), TableBytes(table));
@@ -451,7 +452,8 @@ TEST_F(ImportTest, DosTextThatReadsAsUtf8TooIsAsked) {
   const std::vector<SiteFields> e_acute = {{"Box \x82 corner", "http://x"}};
   WriteSites(box);
   ASSERT_TRUE(Run([&] { listing::ExportTextFile(ui, state, "BOX.TXT"); }));
-  ASSERT_EQ(testing_support::ReadBytes("BOX.TXT"), "Box \xC3\xA9 corner\r\nhttp://x\r\n\r\n\r\n\r\n\r\n");
+  ASSERT_EQ(testing_support::ReadBytes("BOX.TXT"),
+            "Box \xC3\xA9 corner\r\nhttp://x\r\n\r\n\r\n\r\n\r\n");
   const std::vector<SiteFields> other = {{"other"}};
   const struct {
     const char* what;
@@ -487,11 +489,16 @@ TEST_F(ImportTest, DosTextThatReadsAsUtf8TooIsAsked) {
     std::string bytes;
     std::vector<SiteFields> table;
   } unasked[] = {
-      {"byte order mark", "", "\xEF\xBB\xBF" "Box \xC3\xA9 corner\r\nhttp://x\r\n", e_acute},
+      {"byte order mark", "",
+       "\xEF\xBB\xBF"
+       "Box \xC3\xA9 corner\r\nhttp://x\r\n",
+       e_acute},
       {"LF line ends", "", "Box \xC3\xA9 corner\nhttp://x\n", e_acute},
       {"TextFiles=UTF-8", "[General]\r\nTextFiles=UTF-8\r\n", "Box \xC3\xA9 corner\r\nhttp://x\r\n",
        e_acute},
-      {"not valid UTF-8", "", "Box \xC3\xA9\x82 corner\r\nhttp://x\r\n",
+      {"not valid UTF-8",
+       "",
+       "Box \xC3\xA9\x82 corner\r\nhttp://x\r\n",
        {{"Box \xC3\xA9\x82 corner", "http://x"}}},
       {"CSV: byte order mark", "", "\xEF\xBB\xBFname,url\r\nBox \xC3\xA9 corner,http://x\r\n",
        e_acute},

@@ -127,10 +127,10 @@ TEST_F(LayoutCommandsTest, AnEncryptedFileTurnsLongAndBackUnderItsPassphrase) {
   EXPECT_EQ(output.str(), "linkvlt: " + path + " is in the long-field layout (2 sites)\n");
   const std::string long_file = TableOf(true);
   sites::LongTable table;
-  ASSERT_TRUE(sites::ParseLongTable(
-                  {reinterpret_cast<const uint8_t*>(long_file.data()), long_file.size()}, "SITES",
-                  &table)
-                  .ok());
+  ASSERT_TRUE(
+      sites::ParseLongTable({reinterpret_cast<const uint8_t*>(long_file.data()), long_file.size()},
+                            "SITES", &table)
+          .ok());
   ASSERT_EQ(table.sites.size(), 2u);
   EXPECT_EQ(table.sites[1].Text(sites::Field::kSiteName), "\xc3\xa4rger \xe2\x98\xba");
 
@@ -149,7 +149,8 @@ TEST_F(LayoutCommandsTest, TheDosTurnNamesEveryFieldThatWouldBeLostAndCutsOnlyWh
   table.sites[1].id[0] = 2;
   table.sites[1].Text(sites::Field::kSiteName) = "fits";
   table.sites[2].id[0] = 3;
-  table.sites[2].Text(sites::Field::kSiteName) = "\xd0\x92\xd0\x9a\xd0\xbe\xd0\xbd\xd1\x82";  // ВКонт
+  table.sites[2].Text(sites::Field::kSiteName) =
+      "\xd0\x92\xd0\x9a\xd0\xbe\xd0\xbd\xd1\x82";  // ВКонт
   table.sites[2].Text(sites::Field::kUsername) = "john@example.org";
   WriteLong(table);
   const std::string before = ReadBytes(path);
@@ -238,51 +239,51 @@ TEST_F(LayoutCommandsTest, FilesThatCannotBeTurnedAreRefusedAndLeftAsTheyWere) {
 TEST_F(LayoutCommandsTest, AFailureAtAnyStepLeavesTheOldLayoutOrTheNewOne) {
   const std::string dos = TableBytes({{"alpha", "a.example"}, {"beta", "b.example"}});
   for (const bool sealed : {false, true})
-  for (const LayoutTarget target : {LayoutTarget::kLong, LayoutTarget::kDos}) {
-    SCOPED_TRACE(sealed ? "encrypted" : "plain");
-    WriteTable(dos, sealed);
-    if (target == LayoutTarget::kDos) {
-      ASSERT_EQ(Run(LayoutTarget::kLong), 0);
-    }
-    const std::string before = ReadBytes(path);
-    uint64_t operations = 0;
-    {
-      platform::FaultPlan dry_run;
-      ASSERT_EQ(Run(target), 0) << errors.str();
-      operations = dry_run.count();
-    }
-    const std::string after = ReadBytes(path);
-    ASSERT_GT(operations, 5u);
-    bool some_failed = false;  // the plan reached the turn's own writes
-    for (uint64_t k = 1; k <= operations; ++k) {
-      WriteBytes(path, before);
-      int status = 0;
+    for (const LayoutTarget target : {LayoutTarget::kLong, LayoutTarget::kDos}) {
+      SCOPED_TRACE(sealed ? "encrypted" : "plain");
+      WriteTable(dos, sealed);
+      if (target == LayoutTarget::kDos) {
+        ASSERT_EQ(Run(LayoutTarget::kLong), 0);
+      }
+      const std::string before = ReadBytes(path);
+      uint64_t operations = 0;
       {
-        platform::FaultPlan plan;
-        plan.FailOnce(k, ENOSPC);
-        status = Run(target);
+        platform::FaultPlan dry_run;
+        ASSERT_EQ(Run(target), 0) << errors.str();
+        operations = dry_run.count();
       }
-      const std::string now = sealed ? TableOf(true) : ReadBytes(path);
-      if (status == 0 && target == LayoutTarget::kDos) {
-        EXPECT_TRUE(now == dos) << k;
-      } else if (status == 0) {
-        // New ids every time: the same layout and size, and back to the DOS file.
-        EXPECT_EQ(ReadBytes(path).size(), after.size()) << k;
-        EXPECT_TRUE(now.starts_with("\x1aLVLONG\n")) << k;
-        ASSERT_EQ(Run(LayoutTarget::kDos), 0) << k;
-        EXPECT_TRUE(TableOf(sealed) == dos) << k;
-      } else {
-        some_failed = true;
-        EXPECT_TRUE(ReadBytes(path) == before) << "operation " << k << ": " << errors.str();
+      const std::string after = ReadBytes(path);
+      ASSERT_GT(operations, 5u);
+      bool some_failed = false;  // the plan reached the turn's own writes
+      for (uint64_t k = 1; k <= operations; ++k) {
+        WriteBytes(path, before);
+        int status = 0;
+        {
+          platform::FaultPlan plan;
+          plan.FailOnce(k, ENOSPC);
+          status = Run(target);
+        }
+        const std::string now = sealed ? TableOf(true) : ReadBytes(path);
+        if (status == 0 && target == LayoutTarget::kDos) {
+          EXPECT_TRUE(now == dos) << k;
+        } else if (status == 0) {
+          // New ids every time: the same layout and size, and back to the DOS file.
+          EXPECT_EQ(ReadBytes(path).size(), after.size()) << k;
+          EXPECT_TRUE(now.starts_with("\x1aLVLONG\n")) << k;
+          ASSERT_EQ(Run(LayoutTarget::kDos), 0) << k;
+          EXPECT_TRUE(TableOf(sealed) == dos) << k;
+        } else {
+          some_failed = true;
+          EXPECT_TRUE(ReadBytes(path) == before) << "operation " << k << ": " << errors.str();
+        }
+        // The old file stays under the work name only where its removal
+        // after the exchange failed; the next start removes it.
+        const std::string work = dir.File(platform::kWorkFileName);
+        if (testing_support::Exists(work) && ReadBytes(work) == before) unlink(work.c_str());
+        EXPECT_TRUE(FolderHoldsOnlyTheDataFile()) << k;
       }
-      // The old file stays under the work name only where its removal
-      // after the exchange failed; the next start removes it.
-      const std::string work = dir.File(platform::kWorkFileName);
-      if (testing_support::Exists(work) && ReadBytes(work) == before) unlink(work.c_str());
-      EXPECT_TRUE(FolderHoldsOnlyTheDataFile()) << k;
+      EXPECT_TRUE(some_failed);
     }
-    EXPECT_TRUE(some_failed);
-  }
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ class LongLayoutTest : public testing_support::ProgramTest {
     sites::LongTable table;
     table.sites.resize(2);
     table.sites[0].id.fill(1);
-    table.sites[0].Text(sites::Field::kSiteName) = "\xc3\x9c" "ber \xe6\x9d\xb1\xe4\xba\xac";  // Über 東京
+    table.sites[0].Text(sites::Field::kSiteName) =
+        "\xc3\x9c"
+        "ber \xe6\x9d\xb1\xe4\xba\xac";  // Über 東京
     table.sites[0].Text(sites::Field::kPassword) = "correct-horse-battery-staple";
     table.sites[1].id.fill(2);
     table.sites[1].Text(sites::Field::kSiteName) = "alpha";
@@ -126,7 +128,8 @@ TEST_F(LongLayoutTest, TheLayoutCommandsTurnFilesBackAndForth) {
   WriteBytes(dir.File("SITES.DAT"), LongFile());
   output.str("");
   EXPECT_EQ(RunProgram({"--dos", "SITES.DAT"}), 1);
-  EXPECT_NE(errors.str().find("linkvlt: site 1 (\xc3\x9c" "ber \xe6\x9d\xb1\xe4\xba\xac), Name Of "
+  EXPECT_NE(errors.str().find("linkvlt: site 1 (\xc3\x9c"
+                              "ber \xe6\x9d\xb1\xe4\xba\xac), Name Of "
                               "Site: holds characters code page 437 lacks\n"),
             std::string::npos)
       << errors.str();

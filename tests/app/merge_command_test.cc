@@ -183,8 +183,8 @@ TEST_F(MergeCommandTest, TheDriverSaysCleanKeptTwiceOrNotMergedAndWritesOursOnly
   WriteBytes(ours, TableBytes({kOurs[0], kTheirs[0]}));
   WriteBytes(theirs, TableBytes({kOurs[0], {"bank", "https://b", "", "ann", "other"}}));
   EXPECT_EQ(Run({"--merge-driver", base, ours, theirs}), 1);
-  EXPECT_EQ(ReadBytes(ours), TableBytes({kOurs[0], kTheirs[0],
-                                         {"bank", "https://b", "", "ann", "other"}}));
+  EXPECT_EQ(ReadBytes(ours),
+            TableBytes({kOurs[0], kTheirs[0], {"bank", "https://b", "", "ann", "other"}}));
 
   // Not merged: 2, ours as it was.
   const std::string before = ReadBytes(ours);

@@ -373,8 +373,8 @@ TEST_F(RewriteFaultsTest, AFailedRewriteNamesTheDataFileAndSaysWhy) {
     int error;
     bool says_work_file;  // where the reason is the folder's, not the file's
   } cases[] = {
-      {platform::FileOp::kOpen, EACCES, true},   {platform::FileOp::kWrite, ENOSPC, false},
-      {platform::FileOp::kFlush, EIO, false},    {platform::FileOp::kRename, EXDEV, false},
+      {platform::FileOp::kOpen, EACCES, true},  {platform::FileOp::kWrite, ENOSPC, false},
+      {platform::FileOp::kFlush, EIO, false},   {platform::FileOp::kRename, EXDEV, false},
       {platform::FileOp::kLock, ENOMEM, false},
   };
   for (const auto& c : cases) {
@@ -391,8 +391,8 @@ TEST_F(RewriteFaultsTest, AFailedRewriteNamesTheDataFileAndSaysWhy) {
     }
     EXPECT_EQ(DataBytes(), TableBytes(table));
     const std::string said = WindowText(shot);
-    EXPECT_TRUE(Has(said, "Could not save the change: " + shown + ": " +
-                              platform::ErrnoText(c.error)))
+    EXPECT_TRUE(
+        Has(said, "Could not save the change: " + shown + ": " + platform::ErrnoText(c.error)))
         << said;
     EXPECT_EQ(Has(said, platform::kWorkFileName), c.says_work_file) << said;
   }

@@ -213,8 +213,18 @@ TEST_F(SiteListFilterTest, TheFilterFollowsATableTakenUpFromAnotherProgram) {
     int notices;                 // windows to dismiss after that
   };
   const Case cases[] = {
-      {"mark", [&] { RenameOverDataFile(theirs); backend.PushKey(' '); }, 1},
-      {"delete", [&] { RenameOverDataFile(theirs); backend.PushKey(tk::kKeyDel); }, 1},
+      {"mark",
+       [&] {
+         RenameOverDataFile(theirs);
+         backend.PushKey(' ');
+       },
+       1},
+      {"delete",
+       [&] {
+         RenameOverDataFile(theirs);
+         backend.PushKey(tk::kKeyDel);
+       },
+       1},
       // The edit form takes the table up only as it saves; the edit of a
       // site that is gone is not saved.
       {"edit",
@@ -275,7 +285,9 @@ TEST_F(SiteListFilterTest, ALongFileIsFilteredByFoldedUnicode) {
   backend.PushAction([&] { filter_row = backend.screen().RowUtf8(17); });
   backend.PushKeys({tk::kKeyBackspace, tk::kKeyBackspace, tk::kKeyBackspace, tk::kKeyBackspace,
                     tk::kKeyBackspace});
-  backend.PushUtf8("e\xCC\x81" "cole");  // the accent typed after its letter
+  backend.PushUtf8(
+      "e\xCC\x81"
+      "cole");  // the accent typed after its letter
   Look(&nfd);
   backend.PushKeys({tk::kKeyBackspace, tk::kKeyBackspace, tk::kKeyBackspace, tk::kKeyBackspace,
                     tk::kKeyBackspace, tk::kKeyBackspace});

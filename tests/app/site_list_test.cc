@@ -319,8 +319,7 @@ TEST_F(LongSiteListTest, DeletingMarkedSitesRewritesTheLongFileAndTheListFollows
   backend.PushKeys({tk::kKeyDel, tk::kKeyEnter});
   Snapshot(&shot);
   EXPECT_EQ(RunProgram(), 0) << errors.str();
-  const sites::LongTable table =
-      testing_support::ParseLongFile(ReadBytes(dir.File("SITES.DAT")));
+  const sites::LongTable table = testing_support::ParseLongFile(ReadBytes(dir.File("SITES.DAT")));
   ASSERT_EQ(table.sites.size(), 3u);
   EXPECT_EQ(table.sites[0].Text(sites::Field::kSiteName), "東京の銀行");
   EXPECT_EQ(table.sites[1].Text(sites::Field::kSiteName), "Pizza 🍕 place");

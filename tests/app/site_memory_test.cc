@@ -167,9 +167,9 @@ TEST_F(SiteMemoryTest, NoCopyOfALongPasswordIsLeftAfterTheIdleLockAndTheSitesCom
   backend.PushKeys({'l', tk::kKeyDown, tk::kKeyEnter});  // the second site, viewed
   backend.PushKey(tk::kKeyEnter);                        // back in the list
   backend.PushKey('/');                                  // filtered by a Cyrillic word
-  backend.PushUtf8("\xd0\xbf\xd0\xb0\xd1\x80");       // "пар", folded to meet "Пар"
+  backend.PushUtf8("\xd0\xbf\xd0\xb0\xd1\x80");          // "пар", folded to meet "Пар"
   backend.PushKeys({tk::kKeyEnter, tk::kKeyEsc});
-  backend.PushKeys({'f', 'p'});  // a search of the passwords, not ASCII either
+  backend.PushKeys({'f', 'p'});                  // a search of the passwords, not ASCII either
   backend.PushUtf8("\xd0\x9f\xd0\x90\xd0\xa0");  // "ПАР"
   backend.PushKeys({tk::kKeyEnter, tk::kKeyEnter, tk::kKeyEnter, tk::kKeyEsc});
   std::vector<testing_support::MemoryHit> hits;

@@ -528,7 +528,8 @@ void Soak(long kills, long workers, bool sealed, bool long_layout = false) {
   std::vector<Operation> ops = MakeOperations(tables);
   // A long-field file is sorted and has sites deleted here.
   if (long_layout) {
-    std::erase_if(ops, [](const Operation& op) { return std::string(op.name) == "import replace"; });
+    std::erase_if(ops,
+                  [](const Operation& op) { return std::string(op.name) == "import replace"; });
   }
 
   std::vector<WorkerResult> results(static_cast<size_t>(workers));
@@ -554,8 +555,8 @@ void Soak(long kills, long workers, bool sealed, bool long_layout = false) {
   std::printf(
       "[ soak     ] %s%sseed %u, %ld workers: %d kills, %d mid-rewrite, %d kept the old "
       "table, %d had the new one, %d lost records\n",
-      long_layout ? "long, " : "", sealed ? "encrypted, " : "", seed, workers, total.kills, total.mid_rewrite, total.kept_old,
-      total.got_new, total.records_lost);
+      long_layout ? "long, " : "", sealed ? "encrypted, " : "", seed, workers, total.kills,
+      total.mid_rewrite, total.kept_old, total.got_new, total.records_lost);
   ::testing::Test::RecordProperty("kills", total.kills);
   ::testing::Test::RecordProperty("mid_rewrite", total.mid_rewrite);
   EXPECT_EQ(total.kills, kills);

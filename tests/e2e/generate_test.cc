@@ -2,11 +2,11 @@
 // end on standard output, status 0; a bad option value, status 2 and a
 // message on standard error.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include "support/common/temp_dir.h"
 
@@ -23,7 +23,7 @@ struct Result {
 // The program with these options (plain words, no quoting needed), its
 // standard error sent to `errors`.
 Result RunLinkvlt(const std::string& options, const std::string& errors,
-           const std::string& env = "XDG_CONFIG_HOME=/nonexistent") {
+                  const std::string& env = "XDG_CONFIG_HOME=/nonexistent") {
   const std::string command = env + " " + LV_EXE + " " + options + " 2>" + errors;
   Result r;
   FILE* pipe = popen(command.c_str(), "r");
@@ -69,8 +69,10 @@ TEST(GenerateE2eTest, WordsComeFromTheWordListSetting) {
   TempDir dir;
   WriteBytes(dir.File("words"), "ant\nbee\ncow\n");
   std::filesystem::create_directory(dir.File("linkvlt"));
-  WriteBytes(dir.File("linkvlt/LINKVLT.INI"), "[General]\r\nWordList=" + dir.File("words") + "\r\n");
-  const Result r = RunLinkvlt("--generate --words 4", dir.File("errors"), "XDG_CONFIG_HOME=" + dir.path());
+  WriteBytes(dir.File("linkvlt/LINKVLT.INI"),
+             "[General]\r\nWordList=" + dir.File("words") + "\r\n");
+  const Result r =
+      RunLinkvlt("--generate --words 4", dir.File("errors"), "XDG_CONFIG_HOME=" + dir.path());
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.out.size(), 4 * 3 + 3 + 1) << r.out;
   for (size_t at = 0; at < 16; at += 4) {

@@ -49,7 +49,8 @@ class GitMergeTest : public ::testing::TestWithParam<GitCase> {
     std::string bytes;
     if (GetParam().kind == Kind::kDos) {
       std::vector<Site> sites;
-      for (const Entry& e : entries) sites.push_back({e.name, "https://" + e.name, "", "u", e.password, ""});
+      for (const Entry& e : entries)
+        sites.push_back({e.name, "https://" + e.name, "", "u", e.password, ""});
       bytes = Table(sites);
     } else {
       sites::LongTable table;
@@ -73,9 +74,9 @@ class GitMergeTest : public ::testing::TestWithParam<GitCase> {
     platform::SecureBytes passphrase(sizeof kPassphrase - 1);
     std::copy_n(kPassphrase, sizeof kPassphrase - 1, passphrase.data());
     std::vector<uint8_t> image;
-    EXPECT_TRUE(platform::SealNewFile(Span(bytes), passphrase, platform::SealPolicy::Shipped(),
-                                      &image)
-                    .ok());
+    EXPECT_TRUE(
+        platform::SealNewFile(Span(bytes), passphrase, platform::SealPolicy::Shipped(), &image)
+            .ok());
     return std::string(image.begin(), image.end());
   }
 
@@ -221,14 +222,13 @@ TEST_P(GitMergeTest, ASiteChangedOnBothIsTheNewerOneOrForDosBothAndAConflict) {
   // Without times the user decides: git stops, the file holds both.
   EXPECT_NE(pulled, 0) << log;
   EXPECT_NE(log.find("CONFLICT"), std::string::npos) << log;
-  EXPECT_EQ(got,
-            (std::vector<std::string>{"alpha=two", "bravo=b", "charlie=c", "delta=d", "alpha=one"}));
+  EXPECT_EQ(
+      got, (std::vector<std::string>{"alpha=two", "bravo=b", "charlie=c", "delta=d", "alpha=one"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GitMergeTest,
                          ::testing::Values(GitCase{Kind::kDos, false}, GitCase{Kind::kDos, true},
-                                           GitCase{Kind::kLong, false},
-                                           GitCase{Kind::kLong, true}),
+                                           GitCase{Kind::kLong, false}, GitCase{Kind::kLong, true}),
                          CaseName);
 
 }  // namespace

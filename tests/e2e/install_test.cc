@@ -556,9 +556,9 @@ TEST(InstallTest, DebianPackagePassesLintian) {
   // immediates read as "marked withe button" in one build and not in the
   // next. The texts themselves are the sources'; the manual's spelling is
   // still checked.
-  const CommandResult checked =
-      RunCommand({"lintian", "--pedantic", "--display-info", "--fail-on",
-                  "error,warning,info,pedantic", "--suppress-tags", "spelling-error-in-binary", deb});
+  const CommandResult checked = RunCommand({"lintian", "--pedantic", "--display-info", "--fail-on",
+                                            "error,warning,info,pedantic", "--suppress-tags",
+                                            "spelling-error-in-binary", deb});
   EXPECT_EQ(checked.status, 0) << Describe(checked);
   for (const std::string& line : Lines(checked.out)) {
     EXPECT_TRUE(line.size() < 3 || line[1] != ':' || line[2] != ' ') << line;

@@ -14,8 +14,8 @@ const Site kAlpha{"alpha", "http://alpha.example", "news", "anna", "pw-alpha", "
 const Site kBravo{"bravo", "http://bravo.example", "shop", "bert", "pw-bravo", "second site"};
 const std::string kLongMagic = "\x1aLVLONG\n";
 const std::string kPassword = "correct-horse-battery-staple";
-const std::string kTokyo = "\xe6\x9d\xb1\xe4\xba\xac";                  // 東京
-const std::string kTower = "\xe3\x82\xbf\xe3\x83\xaf\xe3\x83\xbc";      // タワー
+const std::string kTokyo = "\xe6\x9d\xb1\xe4\xba\xac";              // 東京
+const std::string kTower = "\xe3\x82\xbf\xe3\x83\xaf\xe3\x83\xbc";  // タワー
 
 bool Holds(const std::string& bytes, const std::string& text) {
   return bytes.find(text) != std::string::npos;

@@ -27,9 +27,10 @@ constexpr char kMark[] = "\xEF\xBB\xBF";
 // mark with no composed form on top.
 std::vector<SiteFields> Sites() {
   std::vector<SiteFields> sites = testing_support::TodaysLongSites();
-  sites.push_back({"\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7 family \xf0\x9f\x87\xab\xf0\x9f\x87\xb7",
-                   "https://family.example", "n\xcc\x88", "m\xc3\xa4ra", "\xe2\x82\xac uro",
-                   "\"quoted\", with commas; and semicolons"});
+  sites.push_back(
+      {"\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7 family \xf0\x9f\x87\xab\xf0\x9f\x87\xb7",
+       "https://family.example", "n\xcc\x88", "m\xc3\xa4ra", "\xe2\x82\xac uro",
+       "\"quoted\", with commas; and semicolons"});
   return sites;
 }
 
@@ -97,9 +98,10 @@ TEST_F(ExportLongTest, AnEmptyLongTableGivesAnEmptyFile) {
 }
 
 TEST_F(ExportLongTest, CsvHoldsTheWholeFields) {
-  WriteLong({{"\xd0\x92\xd0\x9a, \"vk\"", "https://vk.com", "\xd0\x9f\xd0\xbe\xd1\x87\xd1\x82\xd0\xb0",
-              "ivan@example.org", "\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c#2026!ok", " note "},
-             {"\xe6\x9d\xb1\xe4\xba\xac", "", "", "", std::string(200, 'p'), ""}});
+  WriteLong(
+      {{"\xd0\x92\xd0\x9a, \"vk\"", "https://vk.com", "\xd0\x9f\xd0\xbe\xd1\x87\xd1\x82\xd0\xb0",
+        "ivan@example.org", "\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c#2026!ok", " note "},
+       {"\xe6\x9d\xb1\xe4\xba\xac", "", "", "", std::string(200, 'p'), ""}});
   Export("OUT.CSV");
   EXPECT_EQ(ReadBytes("OUT.CSV"),
             std::string(kMark) +

@@ -61,8 +61,8 @@ TEST(HtmlText, AnyByteAnywhereIsEscapedAsOnItsOwn) {
         const std::string expected = std::string(place, 'x') +
                                      HtmlText(std::string(1, static_cast<char>(b))) +
                                      std::string(length - place - 1, 'x');
-        ASSERT_EQ(HtmlText(text), expected) << "length " << length << ", byte " << b << " at "
-                                            << place;
+        ASSERT_EQ(HtmlText(text), expected)
+            << "length " << length << ", byte " << b << " at " << place;
       }
     }
   }

@@ -124,8 +124,8 @@ TEST_F(SealedFileTest, EveryWayAFileCanBeWrongIsRefusedAndTheFileLeftAlone) {
        ErrorKind::kRefused, "the file is damaged"},
       {"a changed site", with_u32(kSealHeaderSize + 10, 0x01020304), kTestPassphrase,
        ErrorKind::kRefused, "the file is damaged"},
-      {"a changed tag", with_u32(good.size() - 4, 0x01020304), kTestPassphrase,
-       ErrorKind::kRefused, "the file is damaged"},
+      {"a changed tag", with_u32(good.size() - 4, 0x01020304), kTestPassphrase, ErrorKind::kRefused,
+       "the file is damaged"},
       {"a changed key check", with_u32(kSealHeaderSizeV1 + 4, 0x01020304), kTestPassphrase,
        ErrorKind::kWrongPassphrase, "wrong passphrase"},
   };

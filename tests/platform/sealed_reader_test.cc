@@ -126,8 +126,8 @@ TEST(SealedReaderTest, AVersion1FileOpensAndIsWrittenAsVersion2UnderTheSamePassp
   testing_support::TempDir dir;
   const std::string path = dir.File("OLD.DAT");
   const std::string records = Records(2);
-  const Bytes v1 = WriteVersion1(records, "old words", crypto_pwhash_OPSLIMIT_MIN,
-                                 crypto_pwhash_MEMLIMIT_MIN);
+  const Bytes v1 =
+      WriteVersion1(records, "old words", crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
   testing_support::WriteBytes(path, std::string(v1.begin(), v1.end()));
 
   platform::SealedFile file(platform::SealPolicy::Quick());

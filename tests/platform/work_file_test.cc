@@ -142,7 +142,8 @@ TEST(WorkFileTest, AWorkFileInUseByAnotherCopyIsLeftAlone) {
     waitpid(pid, nullptr, 0);
     for (const int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
     EXPECT_EQ(s.kind(), ErrorKind::kInUse);
-    EXPECT_EQ(s.message(), target + ": the work file linkvlt.$$$ is in use by another copy of Linkvault");
+    EXPECT_EQ(s.message(),
+              target + ": the work file linkvlt.$$$ is in use by another copy of Linkvault");
     EXPECT_EQ(ReadBytes(target), kRecords);
     EXPECT_EQ(ReadBytes(work), "theirs");
   }

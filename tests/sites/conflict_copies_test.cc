@@ -66,13 +66,12 @@ TEST(ConflictCopiesTest, TheFolderIsListedAndOnlyFilesAreCopies) {
   ASSERT_EQ(mkdir(dir.File("SITES.sync-conflict-20261231-101501-ABCDEFG.DAT").c_str(), 0700), 0);
   std::vector<ConflictCopy> copies;
   ASSERT_TRUE(FindConflictCopies(data, &copies).ok());
-  EXPECT_EQ(copies, (std::vector<ConflictCopy>{
-                        {dir.File("SITES (Machine's conflicted copy 2026-12-31).DAT"),
-                         SyncTool::kDropbox},
-                        {dir.File("SITES (conflicted copy 2026-12-31 101500).DAT"),
-                         SyncTool::kNextcloud},
-                        {dir.File("SITES.sync-conflict-20261231-101500-ABCDEFG.DAT"),
-                         SyncTool::kSyncthing}}));
+  EXPECT_EQ(
+      copies,
+      (std::vector<ConflictCopy>{
+          {dir.File("SITES (Machine's conflicted copy 2026-12-31).DAT"), SyncTool::kDropbox},
+          {dir.File("SITES (conflicted copy 2026-12-31 101500).DAT"), SyncTool::kNextcloud},
+          {dir.File("SITES.sync-conflict-20261231-101500-ABCDEFG.DAT"), SyncTool::kSyncthing}}));
 
   // A bare name looks in the current folder and gives bare names.
   testing_support::ScopedChdir in(dir.path());

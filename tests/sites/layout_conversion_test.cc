@@ -94,15 +94,14 @@ TEST(LayoutConversionTest, EverySiteGetsItsOwnRandomIdAndTheTimeOfTheTurn) {
 TEST(LayoutConversionTest, ATableThatIsNoWholeNumberOfRecordsIsRefused) {
   for (const size_t length : {size_t{1}, kRecordSize - 1, kRecordSize + 95}) {
     LongTable table;
-    const platform::Status s =
-        DosTableToLong(Span(std::string(length, 'x')), 1, "T.DAT", &table);
+    const platform::Status s = DosTableToLong(Span(std::string(length, 'x')), 1, "T.DAT", &table);
     EXPECT_EQ(s.kind(), platform::ErrorKind::kRefused) << length;
     EXPECT_TRUE(s.message().starts_with("T.DAT: ")) << s.message();
     EXPECT_TRUE(table.sites.empty());
   }
   LongTable table;
-  EXPECT_TRUE(DosTableToLong(Span(std::string(32768 * kRecordSize, ' ')), 1, "T", &table)
-                  .kind() == platform::ErrorKind::kRefused);
+  EXPECT_TRUE(DosTableToLong(Span(std::string(32768 * kRecordSize, ' ')), 1, "T", &table).kind() ==
+              platform::ErrorKind::kRefused);
 }
 
 TEST(LayoutConversionTest, FieldsThatDoNotFitAreNamedAndCutOnlyAsAsked) {
@@ -110,11 +109,11 @@ TEST(LayoutConversionTest, FieldsThatDoNotFitAreNamedAndCutOnlyAsAsked) {
   LongSite fits;
   fits.Text(Field::kSiteName) = std::string(32, 'n');
   fits.Text(Field::kPassword) = std::string(15, 'p') + "   ";  // the spaces are padding
-  fits.Text(Field::kComment) = "caf\xc3\xa9 \xce\xb1";           // café α: both in the code page
+  fits.Text(Field::kComment) = "caf\xc3\xa9 \xce\xb1";         // café α: both in the code page
   table.sites.push_back(fits);
   LongSite misfit;
   misfit.Text(Field::kSiteName) = "\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c";  // Пароль
-  misfit.Text(Field::kUsername) = "john@example.org";              // 16 characters
+  misfit.Text(Field::kUsername) = "john@example.org";                     // 16 characters
   misfit.Text(Field::kPassword) = "\xe6\xbc\xa2" + std::string(15, 'x');  // 漢 and too long
   misfit.Text(Field::kSiteType) = "\xce\xb2";  // β: only a look-alike (ß) in the code page
   table.sites.push_back(misfit);

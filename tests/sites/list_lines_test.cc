@@ -40,8 +40,7 @@ TEST(ListLinesTest, LongNamesAndAddressesFillTheirColumnsByCells) {
       {"wide cut: no half character", Repeated("漢", 30), Repeated("漢", 12) + " " + kCut},
       {"wide exactly filling", Repeated("漢", 13), Repeated("漢", 13)},
       {"emoji", Repeated("🍕", 20), Repeated("🍕", 12) + " " + kCut},
-      {"marks stay with their letter", Repeated("q\xCC\xA3", 30),
-       Repeated("q\xCC\xA3", 25) + kCut},
+      {"marks stay with their letter", Repeated("q\xCC\xA3", 30), Repeated("q\xCC\xA3", 25) + kCut},
       {"composed letters", Repeated("é", 26), Repeated("é", 26)},
       {"mixed", "A漢🍕é", "A漢🍕é" + Spaces(20)},
   };

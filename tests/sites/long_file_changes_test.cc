@@ -67,7 +67,10 @@ class LongFileChangesTest : public testing_support::SiteFileTest {
 TEST_F(LongFileChangesTest, TheSortOrdersByFoldedNameKeepsSitesWholeAndWritesNothingWhenInOrder) {
   LongTable table;
   table.sites = {MakeSite("\xe6\x9d\xb1\xe4\xba\xac", 1, "\xd0\x9f\xd0\xb0\xd1\x80"),  // 東京
-                 MakeSite("zulu", 2), MakeSite("\xc3\x89" "cole", 3, "pw"),                 // École
+                 MakeSite("zulu", 2),
+                 MakeSite("\xc3\x89"
+                          "cole",
+                          3, "pw"),  // École
                  MakeSite("ecole", 4)};
   table.tombstones = {{{9}, kThen}};
   WriteLong(table);
@@ -75,8 +78,10 @@ TEST_F(LongFileChangesTest, TheSortOrdersByFoldedNameKeepsSitesWholeAndWritesNot
   ASSERT_TRUE(SortDataFile(state).ok());
   const LongTable sorted = OnDisk();
   // "ecole" and "École" fold alike; e (U+0065) comes before É (U+00C9).
-  EXPECT_EQ(Names(sorted), (std::vector<std::string>{"ecole", "\xc3\x89" "cole", "zulu",
-                                                     "\xe6\x9d\xb1\xe4\xba\xac"}));
+  EXPECT_EQ(Names(sorted), (std::vector<std::string>{"ecole",
+                                                     "\xc3\x89"
+                                                     "cole",
+                                                     "zulu", "\xe6\x9d\xb1\xe4\xba\xac"}));
   EXPECT_EQ(sorted.sites[1], table.sites[2]) << "a site moves whole, times and id unchanged";
   EXPECT_EQ(sorted.sites[3], table.sites[0]);
   EXPECT_EQ(sorted.tombstones, table.tombstones);
@@ -170,8 +175,8 @@ TEST_F(LongFileChangesTest, TheSortedAddAndTheEditKeepIdsAndTimesAndRefuseBadTex
   // Text no long field holds is refused before anything is written.
   const std::string file = DataBytes();
   for (const std::string& bad : {std::string("tab\there"), std::string("\xff"),
-                                std::string("e\xcc\x81"),  // not NFC
-                                std::string(256, 'n')}) {
+                                 std::string("e\xcc\x81"),  // not NFC
+                                 std::string(256, 'n')}) {
     Site wrong(Layout::kLong);
     wrong.Text(Field::kSiteName) = bad;
     EXPECT_EQ(AddSite(state, wrong).kind(), platform::ErrorKind::kRefused);

@@ -47,20 +47,28 @@ TEST(LongSortOrderTest, NamesGoByTheirFoldThenByCodePointThenByTheirPlace) {
        {"zebra", "\xc3\x84rger", "apple"},  // Ärger
        {"apple#2", "\xc3\x84rger#1", "zebra#0"}},
       {"sharp s folds to ss",
-       {"strasse", "Stra\xc3\x9f" "e", "STRASSE", "Strassf", "Strasse"},  // Straße
-       {"STRASSE#2", "Strasse#4", "Stra\xc3\x9f" "e#1", "strasse#0", "Strassf#3"}},
+       {"strasse",
+        "Stra\xc3\x9f"
+        "e",
+        "STRASSE", "Strassf", "Strasse"},  // Straße
+       {"STRASSE#2", "Strasse#4",
+        "Stra\xc3\x9f"
+        "e#1",
+        "strasse#0", "Strassf#3"}},
       {"Greek and Cyrillic fold too",
        {"\xce\xb2\xce\xae\xcf\x84\xce\xb1", "\xce\x91\xce\xbb\xcf\x86\xce\xb1",  // βήτα Αλφα
-        "\xd0\xb1", "\xd0\x90"},                                                  // б А
+        "\xd0\xb1", "\xd0\x90"},                                                 // б А
        {"\xce\x91\xce\xbb\xcf\x86\xce\xb1#1", "\xce\xb2\xce\xae\xcf\x84\xce\xb1#0", "\xd0\x90#3",
         "\xd0\xb1#2"}},
       {"CJK and emoji by code point, after Latin",
        {"\xf0\x9f\x8d\x95", "\xe6\x9d\xb1\xe4\xba\xac", "\xe5\xa4\xa7\xe9\x98\xaa", "zz"},
        // 🍕 東京 大阪
        {"zz#3", "\xe5\xa4\xa7\xe9\x98\xaa#2", "\xe6\x9d\xb1\xe4\xba\xac#1", "\xf0\x9f\x8d\x95#0"}},
-      {"the same name keeps the table's order", {"same", "other", "same", "same"},
+      {"the same name keeps the table's order",
+       {"same", "other", "same", "same"},
        {"other#1", "same#0", "same#2", "same#3"}},
-      {"an empty name first, a prefix before its longer names", {"ab", "abc", "", "a"},
+      {"an empty name first, a prefix before its longer names",
+       {"ab", "abc", "", "a"},
        {"#2", "a#3", "ab#0", "abc#1"}},
   };
   for (const Case& c : cases) {

@@ -66,21 +66,21 @@ TEST(LongTableTest, TheBytesAreTheFormatPagesExample) {
   table.sites.push_back(site);
   table.tombstones.push_back({Id(0x10), -2});
   const std::string expected = std::string(
-                                   // header
-                                   "\x1aLVLONG\n"
-                                   "\x01\x00\x06\x00"
-                                   "\xff\x00\x00\x08\x40\x00\xff\x00\xff\x00\x00\x04"
-                                   "\x01\x00\x00\x00\x01\x00\x00\x00"
-                                   // the site
-                                   "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f"
-                                   "\x01\x00\x00\x00\x00\x00\x00\x00"
-                                   "\x00\x00\x00\x00\x00\x01\x00\x00"
-                                   "\x01\x00\x00\x00\x00\x00\x00\x00\x02\x00\x00\x00"
-                                   "a\xc3\xa9"
-                                   // the tombstone
-                                   "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f"
-                                   "\xfe\xff\xff\xff\xff\xff\xff\xff",
-                                   32 + 44 + 3 + 24);
+      // header
+      "\x1aLVLONG\n"
+      "\x01\x00\x06\x00"
+      "\xff\x00\x00\x08\x40\x00\xff\x00\xff\x00\x00\x04"
+      "\x01\x00\x00\x00\x01\x00\x00\x00"
+      // the site
+      "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f"
+      "\x01\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x01\x00\x00"
+      "\x01\x00\x00\x00\x00\x00\x00\x00\x02\x00\x00\x00"
+      "a\xc3\xa9"
+      // the tombstone
+      "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f"
+      "\xfe\xff\xff\xff\xff\xff\xff\xff",
+      32 + 44 + 3 + 24);
   EXPECT_EQ(Serialised(table), expected);
   EXPECT_EQ(LongTableSize(table), expected.size());
   LongTable read;
@@ -91,10 +91,10 @@ TEST(LongTableTest, TheBytesAreTheFormatPagesExample) {
 TEST(LongTableTest, FieldsAtTheirLimitsInEveryScriptComeBackWhole) {
   // Limits count characters: a CJK character is three bytes, an emoji four,
   // a letter with a mark that does not compose two characters.
-  const std::string cjk = "\xe6\xbc\xa2";            // 漢
-  const std::string emoji = "\xf0\x9f\x94\x91";      // 🔑
-  const std::string marked = "q\xcc\x87";            // q̇ (q + dot above), NFC as it is
-  const std::string cyrillic = "\xd0\x9f";           // П
+  const std::string cjk = "\xe6\xbc\xa2";        // 漢
+  const std::string emoji = "\xf0\x9f\x94\x91";  // 🔑
+  const std::string marked = "q\xcc\x87";        // q̇ (q + dot above), NFC as it is
+  const std::string cyrillic = "\xd0\x9f";       // П
   LongTable table;
   table.sites.push_back(Site(1, {Repeat("n", 255), Repeat("a", 2048), Repeat("t", 64),
                                  Repeat("u", 255), Repeat("p", 255), Repeat("c", 1024)}));
@@ -175,15 +175,15 @@ TEST(LongTableTest, EveryMalformedFileIsRefusedWithItsReason) {
       {"newer version", [&](std::string& b) { set_u16(b, 8, 2); }, "made by a newer version"},
       {"version 0", [&](std::string& b) { set_u16(b, 8, 0); }, "unknown layout version"},
       {"field count", [&](std::string& b) { set_u16(b, 10, 7); }, "wrong number of fields"},
-      {"other limit", [&](std::string& b) { set_u16(b, 12 + 2 * 4, 300); },
-       "a limit for Password"},
+      {"other limit", [&](std::string& b) { set_u16(b, 12 + 2 * 4, 300); }, "a limit for Password"},
       {"too many sites", [&](std::string& b) { b[24] = 0, b[25] = static_cast<char>(0x80); },
        "more than 32,767 sites"},
       {"too many tombstones", [&](std::string& b) { b[30] = 1; }, "more than 65,535 tombstones"},
       {"counts past the end", [&](std::string& b) { b[24] = 9; }, "shorter than its counts say"},
       {"length past the end", [&](std::string& b) { set_u16(b, site2 + 42, 4000); },
        "site 2 runs past the end"},
-      {"fewer tombstones said", [](std::string& b) { b[28] = 0; }, "bytes after its last tombstone"},
+      {"fewer tombstones said", [](std::string& b) { b[28] = 0; },
+       "bytes after its last tombstone"},
       {"trailing byte", [](std::string& b) { b += '\0'; }, "bytes after its last tombstone"},
       {"lone continuation", name2("b\x80"), "site 2, Name Of Site: is not valid UTF-8"},
       {"overlong", name2("\xc0\xaf"), "site 2, Name Of Site: is not valid UTF-8"},
@@ -229,11 +229,11 @@ TEST(LongTableTest, EveryMalformedFileIsRefusedWithItsReason) {
 // answer is the one NFC itself gives.
 TEST(LongTableTest, TheNfcCheckAgreesWithNfcOnMixedTexts) {
   const std::vector<std::string> pieces = {
-      "a",    "Z ",   "\u00e9", "e",      "\u0301", "\u0327", "\u0323", "\u0308", "A",
-      "\u212b", "\u2126", "\u0958", "\u0915", "\u093c", "\u1100", "\u1161", "\u11a8", "\uac00",
-      "\uac01", "\ufb01", "\u6f22", "\u5b57", "\U0001f600", "\u3099", "\u304b", "\u0344",
-      "\u00c5", "\u0300", "\u0591", "\u05d0", "\u0e01", "\u0e4a", "\u09be", "\u09c7", "\u3000",
-      "\u2000", "\u1e9b", "\u0f73", "\U0001d15e",
+      "a",      "Z ",     "\u00e9", "e",      "\u0301", "\u0327", "\u0323",     "\u0308",
+      "A",      "\u212b", "\u2126", "\u0958", "\u0915", "\u093c", "\u1100",     "\u1161",
+      "\u11a8", "\uac00", "\uac01", "\ufb01", "\u6f22", "\u5b57", "\U0001f600", "\u3099",
+      "\u304b", "\u0344", "\u00c5", "\u0300", "\u0591", "\u05d0", "\u0e01",     "\u0e4a",
+      "\u09be", "\u09c7", "\u3000", "\u2000", "\u1e9b", "\u0f73", "\U0001d15e",
   };
   std::mt19937 rng(26);
   std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);

@@ -34,8 +34,12 @@ LongSite Long(uint8_t n, const std::string& password, LongTime changed = 0) {
   site.id = Id(n);
   site.created = kT;
   site.changed = kT + changed;
-  site.fields = {"site é " + std::to_string(n), "https://" + std::to_string(n) + ".example/",
-                 "漢", "user", password, ""};
+  site.fields = {"site é " + std::to_string(n),
+                 "https://" + std::to_string(n) + ".example/",
+                 "漢",
+                 "user",
+                 password,
+                 ""};
   return site;
 }
 
@@ -71,7 +75,8 @@ struct LongMerge {
   MergeSummary summary;
 };
 
-LongMerge MergeLong(const LongTable& ours, const LongTable& theirs, const LongTable* base = nullptr) {
+LongMerge MergeLong(const LongTable& ours, const LongTable& theirs,
+                    const LongTable* base = nullptr) {
   MergedTable merged;
   const MergeSide base_side = base ? LongSide(*base) : MergeSide();
   const platform::Status s =
@@ -82,9 +87,9 @@ LongMerge MergeLong(const LongTable& ours, const LongTable& theirs, const LongTa
   std::string bytes;
   SerializeLongTable(merged.table, &bytes);
   LongTable back;
-  EXPECT_TRUE(ParseLongTable({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "x",
-                             &back)
-                  .ok());
+  EXPECT_TRUE(
+      ParseLongTable({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "x", &back)
+          .ok());
   LongMerge out{Passwords(merged.table), {}, merged.summary};
   for (const Tombstone& t : merged.table.tombstones) out.tombstones.push_back(t.id);
   return out;
@@ -100,7 +105,8 @@ TEST(MergeLongTest, EachSideAddsAndChangesTheNewerVersionWinsEitherWayRound) {
   EXPECT_EQ(one.summary.changed, 1);
   EXPECT_EQ(one.summary.deleted, 0);
   ASSERT_EQ(one.summary.notes.size(), 2u);
-  EXPECT_EQ(one.summary.notes[0], "site é 2: changed on both sides; this file's newer version kept");
+  EXPECT_EQ(one.summary.notes[0],
+            "site é 2: changed on both sides; this file's newer version kept");
   EXPECT_EQ(one.summary.notes[1],
             "site é 3: changed on both sides; the other file's newer version kept");
 
@@ -127,14 +133,30 @@ TEST(MergeLongTest, ADeletionTravelsAsATombstoneAndLosesOnlyToALaterChange) {
     int deleted;
   };
   const Case cases[] = {
-      {"deleted there after the last change here", {{Long(1, "a", 10)}, {}},
-       {{}, {Tomb(1, 20)}}, {}, true, 1},
-      {"changed here after it was deleted there", {{Long(1, "a", 30)}, {}},
-       {{}, {Tomb(1, 20)}}, {"1=a"}, false, 0},
-      {"deleted here, the other copy still has the old site", {{}, {Tomb(1, 20)}},
-       {{Long(1, "a", 10)}, {}}, {}, true, 0},
-      {"deleted here, changed there afterwards", {{}, {Tomb(1, 20)}},
-       {{Long(1, "A", 25)}, {}}, {"1=A"}, false, 0},
+      {"deleted there after the last change here",
+       {{Long(1, "a", 10)}, {}},
+       {{}, {Tomb(1, 20)}},
+       {},
+       true,
+       1},
+      {"changed here after it was deleted there",
+       {{Long(1, "a", 30)}, {}},
+       {{}, {Tomb(1, 20)}},
+       {"1=a"},
+       false,
+       0},
+      {"deleted here, the other copy still has the old site",
+       {{}, {Tomb(1, 20)}},
+       {{Long(1, "a", 10)}, {}},
+       {},
+       true,
+       0},
+      {"deleted here, changed there afterwards",
+       {{}, {Tomb(1, 20)}},
+       {{Long(1, "A", 25)}, {}},
+       {"1=A"},
+       false,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,8 +214,7 @@ DosResult MergeDos(const std::vector<SiteFields>& ours, const std::vector<SiteFi
   const std::string b = base ? TableBytes(*base) : "";
   const MergeSide base_side = DosSide(b);
   MergedTable merged;
-  EXPECT_TRUE(
-      MergeTables(DosSide(o), DosSide(t), base ? &base_side : nullptr, kT, &merged).ok());
+  EXPECT_TRUE(MergeTables(DosSide(o), DosSide(t), base ? &base_side : nullptr, kT, &merged).ok());
   EXPECT_EQ(merged.layout, Layout::kDos);
   DosResult out{{}, merged.marked, merged.summary, merged.same_as_ours};
   for (size_t i = 0; i < merged.records.size(); i += kRecordSize) {
@@ -220,8 +241,9 @@ TEST(MergeDosTest, EqualSitesBecomeOneAndDifferingOnesAreKeptTwiceAndMarked) {
   EXPECT_EQ(m.summary.kept_twice, 1);
   EXPECT_EQ(m.summary.added, 2);  // news, and bank for bob (another user name)
   EXPECT_EQ(m.summary.deleted, 0);
-  EXPECT_EQ(m.summary.notes,
-            (std::vector<std::string>{"bank: changed on both sides; both versions kept and marked"}));
+  EXPECT_EQ(
+      m.summary.notes,
+      (std::vector<std::string>{"bank: changed on both sides; both versions kept and marked"}));
   EXPECT_FALSE(m.same_as_ours);
 
   // The same site added on both, or a copy holding nothing new: nothing to do.
@@ -253,15 +275,13 @@ TEST(MergeDosTest, WithTheAncestorOneSidedChangesAndDeletionsMergeCleanly) {
   EXPECT_EQ(m.summary.deleted, 1);  // b
   EXPECT_EQ(m.summary.added, 1);    // f
   EXPECT_EQ(m.summary.changed, 0);
-  EXPECT_EQ(m.summary.notes,
-            (std::vector<std::string>{
-                "c: changed on both sides; both versions kept and marked",
-                "d: changed on one side, deleted on the other; the change kept"}));
+  EXPECT_EQ(m.summary.notes, (std::vector<std::string>{
+                                 "c: changed on both sides; both versions kept and marked",
+                                 "d: changed on one side, deleted on the other; the change kept"}));
 
   // Theirs changed a site ours left alone: taken, counted as a change.
   const DosResult taken = MergeDos(base, ours, &base);
-  EXPECT_EQ(taken.passwords,
-            (std::vector<std::string>{"a=2", "b=1", "c=ours", "d=2", "e2=1"}));
+  EXPECT_EQ(taken.passwords, (std::vector<std::string>{"a=2", "b=1", "c=ours", "d=2", "e2=1"}));
   EXPECT_EQ(taken.summary.changed, 3);  // a, c, d in their places
   EXPECT_EQ(taken.summary.added, 1);    // e2, the new name
   EXPECT_EQ(taken.summary.deleted, 1);  // e, the old one

@@ -176,8 +176,8 @@ TEST_P(OpenFileLayoutTest, AnEmptyFileTurnsWithoutACopyAndStrayBytesAreKeptInOne
 
 TEST_P(OpenFileLayoutTest, AFileAnotherProgramReplacedIsNotTurned) {
   LayDown(DosBytes());
-  const std::string theirs = Sealed() ? testing_support::SealedBytes(TableBytes({{"theirs"}}))
-                                      : TableBytes({{"theirs"}});
+  const std::string theirs =
+      Sealed() ? testing_support::SealedBytes(TableBytes({{"theirs"}})) : TableBytes({{"theirs"}});
   const std::string aside = dir.File("THEIRS.DAT");
   WriteBytes(aside, theirs);
   ASSERT_EQ(std::rename(aside.c_str(), state.data_file_name.c_str()), 0);

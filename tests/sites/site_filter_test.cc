@@ -181,11 +181,13 @@ TEST(SiteFilterTest, LongTablesMatchByFoldedUnicode) {
   const Case cases[] = {
       {"ÉCOLE", {2}},  // stored from NFD, kept as NFC
       {"ecole", {2}},
-      {"e\xCC\x81" "cole", {2}},  // typed in NFD
+      {"e\xCC\x81"
+       "cole",
+       {2}},  // typed in NFD
       {"STRASSE", {4}},
       {"銀行", {1}},
       {"山田", {1}},  // user name
-      {"🍕", {3}},    // name and comment, one line
+      {"🍕", {3}},     // name and comment, one line
       {"ÉLÈVE", {2}},
       {"パスワード", {}},  // passwords are never searched
       {"geheim", {}},

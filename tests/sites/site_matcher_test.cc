@@ -22,21 +22,26 @@ TEST(SiteMatcherTest, LongTextMatchesWithoutCaseOrAccents) {
     bool found;
   } cases[] = {
       {"ÉCOLE", "école normale", true},
-      {"ecole", "École", true},                // accents dropped on both sides
+      {"ecole", "École", true},  // accents dropped on both sides
       {"école", "ECOLE", true},
-      {"e\xCC\x81" "cole", "école", true},     // typed in NFD, stored in NFC
-      {"école", "e\xCC\x81" "cole", true},
-      {"STRASSE", "Straße", true},             // full folding: ß is ss
+      {"e\xCC\x81"
+       "cole",
+       "école", true},  // typed in NFD, stored in NFC
+      {"école",
+       "e\xCC\x81"
+       "cole",
+       true},
+      {"STRASSE", "Straße", true},  // full folding: ß is ss
       {"straße", "STRASSE", true},
       {"銀行", "東京の銀行", true},
       {"東京の銀行x", "東京の銀行", false},
       {"🍕", "Pizza 🍕 place", true},
       {"ΑΘΗΝΑ", "Αθήνα", true},
       {"пароль", "ПАРОЛЬ#2026", true},
-      {"name  ", "my name", true},             // the wanted text's trailing spaces go
+      {"name  ", "my name", true},  // the wanted text's trailing spaces go
       {"ecoles", "école", false},
       {"é", "", false},
-      {"", "anything", true},                  // nothing to look for is everywhere
+      {"", "anything", true},  // nothing to look for is everywhere
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.wanted) + " in " + c.field);
@@ -52,12 +57,12 @@ TEST(SiteMatcherTest, DosTextKeepsItsOwnRules) {
     bool found;
   } cases[] = {
       {"MAIL", "webmail", true},
-      {"\x82", "R\x90SUM\x90", true},   // é finds É: one of the seven letters
-      {"E", "caf\x82", false},          // no accent is dropped
-      {"\x83", "\xB6", false},          // â has no upper case in the table
-      {"ab", "ab   ", true},            // the field's padding
-      {"b ", "ab   ", true},            // the text's trailing space goes
-      {" b", "ab", false},              // a leading one stays
+      {"\x82", "R\x90SUM\x90", true},  // é finds É: one of the seven letters
+      {"E", "caf\x82", false},         // no accent is dropped
+      {"\x83", "\xB6", false},         // â has no upper case in the table
+      {"ab", "ab   ", true},           // the field's padding
+      {"b ", "ab   ", true},           // the text's trailing space goes
+      {" b", "ab", false},             // a leading one stays
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.wanted + " in " + c.field);

@@ -246,12 +246,26 @@ std::vector<SiteRecord> OldSorted(std::vector<SiteRecord> table) {
 std::vector<SiteRecord> UserLikeTable(size_t count, uint32_t seed) {
   std::mt19937 rng(seed);
   const std::vector<std::string> brands = {
-      "Google",         "google",   "Amazon Web Services", "Amazon Web Services Console",
-      "\x81" "ber Bank",  "\x9a",     "\x8e\x84\x94",        "Zeitung",
-      "zeitung",        "a",        "",                    std::string(26, ' '),
-      std::string(26, 'M'), "Bank \xb3 \xdb", "\xe1\xe1", "~",
+      "Google",
+      "google",
+      "Amazon Web Services",
+      "Amazon Web Services Console",
+      "\x81"
+      "ber Bank",
+      "\x9a",
+      "\x8e\x84\x94",
+      "Zeitung",
+      "zeitung",
+      "a",
+      "",
+      std::string(26, ' '),
+      std::string(26, 'M'),
+      "Bank \xb3 \xdb",
+      "\xe1\xe1",
+      "~",
   };
-  const std::vector<std::string> services = {"", " Mail", " Drive", " Mail ", " M\x82il", "-1", "-2"};
+  const std::vector<std::string> services = {"",         " Mail", " Drive", " Mail ",
+                                             " M\x82il", "-1",    "-2"};
   const std::vector<std::string> smalls = {"", "a", "A", "b", " ", "\xff", "\x80", "z"};
   auto pick = [&rng](const std::vector<std::string>& from) {
     return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];

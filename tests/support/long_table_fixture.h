@@ -21,11 +21,11 @@
 namespace testing_support {
 
 // Texts in NFC that the screens must keep whole and lay out right.
-inline const std::string kTokyo = "\xe6\x9d\xb1\xe4\xba\xac";              // 東京, wide
-inline const std::string kCafe = "Caf\xc3\xa9";                            // Café, é composed
-inline const std::string kNUmlaut = "n\xcc\x88";                           // n̈: stays two points
+inline const std::string kTokyo = "\xe6\x9d\xb1\xe4\xba\xac";  // 東京, wide
+inline const std::string kCafe = "Caf\xc3\xa9";                // Café, é composed
+inline const std::string kNUmlaut = "n\xcc\x88";               // n̈: stays two points
 inline const std::string kFamily = "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7";  // 👩‍👧
-inline const std::string kFlag = "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7";       // 🇫🇷
+inline const std::string kFlag = "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7";                // 🇫🇷
 
 // A long site with these fields (record order, missing ones empty), id
 // bytes all `id`, created and changed at the given Unix nanoseconds.
@@ -39,7 +39,6 @@ inline sites::LongSite LongSiteOf(const std::vector<std::string>& fields, uint8_
   for (size_t i = 0; i < fields.size() && i < site.fields.size(); ++i) site.fields[i] = fields[i];
   return site;
 }
-
 
 // `unit` (UTF-8) `count` times over.
 inline std::string Repeated(std::string_view unit, size_t count) {
@@ -104,12 +103,13 @@ inline std::vector<SiteFields> TodaysLongSites() {
 inline std::vector<std::vector<std::string>> ManyScriptSites() {
   return {
       {"東京の銀行", "https://bank.example.jp", "金融", "山田太郎", "パスワード"},
-      {"E\xCC\x81" "cole Normale", "https://ecole.example.fr", "school", "élève", "", "café"},
+      {"E\xCC\x81"
+       "cole Normale",
+       "https://ecole.example.fr", "school", "élève", "", "café"},
       {"Pizza \xF0\x9F\x8D\x95 place", "https://pizza.example", "food", "", "", "🍕🍕"},
       {"Straße und Weg", "https://strasse.example.de", "Karte", "jürgen", "geheim"},
-      {"Plain ASCII", "https://example.com/" + Repeated("a", sites::LongFieldLimit(
-                                                                   sites::Field::kAddress) -
-                                                               20),
+      {"Plain ASCII",
+       "https://example.com/" + Repeated("a", sites::LongFieldLimit(sites::Field::kAddress) - 20),
        "", "user@example.org", "correct-horse-battery-staple"},
   };
 }

@@ -42,9 +42,9 @@ class LongEntryFormTest : public testing::SiteOpsTest {
   }
   void WriteTwoLongSites() {
     LongTable table;
-    table.sites = {LongSiteOf({kTokyo, "https://tokyo.example/", "", "", "old"}, 1, kCreated,
-                              kChanged),
-                   LongSiteOf({"zulu"}, 2, kCreated, kChanged)};
+    table.sites = {
+        LongSiteOf({kTokyo, "https://tokyo.example/", "", "", "old"}, 1, kCreated, kChanged),
+        LongSiteOf({"zulu"}, 2, kCreated, kChanged)};
     testing_support::WriteLongFile(state, table);
   }
 };
@@ -161,8 +161,8 @@ TEST_F(DosFieldFullTest, YesTurnsTheFileLongAndTheFieldKeepsTheWholePaste) {
   backend.PushKey(tk::kKeyEnter);
   ASSERT_TRUE(Run([&] { RunEntryForm(ui, state, EntryRequest::Edit(2)); }));
 
-  ASSERT_TRUE(HasLongMagic(std::span(reinterpret_cast<const uint8_t*>(DataBytes().data()),
-                                     DataBytes().size())));
+  ASSERT_TRUE(HasLongMagic(
+      std::span(reinterpret_cast<const uint8_t*>(DataBytes().data()), DataBytes().size())));
   const LongTable on_disk = ParseLongFile(DataBytes());
   ASSERT_EQ(on_disk.sites.size(), 2u);
   EXPECT_EQ(on_disk.sites[0].Text(Field::kSiteName), "alpha");

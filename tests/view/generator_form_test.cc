@@ -79,10 +79,9 @@ TEST_F(GeneratorFormTest, ClassesAndLengthChangeTheCandidate) {
 
 TEST_F(GeneratorFormTest, NoClassOrTooLongGivesAReasonAndNothingToTake) {
   std::string shot;
-  const std::string password = AddWithGenerator(
-      {tk::AltKey('u'), tk::AltKey('l'), tk::AltKey('d'), tk::AltKey('y'), tk::kKeyEnter,
-       tk::kKeyEsc},
-      &shot);
+  const std::string password = AddWithGenerator({tk::AltKey('u'), tk::AltKey('l'), tk::AltKey('d'),
+                                                 tk::AltKey('y'), tk::kKeyEnter, tk::kKeyEsc},
+                                                &shot);
   EXPECT_TRUE(Has(shot, "Choose at least one kind of character")) << shot;
   EXPECT_EQ(password, "") << "Enter took nothing, Esc left the field as it was";
   state.generator = GeneratorOptions();

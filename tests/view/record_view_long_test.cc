@@ -56,11 +56,10 @@ class LongRecordViewTest : public view_testing::ViewScreenTest {
 TEST_F(LongRecordViewTest, ShowsWholeCharactersTheCutMarkAndTheTimes) {
   sites::LongTable table;
   const std::string name = kTokyo + " " + kCafe + " " + kNUmlaut + " " + kFamily + kFlag;
-  table.sites = {
-      LongSiteOf({name, "https://" + Repeated("a", 2040), "t" + kNUmlaut, kCafe,
-                  Repeated("p", 200), Repeated(kLong, 1024)},
-                 7),
-      LongSiteOf({Repeated(kLong, 255)}, 8)};
+  table.sites = {LongSiteOf({name, "https://" + Repeated("a", 2040), "t" + kNUmlaut, kCafe,
+                             Repeated("p", 200), Repeated(kLong, 1024)},
+                            7),
+                 LongSiteOf({Repeated(kLong, 255)}, 8)};
   testing_support::WriteLongFile(state, table);
   backend.PushKey('r');
   EXPECT_EQ(View(1), -1);
@@ -133,8 +132,8 @@ TEST(LongRecordPrintout, CutsEachFieldAtTheLineByTheColumnsItTakes) {
   const std::string expected =
       "\r\n Name Of Site:      " + Repeated("a", 59) + kNUmlaut + "\r\n\r\n" +
       " Address:           " + Repeated("b", 59) + "\r\n\r\n" + " Type Of Site:      \r\n\r\n" +
-      " Username:          \r\n\r\n" + " Password:          " + Repeated(kLong, 30) +
-      "\r\n\r\n" + " Comment:           " + kCafe + "\r\n";
+      " Username:          \r\n\r\n" + " Password:          " + Repeated(kLong, 30) + "\r\n\r\n" +
+      " Comment:           " + kCafe + "\r\n";
   EXPECT_EQ(out, expected);
 }
 

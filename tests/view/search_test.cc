@@ -403,7 +403,9 @@ TEST_F(LongSearchTest, PassesMatchWithoutCaseOrAccentsAndSumUp) {
 TEST_F(LongSearchTest, TheFormTakesUtf8AndTextTypedInNfdFindsStoredNfc) {
   const std::string before = DataBytes();
   int answer = 7;
-  backend.PushUtf8("E\xCC\x81" "COLE");
+  backend.PushUtf8(
+      "E\xCC\x81"
+      "COLE");
   backend.PushKey(tk::kKeyEnter);
   EXPECT_TRUE(Run([&] { answer = view::RunFindForm(ui, view, sites::Layout::kLong); }));
   EXPECT_EQ(answer, view::kFindGo);

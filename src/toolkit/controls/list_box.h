@@ -1,9 +1,9 @@
 // A scrolling list of text lines from a table the caller owns: entries
 // 1 .. size()-1 are the lines (entry 0 is never shown), or from a line
 // source that makes them when asked, `height` of them at a time, each cut at
-// the control's width (a UTF-8 source's lines with the cut mark, cell_text.h). The selected line number (1-based;
-// 0 while the table is empty) is kept in a 16-bit variable the caller binds,
-// and always matches what is highlighted.
+// the control's width (a UTF-8 source's lines with the cut mark, cell_text.h). The selected line
+// number (1-based; 0 while the table is empty) is kept in a 16-bit variable the caller binds, and
+// always matches what is highlighted.
 //
 // Up, Down, PgUp, PgDn, Home and End move the selection (kEvListMove);
 // Enter and Space choose the selected line (kEvListChoose; the event's key

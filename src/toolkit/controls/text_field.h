@@ -73,7 +73,7 @@ class TextField : public Control {
   bool Accept(uint8_t ch, Toolkit& toolkit);
 
   int width_;
-  std::span<uint8_t> area_;  // empty when the buffer does not hold the area
+  std::span<uint8_t> area_;    // empty when the buffer does not hold the area
   std::span<char32_t> chars_;  // as many as area_ when the characters are kept
   char32_t typed_ = 0;         // the character of the key being handled
   int pos_ = 0;

@@ -43,8 +43,8 @@ std::vector<MemoryHit> FindInMemory(pid_t pid, const MaskedText& text, uint64_t*
   const std::string proc = pid == 0 ? "/proc/self" : "/proc/" + std::to_string(pid);
   // Outside every heap and kept out of the scan: what it reads stays here.
   const size_t overlap = text.size();
-  void* mapped = mmap(nullptr, kChunk + overlap, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mapped =
+      mmap(nullptr, kChunk + overlap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return hits;
   auto* buffer = static_cast<uint8_t*>(mapped);
   const auto own_start = reinterpret_cast<uint64_t>(mapped);

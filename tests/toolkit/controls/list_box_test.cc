@@ -146,11 +146,11 @@ TEST_F(ListBoxTest, Utf8LinesTakeTheirCellsAndShowWhereTheyAreCut) {
     bool Utf8() const override { return true; }
   } source;
   source.lines = {
-      "東京 bank",                          // 9 cells
+      "東京 bank",                        // 9 cells
       "a line much longer than the box",  // ASCII, cut
-      "漢字漢字漢字漢字漢字漢字",             // 24 cells: the 10th cell would halve one
+      "漢字漢字漢字漢字漢字漢字",         // 24 cells: the 10th cell would halve one
       "école and café",
-      std::string(kWidth, 'x'),           // exactly the width: no mark
+      std::string(kWidth, 'x'),  // exactly the width: no mark
   };
   selection_ = 1;
   form_ = toolkit_.Open(std::make_unique<Form>(ListForm()));
