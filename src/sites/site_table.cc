@@ -66,13 +66,24 @@ platform::Status WriteLongSite(SiteState& state, int n, const Site& site) {
     if (platform::Status stamped = StampNewLongSite(saved, now); !stamped.ok()) return stamped;
   }
   saved.changed = now;
-  LongTable table = state.long_table;
+  // Changed in place, and put back should the file not take it: a copy of
+  // the whole table for each saved site would cost more than its writing.
+  const size_t at = static_cast<size_t>(n) - 1;
   if (adding) {
-    table.sites.push_back(std::move(saved));
-  } else {
-    table.sites[static_cast<size_t>(n) - 1] = std::move(saved);
+    sites.push_back(std::move(saved));
+    return RewriteHeldLongTable(state, [&state] {
+      WipeLongSite(state.long_table.sites.back());
+      state.long_table.sites.pop_back();
+    });
   }
-  return RewriteLongTable(state, std::move(table));
+  LongSite previous = std::move(sites[at]);
+  sites[at] = std::move(saved);
+  platform::Status rewritten = RewriteHeldLongTable(state, [&state, &previous, at] {
+    WipeLongSite(state.long_table.sites[at]);
+    state.long_table.sites[at] = std::move(previous);
+  });
+  WipeLongSite(previous);
+  return rewritten;
 }
 
 }  // namespace
@@ -102,10 +113,7 @@ platform::Status ForEachSite(SiteState& state, int count,
   });
 }
 
-platform::Status RewriteLongTable(SiteState& state, LongTable table) {
-  // The new table stands in the state while it is written, so that the
-  // recount after the rename counts it; a failure puts the old one back.
-  std::swap(state.long_table, table);
+platform::Status RewriteHeldLongTable(SiteState& state, const std::function<void()>& undo) {
   const uint64_t size = LongTableSize(state.long_table);
   const auto write = [&state, size](platform::OutputSink& sink) {
     SiteBytes bytes(&state.site_memory);
@@ -118,13 +126,24 @@ platform::Status RewriteLongTable(SiteState& state, LongTable table) {
   platform::Status rewritten = RewriteDataFile(state, write, size);
   const bool in_place = rewritten.ok() || rewritten.kind() == platform::ErrorKind::kNotDurable;
   if (!in_place && state.data_file->is_open() && state.layout == Layout::kLong) {
-    std::swap(state.long_table, table);
+    undo();
     platform::IgnoreError(ReopenDataFile(state), "the count of the old table, which stays");
   }
-  for (LongSite& site : table.sites) {
-    for (std::string& text : site.fields) platform::WipeString(text);
-  }
   return rewritten;
+}
+
+platform::Status RewriteLongTable(SiteState& state, LongTable table) {
+  // The new table stands in the state while it is written, so that the
+  // recount after the rename counts it; a failure puts the old one back.
+  std::swap(state.long_table, table);
+  platform::Status rewritten =
+      RewriteHeldLongTable(state, [&state, &table] { std::swap(state.long_table, table); });
+  for (LongSite& site : table.sites) WipeLongSite(site);
+  return rewritten;
+}
+
+void WipeLongSite(LongSite& site) {
+  for (std::string& text : site.fields) platform::WipeString(text);
 }
 
 }  // namespace sites

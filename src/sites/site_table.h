@@ -40,6 +40,13 @@ platform::Status ForEachSite(SiteState& state, int count,
 // as the file is) through the work file, then makes it the table in memory.
 // On failure the file and the table in memory stay as they were.
 platform::Status RewriteLongTable(SiteState& state, LongTable table);
+// The same for the table the state holds now, changed in place by the
+// caller: on a failure that leaves the old file, `undo` puts the state's
+// table back as it was (then the count follows it).
+platform::Status RewriteHeldLongTable(SiteState& state, const std::function<void()>& undo);
+// A long site's texts wiped and emptied (a sealed file's sites leave no
+// copy in freed memory).
+void WipeLongSite(LongSite& site);
 
 // Now, as the long layout keeps times (Unix nanoseconds).
 LongTime NowForSites();

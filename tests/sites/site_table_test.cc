@@ -121,14 +121,18 @@ TEST_F(SiteTableTest, AChangeRefusedBecauseAnotherProgramChangedTheFileLeavesBot
   const std::string theirs = LongBytes(other);
   WriteBytes(state.data_file_name + ".new", theirs);
   std::rename((state.data_file_name + ".new").c_str(), state.data_file_name.c_str());
+  // An edit and an add alike: the table in memory is put back as it was.
   Site site = SiteAt(state, 1);
   site.Text(Field::kSiteName) = "mine";
-  const platform::Status written = WriteSite(state, 1, site);
-  EXPECT_FALSE(written.ok());
-  EXPECT_EQ(written.kind(), platform::ErrorKind::kReplaced);
-  EXPECT_EQ(state.long_table, before);
-  EXPECT_EQ(state.record_count, 2);
-  EXPECT_EQ(ReadBytes(state.data_file_name), theirs);
+  for (const int n : {1, 3}) {
+    SCOPED_TRACE(n);
+    const platform::Status written = WriteSite(state, n, site);
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(written.kind(), platform::ErrorKind::kReplaced);
+    EXPECT_EQ(state.long_table, before);
+    EXPECT_EQ(state.record_count, 2);
+    EXPECT_EQ(ReadBytes(state.data_file_name), theirs);
+  }
 }
 
 TEST_F(SiteTableTest, TheRecordPathsNeverWriteIntoALongFile) {
