@@ -15,6 +15,12 @@ FollowResult FollowDataFile(SiteState& state) {
   }
   if (!replaced) return {};
   if (platform::Status taken = TakeUpDataFile(state); !taken.ok()) {
+    // A file that cannot be taken up is let go, its sites with it: the
+    // status line must not go on counting them.
+    if (!state.data_file->is_open()) {
+      state.RebuildListLines();
+      state.ShowSiteCount();
+    }
     return {TableState::kUnusable, taken};
   }
   ++state.take_ups;

@@ -436,5 +436,7 @@ TEST_F(SealedProgramTest, AnEncryptedFileRenamedOverTheOpenPlainFileIsLeftAlone)
   ASSERT_EQ(status, 0) << errors.str();
   EXPECT_NE(shown.ToString().find("replaced by an encrypted file"), std::string::npos)
       << shown.ToString();
+  // The file is let go: the status line no longer counts its old sites.
+  EXPECT_NE(shown.ToString().find("Number of sites: 0"), std::string::npos) << shown.ToString();
   EXPECT_EQ(ReadBytes(dir.File("SITES.DAT")), replacement);
 }
