@@ -24,13 +24,6 @@ std::optional<std::string> Needle(sites::Layout layout, std::string_view utf8) {
   return sites::FoldedNeedle(layout, *cp437);
 }
 
-// A long site's field folded as its needle is.
-std::string FoldedLongField(const sites::Site& site, sites::Field field) {
-  std::string folded;
-  sites::AppendLongFold(site.Text(field), folded);
-  return folded;
-}
-
 std::optional<int> SiteNumber(const std::string& word, int count) {
   int value = 0;
   const char* end = word.data() + word.size();
@@ -61,13 +54,15 @@ bool WithinSearchedField(size_t at, size_t size) {
 // this is the search's comparison, at the speed of one pass over the table.
 std::vector<int> DosSitesHolding(sites::SiteState& state, std::string_view needle) {
   std::vector<int> found;
-  std::vector<char> folded;
+  // In the site memory, which is locked while the file is sealed.
+  sites::SiteBytes folded(&state.site_memory);
   const auto search_block = [&](int first, std::span<const uint8_t> records) {
     folded.assign(records.begin(), records.end());
-    sites::FoldDosInPlace(folded.data(), folded.size());
+    char* const text = reinterpret_cast<char*>(folded.data());
+    sites::FoldDosInPlace(text, folded.size());
     // memmem: glibc's search takes many bytes a step, where
     // string_view::find tests each one.
-    const char* const begin = folded.data();
+    const char* const begin = text;
     const char* const end = begin + folded.size();
     for (const char* at = begin; at < end;) {
       const void* hit = memmem(at, static_cast<size_t>(end - at), needle.data(), needle.size());
@@ -85,6 +80,8 @@ std::vector<int> DosSitesHolding(sites::SiteState& state, std::string_view needl
   };
   platform::IgnoreError(sites::ForEachTableBlock(state, state.record_count, search_block),
                         "a block that cannot be read holds no site the text is in");
+  // A last block shorter than the first leaves bytes past size().
+  folded.resize(folded.capacity());
   platform::WipeMemory(folded.data(), folded.size());
   return found;
 }
@@ -100,19 +97,19 @@ std::vector<int> SitesHolding(sites::SiteState& state, std::string_view utf8_tex
     return found;
   }
   if (state.layout == sites::Layout::kDos) return DosSitesHolding(state, *needle);
-  platform::IgnoreError(
-      sites::ForEachSite(state, state.record_count,
-                         [&](int n, const sites::Site& site) {
-                           for (const sites::Field field : sites::kAllFields) {
-                             if (field == sites::Field::kPassword) continue;
-                             if (FoldedLongField(site, field).find(*needle) != std::string::npos) {
-                               found.push_back(n);
-                               break;
-                             }
-                           }
-                           return true;
-                         }),
-      "a long table is read from memory");
+  const sites::TextMatcher matcher(state.layout, utf8_text);
+  platform::IgnoreError(sites::ForEachSite(state, state.record_count,
+                                           [&](int n, const sites::Site& site) {
+                                             for (const sites::Field field : sites::kAllFields) {
+                                               if (field == sites::Field::kPassword) continue;
+                                               if (matcher.FoundIn(site.Text(field))) {
+                                                 found.push_back(n);
+                                                 break;
+                                               }
+                                             }
+                                             return true;
+                                           }),
+                        "a long table is read from memory");
   return found;
 }
 
@@ -156,13 +153,17 @@ SiteChoice ChooseSite(sites::SiteState& state, const std::string& utf8_word, boo
         "a site that cannot be read is no site the word names");
     platform::WipeString(name);
   } else {
-    platform::IgnoreError(
-        sites::ForEachSite(state, state.record_count,
-                           [&](int n, const sites::Site& site) {
-                             weigh(n, FoldedLongField(site, sites::Field::kSiteName));
-                             return true;
-                           }),
-        "a long table is read from memory");
+    std::string name;
+    platform::IgnoreError(sites::ForEachSite(state, state.record_count,
+                                             [&](int n, const sites::Site& site) {
+                                               name.clear();
+                                               sites::AppendLongFold(
+                                                   site.Text(sites::Field::kSiteName), name);
+                                               weigh(n, name);
+                                               return true;
+                                             }),
+                          "a long table is read from memory");
+    platform::WipeString(name);
   }
   const std::vector<int>& fits = whole.empty() ? part : whole;
   if (fits.size() == 1) {

@@ -145,7 +145,9 @@ platform::Status ReopenDataFile(SiteState& state) {
       if (platform::Status laid = LayOutNewFile(state); !laid.ok()) return laid;
       return CountRecords(state);
     }
-    return OpenPlainDataFile(state, std::move(plain));
+    platform::Status opened_plain = OpenPlainDataFile(state, std::move(plain));
+    if (opened_plain.ok()) PrepareSortMemory(state);
+    return opened_plain;
   }
   if (platform::Status refreshed = state.data_file->RefreshLength(); !refreshed.ok()) {
     // Counting from the length of the last look could drop records that a
@@ -171,9 +173,7 @@ platform::Status OpenPlainDataFile(SiteState& state, std::unique_ptr<platform::R
   }
   state.data_file = std::move(plain);
   state.site_memory.UseOrdinaryHeap();
-  platform::Status counted = CountRecords(state);
-  if (counted.ok()) PrepareSortMemory(state);
-  return counted;
+  return CountRecords(state);
 }
 
 platform::Status OpenSealedDataFile(SiteState& state, std::unique_ptr<platform::SealedFile> file) {

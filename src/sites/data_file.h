@@ -33,7 +33,8 @@ int64_t RecordCountForLength(uint64_t length);
 platform::Status ReopenDataFile(SiteState& state);
 // A plain file the caller opened (for reading only, say) becomes the data
 // file; then as ReopenDataFile (an encrypted file fails with kSealed and is
-// closed).
+// closed), but no memory is made ready for a sort: a command that only
+// reads the table and ends would pay for pages it never uses.
 platform::Status OpenPlainDataFile(SiteState& state, std::unique_ptr<platform::RecordFile> plain);
 // Starts making the memory of a sort of the table ready, with room for the
 // sites added before it (site_memory.h: TableMemory); returns at once, and
