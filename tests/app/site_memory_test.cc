@@ -49,6 +49,9 @@ const MaskedText kLongPassword(
     "\x8a\xc5\x8a\xea\x8b\xda\x8a\xe4\x8a\xe1\x8b\xd6\x79\x68\x6a\x68\x6c\x7b\x35\x31\x77\x16"
     "\x2b\x63\x7e\x0c\x2d\x68\x7b\x00\x22\x6d\x79\x11\x2a\x6e\x7c\x17\x34\x62\x70\x08\x2e\x6f");
 
+// "Vk8TzqWm3Rb", masked: the name of one site, which every report names.
+const MaskedText kSiteName("\x0c\x31\x62\x0e\x20\x2b\x0d\x37\x69\x08\x38");
+
 constexpr uint32_t kMinute = 1092;  // ticks of 55 ms
 constexpr int kSites = 400;
 
@@ -61,8 +64,12 @@ class SiteMemoryTest : public ProgramTest {
     std::memset(table.data(), ' ', table.size());
     for (int i = 0; i < count; ++i) {
       uint8_t* record = table.data() + static_cast<size_t>(i) * sites::kRecordSize;
-      const std::string name = "site " + std::to_string((i * 7919) % count);
-      std::memcpy(record, name.data(), name.size());
+      if (i == count / 2) {
+        kSiteName.Reveal(reinterpret_cast<char*>(record));
+      } else {
+        const std::string name = "site " + std::to_string((i * 7919) % count);
+        std::memcpy(record, name.data(), name.size());
+      }
       const std::string address = "http://" + std::to_string(i) + ".example";
       std::memcpy(record + 32, address.data(), address.size());
       std::memcpy(record + 107, "me", 2);
@@ -152,6 +159,33 @@ TEST_F(SiteMemoryTest, NoCopyOfAPasswordIsLeftAfterTheIdleLock) {
   EXPECT_GT(scanned, 1u << 20);
   EXPECT_TRUE(hits.empty()) << testing_support::DescribeHits(hits);
   EXPECT_TRUE(comment_hits.empty()) << testing_support::DescribeHits(comment_hits);
+}
+
+// Every site shares one password, so the report names them all, the one
+// with the distinctive name among them; it is printed, then closed.
+TEST_F(SiteMemoryTest, NoSiteNameOfThePasswordReportIsLeftAfterTheIdleLock) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed blocks aside unwiped and maps terabytes of "
+                  "shadow: its process is no picture of the program's memory";
+#endif
+  WriteSealedSites();
+  WriteBytes(dir.File("LINKVLT.INI"), "[General]\r\nLockAfter=1\r\n");
+  TypePassphrase();
+  backend.PushKeys({tk::kKeyEnter, 'l', 'r'});         // the About box, the list, the report
+  backend.PushKeys({tk::AltKey('p'), tk::kKeyEnter});  // printed to a text file
+  backend.PushText("REPORT.TXT");
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyEsc, tk::kKeyEsc});
+  std::vector<testing_support::MemoryHit> hits;
+  uint64_t scanned = 0;
+  backend.PushPause(2 * kMinute);
+  backend.PushAction([&] { hits = FindInMemory(0, kSiteName, &scanned); });
+  TypePassphrase();
+  EXPECT_EQ(RunProgram(), 0) << errors.str();
+  const std::string printed = testing_support::ReadBytes(dir.File("REPORT.TXT"));
+  EXPECT_NE(printed.find("400 sites: 0 empty"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find(kPassword.masked()), std::string::npos);
+  EXPECT_GT(scanned, 1u << 20);
+  EXPECT_TRUE(hits.empty()) << testing_support::DescribeHits(hits);
 }
 
 TEST_F(SiteMemoryTest, NoCopyOfALongPasswordIsLeftAfterTheIdleLockAndTheSitesComeBack) {
