@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/site_list.h"
+#include "app/list_sites.h"
 #include "bench/bench_files.h"
 #include "bench/bench_session.h"
 #include "bench/long_layout_bench.h"
@@ -76,7 +76,7 @@ void FilterKeyBenchmark(benchmark::State& state, int n, bool long_file) {
     Session& s = *session;
     std::vector<double> stamps;
     stamps.reserve(static_cast<size_t>(keys) + 1);
-    s.program.selection = 1;
+    s.program.site_list.selection = 1;
     double pause_start = 0;
     double pause_end = 0;
     s.backend.PushAction([&pause_start] { pause_start = ThreadCpuSeconds(); });
@@ -92,11 +92,12 @@ void FilterKeyBenchmark(benchmark::State& state, int n, bool long_file) {
     // The last stamp ends the last key.
     s.backend.PushAction([&stamps] { stamps.push_back(ThreadCpuSeconds()); });
     s.Run([&s] {
-      app::OpenSiteList(s.program);
+      app::ListSites(s.program);
       for (;;) s.program.toolkit.WaitEvent();
     });
-    if (stamps.size() != static_cast<size_t>(keys) + 1 || s.program.filtered.filter.total() != n ||
-        !s.program.filtered.filter.text().empty()) {
+    if (stamps.size() != static_cast<size_t>(keys) + 1 ||
+        s.program.site_list.filtered.filter.total() != n ||
+        !s.program.site_list.filtered.filter.text().empty()) {
       state.SkipWithError("the keys did not reach the filter line, or it did not take them");
       break;
     }
