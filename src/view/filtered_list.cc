@@ -1,6 +1,8 @@
 #include "view/filtered_list.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -21,11 +23,37 @@ constexpr std::string_view kPrompt = "Filter: ";
 // As long as the DOS search string: longer texts match no DOS field anyway.
 constexpr size_t kMaxFilterText = 35;
 constexpr uint32_t kPrefoldDelayMs = 55;
+// A typed key looks through about this much of the folded table, enough for
+// the first page of most texts; the rest follows a tick after the last key,
+// a larger part each tick, so that a key pressed meanwhile never waits long.
+constexpr size_t kKeyBudget = 8 * 1024;
+constexpr size_t kTickBudget = 1024 * 1024;
+constexpr uint32_t kContinueDelayMs = 55;
 
+// Until every record is decided the count is not known yet.
 std::string CountText(const sites::SiteState& sites, const FilteredList& f) {
+  const std::string total = " of " + std::to_string(sites.record_count) + " sites";
+  if (!f.filter.complete()) return "..." + total;
   const auto shown =
       f.filter.active() ? f.filter.shown().size() : static_cast<size_t>(sites.record_count);
-  return std::to_string(shown) + " of " + std::to_string(sites.record_count) + " sites";
+  return std::to_string(shown) + total;
+}
+
+// Decides more of the filter's text on each idle tick, `shown` after each,
+// until every record is decided.
+void ContinueWhenIdle(tk::Toolkit& toolkit, FilteredList& f, const std::function<void()>& shown) {
+  toolkit.CancelTimer(f.continuation);
+  f.continuation = 0;
+  if (f.filter.complete()) return;
+  f.continuation = toolkit.StartTimer(
+      kContinueDelayMs,
+      [&toolkit, &f, shown] {
+        f.continuation = 0;
+        f.filter.Continue(kTickBudget);
+        shown();
+        ContinueWhenIdle(toolkit, f, shown);
+      },
+      tk::Toolkit::TimerKind::kIdle);
 }
 
 bool Utf8Text(const sites::SiteFilter& filter) { return filter.layout() == sites::Layout::kLong; }
@@ -149,6 +177,15 @@ void StartPrefold(tk::Toolkit& toolkit, sites::SiteState& sites, FilteredList& f
 void CancelPrefold(tk::Toolkit& toolkit, FilteredList& filtered) {
   toolkit.CancelTimer(filtered.prefold);
   filtered.prefold = 0;
+  toolkit.CancelTimer(filtered.continuation);
+  filtered.continuation = 0;
+}
+
+void CompleteFilter(const sites::SiteState& sites, FilteredList& filtered, tk::Form& w) {
+  if (filtered.filter.complete()) return;
+  filtered.filter.Continue(SIZE_MAX);
+  w.Redraw();
+  ShowFilterState(sites, filtered, w);
 }
 
 void RefilterAfterChange(sites::SiteState& sites, FilteredList& filtered) {
@@ -192,8 +229,9 @@ void RunFilterLine(tk::Toolkit& toolkit, sites::SiteState& sites, SiteListState&
   // selected while it is still shown, otherwise the first line is.
   const auto apply = [&] {
     const int before = SelectedSite(list);
-    f.filter.SetText(text);
+    f.filter.SetText(text, kKeyBudget);
     BindSiteLines(list, w);
+    // A site not yet decided is not known to be shown.
     const bool still_shown = !f.filter.active() || f.filter.LineOfRecord(before) >= 1;
     if (before >= 1 && still_shown) {
       SelectSite(list, w, before);
@@ -203,6 +241,11 @@ void RunFilterLine(tk::Toolkit& toolkit, sites::SiteState& sites, SiteListState&
     w.Redraw();
     ShowFilterState(sites, f, w);
     line->Show(f.filter, CountText(sites, f));
+    ContinueWhenIdle(toolkit, f, [&] {
+      w.Redraw();
+      ShowFilterState(sites, f, w);
+      line->Show(f.filter, CountText(sites, f));
+    });
   };
   line->Show(f.filter, CountText(sites, f));
   for (;;) {
@@ -225,6 +268,11 @@ void RunFilterLine(tk::Toolkit& toolkit, sites::SiteState& sites, SiteListState&
     apply();
   }
   scoped.Close();
+  // The list, the filter kept, goes on being decided without the line.
+  ContinueWhenIdle(toolkit, f, [&sites, &f, &w] {
+    w.Redraw();
+    ShowFilterState(sites, f, w);
+  });
   w.Focus(kSiteListControl);
 }
 

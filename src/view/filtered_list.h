@@ -34,7 +34,7 @@ class FilteredLines : public tk::LineSource {
   FilteredLines(sites::ListLines& all, const sites::SiteFilter& filter)
       : all_(all), filter_(filter) {}
   int LineCount() const override { return static_cast<int>(filter_.shown().size()); }
-  std::string_view Line(int n) override { return all_.Line(filter_.RecordOfLine(n)); }
+  std::string_view Line(int n) override { return all_.LineAlone(filter_.RecordOfLine(n)); }
   bool Utf8() const override { return all_.utf8(); }
 
  private:
@@ -53,7 +53,10 @@ struct FilteredList {
   bool loaded = false;
   uint32_t loaded_with = 0;
   tk::Toolkit::TimerId prefold = 0;  // PrepareFilter once the list idles
-  int16_t line = 1;                  // the selected line while filtered
+  // The filter's text decided further on idle ticks (each key decides the
+  // records as far as a small budget reaches).
+  tk::Toolkit::TimerId continuation = 0;
+  int16_t line = 1;  // the selected line while filtered
 };
 
 bool ListFiltered(const SiteListState& list);
@@ -84,7 +87,11 @@ void RunFilterLine(tk::Toolkit& toolkit, sites::SiteState& sites, SiteListState&
 // first `/` finds the table read and answers at once.
 void PrepareFilter(sites::SiteState& sites, FilteredList& filtered);
 void StartPrefold(tk::Toolkit& toolkit, sites::SiteState& sites, FilteredList& filtered);
+// Stops the filter's idle work (the prefold and the text's continuation).
 void CancelPrefold(tk::Toolkit& toolkit, FilteredList& filtered);
+// Before anything acts on the filtered list: every record decided for the
+// text, the window drawn again if that changed what it shows.
+void CompleteFilter(const sites::SiteState& sites, FilteredList& filtered, tk::Form& w);
 // No filter: the state a newly opened list starts in.
 void ResetFilter(FilteredList& filtered);
 

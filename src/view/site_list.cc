@@ -301,6 +301,9 @@ int SiteListCallback(const SiteList& p, tk::Form& w, const tk::Event& event) {
                               code == ui::kCmdListEdit || code == tk::kEvDel ||
                               code == ui::kCmdListDelete;
   const bool on_table = code == tk::kEvIns || code == ui::kCmdListAdd || code == ui::kCmdListPrint;
+  // An action takes the filtered list as it stands once all of it is known.
+  if (on_site_at_bar || on_table || (code == tk::kEvIgnored && event.key != '/'))
+    CompleteFilter(p.sites, p.list.filtered, w);
   if (on_site_at_bar || on_table) {
     switch (CheckTable(p, w, on_site_at_bar)) {
       case ListCheck::kGoOn: break;
