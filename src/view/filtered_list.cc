@@ -112,6 +112,8 @@ class FilterLine : public tk::Window {
   std::optional<std::pair<int, int>> CursorPosition() const override {
     return std::make_pair(ScreenRow(1), ScreenCol(cursor_col_));
   }
+  // A pasted text is typed into the filter, a character at a time.
+  bool TakesText() const override { return true; }
 
  private:
   static tk::WindowStyle Style(uint8_t attr) {
