@@ -274,9 +274,10 @@ void SiteFilter::Advance(size_t index, size_t budget) {
     // Searched in the fold: as many records as the budget's bytes hold, one
     // at least.
     const uint32_t from = starts_[static_cast<size_t>(step.done)];
-    const uint64_t reach = static_cast<uint64_t>(from) + (budget - spent);
-    const auto end = std::upper_bound(starts_.begin() + step.done + 1, starts_.end(),
-                                      static_cast<uint32_t>(std::min<uint64_t>(reach, UINT32_MAX)));
+    const size_t left = budget - spent;
+    const uint32_t reach =
+        left >= UINT32_MAX - from ? UINT32_MAX : from + static_cast<uint32_t>(left);
+    const auto end = std::upper_bound(starts_.begin() + step.done + 1, starts_.end(), reach);
     int last = static_cast<int>(end - starts_.begin()) - 1;
     last = std::max(last, step.done + 1);
     spent += starts_[static_cast<size_t>(last)] - from + 1;
