@@ -8,6 +8,7 @@
 #include "app/sort_sites.h"
 #include "app/status_items.h"
 #include "app/unmark_all.h"
+#include "listing/export_command.h"
 #include "listing/output_forms.h"
 #include "toolkit/screen/events.h"
 #include "ui/commands.h"
@@ -62,9 +63,7 @@ void CommandLoop(Program& program) {
       case ui::kCmdUnmarkAll: UnmarkAll(ui, s); break;
       case ui::kCmdImport: RunImportCommand(ui, s); break;
       case ui::kCmdSort: RunSortCommand(ui, s); break;
-      case ui::kCmdExport:
-        listing::RunSaveAsForm(ui, s, program.listing, listing::SaveAsPurpose::kExport);
-        break;
+      case ui::kCmdExport: listing::RunExportCommand(ui, s, program.listing); break;
       case ui::kCmdOpenDataFile: {
         const std::string was = s.data_file_name;
         if (!OpenOtherDataFile(program)) return;

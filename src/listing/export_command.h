@@ -1,11 +1,12 @@
-// Export as the save-as form asks for it (sites::WriteExport): an existing
-// file is replaced, appended to (before a final Ctrl-Z) or left alone, as the
-// overwrite prompt `fileexists` is answered; a failure is shown in the
-// "Error" window.
+// The main menu's Export: the save-as form asks for the file's name, then
+// the sites are exported (sites::WriteExport): an existing file is replaced,
+// appended to (before a final Ctrl-Z) or left alone, as the overwrite prompt
+// `fileexists` is answered; a failure is shown in the "Error" window.
 #pragma once
 
 #include <string>
 
+#include "listing/listing_state.h"
 #include "sites/site_state.h"
 #include "ui/ui_context.h"
 
@@ -17,5 +18,7 @@ inline constexpr int kOverwriteAppend = 3;
 
 int RunOverwritePrompt(ui::UiContext& ui);
 void ExportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::string& name);
+// The save-as form (its name kept in `listing`), then ExportTextFile.
+void RunExportCommand(ui::UiContext& ui, sites::SiteState& state, ListingState& listing);
 
 }  // namespace listing
