@@ -2,13 +2,13 @@
 
 #include "app/conflict_copy_offer.h"
 #include "app/find_menu.h"
-#include "app/import_command.h"
 #include "app/open_data_file.h"
 #include "app/site_list.h"
 #include "app/sort_sites.h"
 #include "app/status_items.h"
 #include "app/unmark_all.h"
-#include "listing/export_command.h"
+#include "listing/exchange/export_command.h"
+#include "listing/exchange/import_command.h"
 #include "listing/output_forms.h"
 #include "toolkit/screen/events.h"
 #include "ui/commands.h"
@@ -61,7 +61,7 @@ void CommandLoop(Program& program) {
       case ui::kCmdExit: throw ExitRequested{};
       case ui::kCmdPrint: listing::RunPrintForm(ui, s, program.listing); break;
       case ui::kCmdUnmarkAll: UnmarkAll(ui, s); break;
-      case ui::kCmdImport: RunImportCommand(ui, s); break;
+      case ui::kCmdImport: listing::RunImportCommand(ui, s); break;
       case ui::kCmdSort: RunSortCommand(ui, s); break;
       case ui::kCmdExport: listing::RunExportCommand(ui, s, program.listing); break;
       case ui::kCmdOpenDataFile: {

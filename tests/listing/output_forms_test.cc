@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "listing/export_command.h"
+#include "listing/exchange/export_command.h"
 #include "listing/listing_fixture.h"
 #include "toolkit/screen/keys.h"
 

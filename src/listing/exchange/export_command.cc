@@ -1,4 +1,4 @@
-#include "listing/export_command.h"
+#include "listing/exchange/export_command.h"
 
 #include <string>
 
