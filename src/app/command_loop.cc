@@ -13,8 +13,8 @@
 #include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "view/entry_form.h"
-#include "view/follow_data_file.h"
 #include "view/go_to_record.h"
+#include "view/replaced_file_notices.h"
 
 namespace app {
 
@@ -42,7 +42,7 @@ void CommandLoop(Program& program) {
   sites::SiteState& s = program.sites;
   for (;;) {
     const int code = program.toolkit.WaitEvent().code;
-    if (UsesTheTable(code) && view::FollowDataFile(ui, s) == sites::TableState::kUnusable) {
+    if (UsesTheTable(code) && view::FollowWithNotices(ui, s) == sites::TableState::kUnusable) {
       continue;
     }
     switch (code) {

@@ -8,7 +8,7 @@
 #include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "ui/resources.h"
-#include "view/follow_data_file.h"
+#include "view/replaced_file_notices.h"
 #include "view/search.h"
 
 namespace app {
@@ -48,7 +48,7 @@ int FindMenuCallback(Program& program, tk::Window& window, int code) {
   // A table taken up from another program may be of the other layout,
   // whose string the form did not ask for.
   if (!sites::TrimTrailingSpaces(text).empty() && answer == view::kFindGo &&
-      view::FollowDataFile(program.ui, program.sites) != sites::TableState::kUnusable &&
+      view::FollowWithNotices(program.ui, program.sites) != sites::TableState::kUnusable &&
       !sites::TrimTrailingSpaces(view::SearchString(program.view, sites::LayoutOf(program.sites)))
            .empty())
     view::SearchSites(program.ui, program.sites, program.view, code - (ui::kCmdFindName - 1));

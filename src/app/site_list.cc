@@ -15,8 +15,8 @@
 #include "ui/resources.h"
 #include "view/delete_sites.h"
 #include "view/entry_form.h"
-#include "view/follow_data_file.h"
 #include "view/record_view.h"
+#include "view/replaced_file_notices.h"
 #include "view/site_actions.h"
 
 namespace app {
@@ -72,7 +72,7 @@ enum class ListCheck { kGoOn, kStop, kClosed };
 // another site, and a whole-table one goes on.
 ListCheck CheckTable(Program& program, tk::Form& w, bool on_site_at_bar) {
   sites::SiteState& s = program.sites;
-  switch (view::FollowDataFile(program.ui, s)) {
+  switch (view::FollowWithNotices(program.ui, s)) {
     case sites::TableState::kCurrent: return ListCheck::kGoOn;
     case sites::TableState::kUnusable: w.Focus(kList); return ListCheck::kStop;
     case sites::TableState::kTakenUp: break;
