@@ -52,7 +52,7 @@ void CommandLoop(Program& program) {
       case ui::kCmdFind: OpenFindMenu(program); break;
       case ui::kCmdGoToRecord:
         view::GoToRecord(ui, s, program.view);
-        ShowSiteCountItem(program);
+        ShowSiteCountItem(program.toolkit, s);
         break;
       case ui::kCmdHelpIndex:
         program.toolkit.set_help_context(ui::kHelpIndexTopic);

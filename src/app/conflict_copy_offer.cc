@@ -61,7 +61,7 @@ void MergeCopy(Program& program, const sites::ConflictCopy& copy) {
     wait.Show();
     merged = sites::MergeIntoDataFile(s, copy.name, options, &outcome);
   }
-  ShowSiteCountItem(program);
+  ShowSiteCountItem(program.toolkit, program.sites);
   if (!merged.ok()) {
     ui::ShowFailure(program.ui, "The conflict copy could not be merged:", merged.message());
     return;

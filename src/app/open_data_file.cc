@@ -19,8 +19,8 @@ namespace app {
 namespace {
 
 void ShowOpenedFile(Program& program) {
-  ShowSiteCountItem(program);
-  ShowDataFileItem(program);
+  ShowSiteCountItem(program.toolkit, program.sites);
+  ShowDataFileItem(program.toolkit, program.sites);
   program.sites.marks.Clear();
   ArmIdleLock(program);
   ShowDataFileWarnings(program);
@@ -62,7 +62,7 @@ bool OpenOtherSealedFile(Program& program, const std::string& name) {
     return false;
   }
   ShowOpenedFile(program);
-  NoticeUnlockedSiteMemory(program);
+  NoticeUnlockedSiteMemory(program.ui, program.sites);
   return true;
 }
 

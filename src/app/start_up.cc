@@ -139,7 +139,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
     return 1;
   }
   SetUpTables(s);
-  s.show_site_count = [&program] { ShowSiteCountItem(program); };
+  s.show_site_count = [&program] { ShowSiteCountItem(program.toolkit, program.sites); };
   s.show_notice = [&program](const std::string& text) { ui::ShowWrappedNotice(program.ui, text); };
 
   // From here on failures are the program's own business, except the ends
@@ -157,8 +157,8 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
   int status = 0;
   try {
     program.toolkit.OpenDesktop(tk::DesktopSettings{});
-    StatusLineInit(program);
-    MainMenuInit(program);
+    StatusLineInit(program.ui);
+    MainMenuInit(program.ui);
     if (pending) {
       const UnsealResult unsealed =
           UnsealWithForm(program, *pending, "Passphrase for " + FileNamePart(s.data_file_name));
@@ -183,10 +183,10 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
       SetUpTables(s);
     }
     ArmIdleLock(program);
-    NoticeUnlockedSiteMemory(program);
-    ShowAbout(program);
-    ShowDataFileItem(program);
-    ShowSiteCountItem(program);
+    NoticeUnlockedSiteMemory(program.ui, s);
+    ShowAbout(program.ui);
+    ShowDataFileItem(program.toolkit, s);
+    ShowSiteCountItem(program.toolkit, s);
     ShowUnreadableSettingsFiles(program.ui, s.settings_files);
     ShowDataFileWarnings(program);
     OfferConflictCopies(program);
