@@ -49,7 +49,7 @@ void CommandLoop(Program& program) {
       case tk::kEvHelp: ui::ShowContextHelp(ui); break;
       case ui::kCmdAddSite: view::RunEntryForm(ui, s, view::EntryRequest::Add()); break;
       case ui::kCmdListSites: OpenSiteList(program); break;
-      case ui::kCmdFind: OpenFindMenu(program); break;
+      case ui::kCmdFind: OpenFindMenu(ui, s, program.view); break;
       case ui::kCmdGoToRecord:
         view::GoToRecord(ui, s, program.view);
         ShowSiteCountItem(program.toolkit, s);

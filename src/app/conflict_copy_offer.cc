@@ -50,7 +50,7 @@ void MergeCopy(Program& program, const sites::ConflictCopy& copy) {
   sites::MergeOptions options;
   options.policy = program.seal_policy;
   options.ask = [&program](const std::string& prompt, platform::Passphrase* passphrase) {
-    return AskPassphraseInForm(program, prompt, passphrase);
+    return AskPassphraseInForm(program.ui, prompt, passphrase);
   };
   options.now = sites::NowForSites();
   sites::MergeOutcome outcome;

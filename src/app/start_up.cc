@@ -79,10 +79,10 @@ namespace {
 // so that a refused file ends the program before the screen is taken. With
 // a passphrase descriptor the table opens here too; otherwise the
 // passphrase form asks once the desktop is up.
-platform::Status OpenSealedAtStart(Program& program, const std::optional<int>& passphrase_fd,
+platform::Status OpenSealedAtStart(sites::SiteState& s, const platform::SealPolicy& policy,
+                                   const std::optional<int>& passphrase_fd,
                                    std::unique_ptr<platform::SealedFile>* pending) {
-  sites::SiteState& s = program.sites;
-  auto file = std::make_unique<platform::SealedFile>(program.seal_policy);
+  auto file = std::make_unique<platform::SealedFile>(policy);
   if (platform::Status opened = file->Open(s.data_file_name); !opened.ok()) return opened;
   if (!passphrase_fd) {
     *pending = std::move(file);
@@ -125,9 +125,10 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
   s.data_file_name = DataFileName(line.file_text, settings::DefaultDataFileName(s.settings_files));
   program.program_path = options.program_path;
   std::unique_ptr<platform::SealedFile> pending;
-  const platform::Status opened = sites::DataFileIsSealed(s.data_file_name)
-                                      ? OpenSealedAtStart(program, line.passphrase_fd, &pending)
-                                      : sites::ReopenDataFile(s);
+  const platform::Status opened =
+      sites::DataFileIsSealed(s.data_file_name)
+          ? OpenSealedAtStart(s, program.seal_policy, line.passphrase_fd, &pending)
+          : sites::ReopenDataFile(s);
   if (!opened.ok()) {
     // The terminal has not been taken yet: the name goes out in its own
     // bytes, once, and the reason after it.
@@ -161,7 +162,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
     MainMenuInit(program.ui);
     if (pending) {
       const UnsealResult unsealed =
-          UnsealWithForm(program, *pending, "Passphrase for " + FileNamePart(s.data_file_name));
+          UnsealWithForm(program.ui, *pending, "Passphrase for " + FileNamePart(s.data_file_name));
       if (unsealed.outcome != UnsealOutcome::kOpened) {
         // Nothing was opened, so nothing is closed or deleted.
         pending.reset();
@@ -188,7 +189,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
     ShowDataFileItem(program.toolkit, s);
     ShowSiteCountItem(program.toolkit, s);
     ShowUnreadableSettingsFiles(program.ui, s.settings_files);
-    ShowDataFileWarnings(program);
+    ShowDataFileWarnings(program.ui, s);
     OfferConflictCopies(program);
     CommandLoop(program);
   } catch (const ExitRequested&) {
