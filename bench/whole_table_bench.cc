@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/import_command.h"
 #include "bench/bench_files.h"
 #include "bench/long_layout_bench.h"
 #include "bench/site_generator.h"
 #include "bench/tables.h"
 #include "bench/whole_table.h"
-#include "listing/export_command.h"
+#include "listing/exchange/export_command.h"
+#include "listing/exchange/import_command.h"
 #include "listing/write_listing.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
@@ -199,7 +199,7 @@ WholeTableCase Import(int n, sites::ImportMode mode) {
   };
   c.prepare = [](Session& s) { s.PushEnters(1); };  // "Import Complete!"
   c.run = [mode](Session& s, const BenchFiles& f) {
-    app::ImportTextFile(s.ui, s.sites, f.text, mode);
+    listing::ImportTextFile(s.ui, s.sites, f.text, mode);
   };
   c.check = [n, &t, append, old_table](Session& s, const BenchFiles& f) {
     if (std::string fault = CountIs(s, n); !fault.empty()) return fault;

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Checks that every #include "..." under src/ points down the layers, as
 # CMakeLists.txt links them: platform <- settings <- sites, platform <-
-# toolkit <- ui, view and listing on sites and ui, app on all. Inside the
-# toolkit the parts are layered too: screen <- resource <- the core
-# (toolkit/*.h) <- controls <- dialogs. Prints each include that runs up
-# or sideways and fails if there is one.
+# toolkit <- ui, view and listing on sites and ui, app on all. A sub-folder
+# is a part of its folder, layered too: in the toolkit screen <- resource <-
+# the core (toolkit/*.h) <- controls <- dialogs, and listing's core <-
+# listing/exchange. Prints each include that runs up or sideways and fails
+# if there is one.
 #   scripts/check-includes.sh
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)/src"
 
-# The part a path under src/ belongs to: toolkit/<part> for the toolkit's
-# sub-folders, toolkit for its core, else the top folder.
+# The part a path under src/ belongs to: <folder>/<part> for a sub-folder
+# (toolkit/controls, listing/exchange), else the top folder (toolkit for the
+# toolkit's core).
 part_of() {
   case "$1" in
-    toolkit/*/*) local rest="${1#toolkit/}"; echo "toolkit/${rest%%/*}" ;;
+    */*/*) local rest="${1#*/}"; echo "${1%%/*}/${rest%%/*}" ;;
     */*) echo "${1%%/*}" ;;
     *) echo "" ;;
   esac
@@ -32,7 +34,8 @@ declare -A allowed=(
   [ui]="$toolkit_all ui"
   [view]="$toolkit_all ui settings sites view"
   [listing]="$toolkit_all ui settings sites listing"
-  [app]="$toolkit_all ui settings sites view listing app"
+  [listing/exchange]="$toolkit_all ui settings sites listing listing/exchange"
+  [app]="$toolkit_all ui settings sites view listing listing/exchange app"
 )
 
 status=0

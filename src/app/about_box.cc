@@ -7,8 +7,8 @@
 
 namespace app {
 
-void ShowAbout(Program& program) {
-  tk::Toolkit& toolkit = program.toolkit;
+void ShowAbout(ui::UiContext& ui) {
+  tk::Toolkit& toolkit = ui.tk;
   tk::WindowStyle style;
   style.text_attr = 0x1F;
   style.frame_attr = 0x70;
@@ -22,7 +22,7 @@ void ShowAbout(Program& program) {
   for (;;) {
     const int code = toolkit.WaitEvent().code;
     if (code == tk::kEvAccept || code == tk::kEvCancel) break;
-    if (code == tk::kEvHelp) ui::ShowContextHelp(program.ui);
+    if (code == tk::kEvHelp) ui::ShowContextHelp(ui);
   }
 }
 

@@ -1,10 +1,10 @@
 // The About box shown once at start-up; Enter or Esc dismisses it.
 #pragma once
 
-#include "app/program.h"
+#include "ui/ui_context.h"
 
 namespace app {
 
-void ShowAbout(Program& program);
+void ShowAbout(ui::UiContext& ui);
 
 }  // namespace app

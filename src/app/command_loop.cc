@@ -2,18 +2,19 @@
 
 #include "app/conflict_copy_offer.h"
 #include "app/find_menu.h"
-#include "app/import_command.h"
 #include "app/list_sites.h"
 #include "app/open_data_file.h"
 #include "app/sort_sites.h"
 #include "app/status_items.h"
 #include "app/unmark_all.h"
+#include "listing/exchange/export_command.h"
+#include "listing/exchange/import_command.h"
 #include "listing/output_forms.h"
 #include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "view/entry_form.h"
-#include "view/follow_data_file.h"
 #include "view/go_to_record.h"
+#include "view/replaced_file_notices.h"
 
 namespace app {
 
@@ -41,17 +42,17 @@ void CommandLoop(Program& program) {
   sites::SiteState& s = program.sites;
   for (;;) {
     const int code = program.toolkit.WaitEvent().code;
-    if (UsesTheTable(code) && view::FollowDataFile(ui, s) == sites::TableState::kUnusable) {
+    if (UsesTheTable(code) && view::FollowWithNotices(ui, s) == sites::TableState::kUnusable) {
       continue;
     }
     switch (code) {
       case tk::kEvHelp: ui::ShowContextHelp(ui); break;
       case ui::kCmdAddSite: view::RunEntryForm(ui, s, view::EntryRequest::Add()); break;
       case ui::kCmdListSites: ListSites(program); break;
-      case ui::kCmdFind: OpenFindMenu(program); break;
+      case ui::kCmdFind: OpenFindMenu(ui, s, program.view); break;
       case ui::kCmdGoToRecord:
         view::GoToRecord(ui, s, program.view);
-        ShowSiteCountItem(program);
+        ShowSiteCountItem(program.toolkit, s);
         break;
       case ui::kCmdHelpIndex:
         program.toolkit.set_help_context(ui::kHelpIndexTopic);
@@ -60,11 +61,9 @@ void CommandLoop(Program& program) {
       case ui::kCmdExit: throw ExitRequested{};
       case ui::kCmdPrint: listing::RunPrintForm(ui, s, program.listing); break;
       case ui::kCmdUnmarkAll: UnmarkAll(ui, s); break;
-      case ui::kCmdImport: RunImportCommand(ui, s); break;
+      case ui::kCmdImport: listing::RunImportCommand(ui, s); break;
       case ui::kCmdSort: RunSortCommand(ui, s); break;
-      case ui::kCmdExport:
-        listing::RunSaveAsForm(ui, s, program.listing, listing::SaveAsPurpose::kExport);
-        break;
+      case ui::kCmdExport: listing::RunExportCommand(ui, s, program.listing); break;
       case ui::kCmdOpenDataFile: {
         const std::string was = s.data_file_name;
         if (!OpenOtherDataFile(program)) return;

@@ -50,7 +50,7 @@ void MergeCopy(Program& program, const sites::ConflictCopy& copy) {
   sites::MergeOptions options;
   options.policy = program.seal_policy;
   options.ask = [&program](const std::string& prompt, platform::Passphrase* passphrase) {
-    return AskPassphraseInForm(program, prompt, passphrase);
+    return AskPassphraseInForm(program.ui, prompt, passphrase);
   };
   options.now = sites::NowForSites();
   sites::MergeOutcome outcome;
@@ -61,7 +61,7 @@ void MergeCopy(Program& program, const sites::ConflictCopy& copy) {
     wait.Show();
     merged = sites::MergeIntoDataFile(s, copy.name, options, &outcome);
   }
-  ShowSiteCountItem(program);
+  ShowSiteCountItem(program.toolkit, program.sites);
   if (!merged.ok()) {
     ui::ShowFailure(program.ui, "The conflict copy could not be merged:", merged.message());
     return;

@@ -8,51 +8,49 @@
 #include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "ui/resources.h"
-#include "view/follow_data_file.h"
+#include "view/replaced_file_notices.h"
 #include "view/search.h"
 
 namespace app {
 
-tk::Menu* OpenFindMenu(Program& program) {
+tk::Menu* OpenFindMenu(ui::UiContext& ui, sites::SiteState& state, view::ViewState& view_state) {
   // The menu may still be open, minimised or behind another window: that
   // one comes back, so that no second one is left behind it.
-  for (tk::Window* window : program.toolkit.Windows()) {
+  for (tk::Window* window : ui.tk.Windows()) {
     auto* open = dynamic_cast<tk::Menu*>(window);
     if (open != nullptr && open->spec().number == ui::kMenuFind) {
-      program.toolkit.BringToFront(open);
+      ui.tk.BringToFront(open);
       return open;
     }
   }
-  tk::Menu* menu = program.toolkit.Open(
-      std::make_unique<tk::Menu>(ui::LoadMenuSpec(program.ui, ui::kMenuFind, "findmenu")));
-  menu->SetCallback([&program](tk::Window& w, const tk::Event& event) {
-    return FindMenuCallback(program, w, event.code);
+  tk::Menu* menu =
+      ui.tk.Open(std::make_unique<tk::Menu>(ui::LoadMenuSpec(ui, ui::kMenuFind, "findmenu")));
+  menu->SetCallback([&ui, &state, &view_state](tk::Window& w, const tk::Event& event) {
+    return FindMenuCallback(ui, state, view_state, w, event.code);
   });
   menu->Centre();
   return menu;
 }
 
-int FindMenuCallback(Program& program, tk::Window& window, int code) {
+int FindMenuCallback(ui::UiContext& ui, sites::SiteState& state, view::ViewState& view_state,
+                     tk::Window& window, int code) {
   switch (code) {
     case tk::kEvCancel:
-    case ui::kCmdFindClose: program.toolkit.Close(&window); return tk::kEvNone;
-    case tk::kEvWindowMenu:
-      tk::RunWindowMenu(program.toolkit, window, program.ui.popup_colours);
-      return code;
+    case ui::kCmdFindClose: ui.tk.Close(&window); return tk::kEvNone;
+    case tk::kEvWindowMenu: tk::RunWindowMenu(ui.tk, window, ui.popup_colours); return code;
     default: break;
   }
   if (code < ui::kCmdFindName || code > ui::kCmdFindAll) return code;
-  const sites::Layout layout = sites::LayoutOf(program.sites);
-  const int answer = view::RunFindForm(program.ui, program.view, layout);
-  const std::string_view text = view::SearchString(program.view, layout);
+  const sites::Layout layout = sites::LayoutOf(state);
+  const int answer = view::RunFindForm(ui, view_state, layout);
+  const std::string_view text = view::SearchString(view_state, layout);
   // A table taken up from another program may be of the other layout,
   // whose string the form did not ask for.
   if (!sites::TrimTrailingSpaces(text).empty() && answer == view::kFindGo &&
-      view::FollowDataFile(program.ui, program.sites) != sites::TableState::kUnusable &&
-      !sites::TrimTrailingSpaces(view::SearchString(program.view, sites::LayoutOf(program.sites)))
-           .empty())
-    view::SearchSites(program.ui, program.sites, program.view, code - (ui::kCmdFindName - 1));
-  program.toolkit.Close(&window);
+      view::FollowWithNotices(ui, state) != sites::TableState::kUnusable &&
+      !sites::TrimTrailingSpaces(view::SearchString(view_state, sites::LayoutOf(state))).empty())
+    view::SearchSites(ui, state, view_state, code - (ui::kCmdFindName - 1));
+  ui.tk.Close(&window);
   return tk::kEvNone;
 }
 

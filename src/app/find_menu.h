@@ -3,14 +3,17 @@
 // menu then closes, as it does for Close and Esc.
 #pragma once
 
-#include "app/program.h"
+#include "sites/site_state.h"
 #include "toolkit/controls/menu.h"
+#include "ui/ui_context.h"
+#include "view/view_state.h"
 
 namespace app {
 
 // Opens the menu, or brings the one still open to the front (shown again
 // when it was minimised).
-tk::Menu* OpenFindMenu(Program& program);
-int FindMenuCallback(Program& program, tk::Window& window, int code);
+tk::Menu* OpenFindMenu(ui::UiContext& ui, sites::SiteState& state, view::ViewState& view_state);
+int FindMenuCallback(ui::UiContext& ui, sites::SiteState& state, view::ViewState& view_state,
+                     tk::Window& window, int code);
 
 }  // namespace app

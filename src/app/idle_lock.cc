@@ -67,7 +67,7 @@ void LockNow(Program& program) {
   tk::ScopedWindow covered(program.toolkit, program.toolkit.Open(std::move(cover)),
                            tk::ScopedWindow::Modality::kModal);
   const UnsealResult result =
-      UnsealWithForm(program, *file, "Locked: " + FileNamePart(program.sites.data_file_name));
+      UnsealWithForm(program.ui, *file, "Locked: " + FileNamePart(program.sites.data_file_name));
   if (result.outcome != UnsealOutcome::kOpened) throw LockAbandoned{};
   // A long-field table lives beside the file's records; it comes back with them.
   if (!sites::ReadLongTableAgain(program.sites).ok()) throw LockAbandoned{};

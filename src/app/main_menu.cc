@@ -2,25 +2,24 @@
 
 #include <memory>
 
+#include "app/program.h"
 #include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "ui/resources.h"
 
 namespace app {
 
-tk::Menu* MainMenuInit(Program& program) {
-  tk::Menu* menu = program.toolkit.Open(
-      std::make_unique<tk::Menu>(ui::LoadMenuSpec(program.ui, ui::kMenuMain, "mainmenu")));
-  menu->SetCallback([&program](tk::Window& w, const tk::Event& event) {
-    return MainMenuCallback(program, w, event.code);
-  });
+tk::Menu* MainMenuInit(ui::UiContext& ui) {
+  tk::Menu* menu =
+      ui.tk.Open(std::make_unique<tk::Menu>(ui::LoadMenuSpec(ui, ui::kMenuMain, "mainmenu")));
+  menu->SetCallback(
+      [&ui](tk::Window& w, const tk::Event& event) { return MainMenuCallback(ui, w, event.code); });
   menu->Centre();
   return menu;
 }
 
-int MainMenuCallback(Program& program, tk::Window& window, int code) {
-  if (code == tk::kEvWindowMenu)
-    tk::RunWindowMenu(program.toolkit, window, program.ui.popup_colours);
+int MainMenuCallback(ui::UiContext& ui, tk::Window& window, int code) {
+  if (code == tk::kEvWindowMenu) tk::RunWindowMenu(ui.tk, window, ui.popup_colours);
   if (code == ui::kCmdExit) throw ExitRequested{};
   return code;
 }

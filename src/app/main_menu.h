@@ -3,12 +3,12 @@
 // program for Exit; every code goes on to the command loop unchanged.
 #pragma once
 
-#include "app/program.h"
 #include "toolkit/controls/menu.h"
+#include "ui/ui_context.h"
 
 namespace app {
 
-tk::Menu* MainMenuInit(Program& program);
-int MainMenuCallback(Program& program, tk::Window& window, int code);
+tk::Menu* MainMenuInit(ui::UiContext& ui);
+int MainMenuCallback(ui::UiContext& ui, tk::Window& window, int code);
 
 }  // namespace app

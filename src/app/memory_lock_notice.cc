@@ -11,11 +11,10 @@ std::string UnlockedMemoryText(std::optional<uint64_t> limit_bytes) {
   return "Memory not locked (ulimit -l: " + limit + "): sites may reach swap";
 }
 
-void NoticeUnlockedSiteMemory(Program& program) {
-  const sites::SiteState& s = program.sites;
-  if (!s.data_file->sealed() || !s.site_memory.lock_failed()) return;
+void NoticeUnlockedSiteMemory(ui::UiContext& ui, const sites::SiteState& state) {
+  if (!state.data_file->sealed() || !state.site_memory.lock_failed()) return;
   const std::string text = UnlockedMemoryText(platform::MemoryLockLimit());
-  ui::ShowMessage(program.ui, 4, static_cast<int>(text.size()) + 4, "Notice", 2, text);
+  ui::ShowMessage(ui, 4, static_cast<int>(text.size()) + 4, "Notice", 2, text);
 }
 
 }  // namespace app

@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/program.h"
+#include "sites/site_state.h"
+#include "ui/ui_context.h"
 
 namespace app {
 
@@ -16,6 +17,6 @@ std::string UnlockedMemoryText(std::optional<uint64_t> limit_bytes);
 
 // Shows the Notice when the data file is encrypted and its site memory
 // could not be locked as it opened.
-void NoticeUnlockedSiteMemory(Program& program);
+void NoticeUnlockedSiteMemory(ui::UiContext& ui, const sites::SiteState& state);
 
 }  // namespace app

@@ -19,11 +19,11 @@ namespace app {
 namespace {
 
 void ShowOpenedFile(Program& program) {
-  ShowSiteCountItem(program);
-  ShowDataFileItem(program);
+  ShowSiteCountItem(program.toolkit, program.sites);
+  ShowDataFileItem(program.toolkit, program.sites);
   program.sites.marks.Clear();
   ArmIdleLock(program);
-  ShowDataFileWarnings(program);
+  ShowDataFileWarnings(program.ui, program.sites);
 }
 
 // An encrypted file is opened and its passphrase asked before the current
@@ -52,7 +52,7 @@ bool OpenOtherSealedFile(Program& program, const std::string& name) {
     return false;
   }
   const UnsealResult unsealed =
-      UnsealWithForm(program, *file, "Passphrase for " + FileNamePart(name));
+      UnsealWithForm(program.ui, *file, "Passphrase for " + FileNamePart(name));
   if (unsealed.outcome != UnsealOutcome::kOpened) return s.data_file->is_open();
   sites::CloseDataFile(s);
   s.data_file_name = name;
@@ -62,15 +62,15 @@ bool OpenOtherSealedFile(Program& program, const std::string& name) {
     return false;
   }
   ShowOpenedFile(program);
-  NoticeUnlockedSiteMemory(program);
+  NoticeUnlockedSiteMemory(program.ui, program.sites);
   return true;
 }
 
 }  // namespace
 
-void ShowDataFileWarnings(Program& program) {
-  for (const std::string& warning : sites::DataFileWarnings(program.sites)) {
-    ui::ShowWrappedNotice(program.ui, warning);
+void ShowDataFileWarnings(ui::UiContext& ui, const sites::SiteState& state) {
+  for (const std::string& warning : sites::DataFileWarnings(state)) {
+    ui::ShowWrappedNotice(ui, warning);
   }
 }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "app/program.h"
+#include "sites/site_state.h"
+#include "ui/ui_context.h"
 
 namespace app {
 
@@ -13,6 +15,6 @@ bool OpenOtherDataFile(Program& program);
 
 // The notices about the data file just opened (sites/data_file_warnings.h),
 // one "Notice" window each: at start and after Open data file.
-void ShowDataFileWarnings(Program& program);
+void ShowDataFileWarnings(ui::UiContext& ui, const sites::SiteState& state);
 
 }  // namespace app

@@ -34,7 +34,7 @@ void Blank(platform::SecureBytes& field, platform::SecureBytes& cells) {
 
 // Shows the form once; false when the user gave up. The field's bytes only
 // show the stars; the characters typed are kept in `cells`.
-bool AskOnce(Program& program, platform::SecureBytes& field, platform::SecureBytes& cells,
+bool AskOnce(ui::UiContext& ui, platform::SecureBytes& field, platform::SecureBytes& cells,
              const std::string& title) {
   Blank(field, cells);
   bool accepted = false;
@@ -56,20 +56,20 @@ bool AskOnce(Program& program, platform::SecureBytes& field, platform::SecureByt
       default: return ui::FormStep::kContinue;
     }
   };
-  ui::RunModalForm(program.ui, run);
+  ui::RunModalForm(ui, run);
   return accepted;
 }
 
 }  // namespace
 
-platform::Status AskPassphraseInForm(Program& program, const std::string& title,
+platform::Status AskPassphraseInForm(ui::UiContext& ui, const std::string& title,
                                      platform::Passphrase* passphrase) {
   platform::SecureBytes field(kFieldCells);
   platform::SecureBytes cells(kFieldCells * sizeof(char32_t));
   if (field.size() != kFieldCells || cells.size() != kFieldCells * sizeof(char32_t)) {
     return platform::Status::FromErrno(ENOMEM, "passphrase");
   }
-  if (!AskOnce(program, field, cells, title)) {
+  if (!AskOnce(ui, field, cells, title)) {
     return platform::Status::Failure(platform::ErrorKind::kRefused, ECANCELED,
                                      "No passphrase was given");
   }
@@ -78,17 +78,17 @@ platform::Status AskPassphraseInForm(Program& program, const std::string& title,
   return made;
 }
 
-UnsealResult UnsealWithForm(Program& program, platform::SealedFile& file,
+UnsealResult UnsealWithForm(ui::UiContext& ui, platform::SealedFile& file,
                             const std::string& title) {
   platform::SecureBytes field(kFieldCells);
   platform::SecureBytes cells(kFieldCells * sizeof(char32_t));
   if (field.size() != kFieldCells || cells.size() != kFieldCells * sizeof(char32_t)) {
     const platform::Status none = platform::Status::FromErrno(ENOMEM, "passphrase");
-    ui::ShowError(program.ui, none.message());
+    ui::ShowError(ui, none.message());
     return {UnsealOutcome::kFailed, none};
   }
   for (int attempt = 1; attempt <= kTries; ++attempt) {
-    if (!AskOnce(program, field, cells, title)) return {UnsealOutcome::kCancelled, {}};
+    if (!AskOnce(ui, field, cells, title)) return {UnsealOutcome::kCancelled, {}};
     platform::Passphrase passphrase;
     const platform::Status made =
         platform::PassphraseFromCharacters(TypedCharacters(cells), &passphrase);
@@ -96,30 +96,30 @@ UnsealResult UnsealWithForm(Program& program, platform::SealedFile& file,
     if (!made.ok()) {
       // Too long for any passphrase: as good as a wrong one.
       if (attempt < kTries) {
-        ui::ShowErrorTypingOn(program.ui, made.message());
+        ui::ShowErrorTypingOn(ui, made.message());
       } else {
-        ui::ShowError(program.ui, made.message());
+        ui::ShowError(ui, made.message());
       }
       continue;
     }
     platform::Status opened;
     {
       // Deriving the key takes a moment on purpose: say what is going on.
-      ui::MessageWindow wait(program.ui, 3, 40, "Encrypted Data File");
+      ui::MessageWindow wait(ui, 3, 40, "Encrypted Data File");
       wait.WriteCentred(2, "Opening...");
       wait.Show();
       opened = file.Unseal(passphrase);
     }
     if (opened.ok()) return {UnsealOutcome::kOpened, {}};
     if (opened.kind() != platform::ErrorKind::kWrongPassphrase) {
-      ui::ShowError(program.ui, opened.message());
+      ui::ShowError(ui, opened.message());
       return {UnsealOutcome::kFailed, opened};
     }
     if (attempt < kTries) {
       // The key that closes the box is the first of the next try.
-      ui::ShowErrorTypingOn(program.ui, "Wrong passphrase, try again");
+      ui::ShowErrorTypingOn(ui, "Wrong passphrase, try again");
     } else {
-      ui::ShowError(program.ui, "Wrong passphrase");
+      ui::ShowError(ui, "Wrong passphrase");
     }
   }
   return {UnsealOutcome::kWrong, platform::Status::Failure(platform::ErrorKind::kWrongPassphrase,

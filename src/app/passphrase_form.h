@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "app/program.h"
 #include "platform/sealed_file.h"
 #include "platform/status.h"
+#include "ui/ui_context.h"
 
 namespace app {
 
@@ -26,11 +26,12 @@ struct UnsealResult {
 
 // Asks for the passphrase of `file` (open, still sealed) until it opens,
 // the user gives up or three tries were wrong. `title` heads the form.
-UnsealResult UnsealWithForm(Program& program, platform::SealedFile& file, const std::string& title);
+UnsealResult UnsealWithForm(ui::UiContext& ui, platform::SealedFile& file,
+                            const std::string& title);
 
 // Asks one passphrase in the form, for a file the caller opens itself (a
 // conflict copy to merge). Fails with kRefused when the user gave up.
-platform::Status AskPassphraseInForm(Program& program, const std::string& title,
+platform::Status AskPassphraseInForm(ui::UiContext& ui, const std::string& title,
                                      platform::Passphrase* passphrase);
 
 }  // namespace app

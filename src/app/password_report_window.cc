@@ -43,15 +43,15 @@ class ReportLines : public tk::LineSource {
 
 class ReportWindow {
  public:
-  explicit ReportWindow(Program& program)
-      : program_(program), report_(&program.sites.site_memory), lines_(report_) {}
+  ReportWindow(ui::UiContext& ui, sites::SiteState& state, const listing::ListingState& listing)
+      : ui_(ui), state_(state), listing_(listing), report_(&state.site_memory), lines_(report_) {}
 
   void Make(tk::Form& form) {
     {
-      ui::MessageWindow progress(program_.ui, 4, 40, "Progress");
+      ui::MessageWindow progress(ui_, 4, 40, "Progress");
       progress.WriteCentred(2, "Checking passwords...");
       progress.Show();
-      report_ = listing::MakePasswordReport(program_.sites, FileName());
+      report_ = listing::MakePasswordReport(state_, FileName());
       progress.Close();
     }
     selection_ = 1;
@@ -78,10 +78,12 @@ class ReportWindow {
  private:
   std::string FileName() const {
     return platform::FileNameFromForm(
-        sites::TrimTrailingSpaces(platform::BytesAsText(program_.listing.pwned_file)));
+        sites::TrimTrailingSpaces(platform::BytesAsText(listing_.pwned_file)));
   }
 
-  Program& program_;
+  ui::UiContext& ui_;
+  sites::SiteState& state_;
+  const listing::ListingState& listing_;
   listing::PasswordReport report_;
   ReportLines lines_;
   int16_t selection_ = 1;
@@ -100,7 +102,7 @@ bool RunPasswordReport(Program& program) {
                 listing_state.pwned_file.begin());
     listing_state.pwned_file_set = true;
   }
-  ReportWindow window(program);
+  ReportWindow window(program.ui, program.sites, listing_state);
   bool close_list = false;
   ui::FormRun run;
   run.number = ui::kFormPasswordReport;

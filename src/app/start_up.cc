@@ -79,10 +79,10 @@ namespace {
 // so that a refused file ends the program before the screen is taken. With
 // a passphrase descriptor the table opens here too; otherwise the
 // passphrase form asks once the desktop is up.
-platform::Status OpenSealedAtStart(Program& program, const std::optional<int>& passphrase_fd,
+platform::Status OpenSealedAtStart(sites::SiteState& s, const platform::SealPolicy& policy,
+                                   const std::optional<int>& passphrase_fd,
                                    std::unique_ptr<platform::SealedFile>* pending) {
-  sites::SiteState& s = program.sites;
-  auto file = std::make_unique<platform::SealedFile>(program.seal_policy);
+  auto file = std::make_unique<platform::SealedFile>(policy);
   if (platform::Status opened = file->Open(s.data_file_name); !opened.ok()) return opened;
   if (!passphrase_fd) {
     *pending = std::move(file);
@@ -125,9 +125,10 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
   s.data_file_name = DataFileName(line.file_text, settings::DefaultDataFileName(s.settings_files));
   program.program_path = options.program_path;
   std::unique_ptr<platform::SealedFile> pending;
-  const platform::Status opened = sites::DataFileIsSealed(s.data_file_name)
-                                      ? OpenSealedAtStart(program, line.passphrase_fd, &pending)
-                                      : sites::ReopenDataFile(s);
+  const platform::Status opened =
+      sites::DataFileIsSealed(s.data_file_name)
+          ? OpenSealedAtStart(s, program.seal_policy, line.passphrase_fd, &pending)
+          : sites::ReopenDataFile(s);
   if (!opened.ok()) {
     // The terminal has not been taken yet: the name goes out in its own
     // bytes, once, and the reason after it.
@@ -139,7 +140,7 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
     return 1;
   }
   SetUpTables(s);
-  s.show_site_count = [&program] { ShowSiteCountItem(program); };
+  s.show_site_count = [&program] { ShowSiteCountItem(program.toolkit, program.sites); };
   s.show_notice = [&program](const std::string& text) { ui::ShowWrappedNotice(program.ui, text); };
 
   // From here on failures are the program's own business, except the ends
@@ -157,11 +158,11 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
   int status = 0;
   try {
     program.toolkit.OpenDesktop(tk::DesktopSettings{});
-    StatusLineInit(program);
-    MainMenuInit(program);
+    StatusLineInit(program.ui);
+    MainMenuInit(program.ui);
     if (pending) {
       const UnsealResult unsealed =
-          UnsealWithForm(program, *pending, "Passphrase for " + FileNamePart(s.data_file_name));
+          UnsealWithForm(program.ui, *pending, "Passphrase for " + FileNamePart(s.data_file_name));
       if (unsealed.outcome != UnsealOutcome::kOpened) {
         // Nothing was opened, so nothing is closed or deleted.
         pending.reset();
@@ -183,12 +184,12 @@ int RunProgram(const CommandLine& line, const StartOptions& options, std::ostrea
       SetUpTables(s);
     }
     ArmIdleLock(program);
-    NoticeUnlockedSiteMemory(program);
-    ShowAbout(program);
-    ShowDataFileItem(program);
-    ShowSiteCountItem(program);
+    NoticeUnlockedSiteMemory(program.ui, s);
+    ShowAbout(program.ui);
+    ShowDataFileItem(program.toolkit, s);
+    ShowSiteCountItem(program.toolkit, s);
     ShowUnreadableSettingsFiles(program.ui, s.settings_files);
-    ShowDataFileWarnings(program);
+    ShowDataFileWarnings(program.ui, s);
     OfferConflictCopies(program);
     CommandLoop(program);
   } catch (const ExitRequested&) {

@@ -24,22 +24,22 @@ std::string FileNamePart(std::string_view data_file_name) {
   return name;
 }
 
-void ShowDataFileItem(Program& program) {
-  program.toolkit.DirectWrite(kStatusRow, 21, std::string(23, ' '), kItemAttr);
-  program.toolkit.DirectWrite(
-      kStatusRow, 21, "Data File: " + FileNamePart(program.sites.data_file_name), kItemAttr);
+void ShowDataFileItem(tk::Toolkit& toolkit, const sites::SiteState& state) {
+  toolkit.DirectWrite(kStatusRow, 21, std::string(23, ' '), kItemAttr);
+  toolkit.DirectWrite(kStatusRow, 21, "Data File: " + FileNamePart(state.data_file_name),
+                      kItemAttr);
 }
 
-void ShowSiteCountItem(Program& program) {
-  program.toolkit.DirectWrite(kStatusRow, 45, std::string(25, ' '), kItemAttr);
-  program.toolkit.DirectWrite(
-      kStatusRow, 45, "Number of sites:" + ui::SignedNumber(program.sites.record_count), kItemAttr);
+void ShowSiteCountItem(tk::Toolkit& toolkit, const sites::SiteState& state) {
+  toolkit.DirectWrite(kStatusRow, 45, std::string(25, ' '), kItemAttr);
+  toolkit.DirectWrite(kStatusRow, 45, "Number of sites:" + ui::SignedNumber(state.record_count),
+                      kItemAttr);
 }
 
-void StatusLineInit(Program& program) {
-  program.toolkit.RemoveStatusLine();
-  program.toolkit.SetStatusLine(std::make_unique<tk::StatusLine>(
-      ui::LoadStatusLineSpec(program.ui, ui::kStatusLine, "STATUS")));
+void StatusLineInit(ui::UiContext& ui) {
+  ui.tk.RemoveStatusLine();
+  ui.tk.SetStatusLine(
+      std::make_unique<tk::StatusLine>(ui::LoadStatusLineSpec(ui, ui::kStatusLine, "STATUS")));
 }
 
 }  // namespace app

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
+#include "sites/site_state.h"
+#include "toolkit/toolkit.h"
+#include "ui/ui_context.h"
 
 namespace app {
 
@@ -16,9 +18,9 @@ namespace app {
 // after the last '\' or '/'.
 std::string FileNamePart(std::string_view data_file_name);
 
-void ShowDataFileItem(Program& program);
-void ShowSiteCountItem(Program& program);
+void ShowDataFileItem(tk::Toolkit& toolkit, const sites::SiteState& state);
+void ShowSiteCountItem(tk::Toolkit& toolkit, const sites::SiteState& state);
 // Loads status line 1 (STATUS) and shows it; a load failure ends the program.
-void StatusLineInit(Program& program);
+void StatusLineInit(ui::UiContext& ui);
 
 }  // namespace app

@@ -1,9 +1,11 @@
 #include "listing/output_forms.h"
 
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "listing/export_command.h"
 #include "listing/write_listing.h"
 #include "platform/byte_field.h"
 #include "platform/cp437.h"
@@ -17,6 +19,42 @@
 namespace listing {
 
 namespace {
+
+// What printform and saveasform share: a form on a buffer of the state that
+// Enter or its OK button accepts and Esc or its Cancel button closes.
+struct OutputForm {
+  int number;
+  std::string_view name;
+  std::span<uint8_t> data;
+  int max_rows;  // visible size, frame included
+  int max_cols;
+  int ok_code;
+  int cancel_code;
+};
+
+// Runs the form; true when it was accepted. `while_shown`, when given, runs
+// on acceptance with the form still on the screen.
+bool RunOutputForm(ui::UiContext& ui, const OutputForm& form,
+                   const std::function<void()>& while_shown = {}) {
+  bool accepted = false;
+  ui::FormRun run;
+  run.number = form.number;
+  run.name = form.name;
+  run.data = form.data;
+  run.max_rows = form.max_rows;
+  run.max_cols = form.max_cols;
+  run.on_event = [&](const tk::Event& event, tk::Form&) {
+    if (event.code == tk::kEvAccept || event.code == form.ok_code) {
+      accepted = true;
+      if (while_shown) while_shown();
+      return ui::FormStep::kClose;
+    }
+    if (event.code == tk::kEvCancel || event.code == form.cancel_code) return ui::FormStep::kClose;
+    return ui::FormStep::kContinue;
+  };
+  ui::RunModalForm(ui, run);
+  return accepted;
+}
 
 // Visible sizes, frame included.
 constexpr int kPrintFormRows = 10;
@@ -38,7 +76,7 @@ void ActOnTargetChoice(ui::UiContext& ui, sites::SiteState& state, ListingState&
                        const ListingText* other) {
   switch (listing.target_choice[0]) {
     case kTargetTextFile:
-    case kTargetHtml: RunSaveAsForm(ui, state, listing, SaveAsPurpose::kListing, other); break;
+    case kTargetHtml: RunSaveAsForm(ui, state, listing, other); break;
     case kTargetPrinter:
       Write(ui, state, listing, ListingFormat::kPrinter, ListingPrinterDevice(state), other);
       break;
@@ -58,54 +96,27 @@ std::string ListingPrinterDevice(const sites::SiteState& state) {
 
 void RunPrintForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing,
                   const ListingText* other) {
-  ui::FormRun run;
-  run.number = ui::kFormPrint;
-  run.name = "printform";
-  run.data = listing.target_choice;
-  run.max_rows = kPrintFormRows;
-  run.max_cols = kPrintFormCols;
-  run.on_event = [&](const tk::Event& event, tk::Form&) {
-    if (event.code == tk::kEvAccept || event.code == ui::kCmdPrintOk) {
-      ActOnTargetChoice(ui, state, listing, other);
-      return ui::FormStep::kClose;
-    }
-    if (event.code == tk::kEvCancel || event.code == ui::kCmdPrintCancel)
-      return ui::FormStep::kClose;
-    return ui::FormStep::kContinue;
-  };
-  ui::RunModalForm(ui, run);
+  RunOutputForm(ui,
+                {ui::kFormPrint, "printform", listing.target_choice, kPrintFormRows, kPrintFormCols,
+                 ui::kCmdPrintOk, ui::kCmdPrintCancel},
+                [&] { ActOnTargetChoice(ui, state, listing, other); });
+}
+
+std::string AskOutputFileName(ui::UiContext& ui, ListingState& listing) {
+  if (!RunOutputForm(ui, {ui::kFormSaveAs, "saveasform", listing.output_name, kSaveAsFormRows,
+                          kSaveAsFormCols, ui::kCmdSave, ui::kCmdCancelForm})) {
+    return {};
+  }
+  // Typed in CP437; the file system spells it in UTF-8.
+  return platform::FileNameFromForm(
+      sites::TrimTrailingSpaces(platform::BytesAsText(listing.output_name)));
 }
 
 void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing,
-                   SaveAsPurpose purpose, const ListingText* other) {
-  bool accepted = false;
-  ui::FormRun run;
-  run.number = ui::kFormSaveAs;
-  run.name = "saveasform";
-  run.data = listing.output_name;
-  run.max_rows = kSaveAsFormRows;
-  run.max_cols = kSaveAsFormCols;
-  run.on_event = [&](const tk::Event& event, tk::Form&) {
-    if (event.code == tk::kEvAccept || event.code == ui::kCmdSave) {
-      accepted = true;
-      return ui::FormStep::kClose;
-    }
-    if (event.code == tk::kEvCancel || event.code == ui::kCmdCancelForm)
-      return ui::FormStep::kClose;
-    return ui::FormStep::kContinue;
-  };
+                   const ListingText* other) {
   // The form is off the screen before anything is written.
-  ui::RunModalForm(ui, run);
-  if (!accepted) return;
-
-  // Typed in CP437; the file system spells it in UTF-8.
-  const std::string name = platform::FileNameFromForm(
-      sites::TrimTrailingSpaces(platform::BytesAsText(listing.output_name)));
+  const std::string name = AskOutputFileName(ui, listing);
   if (name.empty()) return;
-  if (purpose == SaveAsPurpose::kExport) {
-    ExportTextFile(ui, state, name);
-    return;
-  }
   switch (listing.target_choice[0]) {
     case kTargetTextFile: Write(ui, state, listing, ListingFormat::kTextFile, name, other); break;
     case kTargetHtml: Write(ui, state, listing, ListingFormat::kHtml, name, other); break;

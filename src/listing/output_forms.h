@@ -20,11 +20,14 @@ using ListingText = std::function<std::pmr::string(ListingFormat)>;
 // `other`, when given, is written instead of the site listing.
 void RunPrintForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing,
                   const ListingText* other = nullptr);
-// What the save-as form's file name is for: the listing printform chose (a
-// text or HTML file), or the main menu's Export.
-enum class SaveAsPurpose { kListing, kExport };
+// Asks for the file of the listing printform chose (a text or HTML file)
+// and writes it there.
 void RunSaveAsForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing,
-                   SaveAsPurpose purpose, const ListingText* other = nullptr);
+                   const ListingText* other = nullptr);
+// The save-as form on its own: the file name typed (kept in the state for
+// the next time), in the file system's spelling; empty when the form was
+// cancelled or left blank. The form is off the screen when it returns.
+std::string AskOutputFileName(ui::UiContext& ui, ListingState& listing);
 // The printer device for listings: "LPT" + the PrinterPort text + ":" when it
 // reads as 1 to 3, else "LPT1:".
 std::string ListingPrinterDevice(const sites::SiteState& state);

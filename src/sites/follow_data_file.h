@@ -1,7 +1,7 @@
 // Other programs may replace the data file while this one runs: a sync tool,
 // a version-control checkout, an editor that saves by renaming a new file
 // over the name. Every operation that reads the whole table or changes it
-// first follows the data file (the screens through view::FollowDataFile), so
+// first follows the data file (the screens through view::FollowWithNotices), so
 // that it works on the table the name now stands for and never writes the
 // table it holds over one it has not read.
 #pragma once

@@ -20,10 +20,10 @@
 #include "ui/message_window.h"
 #include "ui/modal_form.h"
 #include "ui/write_error.h"
-#include "view/follow_data_file.h"
 #include "view/generator_form.h"
 #include "view/long_layout_offer.h"
 #include "view/pasted_text.h"
+#include "view/replaced_file_notices.h"
 
 namespace view {
 
@@ -118,7 +118,7 @@ class EntryFormRun {
     // The form may have stood open for long: the change goes into the data
     // file as it is now. A new site joins another program's table; an edit
     // goes back only where that table still holds the site as it was read.
-    const sites::TableState table = FollowDataFile(ui_, state_);
+    const sites::TableState table = FollowWithNotices(ui_, state_);
     if (table == sites::TableState::kUnusable) return;
     if (editing_ && table == sites::TableState::kTakenUp && !SameSiteStill()) {
       ui::ShowNotice(ui_, "The edited site was not saved");
@@ -157,7 +157,7 @@ class EntryFormRun {
     // The fields keep their text in NFC and take no control character; a
     // text a long field cannot hold is refused by the save, naming the field.
     for (std::string& text : site_.fields) NormalizeKeepingNoCopy(text);
-    const sites::TableState table = FollowDataFile(ui_, state_);
+    const sites::TableState table = FollowWithNotices(ui_, state_);
     if (table == sites::TableState::kUnusable) return;
     if (editing_ && table == sites::TableState::kTakenUp && !SameSiteStill()) {
       ui::ShowNotice(ui_, "The edited site was not saved");

@@ -17,8 +17,8 @@
 #include "ui/message_window.h"
 #include "view/delete_sites.h"
 #include "view/entry_form.h"
-#include "view/follow_data_file.h"
 #include "view/record_printout.h"
+#include "view/replaced_file_notices.h"
 #include "view/site_actions.h"
 #include "view/site_times.h"
 
@@ -248,7 +248,7 @@ class RecordView {
   // table was taken up the view shows its record at the same number; an
   // operation on the site shown then stops, since it may be another site now.
   bool TableAsShown(bool on_site_shown) {
-    const sites::TableState table = FollowDataFile(ui_, state_);
+    const sites::TableState table = FollowWithNotices(ui_, state_);
     if (table == sites::TableState::kCurrent) return true;
     if (table == sites::TableState::kUnusable || state_.record_count == 0) return false;
     if (n_ > state_.record_count) n_ = state_.record_count;

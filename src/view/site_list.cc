@@ -13,8 +13,8 @@
 #include "ui/resources.h"
 #include "view/delete_sites.h"
 #include "view/entry_form.h"
-#include "view/follow_data_file.h"
 #include "view/record_view.h"
+#include "view/replaced_file_notices.h"
 #include "view/site_actions.h"
 
 namespace view {
@@ -84,7 +84,7 @@ enum class ListCheck { kGoOn, kStop, kClosed };
 // another site, and a whole-table one goes on.
 ListCheck CheckTable(const SiteList& p, tk::Form& w, bool on_site_at_bar) {
   sites::SiteState& s = p.sites;
-  switch (FollowDataFile(p.ui, s)) {
+  switch (FollowWithNotices(p.ui, s)) {
     case sites::TableState::kCurrent: return ListCheck::kGoOn;
     case sites::TableState::kUnusable: w.Focus(kList); return ListCheck::kStop;
     case sites::TableState::kTakenUp: break;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/import_command.h"
+#include "listing/exchange/import_command.h"
 #include "platform/fault_injection.h"
 #include "platform/work_file.h"
 #include "sites/data_file.h"
@@ -23,7 +23,7 @@
 namespace sites {
 namespace {
 
-using app::ImportTextFile;
+using listing::ImportTextFile;
 using view::DeleteRecords;
 
 using testing_support::Exists;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/import_command.h"
 #include "app/sort_sites.h"
-#include "listing/export_command.h"
+#include "listing/exchange/export_command.h"
+#include "listing/exchange/import_command.h"
 #include "platform/fault_injection.h"
 #include "platform/record_file.h"
 #include "platform/status.h"
@@ -30,9 +30,9 @@
 namespace sites {
 namespace {
 
-using app::ImportTextFile;
 using app::RunSortCommand;
 using listing::ExportTextFile;
+using listing::ImportTextFile;
 using view::DeleteRecords;
 using view::EntryRequest;
 using view::RunEntryForm;

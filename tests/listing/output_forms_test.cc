@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "listing/exchange/export_command.h"
 #include "listing/listing_fixture.h"
 #include "toolkit/screen/keys.h"
 
@@ -71,8 +72,11 @@ class OutputFormsTest : public listing_testing::ListingScreenTest {
   bool PrintForm() {
     return Run([&] { RunPrintForm(ui, state, listing); });
   }
-  bool SaveAsForm(SaveAsPurpose purpose = SaveAsPurpose::kListing) {
-    return Run([&] { RunSaveAsForm(ui, state, listing, purpose); });
+  bool SaveAsForm() {
+    return Run([&] { RunSaveAsForm(ui, state, listing); });
+  }
+  bool ExportCommand() {
+    return Run([&] { RunExportCommand(ui, state, listing); });
   }
   // Files that appeared since the test began.
   std::set<std::string> NewFiles() const {
@@ -212,7 +216,7 @@ TEST_F(OutputFormsTest, ExportModeExportsInsteadOfListing) {
   listing.target_choice[0] = kTargetHtml;
   backend.PushText("export.txt");
   backend.PushKey(tk::kKeyEnter);
-  ASSERT_TRUE(SaveAsForm(SaveAsPurpose::kExport));
+  ASSERT_TRUE(ExportCommand());
   EXPECT_EQ(NewFiles(), (std::set<std::string>{"export.txt"}));
   std::string expected;
   for (const auto& site : FixtureSites())

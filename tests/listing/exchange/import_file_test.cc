@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/import_command.h"
+#include "listing/exchange/import_command.h"
 #include "sites/import.h"
 #include "support/site_ops_fixture.h"
 
 namespace sites {
 namespace {
 
-using app::ImportTextFile;
+using listing::ImportTextFile;
 
 using testing_support::SiteFields;
 using testing_support::TableBytes;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/import_command.h"
-#include "listing/export_command.h"
+#include "listing/exchange/export_command.h"
+#include "listing/exchange/import_command.h"
 #include "sites/import.h"
 #include "support/site_ops_fixture.h"
 #include "toolkit/screen/keys.h"
@@ -15,8 +15,8 @@
 namespace sites {
 namespace {
 
-using app::ImportTextFile;
 using listing::ExportTextFile;
+using listing::ImportTextFile;
 
 using testing_support::FileMode;
 using testing_support::ReadBytes;

@@ -16,7 +16,7 @@
 #include "sites/site_state.h"
 #include "ui/ui_context.h"
 
-namespace app {
+namespace listing {
 
 // The form's answer: cancel, append or replace.
 sites::ImportMode RunImportForm(ui::UiContext& ui);
@@ -33,4 +33,4 @@ void ImportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::strin
                     sites::ImportMode mode);
 void RunImportCommand(ui::UiContext& ui, sites::SiteState& state);
 
-}  // namespace app
+}  // namespace listing

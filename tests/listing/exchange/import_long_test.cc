@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/import_command.h"
+#include "listing/exchange/import_command.h"
 #include "platform/fault_injection.h"
 #include "platform/sealed_file.h"
 #include "platform/secure_memory.h"
@@ -114,7 +114,7 @@ class ImportLongTest : public testing::SiteOpsTest {
     std::string shot;
     backend.PushAction([this, &shot] { shot = backend.screen().ToUtf8(); });
     backend.PushKey(tk::kKeyEnter);
-    EXPECT_TRUE(Run([&] { app::ImportTextFile(ui, state, name, mode); }));
+    EXPECT_TRUE(Run([&] { listing::ImportTextFile(ui, state, name, mode); }));
     EXPECT_TRUE(backend.script_done());
     return shot;
   }
@@ -271,7 +271,7 @@ TEST_F(ImportLongTest, TheQuestionShowsWhichSitesAndFields) {
   std::string asked;
   backend.PushAction([&] { asked = backend.screen().ToUtf8(); });
   backend.PushKey(tk::kKeyEsc);
-  ASSERT_TRUE(Run([&] { app::ImportTextFile(ui, state, "BITWARDEN.CSV", kImportReplace); }));
+  ASSERT_TRUE(Run([&] { listing::ImportTextFile(ui, state, "BITWARDEN.CSV", kImportReplace); }));
   EXPECT_TRUE(backend.script_done());
   EXPECT_EQ(DataBytes(), TableBytes({{"old"}}));
   EXPECT_NE(asked.find("2 sites of BITWARDEN.CSV do not fit this DOS data file:"),
@@ -309,7 +309,7 @@ TEST_F(ImportLongTest, TheQuestionScrollsThroughManySites) {
   backend.PushKey(tk::kKeyUp);
   snap();
   backend.PushKey(tk::kKeyEsc);
-  ASSERT_TRUE(Run([&] { app::ImportTextFile(ui, state, "MANY.TXT", kImportAppend); }));
+  ASSERT_TRUE(Run([&] { listing::ImportTextFile(ui, state, "MANY.TXT", kImportAppend); }));
   ASSERT_EQ(pages.size(), 4u);
   const auto shows = [](const std::string& page, const std::vector<int>& sites, int first,
                         int last) {
@@ -357,7 +357,7 @@ TEST_F(ImportLongTest, IntoADosFileAnsweredEachWay) {
       if (a.key == 'c' || a.key == tk::kKeyEsc) {
         // Nothing follows: no closing window.
         backend.PushKey(a.key);
-        ASSERT_TRUE(Run([&] { app::ImportTextFile(ui, state, "BITWARDEN.CSV", mode); }));
+        ASSERT_TRUE(Run([&] { listing::ImportTextFile(ui, state, "BITWARDEN.CSV", mode); }));
         EXPECT_TRUE(backend.script_done());
         EXPECT_EQ(DataBytes(), before);
         EXPECT_EQ(state.layout, Layout::kDos);
@@ -487,7 +487,7 @@ TEST_F(ImportLongTest, EveryFailureLeavesTheOldTableOrTheNewOne) {
         backend.PushKey(tk::kKeyEnter);
       }
       if (!c.dos) start();
-      Run([&] { app::ImportTextFile(ui, state, "BITWARDEN.CSV", c.mode); });
+      Run([&] { listing::ImportTextFile(ui, state, "BITWARDEN.CSV", c.mode); });
       *count = plan ? plan->count() : 0;
       plan.reset();
       while (!backend.script_done()) backend.ReadInput();

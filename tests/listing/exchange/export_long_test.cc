@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/import_command.h"
-#include "listing/export_command.h"
+#include "listing/exchange/export_command.h"
+#include "listing/exchange/import_command.h"
 #include "sites/data_file.h"
 #include "sites/import.h"
 #include "support/long_table_fixture.h"
@@ -55,7 +55,7 @@ class ExportLongTest : public testing::SiteOpsTest {
   }
   void Import(const std::string& name) {
     backend.PushKey(tk::kKeyEnter);  // the summary
-    EXPECT_TRUE(Run([&] { app::ImportTextFile(ui, state, name, kImportReplace); }));
+    EXPECT_TRUE(Run([&] { listing::ImportTextFile(ui, state, name, kImportReplace); }));
     EXPECT_TRUE(backend.script_done()) << "a long file asks nothing";
   }
 };

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/import_command.h"
-#include "listing/export_command.h"
+#include "listing/exchange/export_command.h"
+#include "listing/exchange/import_command.h"
 #include "platform/cp437.h"
 #include "platform/text_form.h"
 #include "sites/csv_writer.h"
@@ -18,8 +18,8 @@
 namespace sites {
 namespace {
 
-using app::ImportTextFile;
 using listing::ExportTextFile;
+using listing::ImportTextFile;
 
 using testing_support::ReadBytes;
 using testing_support::SiteFields;

@@ -1,7 +1,8 @@
-#include "listing/export_command.h"
+#include "listing/exchange/export_command.h"
 
 #include <string>
 
+#include "listing/output_forms.h"
 #include "platform/output_file.h"
 #include "platform/text_files.h"
 #include "sites/export.h"
@@ -50,6 +51,11 @@ void ExportTextFile(ui::UiContext& ui, sites::SiteState& state, const std::strin
   // would lose sites once they are deleted here, so a failure is shown.
   const platform::Status written = sites::WriteExport(state, name, mode);
   if (!written.ok()) ui::ShowFailure(ui, kFailureHeadline, written.message());
+}
+
+void RunExportCommand(ui::UiContext& ui, sites::SiteState& state, ListingState& listing) {
+  const std::string name = AskOutputFileName(ui, listing);
+  if (!name.empty()) ExportTextFile(ui, state, name);
 }
 
 }  // namespace listing

@@ -1,10 +1,10 @@
-#include "view/follow_data_file.h"
+#include "view/replaced_file_notices.h"
 
 #include "ui/message_window.h"
 
 namespace view {
 
-sites::TableState FollowDataFile(ui::UiContext& ui, sites::SiteState& state) {
+sites::TableState FollowWithNotices(ui::UiContext& ui, sites::SiteState& state) {
   const sites::FollowResult result = sites::FollowDataFile(state);
   switch (result.table) {
     case sites::TableState::kCurrent: break;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/import_command.h"
-#include "listing/export_command.h"
+#include "listing/exchange/export_command.h"
+#include "listing/exchange/import_command.h"
 #include "sites/data_file.h"
 #include "support/site_ops_fixture.h"
 #include "toolkit/screen/keys.h"
@@ -19,9 +19,9 @@
 namespace sites {
 namespace {
 
-using app::ImportTextFile;
-using app::RunImportCommand;
-using app::RunImportForm;
+using listing::ImportTextFile;
+using listing::RunImportCommand;
+using listing::RunImportForm;
 
 using testing_support::SiteFields;
 using testing_support::TableBytes;

@@ -1,4 +1,4 @@
-#include "app/import_command.h"
+#include "listing/exchange/import_command.h"
 
 #include <algorithm>
 #include <optional>
@@ -18,7 +18,7 @@
 #include "ui/modal_form.h"
 #include "ui/write_error.h"
 
-namespace app {
+namespace listing {
 
 namespace {
 
@@ -224,4 +224,4 @@ void RunImportCommand(ui::UiContext& ui, sites::SiteState& state) {
   state.ShowSiteCount();
 }
 
-}  // namespace app
+}  // namespace listing
