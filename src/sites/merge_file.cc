@@ -5,6 +5,7 @@
 #include <span>
 
 #include "platform/cp437.h"
+#include "platform/sealed_file.h"
 #include "platform/secure_memory.h"
 #include "platform/text_files.h"
 #include "sites/backup.h"
@@ -67,6 +68,7 @@ class OtherTable {
                      ": is encrypted and the data file is not; its sites would be written in "
                      "clear (encrypt the data file first)");
     }
+    held_key_ = dynamic_cast<const platform::SealedFile*>(state.data_file.get());
     return Unseal(name, options);
   }
 
@@ -104,7 +106,12 @@ class OtherTable {
     platform::SecureBytes& payload = unsealed_;
     Status opened =
         Status::Failure(ErrorKind::kWrongPassphrase, EACCES, shown + ": wrong passphrase");
-    if (options.known) opened = open(*options.known, &payload);
+    // Another version of the data file opens with the key in memory: no
+    // key to derive, no passphrase to ask.
+    if (held_key_) opened = held_key_->UnsealWithHeldKey(Bytes(image), header, shown, &payload);
+    if (opened.kind() == ErrorKind::kWrongPassphrase && options.known) {
+      opened = open(*options.known, &payload);
+    }
     for (int i = 0; i < options.tries && opened.kind() == ErrorKind::kWrongPassphrase; ++i) {
       if (!options.ask) break;
       platform::Passphrase asked;
@@ -147,6 +154,7 @@ class OtherTable {
     return true;
   }
 
+  const platform::SealedFile* held_key_ = nullptr;  // the data file's, when sealed
   Layout layout_ = Layout::kDos;
   std::string plain_;               // a plain file's bytes
   platform::SecureBytes unsealed_;  // a sealed file's payload

@@ -132,4 +132,24 @@ TEST_F(ConflictCopyOfferTest, AnEncryptedCopyAsksItsPassphraseInTheForm) {
   EXPECT_EQ(merged.find("news"), std::string::npos);
 }
 
+TEST_F(ConflictCopyOfferTest, AnotherVersionOfTheEncryptedFileOpensWithItsKeyAndAsksNothing) {
+  const std::string ours = testing_support::SealedBytes(TableBytes(kOurs));
+  WriteBytes("SITES.DAT", ours);
+  WriteBytes(dir.File(kSyncthing), testing_support::ResealedBytes(ours, TableBytes(kCopy)));
+  backend.PushText(testing_support::kTestPassphrase);
+  backend.PushKey(tk::kKeyEnter);  // the data file's passphrase, the only one
+  backend.PushKey(tk::kKeyEnter);  // the About box
+  backend.PushKey('y');
+  tk::Screen merged;
+  Snapshot(&merged);
+  backend.PushKeys({tk::kKeyEnter, 'x'});
+  ASSERT_EQ(RunProgram(), 0) << errors.str();
+  EXPECT_EQ(merged.ToUtf8().find("Passphrase for"), std::string::npos) << merged.ToUtf8();
+  EXPECT_NE(merged.ToUtf8().find("Merged: 1 added, 0 changed, 0 deleted, 1 kept twice."),
+            std::string::npos)
+      << merged.ToUtf8();
+  EXPECT_EQ(testing_support::UnsealedBytes(ReadBytes("SITES.DAT")),
+            TableBytes({kOurs[0], kOurs[1], kCopy[0], kCopy[1]}));
+}
+
 }  // namespace

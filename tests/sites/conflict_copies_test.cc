@@ -116,7 +116,8 @@ TEST(ConflictCopiesTest, OneDrivesNamesAreCopiesOnlyWhenTheyReadAsADataFile) {
   testing_support::WriteBytes(dir.File("SITES-LAPTOP.DAT"), dos);
   testing_support::WriteBytes(dir.File("SITES (1).DAT"), testing_support::SealedBytes(dos));
   testing_support::WriteBytes(dir.File("SITES-WORK.DAT"),
-                              testing_support::LongTableBytes(std::vector<testing_support::SiteFields>{{"mail", "https://m"}}));
+                              testing_support::LongTableBytes(
+                                  std::vector<testing_support::SiteFields>{{"mail", "https://m"}}));
   // Named alike, but no table: a person's notes, a part record, an empty
   // file, a picture's bytes of a whole record's length, a folder.
   testing_support::WriteBytes(dir.File("SITES-NOTES.DAT"), "old passwords, see the table\n");
