@@ -1,6 +1,8 @@
 #include "sites/merge_dos.h"
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -17,28 +19,87 @@ std::string_view RecordView(std::span<const uint8_t> table, size_t i) {
   return {reinterpret_cast<const char*>(table.data()) + i * kRecordSize, kRecordSize};
 }
 
-std::string_view FieldOf(std::string_view record, Field field) {
-  const FieldLayout at = LayoutOf(field);
-  return TrimTrailingSpaces(
-      record.substr(static_cast<size_t>(at.offset), static_cast<size_t>(at.width)));
-}
+// A site is known by its name, address and user name. Their fields lie at
+// fixed places, padded with spaces, so two sites' trimmed fields are equal
+// exactly when the fields' bytes are: the key is compared and hashed where
+// it lies, [0, 92) and [107, 122) of the record.
+constexpr size_t kKeyFront = 92;  // name and address
+constexpr size_t kUserAt = 107, kUserWidth = 15;
+static_assert(LayoutOf(Field::kSiteName).offset == 0 &&
+              LayoutOf(Field::kAddress).offset + LayoutOf(Field::kAddress).width == kKeyFront &&
+              LayoutOf(Field::kUsername).offset == kUserAt &&
+              LayoutOf(Field::kUsername).width == kUserWidth);
 
 struct SiteKey {
-  std::string_view name, address, user;
-  bool operator==(const SiteKey&) const = default;
+  const char* record;
+  bool operator==(const SiteKey& other) const {
+    return std::memcmp(record, other.record, kKeyFront) == 0 &&
+           std::memcmp(record + kUserAt, other.record + kUserAt, kUserWidth) == 0;
+  }
+  std::string_view name() const {
+    return TrimTrailingSpaces({record, static_cast<size_t>(FieldWidth(Field::kSiteName))});
+  }
 };
 
-SiteKey KeyOf(std::string_view record) {
-  return {FieldOf(record, Field::kSiteName), FieldOf(record, Field::kAddress),
-          FieldOf(record, Field::kUsername)};
+SiteKey KeyOf(std::string_view record) { return {record.data()}; }
+
+uint64_t Word(const char* at) {
+  uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
 }
 
-uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>()(text); }
+// The hashes of records and keys: words of eight bytes mixed in four
+// lanes, so that the multiplications of a record overlap. The seed is
+// fresh for every merge, so that a file made to collide in the index
+// cannot make the merge crawl.
+class RecordHasher {
+ public:
+  explicit RecordHasher(uint64_t seed) : seed_(seed) {}
 
-uint64_t KeyHashOf(const SiteKey& k) {
-  return (HashOf(k.name) * 0x9E3779B97F4A7C15ull + HashOf(k.address)) * 0x9E3779B97F4A7C15ull +
-         HashOf(k.user);
-}
+  uint64_t Record(std::string_view record) const {
+    static_assert(kRecordSize % 32 == 0);
+    uint64_t lane[4] = {seed_, seed_ ^ kOdd[1], seed_ ^ kOdd[2], seed_ ^ kOdd[3]};
+    for (size_t at = 0; at < kRecordSize; at += 32) {
+      for (size_t i = 0; i < 4; ++i) lane[i] = Step(lane[i], Word(record.data() + at + 8 * i));
+    }
+    return Finish(lane[0] ^ Rotate(lane[1], 16) ^ Rotate(lane[2], 32) ^ Rotate(lane[3], 48));
+  }
+
+  // The key's bytes in words; the last word of each part overlaps the one
+  // before rather than reading past the part.
+  uint64_t Key(const SiteKey& key) const {
+    const char* r = key.record;
+    uint64_t lane[4] = {seed_, seed_ ^ kOdd[1], seed_ ^ kOdd[2], seed_ ^ kOdd[3]};
+    for (size_t at = 0; at + 32 <= 64; at += 32) {
+      for (size_t i = 0; i < 4; ++i) lane[i] = Step(lane[i], Word(r + at + 8 * i));
+    }
+    lane[0] = Step(lane[0], Word(r + 64));
+    lane[1] = Step(lane[1], Word(r + 72));
+    lane[2] = Step(lane[2], Word(r + 80));
+    lane[3] = Step(lane[3], Word(r + kKeyFront - 8));
+    lane[0] = Step(lane[0], Word(r + kUserAt));
+    lane[1] = Step(lane[1], Word(r + kUserAt + kUserWidth - 8));
+    return Finish(lane[0] ^ Rotate(lane[1], 16) ^ Rotate(lane[2], 32) ^ Rotate(lane[3], 48));
+  }
+
+ private:
+  static constexpr uint64_t kOdd[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,
+                                       0x165667B19E3779F9ull, 0xD6E8FEB86659FD93ull};
+  static uint64_t Rotate(uint64_t x, int by) { return (x << by) | (x >> (64 - by)); }
+  static uint64_t Step(uint64_t h, uint64_t word) {
+    return Rotate(h ^ (word * kOdd[0]), 31) * kOdd[1];
+  }
+  // Every bit of the input reaches the low bits, which pick the slot.
+  static uint64_t Finish(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+  }
+  uint64_t seed_;
+};
 
 constexpr uint32_t kEnd = MergeIndex::kNone;
 
@@ -79,6 +140,8 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
   MergeIndex value_index(most), group_index(most);
   std::vector<uint32_t> ours_value(n_ours), theirs_value(n_theirs);
   std::vector<uint64_t> hashes, key_hashes;
+  const RecordHasher hasher(std::random_device{}() * 0x9E3779B97F4A7C15ull ^
+                            std::random_device{}());
   const auto count = [&](std::span<const uint8_t> table, size_t n, int Value::*side,
                          uint32_t* value_of) {
     // The hashes first, so that each lookup's slot is asked for well before
@@ -87,8 +150,8 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
     hashes.resize(n);
     key_hashes.resize(n);
     for (size_t i = 0; i < n; ++i) {
-      hashes[i] = HashOf(RecordView(table, i));
-      key_hashes[i] = KeyHashOf(KeyOf(RecordView(table, i)));
+      hashes[i] = hasher.Record(RecordView(table, i));
+      key_hashes[i] = hasher.Key(KeyOf(RecordView(table, i)));
     }
     for (size_t i = 0; i < n; ++i) {
       if (i + kAhead < n) {
@@ -155,15 +218,13 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
   }
 
   DosMerge merge;
-  // Exactly its size at once: a sealed table's text is not left behind in
-  // memory a growing string let go of.
-  merge.records.reserve(total * kRecordSize);
+  merge.records.reserve(total);
   std::vector<uint32_t> order;  // groups in the order of their first record
   std::vector<uint32_t> out;    // each merged record's group
   out.reserve(total);
   const auto take = [&](uint32_t v) {
     ++values[v].emitted;
-    merge.records.append(values[v].record);
+    merge.records.push_back(reinterpret_cast<const uint8_t*>(values[v].record.data()));
     out.push_back(values[v].group);
   };
   const auto list = [&](uint32_t g) {
@@ -211,14 +272,15 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
   MergeSummary& s = merge.summary;
   for (const uint32_t g : order) {
     const KeyGroup* group = &groups[g];
-    const std::string name = platform::Cp437ToUtf8(group->key.name);
     if (twice(*group)) {
       ++s.kept_twice;
-      s.notes.push_back(name + ": changed on both sides; both versions kept and marked");
+      s.notes.push_back(platform::Cp437ToUtf8(group->key.name()) +
+                        ": changed on both sides; both versions kept and marked");
       continue;
     }
     if (group->chosen && group->kept == 1) {
-      s.notes.push_back(name + ": changed on one side, deleted on the other; the change kept");
+      s.notes.push_back(platform::Cp437ToUtf8(group->key.name()) +
+                        ": changed on one side, deleted on the other; the change kept");
     }
     const int changed = std::min(group->dropped, group->taken);
     s.changed += changed;

@@ -217,9 +217,9 @@ DosResult MergeDos(const std::vector<SiteFields>& ours, const std::vector<SiteFi
   EXPECT_TRUE(MergeTables(DosSide(o), DosSide(t), base ? &base_side : nullptr, kT, &merged).ok());
   EXPECT_EQ(merged.layout, Layout::kDos);
   DosResult out{{}, merged.marked, merged.summary, merged.same_as_ours};
-  for (size_t i = 0; i < merged.records.size(); i += kRecordSize) {
+  for (const uint8_t* record : merged.records) {
     SiteRecord r;
-    std::copy_n(merged.records.data() + i, kRecordSize, r.bytes.begin());
+    std::copy_n(record, kRecordSize, r.bytes.begin());
     out.passwords.push_back(r.TrimmedField(Field::kSiteName) + "=" +
                             r.TrimmedField(Field::kPassword));
   }
