@@ -142,33 +142,49 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
   std::vector<uint64_t> hashes, key_hashes;
   const RecordHasher hasher(std::random_device{}() * 0x9E3779B97F4A7C15ull ^
                             std::random_device{}());
+  std::vector<uint32_t> looked;  // the records of a table that need a lookup
   const auto count = [&](std::span<const uint8_t> table, size_t n, int Value::*side,
-                         uint32_t* value_of) {
+                         uint32_t* value_of, bool beside_ours) {
+    // Most records of the other tables are ours at the same place: they are
+    // ours' values, with no hash and no lookup.
+    looked.clear();
+    for (size_t i = 0; i < n; ++i) {
+      if (beside_ours && i < n_ours &&
+          std::memcmp(table.data() + i * kRecordSize, ours.data() + i * kRecordSize, kRecordSize) ==
+              0) {
+        ++(values[ours_value[i]].*side);
+        if (value_of) value_of[i] = ours_value[i];
+      } else {
+        looked.push_back(static_cast<uint32_t>(i));
+      }
+    }
     // The hashes first, so that each lookup's slot is asked for well before
     // it is needed.
     constexpr size_t kAhead = 16;
-    hashes.resize(n);
-    key_hashes.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-      hashes[i] = hasher.Record(RecordView(table, i));
-      key_hashes[i] = hasher.Key(KeyOf(RecordView(table, i)));
+    const size_t m = looked.size();
+    hashes.resize(m);
+    key_hashes.resize(m);
+    for (size_t j = 0; j < m; ++j) {
+      hashes[j] = hasher.Record(RecordView(table, looked[j]));
+      key_hashes[j] = hasher.Key(KeyOf(RecordView(table, looked[j])));
     }
-    for (size_t i = 0; i < n; ++i) {
-      if (i + kAhead < n) {
-        value_index.Prefetch(hashes[i + kAhead]);
-        group_index.Prefetch(key_hashes[i + kAhead]);
+    for (size_t j = 0; j < m; ++j) {
+      if (j + kAhead < m) {
+        value_index.Prefetch(hashes[j + kAhead]);
+        group_index.Prefetch(key_hashes[j + kAhead]);
       }
+      const size_t i = looked[j];
       const std::string_view record = RecordView(table, i);
       bool added = false;
       const uint32_t v = value_index.FindOrAdd(
-          hashes[i], [&](uint32_t e) { return values[e].record == record; },
+          hashes[j], [&](uint32_t e) { return values[e].record == record; },
           static_cast<uint32_t>(values.size()), &added);
       if (added) {
         values.push_back({record});
         const SiteKey key = KeyOf(record);
         bool new_group = false;
         const uint32_t g = group_index.FindOrAdd(
-            key_hashes[i], [&](uint32_t e) { return groups[e].key == key; },
+            key_hashes[j], [&](uint32_t e) { return groups[e].key == key; },
             static_cast<uint32_t>(groups.size()), &new_group);
         if (new_group) groups.push_back({key});
         values[v].group = g;
@@ -179,9 +195,9 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
       if (value_of) value_of[i] = v;
     }
   };
-  count(ours, n_ours, &Value::ours, ours_value.data());
-  count(theirs, n_theirs, &Value::theirs, theirs_value.data());
-  if (base) count(*base, n_base, &Value::base, nullptr);
+  count(ours, n_ours, &Value::ours, ours_value.data(), false);
+  count(theirs, n_theirs, &Value::theirs, theirs_value.data(), true);
+  if (base) count(*base, n_base, &Value::base, nullptr, true);
   std::vector<uint32_t> next_theirs(n_theirs, kEnd);
   for (size_t i = 0; i < n_theirs; ++i) {
     KeyGroup& group = groups[values[theirs_value[i]].group];
