@@ -288,6 +288,44 @@ TEST(MergeDosTest, WithTheAncestorOneSidedChangesAndDeletionsMergeCleanly) {
   EXPECT_TRUE(taken.marked.empty());
 }
 
+// A site is its whole name, address and user name, each to its last byte,
+// and nothing else: the other fields tell versions of one site apart.
+TEST(MergeDosTest, TheSiteIsKnownByEveryByteOfItsNameAddressAndUserName) {
+  const SiteFields site = {std::string(31, 'n') + "1",
+                           std::string(59, 'a') + "1",
+                           "type",
+                           std::string(14, 'u') + "1",
+                           "pw",
+                           "comment"};
+  const auto with = [&site](size_t field, char last, const char* password) {
+    SiteFields changed = site;
+    if (field < changed.size()) changed[field].back() = last;
+    changed[4] = password;
+    return changed;
+  };
+  struct Case {
+    const char* what;
+    SiteFields theirs;
+    bool same_site;
+  };
+  const Case cases[] = {
+      {"last byte of the name", with(0, '2', "x"), false},
+      {"last byte of the address", with(1, '2', "x"), false},
+      {"last byte of the user name", with(3, '2', "x"), false},
+      {"the type", with(2, 'X', "pw"), true},
+      {"the password", with(9, ' ', "other"), true},
+      {"the comment", with(5, 'X', "pw"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DosResult m = MergeDos({site}, {c.theirs});
+    ASSERT_EQ(m.passwords.size(), 2u);
+    EXPECT_EQ(m.summary.kept_twice, c.same_site ? 1 : 0);
+    EXPECT_EQ(m.summary.added, c.same_site ? 0 : 1);
+    EXPECT_EQ(m.marked, c.same_site ? (std::vector<int>{1, 2}) : std::vector<int>{});
+  }
+}
+
 TEST(MergeMixedTest, DosSitesMergedIntoALongTableKeepTheIdsOfTheSitesTheyShare) {
   // "é" is 0x82 in code page 437: the DOS copy holds site 3 as it is, and
   // a new site.
