@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -132,7 +133,26 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
   const size_t n_ours = ours.size() / kRecordSize;
   const size_t n_theirs = theirs.size() / kRecordSize;
   const size_t n_base = base ? base->size() / kRecordSize : 0;
-  const size_t most = n_ours + n_theirs + n_base;
+  // Most records of the other tables are ours at the same place: they take
+  // ours' values with no hash and no lookup. Only the rest are looked up,
+  // and only they can bring values and sites of their own, which bounds the
+  // size of the indexes.
+  const auto unlike_ours = [&](std::span<const uint8_t> table, size_t n) {
+    std::vector<uint32_t> rest;
+    for (size_t i = 0; i < n; ++i) {
+      if (i >= n_ours || std::memcmp(table.data() + i * kRecordSize, ours.data() + i * kRecordSize,
+                                     kRecordSize) != 0) {
+        rest.push_back(static_cast<uint32_t>(i));
+      }
+    }
+    return rest;
+  };
+  std::vector<uint32_t> all_ours(n_ours);
+  std::iota(all_ours.begin(), all_ours.end(), 0u);
+  const std::vector<uint32_t> theirs_rest = unlike_ours(theirs, n_theirs);
+  const std::vector<uint32_t> base_rest =
+      base ? unlike_ours(*base, n_base) : std::vector<uint32_t>{};
+  const size_t most = n_ours + theirs_rest.size() + base_rest.size();
   std::vector<Value> values;
   std::vector<KeyGroup> groups;
   values.reserve(most);
@@ -142,22 +162,11 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
   std::vector<uint64_t> hashes, key_hashes;
   const RecordHasher hasher(std::random_device{}() * 0x9E3779B97F4A7C15ull ^
                             std::random_device{}());
-  std::vector<uint32_t> looked;  // the records of a table that need a lookup
-  const auto count = [&](std::span<const uint8_t> table, size_t n, int Value::*side,
-                         uint32_t* value_of, bool beside_ours) {
-    // Most records of the other tables are ours at the same place: they are
-    // ours' values, with no hash and no lookup.
-    looked.clear();
-    for (size_t i = 0; i < n; ++i) {
-      if (beside_ours && i < n_ours &&
-          std::memcmp(table.data() + i * kRecordSize, ours.data() + i * kRecordSize, kRecordSize) ==
-              0) {
-        ++(values[ours_value[i]].*side);
-        if (value_of) value_of[i] = ours_value[i];
-      } else {
-        looked.push_back(static_cast<uint32_t>(i));
-      }
-    }
+  // Counts the n records of a table: those listed in `looked` (in order)
+  // found or added by their bytes, the others as ours at the same place.
+  const auto count = [&](std::span<const uint8_t> table, size_t n,
+                         const std::vector<uint32_t>& looked, int Value::*side,
+                         uint32_t* value_of) {
     // The hashes first, so that each lookup's slot is asked for well before
     // it is needed.
     constexpr size_t kAhead = 16;
@@ -168,12 +177,17 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
       hashes[j] = hasher.Record(RecordView(table, looked[j]));
       key_hashes[j] = hasher.Key(KeyOf(RecordView(table, looked[j])));
     }
-    for (size_t j = 0; j < m; ++j) {
+    size_t j = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (j == m || looked[j] != i) {
+        ++(values[ours_value[i]].*side);
+        if (value_of) value_of[i] = ours_value[i];
+        continue;
+      }
       if (j + kAhead < m) {
         value_index.Prefetch(hashes[j + kAhead]);
         group_index.Prefetch(key_hashes[j + kAhead]);
       }
-      const size_t i = looked[j];
       const std::string_view record = RecordView(table, i);
       bool added = false;
       const uint32_t v = value_index.FindOrAdd(
@@ -193,11 +207,12 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
       }
       ++(values[v].*side);
       if (value_of) value_of[i] = v;
+      ++j;
     }
   };
-  count(ours, n_ours, &Value::ours, ours_value.data(), false);
-  count(theirs, n_theirs, &Value::theirs, theirs_value.data(), true);
-  if (base) count(*base, n_base, &Value::base, nullptr, true);
+  count(ours, n_ours, all_ours, &Value::ours, ours_value.data());
+  count(theirs, n_theirs, theirs_rest, &Value::theirs, theirs_value.data());
+  if (base) count(*base, n_base, base_rest, &Value::base, nullptr);
   std::vector<uint32_t> next_theirs(n_theirs, kEnd);
   for (size_t i = 0; i < n_theirs; ++i) {
     KeyGroup& group = groups[values[theirs_value[i]].group];
