@@ -2,7 +2,8 @@
 // merge once (timed, wall clock), checks the merged file (untimed) and then
 // performs the I/O floor: every input read once, the merged table written
 // and flushed once, and for --merge the copy of the old table kept before
-// it.
+// it; then the safe floor (bench_files.h), which adds the read-back, the
+// rename over the old table and the flush of the folder.
 #include "bench/merge_bench.h"
 
 #include <benchmark/benchmark.h>
@@ -73,7 +74,7 @@ void MeasureMerge(benchmark::State& state, int n, const MergeFiles& files) {
   floor.flush = true;
   floor.replaced_bytes = files.ours.size();
   floor.copy_bytes = driver ? 0 : files.ours.size();
-  double op_seconds = 1e30, floor_seconds = 1e30;
+  double op_seconds = 1e30, floor_seconds = 1e30, safe_floor_seconds = 1e30;
   state.counters["records"] = n;
   for (auto _ : state) {
     WriteWholeFile(ours, files.ours);
@@ -95,7 +96,10 @@ void MeasureMerge(benchmark::State& state, int n, const MergeFiles& files) {
     op_seconds = std::min(op_seconds, seconds);
     WriteWholeFile(ours, files.ours);
     floor_seconds = std::min(floor_seconds, MeasureFloor(floor, scratch));
+    WriteWholeFile(ours, files.ours);
+    safe_floor_seconds = std::min(safe_floor_seconds, MeasureSafeFloor(floor, scratch));
   }
+  state.counters["safe_floor_ms"] = safe_floor_seconds * 1e3;
   state.counters["op_ms"] = op_seconds * 1e3;
   state.counters["floor_ms"] = floor_seconds * 1e3;
   state.counters["x_floor"] = op_seconds / floor_seconds;

@@ -28,13 +28,17 @@ std::string Shown(const std::string& path) {
   return shown;
 }
 
-// "Y" merges; "N" and Esc pass the copy over.
+// "Y" merges; "N" and Esc pass the copy over. A OneDrive copy's name
+// says which computer made it, and the question says so too.
 bool AskToMerge(ui::UiContext& ui, const sites::ConflictCopy& copy) {
-  ui::MessageWindow window(ui, 5, kQuestionCols, "Conflict Copy");
+  const int rows = copy.machine.empty() ? 5 : 6;
+  ui::MessageWindow window(ui, rows, kQuestionCols, "Conflict Copy");
   window.WriteCentred(
       2, std::string(sites::SyncToolName(copy.tool)) + " left a copy of the data file:");
   window.WriteCentred(3, Shown(copy.name));
-  window.WriteCentred(4, "Merge it into the data file? (Y/N)");
+  // Letters, digits and hyphens alone (conflict_copies.h), cut to fit.
+  if (!copy.machine.empty()) window.WriteCentred(4, "made on " + copy.machine.substr(0, 48));
+  window.WriteCentred(rows - 1, "Merge it into the data file? (Y/N)");
   window.Show();
   for (;;) {
     const tk::InputEvent input = ui.tk.ReadInput();
@@ -91,9 +95,14 @@ void OfferConflictCopies(Program& program) {
   // A folder that cannot be listed has no copies to offer; the data file
   // itself is open, so there is nothing else to tell.
   if (!sites::FindConflictCopies(program.sites.data_file_name, &copies).ok()) return;
+  // The Backups copy may well be named as OneDrive names its copies
+  // ("SITES-BAK.DAT"); it is the program's own, not the other machine's.
+  const std::string backup =
+      sites::BackupFileName(program.sites.settings_files, program.sites.data_file_name);
   for (const sites::ConflictCopy& copy : copies) {
     std::vector<std::string>& declined = program.copies_declined;
     if (std::find(declined.begin(), declined.end(), copy.name) != declined.end()) continue;
+    if (!backup.empty() && platform::SameFile(copy.name, backup)) continue;
     if (!program.sites.data_file->is_open()) return;
     if (!AskToMerge(program.ui, copy)) {
       declined.push_back(copy.name);

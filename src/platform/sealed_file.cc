@@ -228,6 +228,16 @@ Status SealedFile::Unseal(const SecureBytes& passphrase) {
   return Status();
 }
 
+Status SealedFile::UnsealWithHeldKey(std::span<const uint8_t> file, const SealHeader& header,
+                                     const std::string& subject, SecureBytes* records) const {
+  if (!unsealed_ || header.salt != header_.salt || header.kdf.opslimit != header_.kdf.opslimit ||
+      header.kdf.memlimit != header_.kdf.memlimit) {
+    return Status::Failure(ErrorKind::kWrongPassphrase, EACCES,
+                           subject + ": not sealed with the data file's key");
+  }
+  return UnsealRecords(file, header, key_, subject, records);
+}
+
 Status SealedFile::Unseal(const Passphrase& passphrase) {
   Status opened;
   if (passphrase.valid_utf8) {

@@ -52,6 +52,13 @@ class SealedFile : public RecordStore {
   // settings) through the work file.
   Status ChangePassphrase(const SecureBytes& new_passphrase);
   const SealHeader& header() const { return header_; }
+  // Opens another sealed file (its bytes, and the header parsed from them)
+  // with the key held for this one, no passphrase asked or derived: the key
+  // fits a file sealed under the same salt and key settings, another version
+  // of this file (a sync tool's conflict copy, say). kWrongPassphrase when
+  // it does not fit or the table is not unsealed now; then as UnsealRecords.
+  Status UnsealWithHeldKey(std::span<const uint8_t> file, const SealHeader& header,
+                           const std::string& subject, SecureBytes* records) const;
 
   bool is_open() const override { return fd_ >= 0; }
   const std::string& path() const override { return path_; }

@@ -1,8 +1,14 @@
 #include "sites/conflict_copies.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/directory.h"
+#include "platform/sealed_format.h"
+#include "platform/text_files.h"
+#include "sites/long_table.h"
+#include "sites/site_record.h"
+#include "sites/site_state.h"
 
 namespace sites {
 
@@ -101,6 +107,25 @@ bool Seafile(std::string_view middle) {
          r.Done();
 }
 
+// "-MACHINE": a computer's name as Windows allows it (letters, digits and
+// hyphens, up to 63 of them; not starting with a hyphen), or " (N)".
+bool OneDrive(std::string_view middle, std::string* machine) {
+  if (middle.starts_with(" (") && middle.ends_with(")")) {
+    const std::string_view number = middle.substr(2, middle.size() - 3);
+    NameReader r(number);
+    return !number.empty() && number.size() <= 4 && number[0] != '0' && r.Digits(number.size());
+  }
+  if (middle.size() < 2 || middle.size() > 64 || middle[0] != '-' || middle[1] == '-') {
+    return false;
+  }
+  for (const char c : middle.substr(1)) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!letter && !(c >= '0' && c <= '9') && c != '-') return false;
+  }
+  if (machine) *machine = std::string(middle.substr(1));
+  return true;
+}
+
 }  // namespace
 
 std::string_view SyncToolName(SyncTool tool) {
@@ -110,11 +135,14 @@ std::string_view SyncToolName(SyncTool tool) {
     case SyncTool::kOwnCloudOld: return "ownCloud";
     case SyncTool::kDropbox: return "Dropbox";
     case SyncTool::kSeafile: return "Seafile";
+    case SyncTool::kOneDrive: return "OneDrive";
   }
   return "a sync tool";
 }
 
-bool IsConflictCopyName(std::string_view data_name, std::string_view candidate, SyncTool* tool) {
+bool IsConflictCopyName(std::string_view data_name, std::string_view candidate, SyncTool* tool,
+                        std::string* machine) {
+  if (machine) machine->clear();
   // The extension is from the last dot on; a leading dot starts a name.
   const size_t dot = data_name.rfind('.');
   const size_t split = dot == std::string_view::npos || dot == 0 ? data_name.size() : dot;
@@ -139,7 +167,23 @@ bool IsConflictCopyName(std::string_view data_name, std::string_view candidate, 
       return true;
     }
   }
+  if (OneDrive(middle, machine)) {
+    *tool = SyncTool::kOneDrive;
+    return true;
+  }
   return false;
+}
+
+bool ReadsAsDataFile(const std::string& path) {
+  const std::optional<uint64_t> length = platform::FileLength(path);
+  if (!length || *length == 0) return false;
+  std::array<uint8_t, kRecordSize> start{};
+  const size_t head = std::min<uint64_t>(*length, start.size());
+  if (!platform::ReadFileStart(path, std::span(start).first(head))) return false;
+  const std::span<const uint8_t> bytes(start.data(), head);
+  if (platform::HasSealMagic(bytes) || HasLongMagic(bytes)) return true;
+  if (*length % kRecordSize != 0 || *length / kRecordSize > kMaxRecords) return false;
+  return std::none_of(start.begin(), start.end(), [](uint8_t b) { return b < 0x20; });
 }
 
 platform::Status FindConflictCopies(const std::string& data_file_name,
@@ -154,9 +198,12 @@ platform::Status FindConflictCopies(const std::string& data_file_name,
   if (platform::Status s = platform::ListDirectory(folder, &entries); !s.ok()) return s;
   for (const platform::DirEntry& entry : entries) {
     SyncTool tool{};
-    if (entry.is_directory || !IsConflictCopyName(bare, entry.name, &tool)) continue;
-    copies->push_back(
-        {slash == std::string::npos ? entry.name : platform::JoinPath(folder, entry.name), tool});
+    std::string machine;
+    if (entry.is_directory || !IsConflictCopyName(bare, entry.name, &tool, &machine)) continue;
+    std::string name =
+        slash == std::string::npos ? entry.name : platform::JoinPath(folder, entry.name);
+    if (tool == SyncTool::kOneDrive && !ReadsAsDataFile(name)) continue;
+    copies->push_back({std::move(name), tool, std::move(machine)});
   }
   std::sort(copies->begin(), copies->end(),
             [](const ConflictCopy& a, const ConflictCopy& b) { return a.name < b.name; });

@@ -16,7 +16,10 @@
 namespace sites {
 
 struct DosMerge {
-  std::string records;      // whole 192-byte records
+  // The merged table, each record where it lies in one of the tables
+  // merged (valid while they are): no copy of the table is made until it is
+  // written.
+  std::vector<const uint8_t*> records;
   std::vector<int> marked;  // the numbers (from 1) of the sites kept twice
   MergeSummary summary;
 };

@@ -1,10 +1,13 @@
 #include "sites/merge_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <span>
 
 #include "platform/cp437.h"
+#include "platform/sealed_file.h"
 #include "platform/secure_memory.h"
 #include "platform/text_files.h"
 #include "sites/backup.h"
@@ -67,6 +70,7 @@ class OtherTable {
                      ": is encrypted and the data file is not; its sites would be written in "
                      "clear (encrypt the data file first)");
     }
+    held_key_ = dynamic_cast<const platform::SealedFile*>(state.data_file.get());
     return Unseal(name, options);
   }
 
@@ -104,7 +108,12 @@ class OtherTable {
     platform::SecureBytes& payload = unsealed_;
     Status opened =
         Status::Failure(ErrorKind::kWrongPassphrase, EACCES, shown + ": wrong passphrase");
-    if (options.known) opened = open(*options.known, &payload);
+    // Another version of the data file opens with the key in memory: no
+    // key to derive, no passphrase to ask.
+    if (held_key_) opened = held_key_->UnsealWithHeldKey(Bytes(image), header, shown, &payload);
+    if (opened.kind() == ErrorKind::kWrongPassphrase && options.known) {
+      opened = open(*options.known, &payload);
+    }
     for (int i = 0; i < options.tries && opened.kind() == ErrorKind::kWrongPassphrase; ++i) {
       if (!options.ask) break;
       platform::Passphrase asked;
@@ -147,6 +156,7 @@ class OtherTable {
     return true;
   }
 
+  const platform::SealedFile* held_key_ = nullptr;  // the data file's, when sealed
   Layout layout_ = Layout::kDos;
   std::string plain_;               // a plain file's bytes
   platform::SecureBytes unsealed_;  // a sealed file's payload
@@ -155,11 +165,32 @@ class OtherTable {
   std::string subject_;
 };
 
+// The merged DOS records as the whole data file (RewriteTable's way),
+// gathered from where they lie a block at a time.
+Status WriteMergedRecords(SiteState& state, const std::vector<const uint8_t*>& records) {
+  const auto write = [&state, &records](platform::OutputSink& sink) {
+    constexpr size_t kBlockRecords = 1024;  // 192 KiB
+    SiteBytes block(&state.site_memory);    // locked and wiped for a sealed table
+    block.resize(std::min(records.size(), kBlockRecords) * kRecordSize);
+    bool written = true;
+    for (size_t first = 0; written && first < records.size(); first += kBlockRecords) {
+      const size_t n = std::min(kBlockRecords, records.size() - first);
+      for (size_t i = 0; i < n; ++i) {
+        std::memcpy(block.data() + i * kRecordSize, records[first + i], kRecordSize);
+      }
+      written = WriteBlock(sink, std::span(block.data(), n * kRecordSize));
+    }
+    platform::WipeMemory(block.data(), block.size());
+    return written;
+  };
+  return RewriteDataFile(state, write, records.size() * kRecordSize);
+}
+
 // Puts the merged table in place of the data file's, and the marks on the
 // sites kept twice.
 Status PutMergedTable(SiteState& state, MergedTable& merged) {
   if (merged.layout == Layout::kDos) {
-    if (Status s = RewriteTable(state, Bytes(merged.records)); !s.ok()) return s;
+    if (Status s = WriteMergedRecords(state, merged.records); !s.ok()) return s;
   } else {
     const Layout was = state.layout;
     state.layout = Layout::kLong;
@@ -197,16 +228,22 @@ Status MergeIntoDataFile(SiteState& state, const std::string& other, const Merge
   ours.layout = state.layout;
   ours.table = &state.long_table;
   ours.subject = platform::FileNameForDisplay(state.data_file_name);
-  SiteBytes records(&state.site_memory);
+  // In the pages the open made ready for a copy of the whole table.
+  SiteBytes records(state.site_memory.TableMemory());
   if (state.layout == Layout::kDos) {
     if (Status s = ReadTable(state, records); !s.ok()) return s;
     ours.records = records;
   }
+  // The merged DOS table is written from where its records lie, ours among
+  // them: they are wiped once it is.
+  struct Wiped {
+    SiteBytes& bytes;
+    ~Wiped() { platform::WipeMemory(bytes.data(), bytes.size()); }
+  } wiped{records};
   MergedTable merged;
   const MergeSide base_side = base.Side();
   Status made = MergeTables(ours, theirs.Side(), options.base.empty() ? nullptr : &base_side,
                             options.now, &merged);
-  platform::WipeMemory(records.data(), records.size());
   if (!made.ok()) return made;
   outcome->summary = merged.summary;
   outcome->layout_changed = merged.layout_changed;

@@ -33,7 +33,10 @@ struct MergeOptions {
   // The common ancestor's file, for a three-way merge (git); empty for none.
   std::string base;
   platform::SealPolicy policy = platform::SealPolicy::Shipped();
-  // Tried first on an encrypted other file (the data file's passphrase).
+  // An encrypted other file is tried first with the data file's key (held
+  // by its SealedFile: another version of the data file opens with it), then
+  // with this passphrase (the data file's, where the caller has it), then
+  // with those `ask` gives.
   const platform::Passphrase* known = nullptr;
   AskOtherPassphrase ask;
   // How many passphrases `ask` is asked for before a wrong one stops it.

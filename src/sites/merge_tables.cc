@@ -69,10 +69,7 @@ class LongSides {
 
 }  // namespace
 
-MergedTable::~MergedTable() {
-  platform::WipeString(records);
-  WipeTable(table);
-}
+MergedTable::~MergedTable() { WipeTable(table); }
 
 platform::Status MergeTables(const MergeSide& ours, const MergeSide& theirs, const MergeSide* base,
                              LongTime now, MergedTable* merged) {
@@ -86,17 +83,19 @@ platform::Status MergeTables(const MergeSide& ours, const MergeSide& theirs, con
                        (!base || base->layout == Layout::kDos);
   if (all_dos) {
     DosMerge dos = MergeDosTables(ours.records, theirs.records, base ? &base->records : nullptr);
-    if (dos.records.size() / kRecordSize > kMaxLongSites) {
-      const size_t count = dos.records.size() / kRecordSize;
-      platform::WipeString(dos.records);
+    if (dos.records.size() > kMaxLongSites) {
       return platform::Status::Failure(platform::ErrorKind::kRefused, EFBIG,
-                                       "The merged table would hold " + std::to_string(count) +
+                                       "The merged table would hold " +
+                                           std::to_string(dos.records.size()) +
                                            " sites, more than 32,767; nothing was merged");
     }
     merged->layout = Layout::kDos;
-    merged->same_as_ours = dos.records.size() == ours.records.size() &&
-                           std::equal(ours.records.begin(), ours.records.end(),
-                                      reinterpret_cast<const uint8_t*>(dos.records.data()));
+    merged->same_as_ours = dos.records.size() * kRecordSize == ours.records.size();
+    for (size_t i = 0; merged->same_as_ours && i < dos.records.size(); ++i) {
+      const uint8_t* record = ours.records.data() + i * kRecordSize;
+      merged->same_as_ours =
+          dos.records[i] == record || std::equal(record, record + kRecordSize, dos.records[i]);
+    }
     merged->records = std::move(dos.records);
     merged->marked = std::move(dos.marked);
     merged->summary = std::move(dos.summary);

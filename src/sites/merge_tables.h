@@ -28,7 +28,9 @@ struct MergeSide {
 
 struct MergedTable {
   Layout layout = Layout::kDos;
-  std::string records;      // DOS
+  // DOS: each merged record (192 bytes) where it lies in one of the sides,
+  // which must outlive this.
+  std::vector<const uint8_t*> records;
   LongTable table;          // long
   std::vector<int> marked;  // the sites (from 1) to mark: kept twice
   MergeSummary summary;

@@ -86,6 +86,33 @@ TEST_F(ConflictCopyOfferTest, ACopyLeftByTheSyncToolThatReplacedTheFileIsOffered
   EXPECT_TRUE(Exists(std::string(kSyncthing) + ".old"));
 }
 
+TEST_F(ConflictCopyOfferTest, AOneDriveCopyNamesItsComputerAndTheBackupsCopyIsNoneOfIts) {
+  WriteSites(kOurs);
+  WriteBytes(dir.File("LINKVLT.INI"), "[General]\r\nBackups=SITES-BAK.DAT\r\n");
+  WriteBytes(dir.File("SITES-BAK.DAT"), TableBytes({{"old", "https://old"}}));
+  WriteBytes(dir.File("SITES-LAPTOP.DAT"), TableBytes(kCopy));
+  WriteBytes(dir.File("SITES-NOTES.DAT"), "bank: ask Ann\n");
+  tk::Screen question, after;
+  backend.PushKey(tk::kKeyEnter);  // the About box
+  Snapshot(&question);
+  backend.PushKeys({'y', tk::kKeyEnter});
+  Snapshot(&after);
+  backend.PushKey('x');
+  ASSERT_EQ(RunProgram(), 0) << errors.str();
+  const std::string asked = question.ToUtf8();
+  EXPECT_NE(asked.find("OneDrive left a copy of the data file:"), std::string::npos) << asked;
+  EXPECT_NE(asked.find("SITES-LAPTOP.DAT"), std::string::npos) << asked;
+  EXPECT_NE(asked.find("made on LAPTOP"), std::string::npos) << asked;
+  // The one question asked: neither the backup (first by name) nor the
+  // notes were offered.
+  EXPECT_EQ(after.ToUtf8().find("Conflict Copy"), std::string::npos) << after.ToUtf8();
+  EXPECT_EQ(ReadBytes("SITES.DAT"), TableBytes({kOurs[0], kOurs[1], kCopy[0], kCopy[1]}));
+  EXPECT_TRUE(Exists("SITES-LAPTOP.DAT.old"));
+  EXPECT_EQ(ReadBytes("SITES-NOTES.DAT"), "bank: ask Ann\n");
+  // The backup was not merged: it now keeps the table as it was before.
+  EXPECT_EQ(ReadBytes("SITES-BAK.DAT"), TableBytes(kOurs));
+}
+
 TEST_F(ConflictCopyOfferTest, AnEncryptedCopyAsksItsPassphraseInTheForm) {
   WriteBytes("SITES.DAT", testing_support::SealedBytes(TableBytes(kOurs)));
   WriteBytes(dir.File(kSyncthing), testing_support::SealedBytes(TableBytes(kCopy), "the copy's"));
@@ -103,6 +130,26 @@ TEST_F(ConflictCopyOfferTest, AnEncryptedCopyAsksItsPassphraseInTheForm) {
   EXPECT_EQ(testing_support::UnsealedBytes(merged),
             TableBytes({kOurs[0], kOurs[1], kCopy[0], kCopy[1]}));
   EXPECT_EQ(merged.find("news"), std::string::npos);
+}
+
+TEST_F(ConflictCopyOfferTest, AnotherVersionOfTheEncryptedFileOpensWithItsKeyAndAsksNothing) {
+  const std::string ours = testing_support::SealedBytes(TableBytes(kOurs));
+  WriteBytes("SITES.DAT", ours);
+  WriteBytes(dir.File(kSyncthing), testing_support::ResealedBytes(ours, TableBytes(kCopy)));
+  backend.PushText(testing_support::kTestPassphrase);
+  backend.PushKey(tk::kKeyEnter);  // the data file's passphrase, the only one
+  backend.PushKey(tk::kKeyEnter);  // the About box
+  backend.PushKey('y');
+  tk::Screen merged;
+  Snapshot(&merged);
+  backend.PushKeys({tk::kKeyEnter, 'x'});
+  ASSERT_EQ(RunProgram(), 0) << errors.str();
+  EXPECT_EQ(merged.ToUtf8().find("Passphrase for"), std::string::npos) << merged.ToUtf8();
+  EXPECT_NE(merged.ToUtf8().find("Merged: 1 added, 0 changed, 0 deleted, 1 kept twice."),
+            std::string::npos)
+      << merged.ToUtf8();
+  EXPECT_EQ(testing_support::UnsealedBytes(ReadBytes("SITES.DAT")),
+            TableBytes({kOurs[0], kOurs[1], kCopy[0], kCopy[1]}));
 }
 
 }  // namespace

@@ -322,6 +322,36 @@ TEST_F(SealedFileTest, ANewPassphraseGetsANewSaltAndTheOldOneNoLongerOpens) {
   EXPECT_EQ(UnsealedBytes(after, "new one"), records);
 }
 
+// A sync tool's copy of the file, written by the other machine's program,
+// opens with the key this file holds; a file sealed under another salt (the
+// same passphrase set afresh) or a copy damaged in its payload does not, and
+// nothing opens once the key is forgotten.
+TEST_F(SealedFileTest, TheHeldKeyOpensOtherVersionsOfTheFileAndNothingElse) {
+  const std::string ours = SealedBytes(Records(2));
+  WriteBytes(Path(), ours);
+  SealedFile file(quick);
+  ASSERT_TRUE(OpenFile(file).ok());
+  const auto open = [&file, this](const std::string& bytes, SecureBytes* records) {
+    const std::span<const uint8_t> image(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                         bytes.size());
+    SealHeader header;
+    if (Status s = ParseSealHeader(image, image.size(), quick, "copy", &header); !s.ok()) return s;
+    return file.UnsealWithHeldKey(image, header, "copy", records);
+  };
+  const std::string theirs = Records(5);
+  SecureBytes records;
+  ASSERT_TRUE(open(testing_support::ResealedBytes(ours, theirs), &records).ok());
+  EXPECT_EQ(records.view(), theirs);
+
+  EXPECT_EQ(open(SealedBytes(theirs), &records).kind(), ErrorKind::kWrongPassphrase);
+  std::string damaged = testing_support::ResealedBytes(ours, theirs);
+  damaged[kSealHeaderSize + 3] ^= 1;
+  EXPECT_EQ(open(damaged, &records).kind(), ErrorKind::kRefused);
+  file.Forget();
+  EXPECT_EQ(open(testing_support::ResealedBytes(ours, theirs), &records).kind(),
+            ErrorKind::kWrongPassphrase);
+}
+
 TEST(SealHeaderTest, LayoutIsAsDocumented) {
   SealHeader header;
   header.kdf = {3, 0x10000000};

@@ -217,9 +217,9 @@ DosResult MergeDos(const std::vector<SiteFields>& ours, const std::vector<SiteFi
   EXPECT_TRUE(MergeTables(DosSide(o), DosSide(t), base ? &base_side : nullptr, kT, &merged).ok());
   EXPECT_EQ(merged.layout, Layout::kDos);
   DosResult out{{}, merged.marked, merged.summary, merged.same_as_ours};
-  for (size_t i = 0; i < merged.records.size(); i += kRecordSize) {
+  for (const uint8_t* record : merged.records) {
     SiteRecord r;
-    std::copy_n(merged.records.data() + i, kRecordSize, r.bytes.begin());
+    std::copy_n(record, kRecordSize, r.bytes.begin());
     out.passwords.push_back(r.TrimmedField(Field::kSiteName) + "=" +
                             r.TrimmedField(Field::kPassword));
   }
@@ -286,6 +286,44 @@ TEST(MergeDosTest, WithTheAncestorOneSidedChangesAndDeletionsMergeCleanly) {
   EXPECT_EQ(taken.summary.added, 1);    // e2, the new name
   EXPECT_EQ(taken.summary.deleted, 1);  // e, the old one
   EXPECT_TRUE(taken.marked.empty());
+}
+
+// A site is its whole name, address and user name, each to its last byte,
+// and nothing else: the other fields tell versions of one site apart.
+TEST(MergeDosTest, TheSiteIsKnownByEveryByteOfItsNameAddressAndUserName) {
+  const SiteFields site = {std::string(31, 'n') + "1",
+                           std::string(59, 'a') + "1",
+                           "type",
+                           std::string(14, 'u') + "1",
+                           "pw",
+                           "comment"};
+  const auto with = [&site](size_t field, char last, const char* password) {
+    SiteFields changed = site;
+    if (field < changed.size()) changed[field].back() = last;
+    changed[4] = password;
+    return changed;
+  };
+  struct Case {
+    const char* what;
+    SiteFields theirs;
+    bool same_site;
+  };
+  const Case cases[] = {
+      {"last byte of the name", with(0, '2', "x"), false},
+      {"last byte of the address", with(1, '2', "x"), false},
+      {"last byte of the user name", with(3, '2', "x"), false},
+      {"the type", with(2, 'X', "pw"), true},
+      {"the password", with(9, ' ', "other"), true},
+      {"the comment", with(5, 'X', "pw"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DosResult m = MergeDos({site}, {c.theirs});
+    ASSERT_EQ(m.passwords.size(), 2u);
+    EXPECT_EQ(m.summary.kept_twice, c.same_site ? 1 : 0);
+    EXPECT_EQ(m.summary.added, c.same_site ? 0 : 1);
+    EXPECT_EQ(m.marked, c.same_site ? (std::vector<int>{1, 2}) : std::vector<int>{});
+  }
 }
 
 TEST(MergeMixedTest, DosSitesMergedIntoALongTableKeepTheIdsOfTheSitesTheyShare) {

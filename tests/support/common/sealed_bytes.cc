@@ -33,6 +33,22 @@ std::string SealedBytes(const std::string& records, const std::string& passphras
   return std::string(image.begin(), image.end());
 }
 
+std::string ResealedBytes(const std::string& file, const std::string& records,
+                          const std::string& passphrase) {
+  platform::SealHeader header;
+  platform::SecureBytes key;
+  if (!UnsealedBytes(file, passphrase) ||
+      !platform::ParseSealHeader(Bytes(file), file.size(), platform::SealPolicy::Quick(), "test",
+                                 &header)
+           .ok() ||
+      !platform::DeriveSealKey(Secret(passphrase), header, &key).ok()) {
+    return {};
+  }
+  std::vector<uint8_t> image;
+  if (!platform::SealRecords(Bytes(records), key, &header, &image).ok()) return {};
+  return std::string(image.begin(), image.end());
+}
+
 std::optional<std::string> UnsealedBytes(const std::string& file, const std::string& passphrase) {
   platform::SealHeader header;
   if (!platform::ParseSealHeader(Bytes(file), file.size(), platform::SealPolicy::Quick(), "test",

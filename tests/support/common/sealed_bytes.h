@@ -12,6 +12,11 @@ inline constexpr char kTestPassphrase[] = "correct horse";
 // The sealed file holding these records.
 std::string SealedBytes(const std::string& records,
                         const std::string& passphrase = kTestPassphrase);
+// Another version of the sealed file `file`: these records sealed under its
+// salt and key settings (a fresh nonce), as the program's next write of that
+// file makes it; empty when the passphrase does not open `file`.
+std::string ResealedBytes(const std::string& file, const std::string& records,
+                          const std::string& passphrase = kTestPassphrase);
 // The records of a sealed file; nullopt when the bytes are no sealed file
 // this passphrase opens.
 std::optional<std::string> UnsealedBytes(const std::string& file,
