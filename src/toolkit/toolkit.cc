@@ -261,7 +261,6 @@ void Toolkit::Notify(Window* window, int code) {
 }
 
 Event Toolkit::WaitEvent() {
-  help_context_ = 0;
   closed_.clear();
   if (!posted_.empty()) {
     const int code = posted_.front();
@@ -280,7 +279,7 @@ Event Toolkit::WaitEvent() {
     event.code = *code;
     return event;
   }
-  if (input.key == kKeyF1) help_context_ = active ? active->HelpTopic() : 0;
+  if (input.key == kKeyF1) event.help_topic = active ? active->HelpTopic() : 0;
   if (!modal_ && status_line_) {
     if (auto command = status_line_->CommandForKey(input.key)) {
       event.code = *command;
@@ -351,7 +350,7 @@ Event Toolkit::HandleMouse(InputEvent input) {
   if (!target) {
     if (input.row == kScreenRows - 1 && !modal_ && status_line_) {
       if (auto command = status_line_->CommandAt(input.col)) {
-        if (*command == kEvHelp) help_context_ = Active() ? Active()->HelpTopic() : 0;
+        if (*command == kEvHelp) event.help_topic = Active() ? Active()->HelpTopic() : 0;
         event.code = *command;
         return Dispatch(Active(), event);
       }

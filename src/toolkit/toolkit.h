@@ -94,11 +94,9 @@ class Toolkit {
   void SetModal(Window* window) { modal_ = window; }
   Window* Modal() const { return modal_; }
 
-  // Help topic of the last F1 (0 at each event wait until then).
-  int help_context() const { return help_context_; }
-  void set_help_context(int topic) { help_context_ = topic; }
   // Waits for the next event and returns it, its code as the active
-  // window's handling and callback left it. Throws SessionEnded. When every
+  // window's handling and callback left it; a help request carries the
+  // active window's help topic. Throws SessionEnded. When every
   // open window is hidden (minimised), a key or click first brings the
   // front-most one back; a key then goes on to it.
   Event WaitEvent();
@@ -199,7 +197,6 @@ class Toolkit {
   std::deque<int> posted_;
   std::deque<InputEvent> put_back_;
   Window* modal_ = nullptr;
-  int help_context_ = 0;
   // The last press that may begin a double click (none after a double click).
   const Window* press_window_ = nullptr;
   int press_row_ = -1;

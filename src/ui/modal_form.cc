@@ -26,7 +26,7 @@ void RunModalForm(UiContext& ui, const FormRun& run) {
   for (;;) {
     const tk::Event event = ui.tk.WaitEvent();
     if (event.code == tk::kEvHelp) {
-      ShowContextHelp(ui);
+      ShowContextHelp(ui, event);
       continue;
     }
     if (run.on_event && run.on_event(event, *form) == FormStep::kClose) break;

@@ -1,7 +1,7 @@
 // The frame every form of the program runs in: remember the active window,
 // load the form by number (a load failure ends the program), bind its data
 // buffer, show it centred within a visible size, run its events until the
-// handler closes it (F1 opens the help viewer on the current help context),
+// handler closes it (F1 opens the help viewer on the topic of the focused control or the form),
 // close it and bring the remembered window back to the front. The form is
 // the modal window while it runs: the windows behind it take no clicks.
 #pragma once

@@ -198,19 +198,26 @@ TEST_F(ToolkitTest, DirectWritesSurviveWindowsAndStatusRedraws) {
   EXPECT_EQ(backend.screen().TextAt(24, 20, 16), "Data File: X.DAT");
 }
 
-TEST_F(ToolkitTest, HelpContextIsZeroAtEachWaitAndTheFocusedTopicOnF1) {
+TEST_F(ToolkitTest, OnlyTheHelpRequestCarriesTheActiveWindowsTopic) {
   class Topical : public Window {
    public:
     Topical() : Window(2, 10, "", WindowStyle{}) {}
     int HelpTopic() const override { return 42; }
   };
   toolkit.Open(std::make_unique<Topical>());
-  toolkit.set_help_context(11);
   backend.PushKeys({'a', kKeyF1});
-  toolkit.WaitEvent();
-  EXPECT_EQ(toolkit.help_context(), 0);
-  EXPECT_EQ(toolkit.WaitEvent().code, kEvHelp);
-  EXPECT_EQ(toolkit.help_context(), 42);
+  EXPECT_EQ(toolkit.WaitEvent().help_topic, 0);
+  const Event help = toolkit.WaitEvent();
+  EXPECT_EQ(help.code, kEvHelp);
+  EXPECT_EQ(help.help_topic, 42);
+  // The status line's help item asks for the same topic as F1 does.
+  toolkit.SetStatusLine(std::make_unique<StatusLine>(Status()));
+  backend.PushClick(24, 3);
+  const Event clicked = toolkit.WaitEvent();
+  EXPECT_EQ(clicked.code, kEvHelp);
+  EXPECT_EQ(clicked.help_topic, 42);
+  backend.PushClick(24, 12);
+  EXPECT_EQ(toolkit.WaitEvent().help_topic, 0) << "the exit item asks for no help";
 }
 
 TEST_F(ToolkitTest, ClicksBehindTheModalWindowAreIgnoredAndFrontClicksActivate) {

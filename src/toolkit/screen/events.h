@@ -51,6 +51,10 @@ struct Event {
   int row = -1;
   int col = -1;
   int clicks = 0;
+  // F1 or a click on the status line's help item: the help topic of the
+  // window that was active (of its focused control, if that has one); 0
+  // when it has none and for every other event.
+  int help_topic = 0;
 };
 
 }  // namespace tk
