@@ -33,4 +33,20 @@ void RunModalForm(UiContext& ui, const FormRun& run) {
   }
 }
 
+bool RunOkCancelForm(UiContext& ui, FormRun run, int ok, int cancel,
+                     const std::function<void()>& on_accept) {
+  bool accepted = false;
+  run.on_event = [&](const tk::Event& event, tk::Form&) {
+    if (event.code == tk::kEvAccept || event.code == ok) {
+      accepted = true;
+      if (on_accept) on_accept();
+      return FormStep::kClose;
+    }
+    if (event.code == tk::kEvCancel || event.code == cancel) return FormStep::kClose;
+    return FormStep::kContinue;
+  };
+  RunModalForm(ui, run);
+  return accepted;
+}
+
 }  // namespace ui

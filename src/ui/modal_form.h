@@ -38,4 +38,11 @@ struct FormRun {
 
 void RunModalForm(UiContext& ui, const FormRun& run);
 
+// A form answered with OK or Cancel (a text to type and two buttons): Enter
+// or `ok` accepts it, Esc or `cancel` cancels it, every other event keeps
+// it waiting. `on_accept` runs as it is accepted, the form still on the
+// screen. Returns whether it was accepted; run.on_event is its own.
+bool RunOkCancelForm(UiContext& ui, FormRun run, int ok, int cancel,
+                     const std::function<void()>& on_accept = {});
+
 }  // namespace ui
