@@ -32,7 +32,7 @@ tk::Menu* OpenFindMenu(Program& program) {
   return menu;
 }
 
-int FindMenuCallback(Program& program, tk::Window& window, int code) {
+tk::EventCode FindMenuCallback(Program& program, tk::Window& window, tk::EventCode code) {
   switch (code) {
     case tk::kEvCancel:
     case ui::kCmdFindClose: program.toolkit.Close(&window); return tk::kEvNone;

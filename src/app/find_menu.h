@@ -11,6 +11,6 @@ namespace app {
 // Opens the menu, or brings the one still open to the front (shown again
 // when it was minimised).
 tk::Menu* OpenFindMenu(Program& program);
-int FindMenuCallback(Program& program, tk::Window& window, int code);
+tk::EventCode FindMenuCallback(Program& program, tk::Window& window, tk::EventCode code);
 
 }  // namespace app

@@ -18,7 +18,7 @@ tk::Menu* MainMenuInit(Program& program) {
   return menu;
 }
 
-int MainMenuCallback(Program& program, tk::Window& window, int code) {
+tk::EventCode MainMenuCallback(Program& program, tk::Window& window, tk::EventCode code) {
   if (code == tk::kEvWindowMenu)
     tk::RunWindowMenu(program.toolkit, window, program.ui.popup_colours);
   if (code == ui::kCmdExit) throw ExitRequested{};

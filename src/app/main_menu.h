@@ -9,6 +9,6 @@
 namespace app {
 
 tk::Menu* MainMenuInit(Program& program);
-int MainMenuCallback(Program& program, tk::Window& window, int code);
+tk::EventCode MainMenuCallback(Program& program, tk::Window& window, tk::EventCode code);
 
 }  // namespace app

@@ -56,7 +56,7 @@ void ShowChangedList(Program& program, tk::Form& w, const std::function<void()>&
 }
 
 // Closing the window, whichever way, gives the status line's keys back.
-int CloseList(Program& program, tk::Form& w) {
+tk::EventCode CloseList(Program& program, tk::Form& w) {
   program.ui.clipboard.on_cleared = nullptr;
   CancelPrefold(program);
   program.toolkit.SetModal(nullptr);
@@ -297,8 +297,8 @@ tk::Form* OpenSiteList(Program& program) {
   return form;
 }
 
-int SiteListCallback(Program& program, tk::Form& w, const tk::Event& event) {
-  const int code = event.code;
+tk::EventCode SiteListCallback(Program& program, tk::Form& w, const tk::Event& event) {
+  const tk::EventCode code = event.code;
   const bool chosen =
       code == tk::kEvListChoose &&
       (event.key == tk::kKeySpace || event.key == tk::kKeyEnter || event.clicks == 2);

@@ -12,7 +12,7 @@ namespace app {
 
 // Shows the "Notice" and returns null when there are no sites.
 tk::Form* OpenSiteList(Program& program);
-int SiteListCallback(Program& program, tk::Form& window, const tk::Event& event);
+tk::EventCode SiteListCallback(Program& program, tk::Form& window, const tk::Event& event);
 // The list-line table anew: lines 1 .. record count, each made from the
 // data file when the list first draws it.
 void BuildListLines(Program& program);

@@ -107,7 +107,7 @@ const std::vector<Window*> Toolkit::Windows() const {
   return out;
 }
 
-void Toolkit::PostEvent(int code) { posted_.push_back(code); }
+void Toolkit::PostEvent(EventCode code) { posted_.push_back(code); }
 
 void Toolkit::Compose() {
   composed_ = background_;
@@ -256,14 +256,14 @@ Event Toolkit::Dispatch(Window* window, Event event) {
   return event;
 }
 
-void Toolkit::Notify(Window* window, int code) {
+void Toolkit::Notify(Window* window, EventCode code) {
   if (window && window->callback()) window->callback()(*window, Event{.code = code});
 }
 
 Event Toolkit::WaitEvent() {
   closed_.clear();
   if (!posted_.empty()) {
-    const int code = posted_.front();
+    const EventCode code = posted_.front();
     posted_.pop_front();
     return Dispatch(Active(), Event{.code = code});
   }
@@ -298,7 +298,7 @@ bool Toolkit::BringBackHidden() {
   return true;
 }
 
-std::optional<int> Toolkit::HandlePasteKey(Window* active, const InputEvent& event) {
+std::optional<EventCode> Toolkit::HandlePasteKey(Window* active, const InputEvent& event) {
   const bool marker = event.key == kKeyPasteBegin || event.key == kKeyPasteEnd;
   if (marker) {
     pasting_ = event.key == kKeyPasteBegin;

@@ -33,7 +33,7 @@ void RunModalForm(UiContext& ui, const FormRun& run) {
   }
 }
 
-bool RunOkCancelForm(UiContext& ui, FormRun run, int ok, int cancel,
+bool RunOkCancelForm(UiContext& ui, FormRun run, tk::EventCode ok, tk::EventCode cancel,
                      const std::function<void()>& on_accept) {
   bool accepted = false;
   run.on_event = [&](const tk::Event& event, tk::Form&) {

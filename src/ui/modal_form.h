@@ -42,7 +42,7 @@ void RunModalForm(UiContext& ui, const FormRun& run);
 // or `ok` accepts it, Esc or `cancel` cancels it, every other event keeps
 // it waiting. `on_accept` runs as it is accepted, the form still on the
 // screen. Returns whether it was accepted; run.on_event is its own.
-bool RunOkCancelForm(UiContext& ui, FormRun run, int ok, int cancel,
+bool RunOkCancelForm(UiContext& ui, FormRun run, tk::EventCode ok, tk::EventCode cancel,
                      const std::function<void()>& on_accept = {});
 
 }  // namespace ui

@@ -26,7 +26,7 @@ class ToolkitTest : public ::testing::Test {
 
   StatusLineSpec Status() {
     StatusLineSpec spec;
-    spec.items = {{"~F1~ Help", kKeyF1, kEvHelp}, {"~Alt-X~ Exit", AltKey('x'), 10009}};
+    spec.items = {{"~F1~ Help", kKeyF1, kEvHelp}, {"~Alt-X~ Exit", AltKey('x'), EventCode(10009)}};
     return spec;
   }
 
@@ -107,7 +107,7 @@ TEST_F(ToolkitTest, CallbackResultIsWhatTheWaitReturns) {
   int seen = 0;
   w->SetCallback([&](Window&, const Event& event) {
     seen = event.code;
-    return event.code == kEvCancel ? kEvNone : event.code + 1;
+    return event.code == kEvCancel ? kEvNone : EventCode(event.code + 1);
   });
   backend.PushKeys({kKeyEnter, kKeyEsc, 'q'});
   EXPECT_EQ(toolkit.WaitEvent().code, kEvAccept + 1);

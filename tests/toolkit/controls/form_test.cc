@@ -40,7 +40,7 @@ ControlSpec ButtonSpec(int id, int col, std::string caption, int command) {
   c.row = 7;
   c.col = col;
   c.caption = std::move(caption);
-  c.command = command;
+  c.command = EventCode(command);
   return c;
 }
 

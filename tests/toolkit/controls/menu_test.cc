@@ -25,10 +25,10 @@ MenuSpec Sample() {
   spec.bar_attr = 0x1F;
   spec.bar_hot_attr = 0x1E;
   spec.items = {
-      {"~A~dd site", 10004, 31},
-      {"~L~ist sites", 10005, 32},
-      {"~F~ind", 10006, 33},
-      {"E~x~it", 10009, 34},
+      {"~A~dd site", EventCode(10004), 31},
+      {"~L~ist sites", EventCode(10005), 32},
+      {"~F~ind", EventCode(10006), 33},
+      {"E~x~it", EventCode(10009), 34},
   };
   return spec;
 }
