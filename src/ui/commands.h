@@ -3,6 +3,8 @@
 // reports them as the codes of the events its wait returns.
 #pragma once
 
+#include <string_view>
+
 #include "toolkit/screen/events.h"
 
 namespace ui {
@@ -62,6 +64,69 @@ inline constexpr tk::EventCode kCmdReportCheck{10060};
 inline constexpr tk::EventCode kCmdReportView{10061};
 inline constexpr tk::EventCode kCmdReportPrint{10062};
 inline constexpr tk::EventCode kCmdReportClose{10063};
+
+// Every command above, by the name the program reads it by: each must be
+// sent by an item of the built-in resources, and every number they send
+// must be one of these (or of the find menu's run kCmdFindName ..
+// kCmdFindAll, or a toolkit code); tests/ui/commands_test.cc checks both.
+// A command added above belongs here too.
+struct NamedCommand {
+  tk::EventCode code;
+  std::string_view name;
+};
+inline constexpr NamedCommand kCommands[] = {
+    {kCmdSave, "kCmdSave"},
+    {kCmdCancelForm, "kCmdCancelForm"},
+    {kCmdJumpOk, "kCmdJumpOk"},
+    {kCmdAddSite, "kCmdAddSite"},
+    {kCmdListSites, "kCmdListSites"},
+    {kCmdFind, "kCmdFind"},
+    {kCmdGoToRecord, "kCmdGoToRecord"},
+    {kCmdHelpIndex, "kCmdHelpIndex"},
+    {kCmdExit, "kCmdExit"},
+    {kCmdJumpCancel, "kCmdJumpCancel"},
+    {kCmdFindName, "kCmdFindName"},
+    {kCmdFindAll, "kCmdFindAll"},
+    {kCmdPrintOk, "kCmdPrintOk"},
+    {kCmdPrintCancel, "kCmdPrintCancel"},
+    {kCmdListView, "kCmdListView"},
+    {kCmdListAdd, "kCmdListAdd"},
+    {kCmdPrint, "kCmdPrint"},
+    {kCmdListMark, "kCmdListMark"},
+    {kCmdUnmarkAll, "kCmdUnmarkAll"},
+    {kCmdListDelete, "kCmdListDelete"},
+    {kCmdListEdit, "kCmdListEdit"},
+    {kCmdImport, "kCmdImport"},
+    {kCmdListPrint, "kCmdListPrint"},
+    {kCmdSort, "kCmdSort"},
+    {kCmdKeep, "kCmdKeep"},
+    {kCmdDelete, "kCmdDelete"},
+    {kCmdFindGo, "kCmdFindGo"},
+    {kCmdFindCancel, "kCmdFindCancel"},
+    {kCmdFindClose, "kCmdFindClose"},
+    {kCmdImportReplace, "kCmdImportReplace"},
+    {kCmdExport, "kCmdExport"},
+    {kCmdImportAppend, "kCmdImportAppend"},
+    {kCmdOverwriteReplace, "kCmdOverwriteReplace"},
+    {kCmdOverwriteAppend, "kCmdOverwriteAppend"},
+    {kCmdOpenDataFile, "kCmdOpenDataFile"},
+    {kCmdReadAsUtf8, "kCmdReadAsUtf8"},
+    {kCmdReadAsDos, "kCmdReadAsDos"},
+    {kCmdMisfitsLong, "kCmdMisfitsLong"},
+    {kCmdMisfitsCut, "kCmdMisfitsCut"},
+    {kCmdGenUpper, "kCmdGenUpper"},
+    {kCmdGenLower, "kCmdGenLower"},
+    {kCmdGenDigits, "kCmdGenDigits"},
+    {kCmdGenSymbols, "kCmdGenSymbols"},
+    {kCmdGenLookalikes, "kCmdGenLookalikes"},
+    {kCmdGenOk, "kCmdGenOk"},
+    {kCmdGenNew, "kCmdGenNew"},
+    {kCmdGenCancel, "kCmdGenCancel"},
+    {kCmdReportCheck, "kCmdReportCheck"},
+    {kCmdReportView, "kCmdReportView"},
+    {kCmdReportPrint, "kCmdReportPrint"},
+    {kCmdReportClose, "kCmdReportClose"},
+};
 
 // Help topics the program opens by number.
 inline constexpr int kHelpIndexTopic = 11;
