@@ -1,5 +1,5 @@
 // The desktop, windows and the event wait: centring and cutting, frames and
-// titles, the callback protocol, the modal window, the help context, the
+// titles, the callback protocol, the modal window, the help request's topic, the
 // status line and the program's direct writes.
 #include "toolkit/toolkit.h"
 
