@@ -5,8 +5,11 @@
 // back with Backspace: a text in most sites, one in a site in a hundred, one
 // in none. Each key is timed on its own, in CPU time, from the moment the
 // program reads it to the moment it waits for the next, so the figure
-// covers the filtering, the list lines and the screen. The target is under
-// 5 ms for every key, the first included, at 32,767 sites.
+// covers the filtering, the list lines and the screen; a key's time is its
+// best over the iterations, which all type the same keys. No key waits for
+// an idle tick here, so what a key leaves for the ticks after it is never
+// done between keys. The target is under 50 us for every key, the first
+// included, at 32,767 sites.
 #include "bench/filter_bench.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/site_list.h"
+#include "app/list_sites.h"
 #include "bench/bench_files.h"
 #include "bench/bench_session.h"
 #include "bench/long_layout_bench.h"
@@ -66,8 +69,9 @@ void FilterKeyBenchmark(benchmark::State& state, int n, bool long_file) {
   WriteWholeFile(table, long_file ? LongFileOf(n) : TableOf(n).sorted_bytes);
   const int keys = 1 + kRounds * KeysPerRound(long_file);
   double cpu_seconds = 0;
-  double worst_key = 0;
-  double first_key = 0;
+  // Each key's best time over the iterations: the same keys run in every
+  // iteration, and other work on the machine only ever adds time.
+  std::vector<double> best_of_key(static_cast<size_t>(keys), 1e9);
   double prefold = 0;
   int64_t runs = 0;
   state.counters["records"] = n;
@@ -76,7 +80,7 @@ void FilterKeyBenchmark(benchmark::State& state, int n, bool long_file) {
     Session& s = *session;
     std::vector<double> stamps;
     stamps.reserve(static_cast<size_t>(keys) + 1);
-    s.program.selection = 1;
+    s.program.site_list.selection = 1;
     double pause_start = 0;
     double pause_end = 0;
     s.backend.PushAction([&pause_start] { pause_start = ThreadCpuSeconds(); });
@@ -92,11 +96,12 @@ void FilterKeyBenchmark(benchmark::State& state, int n, bool long_file) {
     // The last stamp ends the last key.
     s.backend.PushAction([&stamps] { stamps.push_back(ThreadCpuSeconds()); });
     s.Run([&s] {
-      app::OpenSiteList(s.program);
+      app::ListSites(s.program);
       for (;;) s.program.toolkit.WaitEvent();
     });
-    if (stamps.size() != static_cast<size_t>(keys) + 1 || s.program.filtered.filter.total() != n ||
-        !s.program.filtered.filter.text().empty()) {
+    if (stamps.size() != static_cast<size_t>(keys) + 1 ||
+        s.program.site_list.filtered.filter.total() != n ||
+        !s.program.site_list.filtered.filter.text().empty()) {
       state.SkipWithError("the keys did not reach the filter line, or it did not take them");
       break;
     }
@@ -104,12 +109,13 @@ void FilterKeyBenchmark(benchmark::State& state, int n, bool long_file) {
     state.SetIterationTime(seconds);
     cpu_seconds += seconds;
     for (size_t i = 1; i < stamps.size(); ++i)
-      worst_key = std::max(worst_key, stamps[i] - stamps[i - 1]);
-    first_key = std::max(first_key, stamps[1] - stamps[0]);
+      best_of_key[i - 1] = std::min(best_of_key[i - 1], stamps[i] - stamps[i - 1]);
     prefold = std::max(prefold, pause_end - pause_start);
     ++runs;
   }
   if (runs == 0) return;
+  const double worst_key = *std::max_element(best_of_key.begin(), best_of_key.end());
+  const double first_key = best_of_key.front();
   state.counters["keys"] = keys;
   state.counters["mean_us_per_key"] = cpu_seconds / static_cast<double>(runs * keys) * 1e6;
   state.counters["worst_key_ms"] = worst_key * 1e3;

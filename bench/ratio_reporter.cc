@@ -186,8 +186,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
         miss(row, Format("%.2fx the same change on the plain file", row.x_floor));
       }
     } else if (filter_key) {
-      notes = Format("slowest key %.2f ms", row.worst_key_millis);
-      if (row.worst_key_millis >= kMaxFilterKeyMillis) miss(row, notes + ", not under 5");
+      notes = Format("slowest key %.0f us", row.worst_key_millis * 1e3);
+      if (row.worst_key_millis * 1e3 >= kMaxKeyMicros) miss(row, notes + ", not under 50");
       if (row.prefold_millis >= 0) {
         notes += Format("; table read while the list idled %.2f ms", row.prefold_millis);
       }
@@ -239,10 +239,10 @@ void RatioReporter::PrintTable(std::ostream& out) const {
   }
   out << "\nTargets: every whole-table operation within 2x its floor at every size, cost per\n"
          "site growing at most 1.3x from 4,096 to 32,767 sites, heap peak at most 1.5x the\n"
-         "data file at 32,767 sites; a key under 50 us of CPU (in the filter line, every key\n"
-         "under 5 ms); start-up within 1.5x of start-up on 340 sites; an encrypted file\n"
-         "opening in under a second, and a change on it at 32,767 sites within 1.5x the\n"
-         "same change on the plain file.\n";
+         "data file at 32,767 sites; a key under 50 us of CPU (in the filter line, every key,\n"
+         "each at its best of the iterations); start-up within 1.5x of start-up on 340 sites;\n"
+         "an encrypted file opening in under a second, and a change on it at 32,767 sites\n"
+         "within 1.5x the same change on the plain file.\n";
   if (!held_by_safety.empty()) {
     out << "Within 2x only of the safe floor (the same writes, then the flush of the new\n"
            "file, for the data file its read-back check, the rename and the flush of the\n"

@@ -18,7 +18,6 @@ inline constexpr double kMaxFloorRatio = 2.0;          // whole-table operations
 inline constexpr double kMaxGrowth = 1.3;              // cost per site, 32,767 vs 4,096
 inline constexpr double kMaxHeapPerFileByte = 1.5;     // peak heap / data file, 32,767 sites
 inline constexpr double kMaxKeyMicros = 50.0;          // CPU per key
-inline constexpr double kMaxFilterKeyMillis = 5.0;     // the slowest key of the filter line
 inline constexpr double kMaxStartUpRatio = 1.5;        // start-up vs the smallest table
 inline constexpr double kMaxSealedChangeRatio = 1.5;   // a change, encrypted vs plain
 inline constexpr double kMaxSealedOpenMillis = 1000;   // opening, the key derivation included

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "app/site_list.h"
+#include "app/list_sites.h"
 #include "app/start_up.h"
 #include "bench/bench_files.h"
 #include "bench/bench_session.h"
@@ -170,13 +170,13 @@ KeyCase SiteListDown() {
   KeyCase c;
   c.key = tk::kKeyDown;
   c.start = [](Session& s) {
-    s.program.selection = 1;
-    app::OpenSiteList(s.program);
+    s.program.site_list.selection = 1;
+    app::ListSites(s.program);
   };
   c.loop = [](Session& s) {
     for (;;) s.program.toolkit.WaitEvent();
   };
-  c.moved_to = [](Session& s) { return static_cast<int>(s.program.selection); };
+  c.moved_to = [](Session& s) { return static_cast<int>(s.program.site_list.selection); };
   return c;
 }
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/import_command.h"
-#include "app/site_list.h"
 #include "bench/bench_files.h"
 #include "bench/long_layout_bench.h"
 #include "bench/site_generator.h"
@@ -27,6 +26,7 @@
 #include "view/delete_sites.h"
 #include "view/record_view.h"
 #include "view/search.h"
+#include "view/site_list.h"
 
 namespace bench {
 
@@ -85,12 +85,12 @@ WholeTableCase ListLines(int n, bool again) {
   c.lay_down = [&t](const BenchFiles& f) { Ensure(f.data, t.sorted_bytes); };
   if (again) {
     c.prepare = [](Session& s) {
-      app::BuildListLines(s.program);
+      view::BuildListLines(s.program.sites, s.program.site_list);
       MakeFirstPage(s);
     };
   }
   c.run = [](Session& s, const BenchFiles&) {
-    app::BuildListLines(s.program);
+    view::BuildListLines(s.program.sites, s.program.site_list);
     MakeFirstPage(s);
   };
   c.check = [n, &t](Session& s, const BenchFiles&) {

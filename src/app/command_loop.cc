@@ -3,8 +3,8 @@
 #include "app/conflict_copy_offer.h"
 #include "app/find_menu.h"
 #include "app/import_command.h"
+#include "app/list_sites.h"
 #include "app/open_data_file.h"
-#include "app/site_list.h"
 #include "app/sort_sites.h"
 #include "app/status_items.h"
 #include "app/unmark_all.h"
@@ -48,7 +48,7 @@ void CommandLoop(Program& program) {
     switch (code) {
       case tk::kEvHelp: ui::ShowContextHelp(ui, event); break;
       case ui::kCmdAddSite: view::RunEntryForm(ui, s, view::EntryRequest::Add()); break;
-      case ui::kCmdListSites: OpenSiteList(program); break;
+      case ui::kCmdListSites: ListSites(program); break;
       case ui::kCmdFind: OpenFindMenu(program); break;
       case ui::kCmdGoToRecord:
         view::GoToRecord(ui, s, program.view);

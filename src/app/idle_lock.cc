@@ -50,8 +50,8 @@ void LockNow(Program& program) {
   // the stack of calls that have returned. The arena of the site memory
   // wiped each block as it came back.
   sites::ForgetSiteText(program.sites);
-  program.filtered.filter.ReleaseFold();
-  program.filtered.loaded = false;
+  program.site_list.filtered.filter.ReleaseFold();
+  program.site_list.filtered.loaded = false;
   program.ui.clipboard.ClearNow();
   platform::WipeStackBelow();
   // The whole screen goes under a blank cover, so that nothing of the sites

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "listing/output_forms.h"
 #include "listing/password_report.h"
@@ -10,6 +10,7 @@
 #include "platform/byte_field.h"
 #include "platform/cp437.h"
 #include "sites/site_record.h"
+#include "toolkit/controls/line_source.h"
 #include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "ui/message_window.h"
@@ -24,9 +25,26 @@ constexpr int kList = 1;
 constexpr int kSummaryRow = 17;
 constexpr int kNoteRow = 18;
 
+// The report's lines as the list shows them, read where they lie (in the
+// site memory): a long-field file's in UTF-8, a DOS file's in code page 437.
+class ReportLines : public tk::LineSource {
+ public:
+  explicit ReportLines(const listing::PasswordReport& report) : report_(report) {}
+  int LineCount() const override { return std::max(1, static_cast<int>(report_.lines.size())); }
+  std::string_view Line(int n) override {
+    if (report_.lines.empty()) return "No empty, weak, reused or breached passwords";
+    return report_.lines[static_cast<size_t>(n - 1)].text;
+  }
+  bool Utf8() const override { return report_.layout == sites::Layout::kLong; }
+
+ private:
+  const listing::PasswordReport& report_;
+};
+
 class ReportWindow {
  public:
-  explicit ReportWindow(Program& program) : program_(program) {}
+  explicit ReportWindow(Program& program)
+      : program_(program), report_(&program.sites.site_memory), lines_(report_) {}
 
   void Make(tk::Form& form) {
     {
@@ -36,11 +54,6 @@ class ReportWindow {
       report_ = listing::MakePasswordReport(program_.sites, FileName());
       progress.Close();
     }
-    lines_.assign(1, std::string());
-    // The list shows code page 437: a long site's name keeps what that has.
-    for (const listing::ReportLine& line : report_.lines)
-      lines_.push_back(listing::ReportLineInCp437(report_, line));
-    if (report_.lines.empty()) lines_.push_back("No empty, weak, reused or breached passwords");
     selection_ = 1;
     form.BindList(kList, &lines_, &selection_);
     form.SelectLine(kList, 1);
@@ -70,7 +83,7 @@ class ReportWindow {
 
   Program& program_;
   listing::PasswordReport report_;
-  std::vector<std::string> lines_;
+  ReportLines lines_;
   int16_t selection_ = 1;
 };
 

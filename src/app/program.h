@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/filtered_list.h"
-#include "app/site_list_source.h"
 #include "listing/listing_state.h"
 #include "platform/sealed_format.h"
 #include "sites/site_state.h"
@@ -16,6 +14,7 @@
 #include "toolkit/controls/menu.h"
 #include "toolkit/toolkit.h"
 #include "ui/ui_context.h"
+#include "view/site_list_state.h"
 #include "view/view_state.h"
 
 namespace app {
@@ -28,19 +27,13 @@ struct Program {
   sites::SiteState sites;
   view::ViewState view;
   listing::ListingState listing;
-  // The site list window shows sites.list_lines through this.
-  SiteListSource list_source{sites.list_lines};
+  // The site list's lines, selection and filter, kept between openings.
+  view::SiteListState site_list{sites};
 
   std::string program_path;
   // Key settings for encrypted data files: what new passphrases get and what
   // a file's header may ask for.
   platform::SealPolicy seal_policy = platform::SealPolicy::Shipped();
-  // The site list window's selected line, kept between openings, and the
-  // record the record view was last opened on from the list.
-  int16_t selection = 1;
-  int16_t current_record = 1;
-  // The list window's filter; none when the window opens.
-  FilteredList filtered{sites.list_lines, &sites.site_memory};
   // Conflict copies the user chose not to merge in this run, and the
   // take-up count they were last looked for at (conflict_copy_offer.h).
   std::vector<std::string> copies_declined;

@@ -24,8 +24,8 @@ void ShutDown(Program& program) {
     // Closing wiped the table, the list lines and the record buffer; the
     // rest of what held its sites goes too (the site memory's arena itself
     // is wiped as the state goes).
-    program.filtered.filter.ReleaseFold();
-    program.filtered.loaded = false;
+    program.site_list.filtered.filter.ReleaseFold();
+    program.site_list.filtered.loaded = false;
     platform::WipeStackBelow();
   }
 }

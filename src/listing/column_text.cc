@@ -183,4 +183,8 @@ void AppendPrinterText(std::string_view utf8, std::string& out) {
   AppendPrinterColumnTo(utf8, std::numeric_limits<size_t>::max(), false, out);
 }
 
+void AppendPrinterText(std::string_view utf8, std::pmr::string& out) {
+  AppendPrinterColumnTo(utf8, std::numeric_limits<size_t>::max(), false, out);
+}
+
 }  // namespace listing

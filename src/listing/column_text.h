@@ -27,5 +27,6 @@ void AppendPrinterColumn(std::string_view utf8, size_t columns, std::string& out
 void AppendPrinterColumn(std::string_view utf8, size_t columns, std::pmr::string& out);
 // The whole text so, with nothing cut and no spaces added.
 void AppendPrinterText(std::string_view utf8, std::string& out);
+void AppendPrinterText(std::string_view utf8, std::pmr::string& out);
 
 }  // namespace listing

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory_resource>
 #include <string>
 
 #include "listing/listing_format.h"
@@ -14,7 +15,7 @@
 namespace listing {
 
 // A listing other than the sites' one, in the format asked for.
-using ListingText = std::function<std::string(ListingFormat)>;
+using ListingText = std::function<std::pmr::string(ListingFormat)>;
 
 // `other`, when given, is written instead of the site listing.
 void RunPrintForm(ui::UiContext& ui, sites::SiteState& state, ListingState& listing,

@@ -26,8 +26,9 @@ constexpr size_t kNameColumns = 26;
 // The sites taken and their passwords as UTF-8, all passwords back to back
 // in one locked buffer.
 struct Checked {
+  explicit Checked(std::pmr::memory_resource* memory) : names(memory) {}
   std::vector<int> records;
-  std::vector<std::string> names;  // as stored: CP437 or UTF-8
+  std::pmr::vector<std::pmr::string> names;  // as stored: CP437 or UTF-8
   std::vector<size_t> starts;
   std::vector<uint16_t> lengths;
   sites::PasswordBuffer passwords;
@@ -92,14 +93,14 @@ void ReadLongPasswords(const sites::SiteState& state, Checked& c) {
     const size_t at = c.End();
     std::copy(password.begin(), password.end(), c.passwords.data() + at);
     c.records.push_back(n);
-    c.names.push_back(site.Text(sites::Field::kSiteName));
+    c.names.emplace_back(site.Text(sites::Field::kSiteName));
     c.starts.push_back(at);
     c.lengths.push_back(static_cast<uint16_t>(password.size()));
   });
 }
 
 Checked ReadPasswords(sites::SiteState& state) {
-  Checked c;
+  Checked c(&state.site_memory);
   if (state.layout == sites::Layout::kLong) {
     ReadLongPasswords(state, c);
   } else {
@@ -110,11 +111,12 @@ Checked ReadPasswords(sites::SiteState& state) {
 
 // "Weak       12  Name Of Site                Detail": the name in its
 // column, a DOS name cut at its bytes and a long one by display width.
-std::string Line(sites::Layout layout, const char* kind, int record, const std::string& name,
-                 const std::string& detail) {
+std::pmr::string Line(sites::Layout layout, const char* kind, int record, std::string_view name,
+                      const std::string& detail, std::pmr::memory_resource* memory) {
   char head[32];
   const int n = std::snprintf(head, sizeof head, "%-8s %5d  ", kind, record);
-  std::string line(head, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof head) - 1)));
+  std::pmr::string line(
+      head, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof head) - 1)), memory);
   if (layout == sites::Layout::kLong) {
     AppendUtf8Column(name, kNameColumns, line);
   } else {
@@ -137,7 +139,7 @@ std::string PwnedPasswordsSetting(const sites::SiteState& state) {
 }
 
 PasswordReport MakePasswordReport(sites::SiteState& state, const std::string& pwned_file) {
-  PasswordReport report;
+  PasswordReport report(&state.site_memory);
   report.layout = state.layout;
   report.marked_only = state.marks.AnyMarked();
   const Checked c = ReadPasswords(state);
@@ -217,9 +219,9 @@ PasswordReport MakePasswordReport(sites::SiteState& state, const std::string& pw
   for (size_t i = 0; i < n; ++i) {
     if (c.lengths[i] == 0) {
       ++report.empty;
-      report.lines.push_back(
-          {Finding::kEmpty, c.records[i],
-           Line(report.layout, "Empty", c.records[i], c.names[i], "no password")});
+      report.lines.push_back({Finding::kEmpty, c.records[i],
+                              Line(report.layout, "Empty", c.records[i], c.names[i], "no password",
+                                   &state.site_memory)});
     }
   }
   for (size_t i = 0; i < n; ++i) {
@@ -227,8 +229,9 @@ PasswordReport MakePasswordReport(sites::SiteState& state, const std::string& pw
     ++report.weak;
     std::string detail = "score " + std::to_string(score[i]);
     if (!reason[i].empty()) detail += ": " + reason[i];
-    report.lines.push_back({Finding::kWeak, c.records[i],
-                            Line(report.layout, "Weak", c.records[i], c.names[i], detail)});
+    report.lines.push_back(
+        {Finding::kWeak, c.records[i],
+         Line(report.layout, "Weak", c.records[i], c.names[i], detail, &state.site_memory)});
   }
   report.reused_groups = static_cast<int>(reused_runs.size());
   for (size_t g = 0; g < reused_runs.size(); ++g) {
@@ -237,16 +240,18 @@ PasswordReport MakePasswordReport(sites::SiteState& state, const std::string& pw
       ++report.reused_sites;
       const std::string detail = "group " + std::to_string(g + 1) + ", " +
                                  Plural(group_size[i], "site", "sites") + " share it";
-      report.lines.push_back({Finding::kReused, c.records[i],
-                              Line(report.layout, "Reused", c.records[i], c.names[i], detail)});
+      report.lines.push_back(
+          {Finding::kReused, c.records[i],
+           Line(report.layout, "Reused", c.records[i], c.names[i], detail, &state.site_memory)});
     }
   }
   for (size_t i = 0; i < n; ++i) {
     if (seen[i] == 0) continue;
     ++report.breached;
     const std::string detail = "seen " + std::to_string(seen[i]) + " times in breaches";
-    report.lines.push_back({Finding::kBreached, c.records[i],
-                            Line(report.layout, "Breached", c.records[i], c.names[i], detail)});
+    report.lines.push_back(
+        {Finding::kBreached, c.records[i],
+         Line(report.layout, "Breached", c.records[i], c.names[i], detail, &state.site_memory)});
   }
   return report;
 }

@@ -14,6 +14,7 @@
 // finding: a layout that keeps change times adds kOld with its days.
 #pragma once
 
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,15 @@ struct ReportLine {
   int record = 0;
   // The line as the printout shows it: CP437 for a DOS file's report,
   // UTF-8 for a long-field file's, with the name in its column either way.
-  std::string text;
+  std::pmr::string text;
 };
 
 struct PasswordReport {
+  // The lines name sites: they live in `memory`, the site memory, so that an
+  // encrypted file's names are in locked pages and wiped with them.
+  explicit PasswordReport(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : lines(memory) {}
+
   sites::Layout layout = sites::Layout::kDos;  // of the file whose sites were checked
   int sites_checked = 0;
   bool marked_only = false;  // the marked sites, not the whole table
@@ -42,7 +48,7 @@ struct PasswordReport {
   int breached = 0;
   // Why breaches were not checked: no file named, or the file's fault.
   std::string breach_note;
-  std::vector<ReportLine> lines;
+  std::pmr::vector<ReportLine> lines;
 };
 
 // `pwned_file`: the Pwned Passwords file to look passwords up in (its

@@ -5,6 +5,7 @@
 // text file and the HTML page in UTF-8, the printer's in code page 437.
 #pragma once
 
+#include <memory_resource>
 #include <string>
 
 #include "listing/listing_format.h"
@@ -12,11 +13,12 @@
 
 namespace listing {
 
-std::string ReportListingText(ListingFormat format, const PasswordReport& report);
+// In the memory of the report's lines (the site memory), as they are.
+std::pmr::string ReportListingText(ListingFormat format, const PasswordReport& report);
 
 // A line of the report in code page 437, for a list or a printer that shows
 // nothing else: a DOS file's line as it is, a long-field file's with '?' for
 // each character code page 437 lacks (a wide one keeps its two columns).
-std::string ReportLineInCp437(const PasswordReport& report, const ReportLine& line);
+std::pmr::string ReportLineInCp437(const PasswordReport& report, const ReportLine& line);
 
 }  // namespace listing

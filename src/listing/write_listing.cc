@@ -126,10 +126,10 @@ void WriteSites(ui::UiContext& ui, sites::SiteState& state, std::optional<Listin
 
 void WriteText(ui::UiContext& ui, sites::SiteState& state, std::optional<ListingFormat> format,
                const std::string& target, const platform::PrinterRoutes& routes,
-               const std::function<std::string(ListingFormat)>& text) {
+               const std::function<std::pmr::string(ListingFormat)>& text) {
   WriteThroughOutput(ui, state, format, target, routes,
                      [&text](ListingFormat parsed, ListingOutput& out) {
-                       std::string whole = text(parsed);
+                       std::pmr::string whole = text(parsed);
                        out.Write(whole);
                      });
 }
@@ -148,13 +148,13 @@ void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view f
 
 void WriteListingText(ui::UiContext& ui, sites::SiteState& state, ListingFormat format,
                       const std::string& target, const platform::PrinterRoutes& routes,
-                      const std::function<std::string(ListingFormat)>& text) {
+                      const std::function<std::pmr::string(ListingFormat)>& text) {
   WriteText(ui, state, format, target, routes, text);
 }
 
 void WriteListingText(ui::UiContext& ui, sites::SiteState& state, std::string_view format,
                       const std::string& target, const platform::PrinterRoutes& routes,
-                      const std::function<std::string(ListingFormat)>& text) {
+                      const std::function<std::pmr::string(ListingFormat)>& text) {
   WriteText(ui, state, ParseListingFormat(format), target, routes, text);
 }
 

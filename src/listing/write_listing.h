@@ -16,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
@@ -41,10 +42,10 @@ void WriteListing(ui::UiContext& ui, sites::SiteState& state, std::string_view f
 // the open file is (see above).
 void WriteListingText(ui::UiContext& ui, sites::SiteState& state, ListingFormat format,
                       const std::string& target, const platform::PrinterRoutes& routes,
-                      const std::function<std::string(ListingFormat)>& text);
+                      const std::function<std::pmr::string(ListingFormat)>& text);
 // By the format's name, as WriteListing.
 void WriteListingText(ui::UiContext& ui, sites::SiteState& state, std::string_view format,
                       const std::string& target, const platform::PrinterRoutes& routes,
-                      const std::function<std::string(ListingFormat)>& text);
+                      const std::function<std::pmr::string(ListingFormat)>& text);
 
 }  // namespace listing

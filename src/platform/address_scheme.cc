@@ -21,31 +21,35 @@ bool IsTabOrLineEnd(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
+// The address is read where it lies, with no copy: it is called for every
+// site of an HTML listing, and a copy of a sealed file's address would stay
+// behind in freed memory.
 std::optional<std::string> AddressScheme(std::string_view address) {
-  while (!address.empty() && IsControlOrSpace(address.front())) address.remove_prefix(1);
-  std::string link;
-  for (char c : address) {
-    if (!IsTabOrLineEnd(c)) link.push_back(c);
+  size_t at = 0;
+  while (at < address.size() && IsControlOrSpace(address[at])) ++at;
+  // The scheme runs to the first colon; any other character but a scheme
+  // character (tabs and line ends aside) before it means there is none.
+  std::string scheme;
+  for (; at < address.size(); ++at) {
+    const char c = address[at];
+    if (IsTabOrLineEnd(c)) continue;
+    if (c == ':') break;
+    if (!IsSchemeChar(c) || (scheme.empty() && !IsAsciiLetter(c))) return std::nullopt;
+    scheme.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
   }
-  const size_t colon = link.find(':');
-  if (colon == std::string::npos || colon == 0 || !IsAsciiLetter(link[0])) return std::nullopt;
-  if (!std::all_of(link.begin(), link.begin() + static_cast<std::ptrdiff_t>(colon), IsSchemeChar)) {
-    return std::nullopt;
-  }
-  std::string scheme = link.substr(0, colon);
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
+  if (at == address.size() || scheme.empty()) return std::nullopt;
   // A host name (one with a dot, or localhost) and digits up to the end or
   // a '/' are a host and a port. Only a host: "javascript:1/alert(1)" is a
   // script however much it looks like a port.
-  const std::string_view rest = std::string_view(link).substr(colon + 1);
-  const size_t digits = rest.find_first_not_of("0123456789");
-  const bool host = scheme.find('.') != std::string::npos || scheme == "localhost";
-  if (host && digits != 0 && (digits == std::string_view::npos || rest[digits] == '/')) {
-    return std::nullopt;
+  if (scheme.find('.') == std::string::npos && scheme != "localhost") return scheme;
+  size_t digits = 0;
+  for (++at; at < address.size(); ++at) {
+    const char c = address[at];
+    if (IsTabOrLineEnd(c)) continue;
+    if (!IsAsciiDigit(c)) return digits != 0 && c == '/' ? std::nullopt : std::optional(scheme);
+    ++digits;
   }
-  return scheme;
+  return std::nullopt;
 }
 
 bool HasHarmlessScheme(std::string_view address) {

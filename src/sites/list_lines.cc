@@ -170,9 +170,13 @@ void ListLines::Release(int count) {
   Forget(count);
 }
 
-std::string_view ListLines::Line(int n) {
+std::string_view ListLines::Line(int n) { return MadeLine(n, kBlockRecords); }
+
+std::string_view ListLines::LineAlone(int n) { return MadeLine(n, 1); }
+
+std::string_view ListLines::MadeLine(int n, int records) {
   if (n < 1 || n > count_) return {};
-  if (!Made(n)) MakeFrom(n);
+  if (!Made(n)) MakeFrom(n, records);
   if (Made(n)) return lines_[static_cast<size_t>(n)];
   if (utf8()) {
     SetLongListLine({}, n, marks_.IsMarked(n), unread_);
@@ -182,9 +186,8 @@ std::string_view ListLines::Line(int n) {
   return unread_;
 }
 
-void ListLines::MakeLongFrom(int n) {
-  const int last =
-      std::min({count_, n + kBlockRecords - 1, static_cast<int>(long_table_.sites.size())});
+void ListLines::MakeLongFrom(int n, int records) {
+  const int last = std::min({count_, n + records - 1, static_cast<int>(long_table_.sites.size())});
   for (int r = n; r <= last; ++r) {
     if (Made(r)) continue;
     SetLongListLine(long_table_.sites[static_cast<size_t>(r - 1)].fields, r, marks_.IsMarked(r),
@@ -193,13 +196,13 @@ void ListLines::MakeLongFrom(int n) {
   }
 }
 
-void ListLines::MakeFrom(int n) {
+void ListLines::MakeFrom(int n, int records) {
   Grow();
   if (utf8()) {
-    MakeLongFrom(n);
+    MakeLongFrom(n, records);
     return;
   }
-  const int last = std::min(count_, n + kBlockRecords - 1);
+  const int last = std::min(count_, n + records - 1);
   const int in_block = last - n + 1;
   block_.resize(static_cast<size_t>(in_block) * kRecordSize);
   const bool read = file_

@@ -83,6 +83,9 @@ class ListLines {
   // A record that cannot be read gives a line with its number and blanks,
   // which is not kept, so that the next draw tries again.
   std::string_view Line(int n);
+  // The same, a line not yet made made alone: a filtered list's lines lie
+  // far apart, so the lines after n are of no use to it.
+  std::string_view LineAlone(int n);
 
  private:
   bool Made(int n) const {
@@ -90,8 +93,10 @@ class ListLines {
            made_in_[static_cast<size_t>(n)] == generation_;
   }
   void Grow();
-  void MakeFrom(int n);
-  void MakeLongFrom(int n);
+  // Lines n .. n + records - 1 made, those not made yet.
+  void MakeFrom(int n, int records);
+  void MakeLongFrom(int n, int records);
+  std::string_view MadeLine(int n, int records);
 
   const std::unique_ptr<platform::RecordStore>& file_;
   const MarkTable& marks_;

@@ -8,6 +8,7 @@
 
 #include "platform/secure_memory.h"
 #include "sites/site_matcher.h"
+#include "sites/site_table.h"
 
 namespace sites {
 
@@ -68,6 +69,8 @@ size_t SiteFilter::CopyRecord(const uint8_t* record, char* slot) {
 
 void SiteFilter::ReleaseFold() {
   platform::ReleaseText(folded_);
+  // Nothing more can be decided without the fold; the results stay.
+  steps_.clear();
   starts_.assign(static_cast<size_t>(count_) + 1, 0);
 }
 
@@ -165,7 +168,7 @@ void SiteFilter::Load(std::span<const uint8_t> records) {
 void SiteFilter::Load(SiteState& state) {
   layout_ = state.layout;
   if (layout_ == Layout::kLong) {
-    LoadLong(state.long_table);
+    LoadLong(state);
     return;
   }
   const int count = state.record_count;
@@ -191,12 +194,17 @@ void SiteFilter::Load(SiteState& state) {
   Refilter();
 }
 
-void SiteFilter::LoadLong(const LongTable& table) {
-  Reset(static_cast<int>(std::min<size_t>(table.sites.size(), kMaxRecords)));
-  for (int r = 1; r <= count_; ++r) {
-    AppendLongSlot(table.sites[static_cast<size_t>(r - 1)].fields, folded_);
-    starts_[static_cast<size_t>(r)] = static_cast<uint32_t>(folded_.size());
-  }
+void SiteFilter::LoadLong(SiteState& state) {
+  Reset(std::min<int>(state.record_count, kMaxRecords));
+  // A site that cannot be read keeps an empty slot, which matches nothing.
+  (void)ForEachSite(state, count_, [this](int n, const Site& site) {
+    AppendLongSlot(site.fields, folded_);
+    starts_[static_cast<size_t>(n)] = static_cast<uint32_t>(folded_.size());
+    return true;
+  });
+  for (int r = 1; r <= count_; ++r)
+    starts_[static_cast<size_t>(r)] =
+        std::max(starts_[static_cast<size_t>(r)], starts_[static_cast<size_t>(r - 1)]);
   Refilter();
 }
 
@@ -206,7 +214,9 @@ bool SiteFilter::Holds(int16_t record, std::string_view needle) const {
   return slot.find(needle) != std::string_view::npos;
 }
 
-void SiteFilter::SetText(std::string_view text) {
+void SiteFilter::SetText(std::string_view text) { SetText(text, SIZE_MAX); }
+
+void SiteFilter::SetText(std::string_view text, size_t budget) {
   std::string needle = FoldedNeedle(layout_, text);
   text_ = std::string(text);
   needle_ = needle;
@@ -217,38 +227,84 @@ void SiteFilter::SetText(std::string_view text) {
     shown_ = all_;
     return;
   }
-  if (!steps_.empty() && steps_.back().needle == needle) {
-    shown_ = steps_.back().shown;
-    return;
-  }
+  if (steps_.empty() || steps_.back().needle != needle)
+    steps_.push_back(Step{std::move(needle), {}, 0});
+  shown_.clear();
+  Advance(steps_.size() - 1, budget);
+  ShowTop();
+}
 
-  Step step{std::move(needle), {}};
-  if (!steps_.empty()) {
-    const std::vector<int16_t>& before = steps_.back().shown;
-    step.shown.reserve(before.size());
-    for (const int16_t r : before)
-      if (Holds(r, step.needle)) step.shown.push_back(r);
-  } else {
-    // One pass over the whole fold; a match skips the rest of its record.
-    const std::string_view all(folded_);
-    const std::string_view n(step.needle);
-    size_t pos = 0;
-    size_t record = 1;
-    while (pos < all.size()) {
-      const void* hit = memmem(all.data() + pos, all.size() - pos, n.data(), n.size());
-      if (hit == nullptr) break;
-      const auto at = static_cast<uint32_t>(static_cast<const char*>(hit) - all.data());
-      // The record whose slot holds the hit: the first whose slot ends past
-      // it. Hits come in order, so the walk from the last one's record costs
-      // no more than the pass itself.
-      while (starts_[record] <= at) ++record;
-      step.shown.push_back(static_cast<int16_t>(record));
-      pos = starts_[record];
-      ++record;
+bool SiteFilter::complete() const {
+  return !active() || steps_.empty() || steps_.back().done >= count_;
+}
+
+int SiteFilter::decided() const { return complete() ? count_ : steps_.back().done; }
+
+void SiteFilter::Continue(size_t budget) {
+  if (complete()) return;
+  Advance(steps_.size() - 1, budget);
+  ShowTop();
+}
+
+void SiteFilter::ShowTop() {
+  const std::vector<int16_t>& top = steps_.back().shown;
+  // The top step's list only grows at its end while it is shown.
+  shown_.insert(shown_.end(), top.begin() + static_cast<std::ptrdiff_t>(shown_.size()), top.end());
+}
+
+void SiteFilter::Advance(size_t index, size_t budget) {
+  Step& step = steps_[index];
+  const Step* before = index > 0 ? &steps_[index - 1] : nullptr;
+  size_t spent = 0;
+  while (step.done < count_ && spent < budget) {
+    if (before != nullptr && step.done < before->done) {
+      // Narrowing: only the records the shorter text matched can match.
+      const std::vector<int16_t>& candidates = before->shown;
+      auto at = std::upper_bound(candidates.begin(), candidates.end(), step.done);
+      for (; at != candidates.end() && spent < budget; ++at) {
+        const int16_t r = *at;
+        spent += starts_[static_cast<size_t>(r)] - starts_[static_cast<size_t>(r - 1)] + 1;
+        if (Holds(r, step.needle)) step.shown.push_back(r);
+        step.done = r;
+      }
+      // Past the last candidate nothing the shorter text has decided matches.
+      if (at == candidates.end()) step.done = before->done;
+      continue;
     }
+    // Searched in the fold: as many records as the budget's bytes hold, one
+    // at least.
+    const uint32_t from = starts_[static_cast<size_t>(step.done)];
+    const size_t left = budget - spent;
+    const uint32_t reach =
+        left >= UINT32_MAX - from ? UINT32_MAX : from + static_cast<uint32_t>(left);
+    const auto end = std::upper_bound(starts_.begin() + step.done + 1, starts_.end(), reach);
+    int last = static_cast<int>(end - starts_.begin()) - 1;
+    last = std::max(last, step.done + 1);
+    spent += starts_[static_cast<size_t>(last)] - from + 1;
+    Scan(step, last);
   }
-  steps_.push_back(std::move(step));
-  shown_ = steps_.back().shown;
+}
+
+void SiteFilter::Scan(Step& step, int last) {
+  // One pass over the slots; a match skips the rest of its record.
+  const std::string_view n(step.needle);
+  const char* const fold = folded_.data();
+  size_t pos = starts_[static_cast<size_t>(step.done)];
+  const size_t end = starts_[static_cast<size_t>(last)];
+  size_t record = static_cast<size_t>(step.done) + 1;
+  while (pos < end) {
+    const void* hit = memmem(fold + pos, end - pos, n.data(), n.size());
+    if (hit == nullptr) break;
+    const auto at = static_cast<uint32_t>(static_cast<const char*>(hit) - fold);
+    // The record whose slot holds the hit: the first whose slot ends past
+    // it. Hits come in order, so the walk from the last one's record costs
+    // no more than the pass itself.
+    while (starts_[record] <= at) ++record;
+    step.shown.push_back(static_cast<int16_t>(record));
+    pos = starts_[record];
+    ++record;
+  }
+  step.done = last;
 }
 
 int SiteFilter::LineOfRecord(int record) const {

@@ -10,6 +10,13 @@
 // records that matched it, and taking keys back (Backspace) returns to the
 // results kept for the shorter text. A view of record numbers: line i of the
 // filtered list is record shown()[i - 1].
+//
+// The work of one text may be bounded (SetText with a budget): the records
+// are then decided from the first on, as far as the budget reaches, and
+// shown() holds the matches among those; Continue decides more, and until
+// complete() the list it gives is the start of the whole answer. Whatever
+// the budgets, the records shown once complete are exactly those a filter
+// made afresh for the text shows.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +37,7 @@ class SiteFilter {
       : folded_(memory) {}
 
   // The fold of the table wiped and its memory given back (the idle lock);
-  // the text and the shown records stay. Load or Reset before the next
+  // the text and the shown records stay, and nothing more is decided. Load or Reset before the next
   // SetText.
   void ReleaseFold();
 
@@ -50,12 +57,21 @@ class SiteFilter {
   // Site r (1 .. total()) from now on as this site, which is of the layout
   // the filter was loaded with (an edit in a long file).
   void FoldSite(int record, const Site& site);
-  // The shown records for the text again, after records were folded.
+  // The shown records for the text again, after records were folded; every
+  // record decided.
   void Refilter();
 
   // The text as typed: CP437 for a DOS table, UTF-8 for a long one. The
-  // shown records follow at once.
+  // shown records follow at once, or, with a budget (bytes of the fold to
+  // look through), as far as it reaches.
   void SetText(std::string_view text);
+  void SetText(std::string_view text, size_t budget);
+  // Every record decided for the text (always so while it is inactive).
+  bool complete() const;
+  // Decides more records, about `budget` bytes of the fold's worth.
+  void Continue(size_t budget);
+  // The records decided so far: matches are final among records 1 .. this.
+  int decided() const;
   const std::string& text() const { return text_; }
   // False while the text is empty or only spaces: every record is shown.
   bool active() const { return !needle_.empty(); }
@@ -70,11 +86,13 @@ class SiteFilter {
   int RecordOfLine(int line) const;
 
  private:
-  // A folded text and the records that hold it. Each step's needle contains
-  // the one before, so each step's records are among the step before's.
+  // A folded text and the records that hold it among records 1 .. done.
+  // Each step's needle contains the one before, so each step's records are
+  // among the step before's as far as that one is done.
   struct Step {
     std::string needle;
     std::vector<int16_t> shown;
+    int done = 0;
   };
 
   // Writes the searched fields of a record, not yet folded, into `slot`
@@ -84,10 +102,16 @@ class SiteFilter {
   // of the fold and sets where their slots end; the slots after them are
   // left to the caller.
   void AppendFolded(int from, int last, const uint8_t* records);
-  void LoadLong(const LongTable& table);
+  void LoadLong(SiteState& state);
   // Record r's slot replaced by `slot` (folded); the slots after it move.
   void ReplaceSlot(int record, std::string_view slot);
   bool Holds(int16_t record, std::string_view needle) const;
+  // Decides step `index` further by about `budget` bytes of the fold.
+  void Advance(size_t index, size_t budget);
+  // The records after step.done up to `last` searched in the fold itself.
+  void Scan(Step& step, int last);
+  // shown_ made the top step's list again after it grew.
+  void ShowTop();
 
   Layout layout_ = Layout::kDos;
   int count_ = 0;

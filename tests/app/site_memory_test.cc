@@ -49,6 +49,15 @@ const MaskedText kLongPassword(
     "\x8a\xc5\x8a\xea\x8b\xda\x8a\xe4\x8a\xe1\x8b\xd6\x79\x68\x6a\x68\x6c\x7b\x35\x31\x77\x16"
     "\x2b\x63\x7e\x0c\x2d\x68\x7b\x00\x22\x6d\x79\x11\x2a\x6e\x7c\x17\x34\x62\x70\x08\x2e\x6f");
 
+// "Vk8TzqWm3Rb", masked: the name of one site, which every report names.
+const MaskedText kSiteName("\x0c\x31\x62\x0e\x20\x2b\x0d\x37\x69\x08\x38");
+
+// "Yr4!Hq8#Lm2%Tv6^Wb9&Xc3*Ny7(Pk5)", masked: a new password typed into a
+// long site's entry form.
+const MaskedText kTypedPassword(
+    "\x03\x28\x6e\x7b\x12\x2b\x62\x79\x16\x37\x68\x7f\x0e\x2c\x6c\x04\x0d\x38\x63\x7c\x02\x39"
+    "\x69\x70\x14\x23\x6d\x72\x0a\x31\x6f\x73");
+
 constexpr uint32_t kMinute = 1092;  // ticks of 55 ms
 constexpr int kSites = 400;
 
@@ -61,8 +70,12 @@ class SiteMemoryTest : public ProgramTest {
     std::memset(table.data(), ' ', table.size());
     for (int i = 0; i < count; ++i) {
       uint8_t* record = table.data() + static_cast<size_t>(i) * sites::kRecordSize;
-      const std::string name = "site " + std::to_string((i * 7919) % count);
-      std::memcpy(record, name.data(), name.size());
+      if (i == count / 2) {
+        kSiteName.Reveal(reinterpret_cast<char*>(record));
+      } else {
+        const std::string name = "site " + std::to_string((i * 7919) % count);
+        std::memcpy(record, name.data(), name.size());
+      }
       const std::string address = "http://" + std::to_string(i) + ".example";
       std::memcpy(record + 32, address.data(), address.size());
       std::memcpy(record + 107, "me", 2);
@@ -154,6 +167,33 @@ TEST_F(SiteMemoryTest, NoCopyOfAPasswordIsLeftAfterTheIdleLock) {
   EXPECT_TRUE(comment_hits.empty()) << testing_support::DescribeHits(comment_hits);
 }
 
+// Every site shares one password, so the report names them all, the one
+// with the distinctive name among them; it is printed, then closed.
+TEST_F(SiteMemoryTest, NoSiteNameOfThePasswordReportIsLeftAfterTheIdleLock) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed blocks aside unwiped and maps terabytes of "
+                  "shadow: its process is no picture of the program's memory";
+#endif
+  WriteSealedSites();
+  WriteBytes(dir.File("LINKVLT.INI"), "[General]\r\nLockAfter=1\r\n");
+  TypePassphrase();
+  backend.PushKeys({tk::kKeyEnter, 'l', 'r'});         // the About box, the list, the report
+  backend.PushKeys({tk::AltKey('p'), tk::kKeyEnter});  // printed to a text file
+  backend.PushText("REPORT.TXT");
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyEsc, tk::kKeyEsc});
+  std::vector<testing_support::MemoryHit> hits;
+  uint64_t scanned = 0;
+  backend.PushPause(2 * kMinute);
+  backend.PushAction([&] { hits = FindInMemory(0, kSiteName, &scanned); });
+  TypePassphrase();
+  EXPECT_EQ(RunProgram(), 0) << errors.str();
+  const std::string printed = testing_support::ReadBytes(dir.File("REPORT.TXT"));
+  EXPECT_NE(printed.find("400 sites: 0 empty"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find(kPassword.masked()), std::string::npos);
+  EXPECT_GT(scanned, 1u << 20);
+  EXPECT_TRUE(hits.empty()) << testing_support::DescribeHits(hits);
+}
+
 TEST_F(SiteMemoryTest, NoCopyOfALongPasswordIsLeftAfterTheIdleLockAndTheSitesComeBack) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer keeps freed blocks aside unwiped and maps terabytes of "
@@ -188,6 +228,61 @@ TEST_F(SiteMemoryTest, NoCopyOfALongPasswordIsLeftAfterTheIdleLockAndTheSitesCom
   Snapshot(&back);
   EXPECT_EQ(RunProgram(), 0) << errors.str();
   EXPECT_NE(back.ToString().find("Number of sites: 400"), std::string::npos) << back.ToString();
+  EXPECT_GT(scanned, 1u << 20);
+  EXPECT_TRUE(hits.empty()) << testing_support::DescribeHits(hits);
+}
+
+// A password typed key by key into a long site's entry form and saved: the
+// field's own copies of it (as typed, in NFC, laid out) go with the form.
+TEST_F(SiteMemoryTest, NoCopyOfAPasswordTypedIntoTheEntryFormIsLeftAfterTheIdleLock) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed blocks aside unwiped and maps terabytes of "
+                  "shadow: its process is no picture of the program's memory";
+#endif
+  WriteSealedLongSites(20);
+  WriteBytes(dir.File("LINKVLT.INI"), "[General]\r\nLockAfter=1\r\n");
+  TypePassphrase();
+  backend.PushKeys({tk::kKeyEnter, 'l', tk::kKeyDown, tk::kKeyEnter, 'E'});
+  backend.PushKeys({tk::kKeyTab, tk::kKeyTab, tk::kKeyTab, tk::kKeyTab});
+  {
+    std::string typed(kTypedPassword.size(), '\0');
+    kTypedPassword.Reveal(typed.data());
+    backend.PushText(typed);
+    platform::WipeString(typed);
+  }
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyEnter});  // saved, back in the list
+  std::vector<testing_support::MemoryHit> hits;
+  uint64_t scanned = 0;
+  backend.PushPause(2 * kMinute);
+  // The field edits code points: its text is also looked for as UTF-32,
+  // masked byte by byte as the UTF-8 is (a zero byte masks to the mask).
+  std::string utf32;
+  for (const char masked : kTypedPassword.masked().substr(kTypedPassword.size() - 16)) {
+    utf32 += masked;
+    utf32.append(3, static_cast<char>(testing_support::kMask));
+  }
+  const MaskedText tails[] = {
+      MaskedText(kTypedPassword.masked().substr(kTypedPassword.size() - 16)), MaskedText(utf32)};
+  backend.PushAction([&] {
+    hits = FindInMemory(0, kTypedPassword, &scanned);
+    for (const MaskedText& tail : tails) {
+      const std::vector<testing_support::MemoryHit> found = FindInMemory(0, tail, &scanned);
+      hits.insert(hits.end(), found.begin(), found.end());
+    }
+  });
+  TypePassphrase();
+  tk::Screen back;
+  backend.PushKeys({tk::kKeyDown, tk::kKeyUp, tk::kKeyEnter, 'R'});  // the site again, revealed
+  Snapshot(&back);
+  EXPECT_EQ(RunProgram(), 0) << errors.str();
+  std::string shown = back.ToString();
+  // The view shows the password's start, cut at the field's width.
+  std::string typed(kTypedPassword.size(), '\0');
+  kTypedPassword.Reveal(typed.data());
+  const bool saved = shown.find("Password:        " + typed.substr(0, 14)) != std::string::npos;
+  platform::WipeString(typed);
+  platform::WipeString(shown);
+  EXPECT_TRUE(saved) << "the typed password was saved and shows when revealed";
   EXPECT_GT(scanned, 1u << 20);
   EXPECT_TRUE(hits.empty()) << testing_support::DescribeHits(hits);
 }

@@ -52,7 +52,7 @@ class LongPasswordReportTest : public listing_testing::ListingScreenTest {
   static std::vector<std::string> LinesOf(const PasswordReport& report, Finding finding) {
     std::vector<std::string> lines;
     for (const ReportLine& line : report.lines)
-      if (line.finding == finding) lines.push_back(line.text);
+      if (line.finding == finding) lines.emplace_back(line.text);
     return lines;
   }
 };
@@ -88,31 +88,32 @@ TEST_F(LongPasswordReportTest, MarkedSitesAlone) {
 
 TEST_F(LongPasswordReportTest, PrintoutInTheFileListingEncodings) {
   const PasswordReport report = Report();
-  const std::string text = ReportListingText(ListingFormat::kTextFile, report);
+  const std::pmr::string text = ReportListingText(ListingFormat::kTextFile, report);
   EXPECT_NE(text.find("Reused       4  " + kTower + std::string(18, ' ') + "group 1"),
             std::string::npos)
       << text;
-  const std::string printed = ReportListingText(ListingFormat::kPrinter, report);
+  const std::pmr::string printed = ReportListingText(ListingFormat::kPrinter, report);
   EXPECT_NE(printed.find("Reused       4  ? ? ? ? ? " + std::string(18, ' ') + "group 1"),
             std::string::npos)
       << printed;
   EXPECT_NE(printed.find("Breached     7  ??????" + std::string(22, ' ') + "seen 3"),
             std::string::npos)
       << printed;
-  const std::string page = ReportListingText(ListingFormat::kHtml, report);
+  const std::pmr::string page = ReportListingText(ListingFormat::kHtml, report);
   EXPECT_NE(page.find("<META charset=\"UTF-8\">"), std::string::npos) << page;
   EXPECT_NE(page.find("Breached     7  " + kCyrillic + " "), std::string::npos) << page;
-  for (const std::string& out : {text, printed, page}) {
+  for (const std::string_view out :
+       {std::string_view(text), std::string_view(printed), std::string_view(page)}) {
     EXPECT_EQ(out.find("correct-horse"), std::string::npos) << "no password is printed";
     EXPECT_EQ(out.find(kShared), std::string::npos) << "no password is printed";
   }
-  // The list of the report's window shows code page 437.
-  EXPECT_EQ(ReportLineInCp437(report, report.lines.back()),
+  // A line in code page 437, as the printer's listing has it.
+  EXPECT_EQ(std::string_view(ReportLineInCp437(report, report.lines.back())),
             "Breached     7  ??????" + std::string(22, ' ') + "seen 3 times in breaches");
 }
 
 // R in the site list of a long-field file: the report's window over the
-// table in memory, its list in code page 437.
+// table in memory, its list in UTF-8 as the site list's is.
 class LongPasswordReportProgramTest : public testing_support::ProgramTest {};
 
 TEST_F(LongPasswordReportProgramTest, TheWindowListsTheFindings) {
@@ -125,10 +126,11 @@ TEST_F(LongPasswordReportProgramTest, TheWindowListsTheFindings) {
   backend.PushKeys({tk::kKeyEnter, 'l', 'r'});
   Snapshot(&shot);
   EXPECT_EQ(RunProgram(), 0) << errors.str();
-  const std::string screen = shot.ToString();
+  const std::string screen = shot.ToUtf8();
   EXPECT_NE(screen.find("4 sites: 1 empty, 0 weak, 2 reused in 1 group"), std::string::npos)
       << screen;
-  EXPECT_NE(screen.find("Reused       2  ??????                      group 1, 2 sites share it"),
+  EXPECT_NE(screen.find("Reused       2  " + kCyrillic + std::string(22, ' ') +
+                        "group 1, 2 sites share it"),
             std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("Reused       4"), std::string::npos) << screen;

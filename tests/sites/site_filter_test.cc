@@ -230,5 +230,130 @@ TEST(SiteFilterTest, LongTypingAndEditsAgreeWithAFreshFilter) {
   EXPECT_EQ(typed.shown(), (std::vector<int16_t>{4}));
 }
 
+// Keys as the filter line gives them: a character typed, \b taking the last
+// back, or a whole text pasted at once ("+text").
+std::vector<std::string> TextsOfScript(const std::vector<std::string>& script) {
+  std::vector<std::string> texts;
+  std::string text;
+  for (const std::string& step : script) {
+    if (step == "\b") {
+      if (!text.empty()) text.pop_back();
+    } else if (step.starts_with("+")) {
+      text += step.substr(1);
+    } else {
+      text += step;
+    }
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// The records a filter made afresh shows, decided in full.
+template <class Load>
+std::vector<int16_t> FullScan(const Load& load, const std::string& text) {
+  SiteFilter fresh;
+  load(fresh);
+  fresh.SetText(text);
+  return fresh.shown();
+}
+
+// Each text set with a small budget: what is shown is at every moment the
+// full scan's answer among the records decided so far, and once continued
+// to the end exactly the full scan's answer.
+template <class Load>
+void ExpectBoundedAgreesWithFullScan(const Load& load, const std::vector<std::string>& script) {
+  for (const size_t budget : {size_t{1}, size_t{40}, size_t{700}, size_t{5000}}) {
+    SiteFilter typed;
+    load(typed);
+    int step = 0;
+    for (const std::string& text : TextsOfScript(script)) {
+      typed.SetText(text, budget);
+      const std::vector<int16_t> full = FullScan(load, text);
+      // Some keys come before the last one's work is done, some after.
+      for (int k = 0; k < step % 3 && !typed.complete(); ++k) typed.Continue(budget);
+      std::vector<int16_t> decided;
+      for (const int16_t r : full)
+        if (r <= typed.decided()) decided.push_back(r);
+      EXPECT_EQ(typed.shown(), decided) << budget << " '" << text << "' to " << typed.decided();
+      if (step % 4 == 3) {
+        while (!typed.complete()) typed.Continue(budget);
+        EXPECT_EQ(typed.shown(), full) << budget << " '" << text << "'";
+      }
+      ++step;
+    }
+    while (!typed.complete()) typed.Continue(budget);
+    EXPECT_EQ(typed.shown(), FullScan(load, typed.text())) << budget;
+  }
+}
+
+std::vector<SiteFields> ManySites(int count) {
+  std::vector<SiteFields> sites;
+  for (int i = 0; i < count; ++i) {
+    sites.push_back({"Site " + std::to_string(i), "http://s" + std::to_string(i * 7) + ".example",
+                     i % 5 == 0 ? "Mail" : "", "user" + std::to_string(i % 13), "pw",
+                     i % 9 == 0 ? "note 17" : ""});
+  }
+  return sites;
+}
+
+const std::vector<std::vector<std::string>> kScripts = {
+    {"s", "1", "7", "\b", "2", "\b", "\b", "\b", "e"},
+    {"+site 1", "\b", "\b", "+E 2", "\b", "\b", "\b", "+e 99"},  // pasted
+    {"7", "+.ex", "\b", "\b", "\b", "1", "7", "\b", "\b", "n", "o"},
+    {"M", "A", "I", "L", "\b", "\b", "\b", "\b", "+user1", "2"},
+};
+
+TEST(SiteFilterTest, BoundedNarrowingAndWideningAgreeWithAFullScan) {
+  const std::vector<uint8_t> table = Table(ManySites(400));
+  for (const auto& script : kScripts)
+    ExpectBoundedAgreesWithFullScan([&](SiteFilter& f) { f.Load(table); }, script);
+
+  SiteState state;
+  std::vector<std::vector<std::string>> long_sites;
+  for (const SiteFields& site : ManySites(300)) {
+    long_sites.push_back(site);
+    if (long_sites.size() % 4 == 0) long_sites.back()[0] += " Café 東京";
+  }
+  HoldLong(state, long_sites);
+  for (const auto& script : kScripts)
+    ExpectBoundedAgreesWithFullScan([&](SiteFilter& f) { f.Load(state); }, script);
+  ExpectBoundedAgreesWithFullScan([&](SiteFilter& f) { f.Load(state); },
+                                  {"+CAFE", " ", "\b", "+ 東", "京", "\b", "\b", "\b", "\b"});
+}
+
+TEST(SiteFilterTest, ATableChangedWhileFilteredInStepsIsFilteredAsItNowIs) {
+  std::vector<SiteFields> sites = ManySites(400);
+  const std::vector<uint8_t> before = Table(sites);
+  SiteFilter filter;
+  filter.Load(before);
+  filter.SetText("s1", 50);
+  ASSERT_FALSE(filter.complete());
+  // Sites change, some past what the budget decided: records 16 and 201
+  // (addresses s105 and s1400) lose the text, record 391 gains it.
+  sites[15][1] = "p.example";
+  sites[200][1] = "x.example";
+  sites[390][1] = "s1.example";
+  const std::vector<uint8_t> after = Table(sites);
+  for (const int r : {16, 201, 391}) {
+    filter.FoldRecords(r, std::span<const uint8_t>(after).subspan(
+                              static_cast<size_t>(r - 1) * kRecordSize, kRecordSize));
+  }
+  filter.Refilter();
+  EXPECT_TRUE(filter.complete());
+  const auto fresh = [&](const std::string& text) {
+    return FullScan([&](SiteFilter& f) { f.Load(after); }, text);
+  };
+  EXPECT_EQ(filter.shown(), fresh("s1"));
+  EXPECT_EQ(filter.LineOfRecord(16), 0);
+  EXPECT_EQ(filter.LineOfRecord(201), 0);
+  EXPECT_GE(filter.LineOfRecord(391), 1);
+  // Typing and taking back over the changed table, in steps again.
+  for (const std::string text : {"s1.", "s1", "s", "s3", "s"}) {
+    filter.SetText(text, 64);
+    while (!filter.complete()) filter.Continue(64);
+    EXPECT_EQ(filter.shown(), fresh(text)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace sites

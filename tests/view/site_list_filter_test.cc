@@ -383,4 +383,59 @@ TEST_F(SiteListFilterTest, ALongSiteEditedFromTheListIsListedAndFilteredByItsNew
   EXPECT_EQ(table.sites[3].Text(sites::Field::kSiteName), "Straße und Weg 東京");
 }
 
+// A table larger than what one key looks through: each key shows the start
+// of its answer at once, the count comes once the idle ticks after the last
+// key have decided every site, and the list is then exactly what a full
+// scan finds, typed or pasted.
+TEST_F(SiteListFilterTest, ALargeTableIsDecidedOnIdleTicksAndCountedOnceKnown) {
+  constexpr int kCount = 3000;
+  std::vector<SiteFields> sites;
+  for (int i = 1; i <= kCount; ++i) {
+    sites.push_back(
+        {"Site " + std::to_string(i), "host" + std::to_string(i * 7) + ".example", "", "u", "pw"});
+  }
+  WriteSites(sites);
+  // The texts are digits, which no case folding changes.
+  const auto full_scan = [&](const std::string& text) {
+    std::vector<int> numbers;
+    for (int i = 0; i < kCount; ++i) {
+      if (sites[static_cast<size_t>(i)][0].find(text) != std::string::npos ||
+          sites[static_cast<size_t>(i)][1].find(text) != std::string::npos)
+        numbers.push_back(i + 1);
+    }
+    return numbers;
+  };
+  const auto counted = [&](const std::string& text) {
+    return std::to_string(full_scan(text).size()) + " of 3000 sites";
+  };
+  std::vector<int> at_once, decided, last_page;
+  bool unknown = false, known = false, pasted_known = false;
+  backend.PushKeys({tk::kKeyEnter, 'l', '/', '7', '7'});
+  Look(&at_once, &unknown, "... of 3000 sites");
+  backend.PushPause(5);
+  Look(&decided, &known, counted("77"));
+  backend.PushKeys({tk::kKeyBackspace, tk::kKeyBackspace, tk::kKeyPasteBegin});
+  backend.PushText("12");
+  backend.PushKey(tk::kKeyPasteEnd);
+  backend.PushPause(5);
+  Look(nullptr, &pasted_known, counted("12"));
+  backend.PushKeys({tk::kKeyEnter, tk::kKeyEnd});
+  Look(&last_page);
+  RunProgram();
+  const std::vector<int> all_77 = full_scan("77");
+  EXPECT_TRUE(unknown);
+  ASSERT_FALSE(at_once.empty());
+  ASSERT_LE(at_once.size(), all_77.size());
+  EXPECT_TRUE(std::equal(at_once.begin(), at_once.end(), all_77.begin()));
+  EXPECT_TRUE(known);
+  // A full page, the first sites that hold the text.
+  ASSERT_GE(all_77.size(), 15u);
+  EXPECT_EQ(decided, std::vector<int>(all_77.begin(), all_77.begin() + 15));
+  EXPECT_TRUE(pasted_known);
+  const std::vector<int> all_12 = full_scan("12");
+  ASSERT_FALSE(last_page.empty());
+  EXPECT_EQ(last_page.back(), all_12.back());
+  EXPECT_TRUE(std::equal(last_page.rbegin(), last_page.rend(), all_12.rbegin()));
+}
+
 }  // namespace

@@ -14,13 +14,14 @@
 
 #include "sites/list_lines.h"
 #include "sites/site_filter.h"
+#include "sites/site_state.h"
 #include "toolkit/controls/form.h"
 #include "toolkit/controls/line_source.h"
 #include "toolkit/toolkit.h"
 
-namespace app {
+namespace view {
 
-struct Program;
+struct SiteListState;
 
 inline constexpr int kSiteListControl = 1;  // the list control of form 4
 inline constexpr int kFilterRow = 16;       // rows of the list window
@@ -33,7 +34,7 @@ class FilteredLines : public tk::LineSource {
   FilteredLines(sites::ListLines& all, const sites::SiteFilter& filter)
       : all_(all), filter_(filter) {}
   int LineCount() const override { return static_cast<int>(filter_.shown().size()); }
-  std::string_view Line(int n) override { return all_.Line(filter_.RecordOfLine(n)); }
+  std::string_view Line(int n) override { return all_.LineAlone(filter_.RecordOfLine(n)); }
   bool Utf8() const override { return all_.utf8(); }
 
  private:
@@ -52,37 +53,46 @@ struct FilteredList {
   bool loaded = false;
   uint32_t loaded_with = 0;
   tk::Toolkit::TimerId prefold = 0;  // PrepareFilter once the list idles
-  int16_t line = 1;                  // the selected line while filtered
+  // The filter's text decided further on idle ticks (each key decides the
+  // records as far as a small budget reaches).
+  tk::Toolkit::TimerId continuation = 0;
+  int16_t line = 1;  // the selected line while filtered
 };
 
-bool ListFiltered(const Program& program);
+bool ListFiltered(const SiteListState& list);
 // The record of the selected line; 0 when the filtered list is empty.
-int SelectedSite(const Program& program);
+int SelectedSite(const SiteListState& list);
 // Binds the list control to the lines now shown and their selection.
-void BindSiteLines(Program& program, tk::Form& w);
+void BindSiteLines(SiteListState& list, tk::Form& w);
 // Selects the line of `record`, or, when the filter hides it, the first
 // shown record after it (the last line when there is none).
-void SelectSite(Program& program, tk::Form& w, int record);
+void SelectSite(SiteListState& list, tk::Form& w, int record);
 // After the table changed (view, add, edit, delete, or another program's
 // table taken up): the shown sites are those of the table now. The
 // list-line pass folds the table into the filter as it reads it
 // (FoldIntoFilter); without it the filter reads the table.
-void RefilterAfterChange(Program& program);
+void RefilterAfterChange(sites::SiteState& sites, FilteredList& filtered);
 // Gives the filter records `first` on as the list-line pass read them.
-void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> records);
+void FoldIntoFilter(const sites::SiteState& sites, FilteredList& filtered, int first,
+                    std::span<const uint8_t> records);
 // Gives the filter site `record` as it now reads (either layout).
-void FoldIntoFilter(Program& program, int record, const sites::Site& site);
+void FoldIntoFilter(const sites::SiteState& sites, FilteredList& filtered, int record,
+                    const sites::Site& site);
 // Writes the filter row ("Filter: text" and "n of m sites") and the title.
-void ShowFilterState(Program& program, tk::Form& w);
+void ShowFilterState(const sites::SiteState& sites, const FilteredList& filtered, tk::Form& w);
 // The filter line: runs until Enter (filter kept) or Esc (filter cleared).
-void RunFilterLine(Program& program, tk::Form& w);
+void RunFilterLine(tk::Toolkit& toolkit, sites::SiteState& sites, SiteListState& list, tk::Form& w);
 // Reads the table into the filter unless it holds it already. The list
 // runs this once it has been idle a moment (StartPrefold), so that the
 // first `/` finds the table read and answers at once.
-void PrepareFilter(Program& program);
-void StartPrefold(Program& program);
-void CancelPrefold(Program& program);
+void PrepareFilter(sites::SiteState& sites, FilteredList& filtered);
+void StartPrefold(tk::Toolkit& toolkit, sites::SiteState& sites, FilteredList& filtered);
+// Stops the filter's idle work (the prefold and the text's continuation).
+void CancelPrefold(tk::Toolkit& toolkit, FilteredList& filtered);
+// Before anything acts on the filtered list: every record decided for the
+// text, the window drawn again if that changed what it shows.
+void CompleteFilter(const sites::SiteState& sites, FilteredList& filtered, tk::Form& w);
 // No filter: the state a newly opened list starts in.
-void ResetFilter(Program& program);
+void ResetFilter(FilteredList& filtered);
 
-}  // namespace app
+}  // namespace view

@@ -7,7 +7,7 @@
 #include "sites/list_lines.h"
 #include "toolkit/controls/line_source.h"
 
-namespace app {
+namespace view {
 
 class SiteListSource : public tk::LineSource {
  public:
@@ -21,4 +21,4 @@ class SiteListSource : public tk::LineSource {
   sites::ListLines& lines_;
 };
 
-}  // namespace app
+}  // namespace view

@@ -1,19 +1,21 @@
-#include "app/filtered_list.h"
+#include "view/filtered_list.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
-#include "app/program.h"
 #include "platform/unicode_text.h"
 #include "toolkit/scoped_window.h"
 #include "toolkit/screen/cell_text.h"
 #include "toolkit/screen/events.h"
 #include "toolkit/screen/keys.h"
 #include "ui/format.h"
+#include "view/site_list_state.h"
 
-namespace app {
+namespace view {
 
 namespace {
 
@@ -21,12 +23,37 @@ constexpr std::string_view kPrompt = "Filter: ";
 // As long as the DOS search string: longer texts match no DOS field anyway.
 constexpr size_t kMaxFilterText = 35;
 constexpr uint32_t kPrefoldDelayMs = 55;
+// A typed key looks through about this much of the folded table, enough for
+// the first page of most texts; the rest follows a tick after the last key,
+// a larger part each tick, so that a key pressed meanwhile never waits long.
+constexpr size_t kKeyBudget = 8 * 1024;
+constexpr size_t kTickBudget = 1024 * 1024;
+constexpr uint32_t kContinueDelayMs = 55;
 
-std::string CountText(const Program& program) {
-  const FilteredList& f = program.filtered;
+// Until every record is decided the count is not known yet.
+std::string CountText(const sites::SiteState& sites, const FilteredList& f) {
+  const std::string total = " of " + std::to_string(sites.record_count) + " sites";
+  if (!f.filter.complete()) return "..." + total;
   const auto shown =
-      f.filter.active() ? f.filter.shown().size() : static_cast<size_t>(program.sites.record_count);
-  return std::to_string(shown) + " of " + std::to_string(program.sites.record_count) + " sites";
+      f.filter.active() ? f.filter.shown().size() : static_cast<size_t>(sites.record_count);
+  return std::to_string(shown) + total;
+}
+
+// Decides more of the filter's text on each idle tick, `shown` after each,
+// until every record is decided.
+void ContinueWhenIdle(tk::Toolkit& toolkit, FilteredList& f, const std::function<void()>& shown) {
+  toolkit.CancelTimer(f.continuation);
+  f.continuation = 0;
+  if (f.filter.complete()) return;
+  f.continuation = toolkit.StartTimer(
+      kContinueDelayMs,
+      [&toolkit, &f, shown] {
+        f.continuation = 0;
+        f.filter.Continue(kTickBudget);
+        shown();
+        ContinueWhenIdle(toolkit, f, shown);
+      },
+      tk::Toolkit::TimerKind::kIdle);
 }
 
 bool Utf8Text(const sites::SiteFilter& filter) { return filter.layout() == sites::Layout::kLong; }
@@ -85,6 +112,8 @@ class FilterLine : public tk::Window {
   std::optional<std::pair<int, int>> CursorPosition() const override {
     return std::make_pair(ScreenRow(1), ScreenCol(cursor_col_));
   }
+  // A pasted text is typed into the filter, a character at a time.
+  bool TakesText() const override { return true; }
 
  private:
   static tk::WindowStyle Style(uint8_t attr) {
@@ -97,93 +126,103 @@ class FilterLine : public tk::Window {
 };
 
 // False once the table changed under the filter, whoever noticed it.
-bool HoldsTable(const Program& program) {
-  const FilteredList& f = program.filtered;
-  return f.loaded && f.loaded_with == program.sites.list_lines.generation();
+bool HoldsTable(const sites::SiteState& sites, const FilteredList& f) {
+  return f.loaded && f.loaded_with == sites.list_lines.generation();
 }
 
 }  // namespace
 
-bool ListFiltered(const Program& program) { return program.filtered.filter.active(); }
+bool ListFiltered(const SiteListState& list) { return list.filtered.filter.active(); }
 
-int SelectedSite(const Program& program) {
-  if (!ListFiltered(program)) return program.selection;
-  return program.filtered.filter.RecordOfLine(program.filtered.line);
+int SelectedSite(const SiteListState& list) {
+  if (!ListFiltered(list)) return list.selection;
+  return list.filtered.filter.RecordOfLine(list.filtered.line);
 }
 
-void BindSiteLines(Program& program, tk::Form& w) {
-  if (ListFiltered(program)) {
-    w.BindList(kSiteListControl, &program.filtered.lines, &program.filtered.line);
+void BindSiteLines(SiteListState& list, tk::Form& w) {
+  if (ListFiltered(list)) {
+    w.BindList(kSiteListControl, &list.filtered.lines, &list.filtered.line);
   } else {
-    w.BindList(kSiteListControl, &program.list_source, &program.selection);
+    w.BindList(kSiteListControl, &list.source, &list.selection);
   }
 }
 
-void SelectSite(Program& program, tk::Form& w, int record) {
-  if (!ListFiltered(program)) {
+void SelectSite(SiteListState& list, tk::Form& w, int record) {
+  if (!ListFiltered(list)) {
     w.SelectLine(kSiteListControl, record);
     return;
   }
-  const std::vector<int16_t>& shown = program.filtered.filter.shown();
+  const std::vector<int16_t>& shown = list.filtered.filter.shown();
   const auto at = std::lower_bound(shown.begin(), shown.end(), record);
   const int line =
       at == shown.end() ? static_cast<int>(shown.size()) : static_cast<int>(at - shown.begin()) + 1;
   w.SelectLine(kSiteListControl, line);
 }
 
-void PrepareFilter(Program& program) {
-  FilteredList& f = program.filtered;
-  if (HoldsTable(program)) return;
-  f.filter.Load(program.sites);
+void PrepareFilter(sites::SiteState& sites, FilteredList& f) {
+  if (HoldsTable(sites, f)) return;
+  f.filter.Load(sites);
   f.loaded = true;
-  f.loaded_with = program.sites.list_lines.generation();
+  f.loaded_with = sites.list_lines.generation();
 }
 
-void StartPrefold(Program& program) {
-  CancelPrefold(program);
+void StartPrefold(tk::Toolkit& toolkit, sites::SiteState& sites, FilteredList& filtered) {
+  CancelPrefold(toolkit, filtered);
   // A tick without a key: the user is looking at the list, and reading the
   // table (a few milliseconds at the most sites a table holds) keeps no key
   // waiting.
-  program.filtered.prefold = program.toolkit.StartTimer(
-      kPrefoldDelayMs, [&program] { PrepareFilter(program); }, tk::Toolkit::TimerKind::kIdle);
+  filtered.prefold = toolkit.StartTimer(
+      kPrefoldDelayMs, [&sites, &filtered] { PrepareFilter(sites, filtered); },
+      tk::Toolkit::TimerKind::kIdle);
 }
 
-void CancelPrefold(Program& program) {
-  program.toolkit.CancelTimer(program.filtered.prefold);
-  program.filtered.prefold = 0;
+void CancelPrefold(tk::Toolkit& toolkit, FilteredList& filtered) {
+  toolkit.CancelTimer(filtered.prefold);
+  filtered.prefold = 0;
+  toolkit.CancelTimer(filtered.continuation);
+  filtered.continuation = 0;
 }
 
-void RefilterAfterChange(Program& program) {
-  PrepareFilter(program);
-  program.filtered.filter.Refilter();
+void CompleteFilter(const sites::SiteState& sites, FilteredList& filtered, tk::Form& w) {
+  if (filtered.filter.complete()) return;
+  filtered.filter.Continue(SIZE_MAX);
+  w.Redraw();
+  ShowFilterState(sites, filtered, w);
 }
 
-void FoldIntoFilter(Program& program, int first, std::span<const uint8_t> records) {
+void RefilterAfterChange(sites::SiteState& sites, FilteredList& filtered) {
+  PrepareFilter(sites, filtered);
+  filtered.filter.Refilter();
+}
+
+void FoldIntoFilter(const sites::SiteState& sites, FilteredList& filtered, int first,
+                    std::span<const uint8_t> records) {
   // A filter that is to read the table afresh has nothing to keep up.
-  if (HoldsTable(program)) program.filtered.filter.FoldRecords(first, records);
+  if (HoldsTable(sites, filtered)) filtered.filter.FoldRecords(first, records);
 }
 
-void FoldIntoFilter(Program& program, int record, const sites::Site& site) {
-  if (HoldsTable(program)) program.filtered.filter.FoldSite(record, site);
+void FoldIntoFilter(const sites::SiteState& sites, FilteredList& filtered, int record,
+                    const sites::Site& site) {
+  if (HoldsTable(sites, filtered)) filtered.filter.FoldSite(record, site);
 }
 
-void ShowFilterState(Program& program, tk::Form& w) {
+void ShowFilterState(const sites::SiteState& sites, const FilteredList& filtered, tk::Form& w) {
   w.Write(kFilterRow, 1, std::string(static_cast<size_t>(w.cols()), ' '));
-  if (!ListFiltered(program)) {
+  if (!filtered.filter.active()) {
     w.SetTitle(w.spec().title);
     return;
   }
-  const std::string count = CountText(program);
+  const std::string count = CountText(sites, filtered);
   w.Write(kFilterRow, 2, std::string(kPrompt));
-  WriteFilterText(w, kFilterRow, 2 + static_cast<int>(kPrompt.size()), program.filtered.filter);
+  WriteFilterText(w, kFilterRow, 2 + static_cast<int>(kPrompt.size()), filtered.filter);
   w.Write(kFilterRow, w.cols() - static_cast<int>(count.size()), count);
   w.SetTitle(w.spec().title + " - " + count);
 }
 
-void RunFilterLine(Program& program, tk::Form& w) {
-  FilteredList& f = program.filtered;
-  PrepareFilter(program);
-  tk::Toolkit& toolkit = program.toolkit;
+void RunFilterLine(tk::Toolkit& toolkit, sites::SiteState& sites, SiteListState& list,
+                   tk::Form& w) {
+  FilteredList& f = list.filtered;
+  PrepareFilter(sites, f);
   auto* line = toolkit.Open(std::make_unique<FilterLine>(w, w.spec().field_attr));
   tk::ScopedWindow scoped(toolkit, line, tk::ScopedWindow::Modality::kModal);
   std::string text = f.filter.text();
@@ -191,20 +230,26 @@ void RunFilterLine(Program& program, tk::Form& w) {
   // Each key: the list narrows at once; the site selected before stays
   // selected while it is still shown, otherwise the first line is.
   const auto apply = [&] {
-    const int before = SelectedSite(program);
-    f.filter.SetText(text);
-    BindSiteLines(program, w);
+    const int before = SelectedSite(list);
+    f.filter.SetText(text, kKeyBudget);
+    BindSiteLines(list, w);
+    // A site not yet decided is not known to be shown.
     const bool still_shown = !f.filter.active() || f.filter.LineOfRecord(before) >= 1;
     if (before >= 1 && still_shown) {
-      SelectSite(program, w, before);
+      SelectSite(list, w, before);
     } else {
       w.SelectLine(kSiteListControl, 1);
     }
     w.Redraw();
-    ShowFilterState(program, w);
-    line->Show(f.filter, CountText(program));
+    ShowFilterState(sites, f, w);
+    line->Show(f.filter, CountText(sites, f));
+    ContinueWhenIdle(toolkit, f, [&] {
+      w.Redraw();
+      ShowFilterState(sites, f, w);
+      line->Show(f.filter, CountText(sites, f));
+    });
   };
-  line->Show(f.filter, CountText(program));
+  line->Show(f.filter, CountText(sites, f));
   for (;;) {
     const tk::Event event = toolkit.WaitEvent();
     const int code = event.code;
@@ -225,12 +270,17 @@ void RunFilterLine(Program& program, tk::Form& w) {
     apply();
   }
   scoped.Close();
+  // The list, the filter kept, goes on being decided without the line.
+  ContinueWhenIdle(toolkit, f, [&sites, &f, &w] {
+    w.Redraw();
+    ShowFilterState(sites, f, w);
+  });
   w.Focus(kSiteListControl);
 }
 
-void ResetFilter(Program& program) {
-  program.filtered.filter.SetText("");
-  program.filtered.loaded = false;
+void ResetFilter(FilteredList& filtered) {
+  filtered.filter.SetText("");
+  filtered.loaded = false;
 }
 
-}  // namespace app
+}  // namespace view

@@ -1,7 +1,7 @@
 // The site list window driven by keys: its lines, marking, viewing, deleting
 // and adding from it, and the ways it closes; a long-field file's lines in
 // UTF-8.
-#include "app/site_list.h"
+#include "view/site_list.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST_F(SiteListTest, LinesCarryStarNumberNameAndAddress) {
   program.sites.data_file_name = dir.File("SITES.DAT");
   ASSERT_TRUE(sites::ReopenDataFile(program.sites).ok());
   program.sites.marks.Toggle(5);
-  app::BuildListLines(program);
+  view::BuildListLines(program.sites, program.site_list);
   sites::ListLines& lines = program.sites.list_lines;
   ASSERT_EQ(lines.LineCount(), 9);
   EXPECT_EQ(lines.Line(5), "* 5 " + Pad("Example", 26) + std::string(50, 'a'));
