@@ -20,9 +20,10 @@ void ShowAbout(ui::UiContext& ui) {
   box->WriteCentred(4, "Version 1.0");
   box->WriteCentred(18, "Press ESC or CR to continue.");
   for (;;) {
-    const int code = toolkit.WaitEvent().code;
+    const tk::Event event = toolkit.WaitEvent();
+    const int code = event.code;
     if (code == tk::kEvAccept || code == tk::kEvCancel) break;
-    if (code == tk::kEvHelp) ui::ShowContextHelp(ui);
+    if (code == tk::kEvHelp) ui::ShowContextHelp(ui, event);
   }
 }
 

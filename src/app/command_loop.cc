@@ -41,12 +41,13 @@ void CommandLoop(Program& program) {
   ui::UiContext& ui = program.ui;
   sites::SiteState& s = program.sites;
   for (;;) {
-    const int code = program.toolkit.WaitEvent().code;
+    const tk::Event event = program.toolkit.WaitEvent();
+    const int code = event.code;
     if (UsesTheTable(code) && view::FollowWithNotices(ui, s) == sites::TableState::kUnusable) {
       continue;
     }
     switch (code) {
-      case tk::kEvHelp: ui::ShowContextHelp(ui); break;
+      case tk::kEvHelp: ui::ShowContextHelp(ui, event); break;
       case ui::kCmdAddSite: view::RunEntryForm(ui, s, view::EntryRequest::Add()); break;
       case ui::kCmdListSites: ListSites(program); break;
       case ui::kCmdFind: OpenFindMenu(ui, s, program.view); break;
@@ -54,10 +55,7 @@ void CommandLoop(Program& program) {
         view::GoToRecord(ui, s, program.view);
         ShowSiteCountItem(program.toolkit, s);
         break;
-      case ui::kCmdHelpIndex:
-        program.toolkit.set_help_context(ui::kHelpIndexTopic);
-        ui::ShowHelp(ui, ui::kHelpIndexTopic);
-        break;
+      case ui::kCmdHelpIndex: ui::ShowHelp(ui, ui::kHelpIndexTopic); break;
       case ui::kCmdExit: throw ExitRequested{};
       case ui::kCmdPrint: listing::RunPrintForm(ui, s, program.listing); break;
       case ui::kCmdUnmarkAll: UnmarkAll(ui, s); break;

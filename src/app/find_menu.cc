@@ -32,8 +32,9 @@ tk::Menu* OpenFindMenu(ui::UiContext& ui, sites::SiteState& state, view::ViewSta
   return menu;
 }
 
-int FindMenuCallback(ui::UiContext& ui, sites::SiteState& state, view::ViewState& view_state,
-                     tk::Window& window, int code) {
+tk::EventCode FindMenuCallback(ui::UiContext& ui, sites::SiteState& state,
+                               view::ViewState& view_state, tk::Window& window,
+                               tk::EventCode code) {
   switch (code) {
     case tk::kEvCancel:
     case ui::kCmdFindClose: ui.tk.Close(&window); return tk::kEvNone;

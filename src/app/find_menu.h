@@ -13,7 +13,7 @@ namespace app {
 // Opens the menu, or brings the one still open to the front (shown again
 // when it was minimised).
 tk::Menu* OpenFindMenu(ui::UiContext& ui, sites::SiteState& state, view::ViewState& view_state);
-int FindMenuCallback(ui::UiContext& ui, sites::SiteState& state, view::ViewState& view_state,
-                     tk::Window& window, int code);
+tk::EventCode FindMenuCallback(ui::UiContext& ui, sites::SiteState& state,
+                               view::ViewState& view_state, tk::Window& window, tk::EventCode code);
 
 }  // namespace app

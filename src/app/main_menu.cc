@@ -18,7 +18,7 @@ tk::Menu* MainMenuInit(ui::UiContext& ui) {
   return menu;
 }
 
-int MainMenuCallback(ui::UiContext& ui, tk::Window& window, int code) {
+tk::EventCode MainMenuCallback(ui::UiContext& ui, tk::Window& window, tk::EventCode code) {
   if (code == tk::kEvWindowMenu) tk::RunWindowMenu(ui.tk, window, ui.popup_colours);
   if (code == ui::kCmdExit) throw ExitRequested{};
   return code;

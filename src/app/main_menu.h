@@ -9,6 +9,6 @@
 namespace app {
 
 tk::Menu* MainMenuInit(ui::UiContext& ui);
-int MainMenuCallback(ui::UiContext& ui, tk::Window& window, int code);
+tk::EventCode MainMenuCallback(ui::UiContext& ui, tk::Window& window, tk::EventCode code);
 
 }  // namespace app

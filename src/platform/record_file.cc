@@ -117,13 +117,8 @@ Status RecordFile::RefreshLength() {
   return Status();
 }
 
-Status RecordFile::ReadRecords(uint64_t first, uint64_t count, std::span<char> dest,
-                               size_t* real_bytes) {
-  if (real_bytes != nullptr) *real_bytes = 0;
-  if (Status s = CheckOpen(); !s.ok()) return s;
-  const uint64_t size = count * record_size_;
-  if (first < 1 || dest.size() < size) return Status::FromErrno(EINVAL, path_);
-  const uint64_t offset = (first - 1) * record_size_;
+Status RecordFile::ReadBytesAt(uint64_t offset, std::span<char> dest, size_t* got) {
+  const uint64_t size = dest.size();
   const ssize_t n = sys::ReadFullAt(fd_, dest.data(), size, offset);
   if (n < 0) return Status::FromErrno(errno, path_);
   // Only what lies past the length this object knows reads as spaces: a
@@ -131,8 +126,7 @@ Status RecordFile::ReadRecords(uint64_t first, uint64_t count, std::span<char> d
   // meanwhile, and its records must not come back as blank sites.
   const uint64_t on_file = offset < length_ ? std::min<uint64_t>(size, length_ - offset) : 0;
   if (static_cast<uint64_t>(n) < on_file) return EndedEarly(path_);
-  std::fill(dest.begin() + n, dest.begin() + static_cast<ptrdiff_t>(size), ' ');
-  if (real_bytes != nullptr) *real_bytes = static_cast<size_t>(n);
+  *got = static_cast<size_t>(n);
   return Status();
 }
 

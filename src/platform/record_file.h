@@ -84,14 +84,10 @@ class RecordFile : public RecordStore {
   uint64_t Length() const override { return length_; }
   Status RefreshLength() override;
 
-  // ReadRecord (record_store.h): record n into a buffer of record_size() bytes.
-  // Reads `count` records from record `first` in one go into dest
-  // (count * record_size() bytes), padding with spaces past Length() as
-  // ReadRecord does. A read that ends before Length() (the file was cut or
-  // rewritten in place) fails with ErrorKind::kReplaced. On failure dest
-  // holds unspecified bytes.
-  Status ReadRecords(uint64_t first, uint64_t count, std::span<char> dest,
-                     size_t* real_bytes = nullptr) override;
+  // ReadRecord and ReadRecords (record_store.h) read records of
+  // record_size() bytes, in one go from the file. A read that ends before
+  // Length() (the file was cut or rewritten in place) fails with
+  // ErrorKind::kReplaced. On failure dest holds unspecified bytes.
   // Writes buffer (record_size() bytes) as record n; the file grows as needed.
   Status WriteRecord(uint64_t n, std::span<const char> buffer) override;
   // Through ReplaceRecordFile (atomic_replace.h).
@@ -111,6 +107,9 @@ class RecordFile : public RecordStore {
                                   uint64_t expected_length);
   void AdoptReplacement(int fd, uint64_t length);
   Status CheckOpen() const;
+  Status ReadyToRead() const override { return CheckOpen(); }
+  size_t RecordBytes() const override { return record_size_; }
+  Status ReadBytesAt(uint64_t offset, std::span<char> dest, size_t* got) override;
   // Takes what the held file is now as what this object last saw of it, and
   // advances the version.
   void NoteSeen();

@@ -74,8 +74,8 @@ class RecordStore {
   // reads blank); *real_bytes (if given) receives how many came from the
   // file. A file that ends before Length() fails the read with
   // ErrorKind::kReplaced: its records never come back as blanks.
-  virtual Status ReadRecords(uint64_t first, uint64_t count, std::span<char> dest,
-                             size_t* real_bytes = nullptr) = 0;
+  Status ReadRecords(uint64_t first, uint64_t count, std::span<char> dest,
+                     size_t* real_bytes = nullptr);
   // One record; on failure the buffer is unchanged.
   Status ReadRecord(uint64_t n, std::span<char> buffer, size_t* real_bytes = nullptr);
   // Writes one record as record n; the file grows as needed. Durable once
@@ -102,6 +102,15 @@ class RecordStore {
 
  protected:
   void NoteNotKept(std::string what) { not_kept_ = std::move(what); }
+
+  // What ReadRecords asks of each kind of store once it has checked the
+  // request: whether the records can be read now (an error when not), the
+  // size of a record, and the bytes from `offset` that the file holds, at
+  // most dest.size() of them, copied to the start of dest (*got says how
+  // many; ReadRecords pads the rest with spaces).
+  virtual Status ReadyToRead() const = 0;
+  virtual size_t RecordBytes() const = 0;
+  virtual Status ReadBytesAt(uint64_t offset, std::span<char> dest, size_t* got) = 0;
 
  private:
   std::string not_kept_;

@@ -302,18 +302,13 @@ Status SealedFile::CheckUnsealed() const {
   return Status();
 }
 
-Status SealedFile::ReadRecords(uint64_t first, uint64_t count, std::span<char> dest,
-                               size_t* real_bytes) {
-  if (real_bytes != nullptr) *real_bytes = 0;
-  if (Status s = CheckUnsealed(); !s.ok()) return s;
-  const uint64_t size = count * kRecordSize;
-  if (first < 1 || dest.size() < size) return Status::FromErrno(EINVAL, path_);
-  const uint64_t from = (first - 1) * kRecordSize;
-  const uint64_t real = from >= record_bytes_ ? 0 : std::min(size, record_bytes_ - from);
-  if (real > 0) std::memcpy(dest.data(), table_.data() + from, real);
-  std::fill(dest.begin() + static_cast<ptrdiff_t>(real),
-            dest.begin() + static_cast<ptrdiff_t>(size), ' ');
-  if (real_bytes != nullptr) *real_bytes = static_cast<size_t>(real);
+size_t SealedFile::RecordBytes() const { return kRecordSize; }
+
+Status SealedFile::ReadBytesAt(uint64_t offset, std::span<char> dest, size_t* got) {
+  const uint64_t real =
+      offset >= record_bytes_ ? 0 : std::min<uint64_t>(dest.size(), record_bytes_ - offset);
+  if (real > 0) std::memcpy(dest.data(), table_.data() + offset, real);
+  *got = static_cast<size_t>(real);
   return Status();
 }
 

@@ -77,8 +77,6 @@ class SealedFile : public RecordStore {
   uint64_t Length() const override { return record_bytes_; }
   // The lock keeps other copies out, so the length only changes by our writes.
   Status RefreshLength() override { return Status(); }
-  Status ReadRecords(uint64_t first, uint64_t count, std::span<char> dest,
-                     size_t* real_bytes = nullptr) override;
   Status WriteRecord(uint64_t n, std::span<const char> buffer) override;
   Status Replace(const std::function<bool(OutputSink&)>& write, uint64_t expected_length) override;
   Status CopyFileTo(OutputSink& sink) override;
@@ -87,6 +85,10 @@ class SealedFile : public RecordStore {
   // Open's work once the file is open (and locked as the caller chose).
   Status TakeOpened(const std::string& path, int fd, uint64_t length);
   Status CheckUnsealed() const;
+  Status ReadyToRead() const override { return CheckUnsealed(); }
+  size_t RecordBytes() const override;
+  // From the table in memory.
+  Status ReadBytesAt(uint64_t offset, std::span<char> dest, size_t* got) override;
   void NoteSeen();
   // Gives spare_ and image_ room for the next change's table and sealed
   // bytes (a few sites more than now), their pages in memory.

@@ -55,13 +55,13 @@ void StatusLine::Draw(Screen& screen, int row) const {
   }
 }
 
-std::optional<int> StatusLine::CommandForKey(int key) const {
+std::optional<EventCode> StatusLine::CommandForKey(int key) const {
   for (const auto& item : spec_.items)
     if (item.key != 0 && item.key == key) return item.command;
   return std::nullopt;
 }
 
-std::optional<int> StatusLine::CommandAt(int col) const {
+std::optional<EventCode> StatusLine::CommandAt(int col) const {
   for (size_t i = 0; i < spec_.items.size(); ++i) {
     auto [first, last] = ItemSpan(i);
     if (col >= first && col <= last) return spec_.items[i].command;

@@ -22,8 +22,8 @@ class StatusLine {
   // Draws the items on a row that the caller has filled; '~' pairs mark the
   // highlighted part of an item ("~F1~ Help").
   void Draw(Screen& screen, int row) const;
-  std::optional<int> CommandForKey(int key) const;
-  std::optional<int> CommandAt(int col) const;  // 0-based screen column
+  std::optional<EventCode> CommandForKey(int key) const;
+  std::optional<EventCode> CommandAt(int col) const;  // 0-based screen column
 
  private:
   // Screen columns [first, last] of item i.

@@ -107,7 +107,7 @@ const std::vector<Window*> Toolkit::Windows() const {
   return out;
 }
 
-void Toolkit::PostEvent(int code) { posted_.push_back(code); }
+void Toolkit::PostEvent(EventCode code) { posted_.push_back(code); }
 
 void Toolkit::Compose() {
   composed_ = background_;
@@ -256,15 +256,14 @@ Event Toolkit::Dispatch(Window* window, Event event) {
   return event;
 }
 
-void Toolkit::Notify(Window* window, int code) {
+void Toolkit::Notify(Window* window, EventCode code) {
   if (window && window->callback()) window->callback()(*window, Event{.code = code});
 }
 
 Event Toolkit::WaitEvent() {
-  help_context_ = 0;
   closed_.clear();
   if (!posted_.empty()) {
-    const int code = posted_.front();
+    const EventCode code = posted_.front();
     posted_.pop_front();
     return Dispatch(Active(), Event{.code = code});
   }
@@ -280,7 +279,7 @@ Event Toolkit::WaitEvent() {
     event.code = *code;
     return event;
   }
-  if (input.key == kKeyF1) help_context_ = active ? active->HelpTopic() : 0;
+  if (input.key == kKeyF1) event.help_topic = active ? active->HelpTopic() : 0;
   if (!modal_ && status_line_) {
     if (auto command = status_line_->CommandForKey(input.key)) {
       event.code = *command;
@@ -299,7 +298,7 @@ bool Toolkit::BringBackHidden() {
   return true;
 }
 
-std::optional<int> Toolkit::HandlePasteKey(Window* active, const InputEvent& event) {
+std::optional<EventCode> Toolkit::HandlePasteKey(Window* active, const InputEvent& event) {
   const bool marker = event.key == kKeyPasteBegin || event.key == kKeyPasteEnd;
   if (marker) {
     pasting_ = event.key == kKeyPasteBegin;
@@ -351,7 +350,7 @@ Event Toolkit::HandleMouse(InputEvent input) {
   if (!target) {
     if (input.row == kScreenRows - 1 && !modal_ && status_line_) {
       if (auto command = status_line_->CommandAt(input.col)) {
-        if (*command == kEvHelp) help_context_ = Active() ? Active()->HelpTopic() : 0;
+        if (*command == kEvHelp) event.help_topic = Active() ? Active()->HelpTopic() : 0;
         event.code = *command;
         return Dispatch(Active(), event);
       }

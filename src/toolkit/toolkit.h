@@ -94,11 +94,9 @@ class Toolkit {
   void SetModal(Window* window) { modal_ = window; }
   Window* Modal() const { return modal_; }
 
-  // Help topic of the last F1 (0 at each event wait until then).
-  int help_context() const { return help_context_; }
-  void set_help_context(int topic) { help_context_ = topic; }
   // Waits for the next event and returns it, its code as the active
-  // window's handling and callback left it. Throws SessionEnded. When every
+  // window's handling and callback left it; a help request carries the
+  // active window's help topic. Throws SessionEnded. When every
   // open window is hidden (minimised), a key or click first brings the
   // front-most one back; a key then goes on to it.
   Event WaitEvent();
@@ -111,7 +109,7 @@ class Toolkit {
   void PutBackInput(const InputEvent& event) { put_back_.push_back(event); }
   // Queues an event code for the active window, delivered by the next wait
   // before any input is read.
-  void PostEvent(int code);
+  void PostEvent(EventCode code);
 
   // Timers, on the back-end's clock (ticks of 55 ms; a delay is rounded up
   // to whole ticks). A timer's action runs once, from inside the input wait
@@ -168,7 +166,7 @@ class Toolkit {
   Event HandleMouse(InputEvent input);
   // Counts the press as the first or second of a double click.
   int CountClicks(const Window* target, const InputEvent& input);
-  void Notify(Window* window, int code);
+  void Notify(Window* window, EventCode code);
   struct Timer {
     TimerId id;
     uint32_t deadline;  // ticks
@@ -185,7 +183,7 @@ class Toolkit {
   bool BringBackHidden();
   // The paste markers and the keys of a paste; kEvNone when the paste used
   // the key up or dropped it.
-  std::optional<int> HandlePasteKey(Window* active, const InputEvent& event);
+  std::optional<EventCode> HandlePasteKey(Window* active, const InputEvent& event);
   void ArmIdleTimer();
   void RunIdleHook();
 
@@ -196,10 +194,9 @@ class Toolkit {
   uint8_t status_attr_ = 0x70;
   std::vector<std::unique_ptr<Window>> windows_;  // z-order, back to front
   std::vector<std::unique_ptr<Window>> closed_;   // destroyed at the next wait
-  std::deque<int> posted_;
+  std::deque<EventCode> posted_;
   std::deque<InputEvent> put_back_;
   Window* modal_ = nullptr;
-  int help_context_ = 0;
   // The last press that may begin a double click (none after a double click).
   const Window* press_window_ = nullptr;
   int press_row_ = -1;

@@ -11,8 +11,8 @@
 namespace ui {
 
 int RunChoiceForm(UiContext& ui, const ChoiceForm& form,
-                  std::initializer_list<std::pair<int, int>> answers) {
-  const std::vector<std::pair<int, int>> table(answers);
+                  std::initializer_list<std::pair<tk::EventCode, int>> answers) {
+  const std::vector<std::pair<tk::EventCode, int>> table(answers);
   int answer = 0;
   FormRun run;
   run.number = form.number;

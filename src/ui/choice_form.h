@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "toolkit/screen/events.h"
 #include "ui/ui_context.h"
 
 namespace ui {
@@ -30,6 +31,6 @@ struct ChoiceForm {
 // Runs the form until an event listed in `answers` ({event code, answer})
 // arrives and returns that answer.
 int RunChoiceForm(UiContext& ui, const ChoiceForm& form,
-                  std::initializer_list<std::pair<int, int>> answers);
+                  std::initializer_list<std::pair<tk::EventCode, int>> answers);
 
 }  // namespace ui

@@ -1,64 +1,132 @@
 // The command numbers the resource file gives the program's menu items,
-// buttons and hot keys. The toolkit reports them from its event wait.
+// buttons and hot keys, by the names the program reads them by. The toolkit
+// reports them as the codes of the events its wait returns.
 #pragma once
+
+#include <string_view>
+
+#include "toolkit/screen/events.h"
 
 namespace ui {
 
-inline constexpr int kCmdSave = 10001;  // getsitedata and saveasform: accept
-inline constexpr int kCmdCancelForm = 10002;
-inline constexpr int kCmdJumpOk = 10003;
-inline constexpr int kCmdAddSite = 10004;
-inline constexpr int kCmdListSites = 10005;
-inline constexpr int kCmdFind = 10006;
-inline constexpr int kCmdGoToRecord = 10007;
-inline constexpr int kCmdHelpIndex = 10008;
-inline constexpr int kCmdExit = 10009;
-inline constexpr int kCmdJumpCancel = 10011;
-inline constexpr int kCmdFindName = 10012;  // 10012 .. 10018: search modes 1 .. 7
-inline constexpr int kCmdFindAll = 10018;
-inline constexpr int kCmdPrintOk = 10019;
-inline constexpr int kCmdPrintCancel = 10020;
-inline constexpr int kCmdListView = 10021;
-inline constexpr int kCmdListAdd = 10022;
-inline constexpr int kCmdPrint = 10023;
-inline constexpr int kCmdListMark = 10024;
-inline constexpr int kCmdUnmarkAll = 10025;
-inline constexpr int kCmdListDelete = 10026;
-inline constexpr int kCmdListEdit = 10027;
-inline constexpr int kCmdImport = 10028;
-inline constexpr int kCmdListPrint = 10029;
-inline constexpr int kCmdSort = 10030;
-inline constexpr int kCmdKeep = 10031;
-inline constexpr int kCmdDelete = 10032;
-inline constexpr int kCmdFindGo = 10033;
-inline constexpr int kCmdFindCancel = 10034;
-inline constexpr int kCmdFindClose = 10035;
-inline constexpr int kCmdImportReplace = 10036;
-inline constexpr int kCmdExport = 10037;
-inline constexpr int kCmdImportAppend = 10038;
-inline constexpr int kCmdOverwriteReplace = 10039;
-inline constexpr int kCmdOverwriteAppend = 10040;
-inline constexpr int kCmdOpenDataFile = 10041;
-inline constexpr int kCmdReadAsUtf8 = 10042;
-inline constexpr int kCmdReadAsDos = 10043;
+inline constexpr tk::EventCode kCmdSave{10001};  // getsitedata and saveasform: accept
+inline constexpr tk::EventCode kCmdCancelForm{10002};
+inline constexpr tk::EventCode kCmdJumpOk{10003};
+inline constexpr tk::EventCode kCmdAddSite{10004};
+inline constexpr tk::EventCode kCmdListSites{10005};
+inline constexpr tk::EventCode kCmdFind{10006};
+inline constexpr tk::EventCode kCmdGoToRecord{10007};
+inline constexpr tk::EventCode kCmdHelpIndex{10008};
+inline constexpr tk::EventCode kCmdExit{10009};
+inline constexpr tk::EventCode kCmdJumpCancel{10011};
+inline constexpr tk::EventCode kCmdFindName{10012};  // 10012 .. 10018: search modes 1 .. 7
+inline constexpr tk::EventCode kCmdFindAll{10018};
+inline constexpr tk::EventCode kCmdPrintOk{10019};
+inline constexpr tk::EventCode kCmdPrintCancel{10020};
+inline constexpr tk::EventCode kCmdListView{10021};
+inline constexpr tk::EventCode kCmdListAdd{10022};
+inline constexpr tk::EventCode kCmdPrint{10023};
+inline constexpr tk::EventCode kCmdListMark{10024};
+inline constexpr tk::EventCode kCmdUnmarkAll{10025};
+inline constexpr tk::EventCode kCmdListDelete{10026};
+inline constexpr tk::EventCode kCmdListEdit{10027};
+inline constexpr tk::EventCode kCmdImport{10028};
+inline constexpr tk::EventCode kCmdListPrint{10029};
+inline constexpr tk::EventCode kCmdSort{10030};
+inline constexpr tk::EventCode kCmdKeep{10031};
+inline constexpr tk::EventCode kCmdDelete{10032};
+inline constexpr tk::EventCode kCmdFindGo{10033};
+inline constexpr tk::EventCode kCmdFindCancel{10034};
+inline constexpr tk::EventCode kCmdFindClose{10035};
+inline constexpr tk::EventCode kCmdImportReplace{10036};
+inline constexpr tk::EventCode kCmdExport{10037};
+inline constexpr tk::EventCode kCmdImportAppend{10038};
+inline constexpr tk::EventCode kCmdOverwriteReplace{10039};
+inline constexpr tk::EventCode kCmdOverwriteAppend{10040};
+inline constexpr tk::EventCode kCmdOpenDataFile{10041};
+inline constexpr tk::EventCode kCmdReadAsUtf8{10042};
+inline constexpr tk::EventCode kCmdReadAsDos{10043};
 // The answers to sites of an import that a DOS file cannot keep whole.
-inline constexpr int kCmdMisfitsLong = 10070;
-inline constexpr int kCmdMisfitsCut = 10071;
+inline constexpr tk::EventCode kCmdMisfitsLong{10070};
+inline constexpr tk::EventCode kCmdMisfitsCut{10071};
 // The password generator's buttons: the four classes and the look-alikes
 // turn on and off; OK puts the candidate in the field, New draws another.
-inline constexpr int kCmdGenUpper = 10050;
-inline constexpr int kCmdGenLower = 10051;
-inline constexpr int kCmdGenDigits = 10052;
-inline constexpr int kCmdGenSymbols = 10053;
-inline constexpr int kCmdGenLookalikes = 10054;
-inline constexpr int kCmdGenOk = 10055;
-inline constexpr int kCmdGenNew = 10056;
-inline constexpr int kCmdGenCancel = 10057;
+inline constexpr tk::EventCode kCmdGenUpper{10050};
+inline constexpr tk::EventCode kCmdGenLower{10051};
+inline constexpr tk::EventCode kCmdGenDigits{10052};
+inline constexpr tk::EventCode kCmdGenSymbols{10053};
+inline constexpr tk::EventCode kCmdGenLookalikes{10054};
+inline constexpr tk::EventCode kCmdGenOk{10055};
+inline constexpr tk::EventCode kCmdGenNew{10056};
+inline constexpr tk::EventCode kCmdGenCancel{10057};
 // The password report's buttons.
-inline constexpr int kCmdReportCheck = 10060;
-inline constexpr int kCmdReportView = 10061;
-inline constexpr int kCmdReportPrint = 10062;
-inline constexpr int kCmdReportClose = 10063;
+inline constexpr tk::EventCode kCmdReportCheck{10060};
+inline constexpr tk::EventCode kCmdReportView{10061};
+inline constexpr tk::EventCode kCmdReportPrint{10062};
+inline constexpr tk::EventCode kCmdReportClose{10063};
+
+// Every command above, by the name the program reads it by: each must be
+// sent by an item of the built-in resources, and every number they send
+// must be one of these (or of the find menu's run kCmdFindName ..
+// kCmdFindAll, or a toolkit code); tests/ui/commands_test.cc checks both.
+// A command added above belongs here too.
+struct NamedCommand {
+  tk::EventCode code;
+  std::string_view name;
+};
+inline constexpr NamedCommand kCommands[] = {
+    {kCmdSave, "kCmdSave"},
+    {kCmdCancelForm, "kCmdCancelForm"},
+    {kCmdJumpOk, "kCmdJumpOk"},
+    {kCmdAddSite, "kCmdAddSite"},
+    {kCmdListSites, "kCmdListSites"},
+    {kCmdFind, "kCmdFind"},
+    {kCmdGoToRecord, "kCmdGoToRecord"},
+    {kCmdHelpIndex, "kCmdHelpIndex"},
+    {kCmdExit, "kCmdExit"},
+    {kCmdJumpCancel, "kCmdJumpCancel"},
+    {kCmdFindName, "kCmdFindName"},
+    {kCmdFindAll, "kCmdFindAll"},
+    {kCmdPrintOk, "kCmdPrintOk"},
+    {kCmdPrintCancel, "kCmdPrintCancel"},
+    {kCmdListView, "kCmdListView"},
+    {kCmdListAdd, "kCmdListAdd"},
+    {kCmdPrint, "kCmdPrint"},
+    {kCmdListMark, "kCmdListMark"},
+    {kCmdUnmarkAll, "kCmdUnmarkAll"},
+    {kCmdListDelete, "kCmdListDelete"},
+    {kCmdListEdit, "kCmdListEdit"},
+    {kCmdImport, "kCmdImport"},
+    {kCmdListPrint, "kCmdListPrint"},
+    {kCmdSort, "kCmdSort"},
+    {kCmdKeep, "kCmdKeep"},
+    {kCmdDelete, "kCmdDelete"},
+    {kCmdFindGo, "kCmdFindGo"},
+    {kCmdFindCancel, "kCmdFindCancel"},
+    {kCmdFindClose, "kCmdFindClose"},
+    {kCmdImportReplace, "kCmdImportReplace"},
+    {kCmdExport, "kCmdExport"},
+    {kCmdImportAppend, "kCmdImportAppend"},
+    {kCmdOverwriteReplace, "kCmdOverwriteReplace"},
+    {kCmdOverwriteAppend, "kCmdOverwriteAppend"},
+    {kCmdOpenDataFile, "kCmdOpenDataFile"},
+    {kCmdReadAsUtf8, "kCmdReadAsUtf8"},
+    {kCmdReadAsDos, "kCmdReadAsDos"},
+    {kCmdMisfitsLong, "kCmdMisfitsLong"},
+    {kCmdMisfitsCut, "kCmdMisfitsCut"},
+    {kCmdGenUpper, "kCmdGenUpper"},
+    {kCmdGenLower, "kCmdGenLower"},
+    {kCmdGenDigits, "kCmdGenDigits"},
+    {kCmdGenSymbols, "kCmdGenSymbols"},
+    {kCmdGenLookalikes, "kCmdGenLookalikes"},
+    {kCmdGenOk, "kCmdGenOk"},
+    {kCmdGenNew, "kCmdGenNew"},
+    {kCmdGenCancel, "kCmdGenCancel"},
+    {kCmdReportCheck, "kCmdReportCheck"},
+    {kCmdReportView, "kCmdReportView"},
+    {kCmdReportPrint, "kCmdReportPrint"},
+    {kCmdReportClose, "kCmdReportClose"},
+};
 
 // Help topics the program opens by number.
 inline constexpr int kHelpIndexTopic = 11;

@@ -26,11 +26,27 @@ void RunModalForm(UiContext& ui, const FormRun& run) {
   for (;;) {
     const tk::Event event = ui.tk.WaitEvent();
     if (event.code == tk::kEvHelp) {
-      ShowContextHelp(ui);
+      ShowContextHelp(ui, event);
       continue;
     }
     if (run.on_event && run.on_event(event, *form) == FormStep::kClose) break;
   }
+}
+
+bool RunOkCancelForm(UiContext& ui, FormRun run, tk::EventCode ok, tk::EventCode cancel,
+                     const std::function<void()>& on_accept) {
+  bool accepted = false;
+  run.on_event = [&](const tk::Event& event, tk::Form&) {
+    if (event.code == tk::kEvAccept || event.code == ok) {
+      accepted = true;
+      if (on_accept) on_accept();
+      return FormStep::kClose;
+    }
+    if (event.code == tk::kEvCancel || event.code == cancel) return FormStep::kClose;
+    return FormStep::kContinue;
+  };
+  RunModalForm(ui, run);
+  return accepted;
 }
 
 }  // namespace ui

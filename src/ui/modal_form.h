@@ -1,7 +1,7 @@
 // The frame every form of the program runs in: remember the active window,
 // load the form by number (a load failure ends the program), bind its data
 // buffer, show it centred within a visible size, run its events until the
-// handler closes it (F1 opens the help viewer on the current help context),
+// handler closes it (F1 opens the help viewer on the topic of the focused control or the form),
 // close it and bring the remembered window back to the front. The form is
 // the modal window while it runs: the windows behind it take no clicks.
 #pragma once
@@ -37,5 +37,12 @@ struct FormRun {
 };
 
 void RunModalForm(UiContext& ui, const FormRun& run);
+
+// A form answered with OK or Cancel (a text to type and two buttons): Enter
+// or `ok` accepts it, Esc or `cancel` cancels it, every other event keeps
+// it waiting. `on_accept` runs as it is accepted, the form still on the
+// screen. Returns whether it was accepted; run.on_event is its own.
+bool RunOkCancelForm(UiContext& ui, FormRun run, tk::EventCode ok, tk::EventCode cancel,
+                     const std::function<void()>& on_accept = {});
 
 }  // namespace ui

@@ -6,6 +6,6 @@ void ShowHelp(UiContext& ui, int topic) {
   tk::RunHelpViewer(ui.tk, ui.help_file_name, topic, ui.help_settings);
 }
 
-void ShowContextHelp(UiContext& ui) { ShowHelp(ui, ui.tk.help_context()); }
+void ShowContextHelp(UiContext& ui, const tk::Event& request) { ShowHelp(ui, request.help_topic); }
 
 }  // namespace ui

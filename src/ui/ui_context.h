@@ -8,6 +8,7 @@
 #include "toolkit/dialogs/file_dialog.h"
 #include "toolkit/dialogs/help_viewer.h"
 #include "toolkit/dialogs/window_menu.h"
+#include "toolkit/screen/events.h"
 #include "toolkit/toolkit.h"
 #include "ui/clipboard.h"
 
@@ -27,7 +28,7 @@ struct UiContext {
 
 // Opens the help viewer on a topic of the help file.
 void ShowHelp(UiContext& ui, int topic);
-// Opens the help viewer on the toolkit's current help context (F1).
-void ShowContextHelp(UiContext& ui);
+// Opens the help viewer on the topic a help request (F1) carries.
+void ShowContextHelp(UiContext& ui, const tk::Event& request);
 
 }  // namespace ui

@@ -8,7 +8,6 @@
 #include "platform/byte_field.h"
 #include "settings/number_text.h"
 #include "sites/site_record.h"
-#include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "ui/message_window.h"
 #include "ui/modal_form.h"
@@ -39,25 +38,16 @@ void GoToRecord(ui::UiContext& ui, sites::SiteState& state, ViewState& view) {
   run.data = std::span<uint8_t>(view.jump_text);
   run.max_rows = kMaxRows;
   run.max_cols = kMaxCols;
-  run.on_event = [&](const tk::Event& event, tk::Form&) {
-    switch (event.code) {
-      case tk::kEvAccept:
-      case ui::kCmdJumpOk:
-        if (const auto target =
-                TargetRecord(platform::BytesAsText(view.jump_text), state.record_count)) {
-          // The view moves a copy: paging there does not reach the caller.
-          int16_t n = *target;
-          ViewRecord(ui, state, view, n);
-        } else {
-          not_found = true;
-        }
-        return ui::FormStep::kClose;
-      case tk::kEvCancel:
-      case ui::kCmdJumpCancel: return ui::FormStep::kClose;
-      default: return ui::FormStep::kContinue;
+  ui::RunOkCancelForm(ui, run, ui::kCmdJumpOk, ui::kCmdJumpCancel, [&] {
+    if (const auto target =
+            TargetRecord(platform::BytesAsText(view.jump_text), state.record_count)) {
+      // The view moves a copy: paging there does not reach the caller.
+      int16_t n = *target;
+      ViewRecord(ui, state, view, n);
+    } else {
+      not_found = true;
     }
-  };
-  ui::RunModalForm(ui, run);
+  });
   if (not_found) {
     ui::ShowNotice(ui,
                    "Record " + std::string(platform::BytesAsText(view.jump_text)) + " not found");

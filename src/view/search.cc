@@ -14,7 +14,6 @@
 #include "sites/site_matcher.h"
 #include "sites/site_record.h"
 #include "sites/site_table.h"
-#include "toolkit/screen/events.h"
 #include "ui/commands.h"
 #include "ui/format.h"
 #include "ui/message_window.h"
@@ -200,7 +199,6 @@ std::string_view SearchString(const ViewState& view, sites::Layout layout) {
 }
 
 int RunFindForm(ui::UiContext& ui, ViewState& view, sites::Layout layout) {
-  int answer = kFindGo;
   ui::FormRun run;
   run.number = ui::kFormFind;
   run.name = "findform";
@@ -212,17 +210,7 @@ int RunFindForm(ui::UiContext& ui, ViewState& view, sites::Layout layout) {
       form.BindText(kSearchField, &view.search_utf8, kLongSearchChars);
     };
   }
-  run.on_event = [&](const tk::Event& event, tk::Form&) {
-    switch (event.code) {
-      case tk::kEvAccept:
-      case ui::kCmdFindGo: answer = kFindGo; return ui::FormStep::kClose;
-      case tk::kEvCancel:
-      case ui::kCmdFindCancel: answer = kFindCancel; return ui::FormStep::kClose;
-      default: return ui::FormStep::kContinue;
-    }
-  };
-  ui::RunModalForm(ui, run);
-  return answer;
+  return ui::RunOkCancelForm(ui, run, ui::kCmdFindGo, ui::kCmdFindCancel) ? kFindGo : kFindCancel;
 }
 
 void SearchSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view, int mode) {

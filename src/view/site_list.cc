@@ -68,7 +68,7 @@ void ShowChangedList(const SiteList& p, tk::Form& w, ListChange change,
 }
 
 // Closing the window, whichever way, gives the status line's keys back.
-int CloseList(const SiteList& p, tk::Form& w) {
+tk::EventCode CloseList(const SiteList& p, tk::Form& w) {
   p.ui.clipboard.on_cleared = nullptr;
   CancelPrefold(p.ui.tk, p.list.filtered);
   p.ui.tk.SetModal(nullptr);
@@ -292,8 +292,8 @@ tk::Form* OpenSiteList(const SiteList& parts) {
   return form;
 }
 
-int SiteListCallback(const SiteList& p, tk::Form& w, const tk::Event& event) {
-  const int code = event.code;
+tk::EventCode SiteListCallback(const SiteList& p, tk::Form& w, const tk::Event& event) {
+  const tk::EventCode code = event.code;
   const bool chosen =
       code == tk::kEvListChoose &&
       (event.key == tk::kKeySpace || event.key == tk::kKeyEnter || event.clicks == 2);

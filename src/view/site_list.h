@@ -37,7 +37,7 @@ struct SiteList {
 
 // Shows the "Notice" and returns null when there are no sites.
 tk::Form* OpenSiteList(const SiteList& parts);
-int SiteListCallback(const SiteList& parts, tk::Form& window, const tk::Event& event);
+tk::EventCode SiteListCallback(const SiteList& parts, tk::Form& window, const tk::Event& event);
 // The list-line table anew: lines 1 .. record count, each made from the
 // data file when the list first draws it.
 void BuildListLines(sites::SiteState& sites, SiteListState& list);

@@ -1,5 +1,5 @@
 // The desktop, windows and the event wait: centring and cutting, frames and
-// titles, the callback protocol, the modal window, the help context, the
+// titles, the callback protocol, the modal window, the help request's topic, the
 // status line and the program's direct writes.
 #include "toolkit/toolkit.h"
 
@@ -26,7 +26,7 @@ class ToolkitTest : public ::testing::Test {
 
   StatusLineSpec Status() {
     StatusLineSpec spec;
-    spec.items = {{"~F1~ Help", kKeyF1, kEvHelp}, {"~Alt-X~ Exit", AltKey('x'), 10009}};
+    spec.items = {{"~F1~ Help", kKeyF1, kEvHelp}, {"~Alt-X~ Exit", AltKey('x'), EventCode(10009)}};
     return spec;
   }
 
@@ -107,7 +107,7 @@ TEST_F(ToolkitTest, CallbackResultIsWhatTheWaitReturns) {
   int seen = 0;
   w->SetCallback([&](Window&, const Event& event) {
     seen = event.code;
-    return event.code == kEvCancel ? kEvNone : event.code + 1;
+    return event.code == kEvCancel ? kEvNone : EventCode(event.code + 1);
   });
   backend.PushKeys({kKeyEnter, kKeyEsc, 'q'});
   EXPECT_EQ(toolkit.WaitEvent().code, kEvAccept + 1);
@@ -198,19 +198,26 @@ TEST_F(ToolkitTest, DirectWritesSurviveWindowsAndStatusRedraws) {
   EXPECT_EQ(backend.screen().TextAt(24, 20, 16), "Data File: X.DAT");
 }
 
-TEST_F(ToolkitTest, HelpContextIsZeroAtEachWaitAndTheFocusedTopicOnF1) {
+TEST_F(ToolkitTest, OnlyTheHelpRequestCarriesTheActiveWindowsTopic) {
   class Topical : public Window {
    public:
     Topical() : Window(2, 10, "", WindowStyle{}) {}
     int HelpTopic() const override { return 42; }
   };
   toolkit.Open(std::make_unique<Topical>());
-  toolkit.set_help_context(11);
   backend.PushKeys({'a', kKeyF1});
-  toolkit.WaitEvent();
-  EXPECT_EQ(toolkit.help_context(), 0);
-  EXPECT_EQ(toolkit.WaitEvent().code, kEvHelp);
-  EXPECT_EQ(toolkit.help_context(), 42);
+  EXPECT_EQ(toolkit.WaitEvent().help_topic, 0);
+  const Event help = toolkit.WaitEvent();
+  EXPECT_EQ(help.code, kEvHelp);
+  EXPECT_EQ(help.help_topic, 42);
+  // The status line's help item asks for the same topic as F1 does.
+  toolkit.SetStatusLine(std::make_unique<StatusLine>(Status()));
+  backend.PushClick(24, 3);
+  const Event clicked = toolkit.WaitEvent();
+  EXPECT_EQ(clicked.code, kEvHelp);
+  EXPECT_EQ(clicked.help_topic, 42);
+  backend.PushClick(24, 12);
+  EXPECT_EQ(toolkit.WaitEvent().help_topic, 0) << "the exit item asks for no help";
 }
 
 TEST_F(ToolkitTest, ClicksBehindTheModalWindowAreIgnoredAndFrontClicksActivate) {

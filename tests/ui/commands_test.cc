@@ -1,8 +1,10 @@
 // The command each item of the built-in resources sends is written in two
-// places: LINKVLT.RES and ui/commands.h. This table ties them: every item
-// that sends a command is listed with the constant the program reads it by,
-// so a number changed on one side only, or an item added without its
-// constant, fails here.
+// places: LINKVLT.RES and ui/commands.h. The table below ties them: every
+// item that sends a command is listed with the constant the program reads
+// it by, so a number changed on one side only, or an item added without its
+// constant, fails here. Beyond the table, every number the resources send
+// must be a command of the program, and every command of the program must
+// be sent by some item.
 #include "ui/commands.h"
 
 #include <gtest/gtest.h>
@@ -125,11 +127,23 @@ std::string Name(const Item& item) {
          " \"" + item.caption + "\"";
 }
 
-TEST(CommandsTest, EveryBuiltInItemSendsTheCommandTheProgramReadsItBy) {
+// The built-in resources' items that send a command; none when the
+// resources do not parse (which fails the test that asks).
+std::vector<Item> BuiltInItems() {
   auto parsed = tk::ResourceFile::Parse(tk::BuiltinResourceText(), "LINKVLT.RES");
-  ASSERT_TRUE(std::holds_alternative<tk::ResourceFile>(parsed))
-      << std::get<tk::ResourceError>(parsed).ToString();
-  const std::vector<Item> actual = CommandItems(std::get<tk::ResourceFile>(parsed));
+  if (const auto* error = std::get_if<tk::ResourceError>(&parsed)) {
+    ADD_FAILURE() << error->ToString();
+    return {};
+  }
+  return CommandItems(std::get<tk::ResourceFile>(parsed));
+}
+
+// The toolkit's own codes an item may send in place of a command.
+constexpr tk::EventCode kToolkitCodesSent[] = {tk::kEvAccept, tk::kEvCancel, tk::kEvHelp};
+
+TEST(CommandsTest, EveryBuiltInItemSendsTheCommandTheProgramReadsItBy) {
+  const std::vector<Item> actual = BuiltInItems();
+  ASSERT_FALSE(actual.empty());
 
   using Key = std::pair<std::string, int>;  // item name, command
   std::set<Key> expected_keys;
@@ -151,6 +165,33 @@ TEST(CommandsTest, EveryBuiltInItemSendsTheCommandTheProgramReadsItBy) {
   }
   for (const std::string& name : expected_names)
     EXPECT_TRUE(found.count(name)) << name << " is missing from the built-in resources";
+}
+
+TEST(CommandsTest, EveryNumberSentIsACommandOfTheProgramOrAToolkitCode) {
+  std::set<int> known(std::begin(kToolkitCodesSent), std::end(kToolkitCodesSent));
+  for (const NamedCommand& command : kCommands) known.insert(command.code);
+  // The find menu reads its modes as a run of numbers.
+  for (int mode = kCmdFindName; mode <= kCmdFindAll; ++mode) known.insert(mode);
+  const std::vector<Item> items = BuiltInItems();
+  ASSERT_FALSE(items.empty());
+  for (const Item& item : items) {
+    EXPECT_TRUE(known.count(item.command))
+        << Name(item) << " sends " << item.command << ", which is no command of ui/commands.h";
+  }
+}
+
+TEST(CommandsTest, EveryCommandOfTheProgramIsSentByABuiltInItem) {
+  std::set<int> sent;
+  for (const Item& item : BuiltInItems()) sent.insert(item.command);
+  std::set<int> numbers;
+  std::set<std::string_view> names;
+  for (const NamedCommand& command : kCommands) {
+    EXPECT_TRUE(sent.count(command.code))
+        << command.name << " (" << command.code << ") is sent by no item of the built-in resources";
+    EXPECT_TRUE(numbers.insert(command.code).second)
+        << command.name << " has the number of another command";
+    EXPECT_TRUE(names.insert(command.name).second) << command.name << " is listed twice";
+  }
 }
 
 }  // namespace

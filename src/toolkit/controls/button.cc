@@ -30,14 +30,14 @@ void Button::Draw(Canvas& canvas, const DrawState& state) const {
   }
 }
 
-int Button::HandleKey(int key, Toolkit&) {
+EventCode Button::HandleKey(int key, Toolkit&) {
   if (key == kKeySpace || key == kKeyEnter) return spec().command;
   return kNotHandled;
 }
 
-int Button::HandleClick(const ControlClick&, Toolkit&) { return spec().command; }
+EventCode Button::HandleClick(const ControlClick&, Toolkit&) { return spec().command; }
 
-int Button::HandleHotLetter(char letter) {
+EventCode Button::HandleHotLetter(char letter) {
   return letter != 0 && letter == hot_letter() ? spec().command : kNotHandled;
 }
 

@@ -17,9 +17,9 @@ class Button : public Control {
   char hot_letter() const { return caption_.hot_letter(); }
 
   void Draw(Canvas& canvas, const DrawState& state) const override;
-  int HandleKey(int key, Toolkit& toolkit) override;
-  int HandleClick(const ControlClick& click, Toolkit& toolkit) override;
-  int HandleHotLetter(char letter) override;
+  EventCode HandleKey(int key, Toolkit& toolkit) override;
+  EventCode HandleClick(const ControlClick& click, Toolkit& toolkit) override;
+  EventCode HandleHotLetter(char letter) override;
 
  private:
   HotText caption_;

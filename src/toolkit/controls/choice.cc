@@ -53,7 +53,7 @@ void Choice::Draw(Canvas& canvas, const DrawState& state) const {
   }
 }
 
-int Choice::HandleKey(int key, Toolkit&) {
+EventCode Choice::HandleKey(int key, Toolkit&) {
   const int n = static_cast<int>(options_.size());
   const int v = value();
   switch (key) {
@@ -68,12 +68,12 @@ int Choice::HandleKey(int key, Toolkit&) {
   }
 }
 
-int Choice::HandleClick(const ControlClick& click, Toolkit&) {
+EventCode Choice::HandleClick(const ControlClick& click, Toolkit&) {
   Set(click.row - spec().row + 1);
   return kEvNone;
 }
 
-int Choice::HandleHotLetter(char letter) {
+EventCode Choice::HandleHotLetter(char letter) {
   for (int i = 0; i < static_cast<int>(options_.size()); ++i) {
     if (letter != 0 && options_[i].hot_letter() == letter) {
       Set(i + 1);

@@ -25,9 +25,9 @@ class Choice : public Control {
 
   void BindData(std::span<uint8_t> data) override;
   void Draw(Canvas& canvas, const DrawState& state) const override;
-  int HandleKey(int key, Toolkit& toolkit) override;
-  int HandleClick(const ControlClick& click, Toolkit& toolkit) override;
-  int HandleHotLetter(char letter) override;
+  EventCode HandleKey(int key, Toolkit& toolkit) override;
+  EventCode HandleClick(const ControlClick& click, Toolkit& toolkit) override;
+  EventCode HandleHotLetter(char letter) override;
   std::optional<std::pair<int, int>> Cursor() const override;
 
  private:

@@ -20,7 +20,7 @@ namespace tk {
 class Toolkit;
 
 // A control's answer when it has no use for a key: the form decides then.
-inline constexpr int kNotHandled = -1;
+inline constexpr EventCode kNotHandled = EventCodeOf(-1);
 
 // The form's colours, as every control needs them.
 struct FormColours {
@@ -143,20 +143,22 @@ class Control {
   // Returns an event code, kEvNone when the key was used up, or kNotHandled.
   // A key with the character typed for it (0 for a named key); controls
   // that need no more than the key leave it to HandleKey.
-  virtual int HandleCharKey(int key, char32_t, Toolkit& toolkit) { return HandleKey(key, toolkit); }
-  virtual int HandleKey(int key, Toolkit& toolkit) {
+  virtual EventCode HandleCharKey(int key, char32_t, Toolkit& toolkit) {
+    return HandleKey(key, toolkit);
+  }
+  virtual EventCode HandleKey(int key, Toolkit& toolkit) {
     (void)key;
     (void)toolkit;
     return kNotHandled;
   }
   // A press inside Hit(); the control has the focus already.
-  virtual int HandleClick(const ControlClick& click, Toolkit& toolkit) {
+  virtual EventCode HandleClick(const ControlClick& click, Toolkit& toolkit) {
     (void)click;
     (void)toolkit;
-    return 0;
+    return kEvNone;
   }
   // `letter` is lower-case; returns an event code or kNotHandled.
-  virtual int HandleHotLetter(char letter) {
+  virtual EventCode HandleHotLetter(char letter) {
     (void)letter;
     return kNotHandled;
   }

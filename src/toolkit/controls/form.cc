@@ -155,10 +155,10 @@ void Form::Draw(Screen& screen) const {
   }
 }
 
-int Form::PressHotLetter(char letter) {
+EventCode Form::PressHotLetter(char letter) {
   if (letter == 0) return kNotHandled;
   for (size_t i = 0; i < controls_.size(); ++i) {
-    const int code = controls_[i]->HandleHotLetter(letter);
+    const EventCode code = controls_[i]->HandleHotLetter(letter);
     if (code == kNotHandled) continue;
     if (controls_[i]->FocusOnHotLetter()) SetFocus(static_cast<int>(i));
     return code;
@@ -166,18 +166,18 @@ int Form::PressHotLetter(char letter) {
   return kNotHandled;
 }
 
-int Form::HandleInput(const InputEvent& event, Toolkit& toolkit) {
+EventCode Form::HandleInput(const InputEvent& event, Toolkit& toolkit) {
   if (event.type == InputEvent::Type::kMouseDown) return HandleClick(event, toolkit);
   if (event.type != InputEvent::Type::kKey) return kEvNone;
   const int key = event.key;
 
   if (IsAltKey(key)) {
-    const int code = PressHotLetter(HotLetterOfKey(key));
+    const EventCode code = PressHotLetter(HotLetterOfKey(key));
     return code == kNotHandled ? kEvIgnored : code;
   }
   Control* focused = focus_ >= 0 ? controls_[focus_].get() : nullptr;
   if (focused) {
-    const int code = focused->HandleCharKey(key, event.ch, toolkit);
+    const EventCode code = focused->HandleCharKey(key, event.ch, toolkit);
     if (code != kNotHandled) return code;
   }
   const bool in_text = focused && focused->TakesText();
@@ -200,13 +200,13 @@ int Form::HandleInput(const InputEvent& event, Toolkit& toolkit) {
     default: break;
   }
   if (!in_text && IsCharKey(key)) {
-    const int code = PressHotLetter(HotLetterOfKey(key));
+    const EventCode code = PressHotLetter(HotLetterOfKey(key));
     if (code != kNotHandled) return code;
   }
   return kEvIgnored;
 }
 
-int Form::HandleClick(const InputEvent& event, Toolkit& toolkit) {
+EventCode Form::HandleClick(const InputEvent& event, Toolkit& toolkit) {
   const int row = event.row - ScreenRow(1) + 1;
   const int col = event.col - ScreenCol(1) + 1;
   if (row < 1 || row > rows() || col < 1 || col > cols())

@@ -67,7 +67,7 @@ class Form : public Window {
   int focused_control_id() const;
 
   void Draw(Screen& screen) const override;
-  int HandleInput(const InputEvent& event, Toolkit& toolkit) override;
+  EventCode HandleInput(const InputEvent& event, Toolkit& toolkit) override;
   int HelpTopic() const override;
   bool TakesText() const override;
   std::optional<std::pair<int, int>> CursorPosition() const override;
@@ -77,8 +77,8 @@ class Form : public Window {
   // Next (step 1) or previous (-1) control that takes the focus, wrapping.
   void MoveFocus(int step);
   Control* Find(int control_id) const;
-  int PressHotLetter(char letter);  // kNotHandled when no control has it
-  int HandleClick(const InputEvent& event, Toolkit& toolkit);
+  EventCode PressHotLetter(char letter);  // kNotHandled when no control has it
+  EventCode HandleClick(const InputEvent& event, Toolkit& toolkit);
 
   FormSpec spec_;
   std::vector<std::unique_ptr<Control>> controls_;

@@ -104,7 +104,7 @@ void ListBox::DrawUtf8Line(Canvas& canvas, int row, std::string_view text, uint8
   canvas.Set(row, spec().col + width - 1, kCutMark, attr);
 }
 
-int ListBox::HandleKey(int key, Toolkit&) {
+EventCode ListBox::HandleKey(int key, Toolkit&) {
   switch (key) {
     case kKeyUp: Move(selected_ - 1); return kEvListMove;
     case kKeyDown: Move(selected_ + 1); return kEvListMove;
@@ -126,7 +126,7 @@ int ListBox::HandleKey(int key, Toolkit&) {
   }
 }
 
-int ListBox::HandleClick(const ControlClick& click, Toolkit&) {
+EventCode ListBox::HandleClick(const ControlClick& click, Toolkit&) {
   const int line = top_ + click.row - spec().row;
   if (line < 1 || line > line_count()) return kEvNone;
   // The first press of the pair selected the line; the list does not

@@ -40,8 +40,8 @@ class ListBox : public Control {
 
   void Reload() override;
   void Draw(Canvas& canvas, const DrawState& state) const override;
-  int HandleKey(int key, Toolkit& toolkit) override;
-  int HandleClick(const ControlClick& click, Toolkit& toolkit) override;
+  EventCode HandleKey(int key, Toolkit& toolkit) override;
+  EventCode HandleClick(const ControlClick& click, Toolkit& toolkit) override;
 
  private:
   int rows() const { return Height(); }

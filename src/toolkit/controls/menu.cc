@@ -46,7 +46,7 @@ void Menu::Draw(Screen& screen) const {
   }
 }
 
-int Menu::HandleInput(const InputEvent& event, Toolkit& toolkit) {
+EventCode Menu::HandleInput(const InputEvent& event, Toolkit& toolkit) {
   const int n = static_cast<int>(spec_.items.size());
   if (event.type == InputEvent::Type::kMouseDown) {
     const int row = event.row - ScreenRow(1);

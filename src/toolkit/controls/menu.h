@@ -19,7 +19,7 @@ class Menu : public Window {
   void Select(int index);
 
   void Draw(Screen& screen) const override;
-  int HandleInput(const InputEvent& event, Toolkit& toolkit) override;
+  EventCode HandleInput(const InputEvent& event, Toolkit& toolkit) override;
   int HelpTopic() const override;
 
  private:

@@ -94,9 +94,9 @@ bool TextField::Accept(uint8_t ch, Toolkit& toolkit) {
   return false;
 }
 
-int TextField::HandleCharKey(int key, char32_t ch, Toolkit& toolkit) {
+EventCode TextField::HandleCharKey(int key, char32_t ch, Toolkit& toolkit) {
   typed_ = chars_.empty() ? 0 : ch;
-  int code = kNotHandled;
+  EventCode code = kNotHandled;
   if (IsUnicodeCharKey(key)) {
     // Without kept characters there is nothing to keep it in.
     code = chars_.empty() ? HandleKey(key, toolkit) : HandleKey('?', toolkit);
@@ -107,7 +107,7 @@ int TextField::HandleCharKey(int key, char32_t ch, Toolkit& toolkit) {
   return code;
 }
 
-int TextField::HandleKey(int key, Toolkit& toolkit) {
+EventCode TextField::HandleKey(int key, Toolkit& toolkit) {
   if (key == kKeyPasteBegin) {
     refusals_.PasteBegins();
     return kEvNone;
@@ -154,7 +154,7 @@ int TextField::HandleKey(int key, Toolkit& toolkit) {
   return kEvNone;
 }
 
-int TextField::HandleClick(const ControlClick& click, Toolkit&) {
+EventCode TextField::HandleClick(const ControlClick& click, Toolkit&) {
   // The click that gave the field the focus leaves the replace pending; a
   // click in the focused field only moves the edit position, like a
   // movement key.

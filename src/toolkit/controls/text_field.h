@@ -56,9 +56,9 @@ class TextField : public Control {
   void Reload() override;
   void OnFocus() override;
   void Draw(Canvas& canvas, const DrawState& state) const override;
-  int HandleKey(int key, Toolkit& toolkit) override;
-  int HandleCharKey(int key, char32_t ch, Toolkit& toolkit) override;
-  int HandleClick(const ControlClick& click, Toolkit& toolkit) override;
+  EventCode HandleKey(int key, Toolkit& toolkit) override;
+  EventCode HandleCharKey(int key, char32_t ch, Toolkit& toolkit) override;
+  EventCode HandleClick(const ControlClick& click, Toolkit& toolkit) override;
   std::optional<std::pair<int, int>> Cursor() const override;
 
  private:

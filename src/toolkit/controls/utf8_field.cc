@@ -97,7 +97,7 @@ void Utf8Field::EraseGrapheme(size_t index) {
   Store();
 }
 
-int Utf8Field::HandleCharKey(int key, char32_t ch, Toolkit& toolkit) {
+EventCode Utf8Field::HandleCharKey(int key, char32_t ch, Toolkit& toolkit) {
   if (ch != 0 && TypedChar(key) != 0) {
     Insert(ch, toolkit);
     return kEvNone;
@@ -105,7 +105,7 @@ int Utf8Field::HandleCharKey(int key, char32_t ch, Toolkit& toolkit) {
   return HandleKey(key, toolkit);
 }
 
-int Utf8Field::HandleKey(int key, Toolkit& toolkit) {
+EventCode Utf8Field::HandleKey(int key, Toolkit& toolkit) {
   if (key == kKeyPasteBegin) {
     refusals_.PasteBegins();
     return kEvNone;
@@ -148,7 +148,7 @@ int Utf8Field::HandleKey(int key, Toolkit& toolkit) {
   return kEvNone;
 }
 
-int Utf8Field::HandleClick(const ControlClick& click, Toolkit&) {
+EventCode Utf8Field::HandleClick(const ControlClick& click, Toolkit&) {
   const int cell = scroll_ + click.col - spec().col;
   // The grapheme whose cells hold the click, or the end.
   const auto after = std::upper_bound(cell_of_.begin(), cell_of_.end(), cell);

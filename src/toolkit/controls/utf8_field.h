@@ -50,11 +50,11 @@ class Utf8Field : public Control {
   void Reload() override;
   void OnFocus() override;
   void Draw(Canvas& canvas, const DrawState& state) const override;
-  int HandleKey(int key, Toolkit& toolkit) override;
+  EventCode HandleKey(int key, Toolkit& toolkit) override;
   // The character typed, as the terminal sent it: a Greek mu stays a mu,
   // where its key is CP437's micro sign that looks like it.
-  int HandleCharKey(int key, char32_t ch, Toolkit& toolkit) override;
-  int HandleClick(const ControlClick& click, Toolkit& toolkit) override;
+  EventCode HandleCharKey(int key, char32_t ch, Toolkit& toolkit) override;
+  EventCode HandleClick(const ControlClick& click, Toolkit& toolkit) override;
   std::optional<std::pair<int, int>> Cursor() const override;
 
  private:

@@ -68,7 +68,7 @@ ControlSpec FieldSpec(int id, int row, int col, int offset, int length) {
   return c;
 }
 
-ControlSpec ButtonSpec(int id, int row, int col, const char* caption, int command) {
+ControlSpec ButtonSpec(int id, int row, int col, const char* caption, EventCode command) {
   ControlSpec c;
   c.kind = ControlKind::kButton;
   c.id = id;

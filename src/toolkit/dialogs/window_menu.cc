@@ -147,7 +147,7 @@ void Apply(Window& w, const Geometry& g) {
   w.MoveTo(g.top, g.left);
 }
 
-void Notify(Toolkit& toolkit, Window* w, int code) {
+void Notify(Toolkit& toolkit, Window* w, EventCode code) {
   if (w && toolkit.IsOpen(w) && w->callback()) w->callback()(*w, Event{.code = code});
 }
 

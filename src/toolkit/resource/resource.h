@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/screen/events.h"
+
 namespace tk {
 
 // The five form-control kinds, with the toolkit's numbers.
@@ -27,7 +29,7 @@ struct ControlSpec {
   int height = 1;  // list: visible lines
   // Caption; a '~' before a letter marks its hot letter ("~S~ave" or "~S~ave").
   std::string caption;
-  int command = 0;  // button: the command number it reports
+  EventCode command = kEvNone;  // button: the code it reports
   int help_topic = 0;
   int offset = 0;                    // text field / choice: first byte in the data buffer
   int length = 0;                    // text field: bytes edited
@@ -58,7 +60,7 @@ struct FormSpec {
 
 struct MenuItemSpec {
   std::string text;  // with '~' before its hot letter
-  int command = 0;
+  EventCode command = kEvNone;
   int help_topic = 0;
 };
 
@@ -76,9 +78,9 @@ struct MenuSpec {
 };
 
 struct StatusItemSpec {
-  std::string text;  // "F1 Help", with '~' around the key part to highlight it
-  int key = 0;       // tk::Key that triggers it
-  int command = 0;   // command reported; kEvHelp (103) for the help request
+  std::string text;             // "F1 Help", with '~' around the key part to highlight it
+  int key = 0;                  // tk::Key that triggers it
+  EventCode command = kEvNone;  // code reported; kEvHelp (103) for the help request
 };
 
 struct StatusLineSpec {

@@ -130,7 +130,7 @@ bool ResourceFile::Parser::Control(ControlKind kind, const std::vector<Token>& t
     case ControlKind::kButton: {
       if (!Caption(a, what, &c.caption)) return false;
       if (std::string f = CheckMarkup(c.caption, true); !f.empty()) return Fail(std::move(f));
-      if (!Attr(a, "command", 1, kMaxNumber, true, &c.command, what)) return false;
+      if (!CommandAttr(a, &c.command, what)) return false;
       const int shown = static_cast<int>(CaptionText(c.caption).size());
       if (c.width == 0) c.width = shown + 2;
       if (c.width < shown) return Fail("the button is narrower than its caption");

@@ -32,7 +32,7 @@ bool ResourceFile::Parser::MenuStatement(const std::string& word,
     MenuItemSpec item;
     item.text = tokens[1].value;
     if (std::string f = CheckMarkup(item.text, true); !f.empty()) return Fail(std::move(f));
-    if (!Attr(a, "command", 1, kMaxNumber, true, &item.command, "a menu item")) return false;
+    if (!CommandAttr(a, &item.command, "a menu item")) return false;
     if (!Attr(a, "help", 0, kMaxNumber, false, &item.help_topic, "a menu item")) return false;
     menu_.items.push_back(std::move(item));
     item_lines_.push_back(line_);
@@ -44,7 +44,7 @@ bool ResourceFile::Parser::MenuStatement(const std::string& word,
 bool ResourceFile::Parser::FinishMenu() {
   if (menu_.items.empty()) return FailAt(block_line_, BlockName() + " has no items");
   std::map<char, int> hot_lines;
-  std::map<int, int> command_lines;
+  std::map<EventCode, int> command_lines;
   for (size_t i = 0; i < menu_.items.size(); ++i) {
     const MenuItemSpec& item = menu_.items[i];
     const int line = item_lines_[i];
@@ -54,8 +54,8 @@ bool ResourceFile::Parser::FinishMenu() {
                               std::to_string(it->second));
     }
     if (auto [it, fresh] = command_lines.emplace(item.command, line); !fresh) {
-      return FailAt(line, "command " + std::to_string(item.command) + " is also used on line " +
-                              std::to_string(it->second));
+      return FailAt(line, "command " + std::to_string(NumberOf(item.command)) +
+                              " is also used on line " + std::to_string(it->second));
     }
   }
   result_.menus_.emplace(menu_.number, std::move(menu_));
@@ -83,7 +83,7 @@ bool ResourceFile::Parser::StatusStatement(const std::string& word,
     const auto code = ParseKeyName(key->value);
     if (!code) return Fail("unknown key '" + key->value + "' (expected F1..F12 or Alt-A..Alt-Z)");
     item.key = *code;
-    if (!Attr(a, "command", 1, kMaxNumber, true, &item.command, "a status item")) return false;
+    if (!CommandAttr(a, &item.command, "a status item")) return false;
     status_.items.push_back(std::move(item));
     item_lines_.push_back(line_);
     return true;

@@ -156,6 +156,14 @@ bool ResourceFile::Parser::Attr(const AttributeSet& a, std::string_view key, int
   return Number(t->value, key, lo, hi, out);
 }
 
+bool ResourceFile::Parser::CommandAttr(const AttributeSet& a, EventCode* out,
+                                       std::string_view what) {
+  int number = 0;
+  if (!Attr(a, "command", 1, kMaxNumber, true, &number, what)) return false;
+  *out = EventCodeOf(number);
+  return true;
+}
+
 bool ResourceFile::Parser::Colours(
     const std::vector<Token>& tokens,
     std::initializer_list<std::pair<std::string_view, uint8_t*>> slots) {

@@ -42,6 +42,8 @@ class ResourceFile::Parser {
   // Reads attribute `key` as a number; a missing one is a fault when required.
   bool Attr(const resource_syntax::AttributeSet& a, std::string_view key, int lo, int hi,
             bool required, int* out, std::string_view what);
+  // The command an item reports (command=K, which every item needs).
+  bool CommandAttr(const resource_syntax::AttributeSet& a, EventCode* out, std::string_view what);
   bool Colours(const std::vector<resource_syntax::Token>& tokens,
                std::initializer_list<std::pair<std::string_view, uint8_t*>> slots);
   bool FormStatement(const std::string& word, const std::vector<resource_syntax::Token>& tokens);

@@ -121,7 +121,7 @@ void Window::Draw(Screen& screen) const {
   }
 }
 
-int Window::HandleInput(const InputEvent& event, Toolkit&) {
+EventCode Window::HandleInput(const InputEvent& event, Toolkit&) {
   if (event.type == InputEvent::Type::kMouseDown) {
     return OnWindowMenuBox(event.row, event.col) ? kEvWindowMenu : kEvNone;
   }
@@ -129,7 +129,7 @@ int Window::HandleInput(const InputEvent& event, Toolkit&) {
   return KeyEventCode(event.key);
 }
 
-int KeyEventCode(int key) {
+EventCode KeyEventCode(int key) {
   switch (key) {
     case kKeyEnter: return kEvAccept;
     case kKeyEsc: return kEvCancel;

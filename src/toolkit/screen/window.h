@@ -47,7 +47,7 @@ class Window {
  public:
   // The callback sees every event the toolkit did not use up; its result is
   // the code the event wait returns (kEvNone: used up).
-  using Callback = std::function<int(Window&, const Event& event)>;
+  using Callback = std::function<EventCode(Window&, const Event& event)>;
 
   Window(int rows, int cols, std::string title, WindowStyle style);
   virtual ~Window();
@@ -117,7 +117,7 @@ class Window {
   // The toolkit's own handling of an input event while this window is
   // active. Returns the event code handed on to the callback, or kEvNone
   // when the window used the input up.
-  virtual int HandleInput(const InputEvent& event, Toolkit& toolkit);
+  virtual EventCode HandleInput(const InputEvent& event, Toolkit& toolkit);
   // Whether the focused part takes typed text, so that a pasted text is
   // handed to it (elsewhere a paste is dropped rather than read as keys).
   virtual bool TakesText() const { return false; }
@@ -151,6 +151,6 @@ class Window {
 
 // The translation every window shares: named keys to their event codes,
 // Enter to accept, Esc to cancel, any other key to kEvKey.
-int KeyEventCode(int key);
+EventCode KeyEventCode(int key);
 
 }  // namespace tk

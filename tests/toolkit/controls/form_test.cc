@@ -40,7 +40,7 @@ ControlSpec ButtonSpec(int id, int col, std::string caption, int command) {
   c.row = 7;
   c.col = col;
   c.caption = std::move(caption);
-  c.command = command;
+  c.command = EventCode(command);
   return c;
 }
 
@@ -88,10 +88,11 @@ class FormTest : public ::testing::Test {
     form_ = toolkit_.Open(std::make_unique<Form>(spec));
     form_->BindData(data_);
   }
-  int Press(int key) {
+  Event PressForEvent(int key) {
     backend_.PushKey(key);
-    return toolkit_.WaitEvent().code;
+    return toolkit_.WaitEvent();
   }
+  int Press(int key) { return PressForEvent(key).code; }
   // A press on interior cell (row, col) of the form.
   int Click(int row, int col) {
     backend_.PushClick(form_->top() + row, form_->left() + col);
@@ -283,8 +284,9 @@ TEST_F(FormTest, EscCancelsAndF1AsksForTheFocusedTopic) {
     SCOPED_TRACE(c.focus);
     Open();
     form_->Focus(c.focus);
-    EXPECT_EQ(Press(kKeyF1), kEvHelp);
-    EXPECT_EQ(toolkit_.help_context(), c.topic);
+    const Event help = PressForEvent(kKeyF1);
+    EXPECT_EQ(help.code, kEvHelp);
+    EXPECT_EQ(help.help_topic, c.topic);
     EXPECT_EQ(form_->HelpTopic(), c.topic);
     EXPECT_EQ(Press(kKeyEsc), kEvCancel);
     toolkit_.Close(form_);

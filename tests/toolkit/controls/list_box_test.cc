@@ -50,7 +50,7 @@ FormSpec ListForm() {
     c.row = 7;
     c.col = col;
     c.caption = b.caption;
-    c.command = b.command;
+    c.command = EventCode(b.command);
     spec.controls.push_back(c);
     col += 6;
   }

@@ -25,10 +25,10 @@ MenuSpec Sample() {
   spec.bar_attr = 0x1F;
   spec.bar_hot_attr = 0x1E;
   spec.items = {
-      {"~A~dd site", 10004, 31},
-      {"~L~ist sites", 10005, 32},
-      {"~F~ind", 10006, 33},
-      {"E~x~it", 10009, 34},
+      {"~A~dd site", EventCode(10004), 31},
+      {"~L~ist sites", EventCode(10005), 32},
+      {"~F~ind", EventCode(10006), 33},
+      {"E~x~it", EventCode(10009), 34},
   };
   return spec;
 }
@@ -36,10 +36,11 @@ MenuSpec Sample() {
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override { menu_ = toolkit_.Open(std::make_unique<Menu>(Sample())); }
-  int Press(int key) {
+  Event PressForEvent(int key) {
     backend_.PushKey(key);
-    return toolkit_.WaitEvent().code;
+    return toolkit_.WaitEvent();
   }
+  int Press(int key) { return PressForEvent(key).code; }
   int Click(int row, int col) {
     backend_.PushClick(menu_->top() + row, menu_->left() + col);
     return toolkit_.WaitEvent().code;
@@ -141,12 +142,13 @@ TEST_F(MenuTest, ClicksChooseItemsOrOpenTheWindowMenu) {
 }
 
 TEST_F(MenuTest, F1AsksForTheBarItemsTopic) {
-  EXPECT_EQ(Press(kKeyF1), kEvHelp);
-  EXPECT_EQ(toolkit_.help_context(), 31);
-  Press(kKeyDown);
-  EXPECT_EQ(toolkit_.help_context(), 0) << "each wait starts without a topic";
-  EXPECT_EQ(Press(kKeyF1), kEvHelp);
-  EXPECT_EQ(toolkit_.help_context(), 32);
+  const Event first = PressForEvent(kKeyF1);
+  EXPECT_EQ(first.code, kEvHelp);
+  EXPECT_EQ(first.help_topic, 31);
+  EXPECT_EQ(PressForEvent(kKeyDown).help_topic, 0) << "only a help request carries a topic";
+  const Event second = PressForEvent(kKeyF1);
+  EXPECT_EQ(second.code, kEvHelp);
+  EXPECT_EQ(second.help_topic, 32);
 }
 
 TEST_F(MenuTest, SelectKeepsTheBarOnAnItem) {

@@ -46,7 +46,7 @@ FormSpec TwoFields() {
   save.row = 4;
   save.col = 2;
   save.caption = "~S~ave";
-  save.command = 10001;
+  save.command = EventCode(10001);
   spec.controls.push_back(save);
   return spec;
 }
