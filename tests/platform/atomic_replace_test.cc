@@ -407,8 +407,15 @@ TEST(ReplaceRecordFileTest, ARacingProgramsVersionsAreNeverWrittenOverUnread) {
     }
   });
   int rewrites = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (std::chrono::steady_clock::now() < deadline) {
+  // Two seconds of racing at least, and on a loaded machine as long as it
+  // takes both sides to have raced a few times.
+  const auto start = std::chrono::steady_clock::now();
+  const auto raced_enough = [&] {
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed > std::chrono::seconds(60) ||
+           (elapsed > std::chrono::seconds(2) && rewrites > 10 && placed > 10);
+  };
+  while (!raced_enough()) {
     bool replaced = false;
     if (!file.CheckCurrent(&replaced).ok()) continue;
     if (replaced && !file.Reopen().ok()) continue;
