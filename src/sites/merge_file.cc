@@ -195,7 +195,10 @@ Status MergeIntoDataFile(SiteState& state, const std::string& other, const Merge
 
   MergeSide ours;
   ours.layout = state.layout;
-  ours.table = &state.long_table;
+  // The merge works on values: our table as values for its length.
+  LongTable our_table;
+  if (state.layout == Layout::kLong) our_table = state.long_table.ToTable();
+  ours.table = &our_table;
   ours.subject = platform::FileNameForDisplay(state.data_file_name);
   SiteBytes records(&state.site_memory);
   if (state.layout == Layout::kDos) {
@@ -207,6 +210,9 @@ Status MergeIntoDataFile(SiteState& state, const std::string& other, const Merge
   Status made = MergeTables(ours, theirs.Side(), options.base.empty() ? nullptr : &base_side,
                             options.now, &merged);
   platform::WipeMemory(records.data(), records.size());
+  for (LongSite& site : our_table.sites) {
+    for (std::string& text : site.fields) platform::WipeString(text);
+  }
   if (!made.ok()) return made;
   outcome->summary = merged.summary;
   outcome->layout_changed = merged.layout_changed;

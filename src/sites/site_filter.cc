@@ -32,7 +32,7 @@ constexpr int kBlockRecords = 512;
 
 // One long site's searched fields folded, each followed by a 0 byte.
 template <class Text>
-void AppendLongSlot(const std::array<std::string, kFieldCount>& fields, Text& out) {
+void AppendLongSlot(const std::array<std::string_view, kFieldCount>& fields, Text& out) {
   for (const Field f : kFiltered) {
     AppendLongFold(fields[static_cast<size_t>(f)], out);
     out += '\0';
@@ -133,7 +133,7 @@ void SiteFilter::FoldSite(int record, const Site& site) {
   for (const Field f : kFiltered) room += 3 * site.Text(f).size();
   std::string slot;
   slot.reserve(room);
-  AppendLongSlot(site.fields, slot);
+  AppendLongSlot(ViewOf(site.fields), slot);
   ReplaceSlot(record, slot);
   platform::WipeString(slot);
 }
@@ -191,10 +191,10 @@ void SiteFilter::Load(SiteState& state) {
   Refilter();
 }
 
-void SiteFilter::LoadLong(const LongTable& table) {
-  Reset(static_cast<int>(std::min<size_t>(table.sites.size(), kMaxRecords)));
+void SiteFilter::LoadLong(const HeldLongTable& table) {
+  Reset(static_cast<int>(std::min<size_t>(table.size(), kMaxRecords)));
   for (int r = 1; r <= count_; ++r) {
-    AppendLongSlot(table.sites[static_cast<size_t>(r - 1)].fields, folded_);
+    AppendLongSlot(table.Site(static_cast<size_t>(r - 1)).fields, folded_);
     starts_[static_cast<size_t>(r)] = static_cast<uint32_t>(folded_.size());
   }
   Refilter();
