@@ -32,7 +32,11 @@ Status Refused(const std::string& name, const std::string& why) {
 struct TurnBuffers {
   std::string bytes;     // the file's table as read
   std::string contents;  // the new table
+  // A plain file's table is on the disk as it is: only a sealed one's copies
+  // are wiped.
+  bool sealed = true;
   ~TurnBuffers() {
+    if (!sealed) return;
     platform::WipeString(bytes);
     platform::WipeString(contents);
   }
@@ -88,6 +92,7 @@ Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* r
   std::unique_ptr<platform::RecordStore> file;
   TurnBuffers buffers;
   if (Status s = OpenAndRead(name, io, &file, &buffers.bytes); !s.ok()) return s;
+  buffers.sealed = file->sealed();
   if (sites::HasLongMagic(Bytes(buffers.bytes))) {
     return Refused(name, ": is in the long-field layout already");
   }
@@ -108,6 +113,7 @@ Status ToDos(const std::string& name, const LayoutCommandIo& io, std::string* re
   std::unique_ptr<platform::RecordStore> file;
   TurnBuffers buffers;
   if (Status s = OpenAndRead(name, io, &file, &buffers.bytes); !s.ok()) return s;
+  buffers.sealed = file->sealed();
   if (!sites::HasLongMagic(Bytes(buffers.bytes))) {
     return Refused(name, ": is in the DOS layout already");
   }

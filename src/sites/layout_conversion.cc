@@ -95,9 +95,25 @@ std::string_view DosValue(const uint8_t* record, Field field) {
 }
 
 size_t Utf8Size(std::string_view dos, const GlyphUtf8& glyphs) {
-  size_t size = 0;
-  for (const char c : dos) size += glyphs.size[static_cast<uint8_t>(c)];
+  // Printable ASCII is a byte a character in both.
+  const size_t ascii = platform::PrintableAsciiLength(dos);
+  size_t size = ascii;
+  for (const char c : dos.substr(ascii)) size += glyphs.size[static_cast<uint8_t>(c)];
   return size;
+}
+
+// The glyphs' UTF-8 of `dos` at `p`; returns the end.
+uint8_t* PutUtf8(std::string_view dos, const GlyphUtf8& glyphs, uint8_t* p) {
+  while (!dos.empty()) {
+    const size_t ascii = platform::PrintableAsciiLength(dos);
+    p = std::copy(dos.begin(), dos.begin() + static_cast<std::ptrdiff_t>(ascii), p);
+    dos.remove_prefix(ascii);
+    if (dos.empty()) break;
+    const auto byte = static_cast<uint8_t>(dos.front());
+    p = std::copy(glyphs.bytes[byte].begin(), glyphs.bytes[byte].begin() + glyphs.size[byte], p);
+    dos.remove_prefix(1);
+  }
+  return p;
 }
 
 Status CheckRecords(std::span<const uint8_t> records, const std::string& subject) {
@@ -162,35 +178,39 @@ Status DosTableToLongBytes(std::span<const uint8_t> records, LongTime now,
   const GlyphUtf8& glyphs = Glyphs();
   // Every glyph is in NFC and none combines with what stands before it (the
   // tests hold the code page to that), so the texts need no check here.
+  // Each field's UTF-8 length first, so that the file is sized once.
+  // The padding is found once: each field's length without it beside its
+  // length in UTF-8.
+  std::vector<uint16_t> sizes(count * kFieldCount);
+  std::vector<uint8_t> values(count * kFieldCount);
   size_t size = kLongHeaderSize + count * kLongSiteFixedSize;
   for (size_t i = 0; i < count; ++i) {
     for (const Field field : kAllFields) {
-      size += Utf8Size(DosValue(records.data() + i * kRecordSize, field), glyphs);
+      const std::string_view value = DosValue(records.data() + i * kRecordSize, field);
+      const size_t utf8 = Utf8Size(value, glyphs);
+      const size_t at = i * kFieldCount + static_cast<size_t>(field);
+      sizes[at] = static_cast<uint16_t>(utf8);
+      values[at] = static_cast<uint8_t>(value.size());
+      size += utf8;
     }
   }
   out->resize(size);
   auto* p = reinterpret_cast<uint8_t*>(out->data());
   EncodeLongHeader(count, 0, p);
   p += kLongHeaderSize;
+  if (count == 0) return Status();
   // One draw for every id: a draw may be a system call.
-  if (count > 0) {
-    std::vector<SiteId> ids(count);
-    randombytes_buf(ids.data(), ids.size() * sizeof(SiteId));
-    for (size_t i = 0; i < count; ++i) {
-      const uint8_t* record = records.data() + i * kRecordSize;
-      p = std::copy(ids[i].begin(), ids[i].end(), p);
-      p = PutNumber(p, static_cast<uint64_t>(now), 8);
-      p = PutNumber(p, static_cast<uint64_t>(now), 8);
-      for (const Field field : kAllFields) {
-        p = PutNumber(p, Utf8Size(DosValue(record, field), glyphs), 2);
-      }
-      for (const Field field : kAllFields) {
-        for (const char c : DosValue(record, field)) {
-          const auto byte = static_cast<uint8_t>(c);
-          const std::array<char, 3>& utf8 = glyphs.bytes[byte];
-          p = std::copy(utf8.begin(), utf8.begin() + glyphs.size[byte], p);
-        }
-      }
+  std::vector<SiteId> ids(count);
+  randombytes_buf(ids.data(), ids.size() * sizeof(SiteId));
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* record = records.data() + i * kRecordSize;
+    p = std::copy(ids[i].begin(), ids[i].end(), p);
+    p = PutNumber(p, static_cast<uint64_t>(now), 8);
+    p = PutNumber(p, static_cast<uint64_t>(now), 8);
+    for (size_t f = 0; f < kFieldCount; ++f) p = PutNumber(p, sizes[i * kFieldCount + f], 2);
+    for (const Field field : kAllFields) {
+      const auto* text = reinterpret_cast<const char*>(record) + LayoutOf(field).offset;
+      p = PutUtf8({text, values[i * kFieldCount + static_cast<size_t>(field)]}, glyphs, p);
     }
   }
   return Status();
