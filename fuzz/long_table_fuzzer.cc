@@ -41,7 +41,8 @@ std::span<const uint8_t> Span(std::string_view bytes) {
 
 // The table held as the program holds it: the same answer as the reader, and
 // edits in place that make the file of the edited table.
-void HeldFile(std::string_view input, const sites::LongTable& table, const platform::Status& parsed) {
+void HeldFile(std::string_view input, const sites::LongTable& table,
+              const platform::Status& parsed) {
   sites::HeldLongTable held(std::pmr::new_delete_resource());
   const platform::Status taken = held.Take(
       sites::HeldLongTable::Bytes(input.begin(), input.end(), std::pmr::new_delete_resource()),
