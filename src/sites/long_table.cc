@@ -108,38 +108,10 @@ Status ParseHeader(Reader& in, const std::string& subject, uint32_t* sites, uint
   return Status();
 }
 
-// Flags in each byte's top bit: set where the byte is no printable ASCII
-// (top bit set, below the space, or DEL). A flag may spill into the byte
-// above one that is flagged itself, never into a run of good bytes.
-uint64_t NotPrintable(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  const uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
-  const uint64_t del = word ^ (kOnes * 0x7F);
-  const uint64_t is_del = (del - kOnes) & ~del & kHigh;
-  return (word & kHigh) | below_space | is_del;
-}
-
-// Whether all `n` bytes are printable ASCII, sixteen at a time: most sites'
+// Whether all `n` bytes are printable ASCII (eight at a time): most sites'
 // texts are that throughout, and then each field is valid but for its length.
 bool AllPrintableAscii(const uint8_t* p, size_t n) {
-  uint64_t flags = 0;
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    uint64_t a;
-    uint64_t b;
-    std::memcpy(&a, p + i, 8);
-    std::memcpy(&b, p + i + 8, 8);
-    flags |= NotPrintable(a) | NotPrintable(b);
-  }
-  if (i + 8 <= n) {
-    uint64_t a;
-    std::memcpy(&a, p + i, 8);
-    flags |= NotPrintable(a);
-    i += 8;
-  }
-  for (; i < n; ++i) flags |= (p[i] < 0x20 || p[i] >= 0x7F) ? 1 : 0;
-  return flags == 0;
+  return platform::IsPrintableAscii(std::string_view(reinterpret_cast<const char*>(p), n));
 }
 
 // Checks one site's fixed part and texts.
