@@ -132,6 +132,7 @@ LayoutCase LongRead(int n) {
           [n](const std::string& path) {
             // As the program opens it: the bytes read are kept as the table.
             sites::HeldLongTable::Bytes bytes(std::pmr::new_delete_resource());
+            bytes.reserve(sites::HeldLongTable::RoomFor(LongFileOf(n).size()));
             if (!ReadWhole(path, &bytes)) return "the file did not read";
             sites::HeldLongTable table(std::pmr::new_delete_resource());
             const size_t length = bytes.size();

@@ -47,6 +47,8 @@ platform::Status LoadLongTable(SiteState& state, platform::RecordStore& file) {
   }
   const uint64_t records = (length + kRecordSize - 1) / kRecordSize;
   SiteBytes bytes(&state.site_memory);
+  // Read where the table will stay, with room for its edits.
+  bytes.reserve(HeldLongTable::RoomFor(records * kRecordSize));
   bytes.resize(records * kRecordSize);
   size_t real = 0;
   if (records > 0) {

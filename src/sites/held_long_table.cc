@@ -31,7 +31,9 @@ platform::Status HeldLongTable::Take(Bytes bytes, size_t length, const std::stri
 
 void HeldLongTable::Assign(const LongTable& table) {
   Wipe();
-  bytes_.resize(LongTableSize(table));
+  const size_t size = LongTableSize(table);
+  bytes_.reserve(RoomFor(size));
+  bytes_.resize(size);
   SerializeLongTableInto(table, reinterpret_cast<char*>(bytes_.data()));
   Reindex();
 }
@@ -41,6 +43,7 @@ void HeldLongTable::CopyInto(std::span<const uint32_t> order, std::span<const To
   into.Wipe();
   size_t size = kLongHeaderSize + tombstones.size() * kLongTombstoneSize;
   for (const uint32_t i : order) size += SiteBytes(i).size();
+  into.bytes_.reserve(RoomFor(size));
   into.bytes_.resize(size);
   into.starts_.reserve(order.size());
   uint8_t* p = into.bytes_.data();
@@ -98,7 +101,9 @@ std::vector<Tombstone> HeldLongTable::Tombstones() const {
 void HeldLongTable::Splice(size_t at, size_t old_size, std::span<const uint8_t> with) {
   const size_t tail = bytes_.size() - at - old_size;
   if (with.size() > old_size) {
-    bytes_.resize(bytes_.size() + with.size() - old_size);
+    const size_t size = bytes_.size() + with.size() - old_size;
+    if (size > bytes_.capacity()) bytes_.reserve(RoomFor(size));
+    bytes_.resize(size);
   }
   uint8_t* base = bytes_.data();
   std::memmove(base + at + with.size(), base + at + old_size, tail);

@@ -26,6 +26,11 @@ class HeldLongTable {
   using Bytes = std::pmr::vector<uint8_t>;
 
   explicit HeldLongTable(std::pmr::memory_resource* memory);
+
+  // The memory to take for a table of `length` bytes: some room beyond it,
+  // so that the edits of a session seldom move the whole table (a move
+  // costs a copy of it, and for a moment twice its memory).
+  static size_t RoomFor(size_t length) { return length + length / 32 + 4096; }
   ~HeldLongTable();
   HeldLongTable(const HeldLongTable&) = delete;
   HeldLongTable& operator=(const HeldLongTable&) = delete;

@@ -92,6 +92,20 @@ TEST(HeldLongTableTest, EditsInPlaceMakeTheFileOfTheEditedTable) {
   agree("the copy leaves the table");
 }
 
+// A table made or read keeps room for edits: a site that grows does not
+// move the whole table (a copy of it for each save, and twice its memory).
+TEST(HeldLongTableTest, ASiteThatGrowsLeavesTheTableWhereItIs) {
+  LongTable table = ThreeSites();
+  for (uint8_t i = 10; i < 100; ++i) table.sites.push_back(LongSiteOf({"Site"}, i));
+  HeldLongTable held(Heap());
+  held.Assign(table);
+  const uint8_t* where = held.bytes().data();
+  table.sites[5].Text(Field::kComment) = testing_support::Repeated("x", 1024);
+  held.ReplaceSite(5, table.sites[5], nullptr);
+  EXPECT_EQ(held.bytes().data(), where);
+  EXPECT_TRUE(BytesOf(held) == FileOf(table));
+}
+
 TEST(HeldLongTableTest, AnEmptyTableGrowsFromNothing) {
   HeldLongTable held(Heap());
   EXPECT_TRUE(held.empty());
