@@ -13,6 +13,8 @@ HeldLongTable::HeldLongTable(std::pmr::memory_resource* memory) : bytes_(memory)
 HeldLongTable::~HeldLongTable() { Wipe(); }
 
 platform::Status HeldLongTable::Take(Bytes bytes, size_t length, const std::string& subject) {
+  // A length past the bytes would have the checks read beyond them.
+  length = std::min(length, bytes.size());
   std::vector<uint32_t> starts;
   size_t tombstones_at = 0;
   platform::Status indexed = IndexLongTable(std::span<const uint8_t>(bytes.data(), length), subject,

@@ -36,7 +36,8 @@ class HeldLongTable {
   HeldLongTable& operator=(const HeldLongTable&) = delete;
 
   // Checks the file's bytes (every check of ParseLongTable) and holds them:
-  // `bytes` is taken whole, its first `length` bytes the file. On a refusal
+  // `bytes` is taken whole, its first `length` bytes the file (at most all of
+  // them). On a refusal
   // the table is as it was and `bytes` is wiped.
   platform::Status Take(Bytes bytes, size_t length, const std::string& subject);
   // The table's bytes made from `table` (texts valid, counts within the

@@ -44,6 +44,9 @@ TEST(HeldLongTableTest, EditsInPlaceMakeTheFileOfTheEditedTable) {
   LongTable table = ThreeSites();
   HeldLongTable held(Heap());
   const std::string file = FileOf(table);
+  // A length past the bytes given reads no further than they go.
+  ASSERT_TRUE(held.Take(HeldBytes(file), file.size() + 64, "T").ok());
+  ASSERT_EQ(held.ToTable(), table);
   ASSERT_TRUE(held.Take(HeldBytes(file + "spare"), file.size(), "T").ok());
   ASSERT_EQ(held.ToTable(), table);
   const auto agree = [&](const char* step) {
