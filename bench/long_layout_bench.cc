@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory_resource>
 #include <string>
 
 #include "app/layout_commands.h"
@@ -18,6 +19,7 @@
 #include "bench/tables.h"
 #include "platform/atomic_replace.h"
 #include "platform/record_file.h"
+#include "sites/held_long_table.h"
 #include "sites/layout_conversion.h"
 #include "sites/long_table.h"
 #include "sites/table_block.h"
@@ -53,13 +55,15 @@ sites::LongTable LongTableOf(int n) {
 }
 
 // The whole file through the store the layout commands read with.
-bool ReadWhole(const std::string& path, std::string* bytes) {
+template <class Bytes>
+bool ReadWhole(const std::string& path, Bytes* bytes) {
   platform::RecordFile file;
   if (!file.Open(path).ok()) return false;
   const uint64_t records = (file.Length() + sites::kRecordSize - 1) / sites::kRecordSize;
   bytes->resize(records * sites::kRecordSize);
   size_t real = 0;
-  if (records > 0 && !file.ReadRecords(1, records, *bytes, &real).ok()) return false;
+  const std::span<char> dest(reinterpret_cast<char*>(bytes->data()), bytes->size());
+  if (records > 0 && !file.ReadRecords(1, records, dest, &real).ok()) return false;
   bytes->resize(real);
   return real == file.Length();
 }
@@ -126,34 +130,49 @@ LayoutCase LongRead(int n) {
   return {n,
           LongFileOf(n),
           [n](const std::string& path) {
-            std::string bytes;
-            sites::LongTable table;
+            // As the program opens it: the bytes read are kept as the table.
+            sites::HeldLongTable::Bytes bytes(std::pmr::new_delete_resource());
+            bytes.reserve(sites::HeldLongTable::RoomFor(LongFileOf(n).size()));
             if (!ReadWhole(path, &bytes)) return "the file did not read";
-            if (!sites::ParseLongTable(Span(bytes), "bench", &table).ok()) return "refused";
-            return table.sites.size() == static_cast<size_t>(n) ? "" : "sites were lost";
+            sites::HeldLongTable table(std::pmr::new_delete_resource());
+            const size_t length = bytes.size();
+            if (!table.Take(std::move(bytes), length, "bench").ok()) return "refused";
+            return table.size() == static_cast<size_t>(n) ? "" : "sites were lost";
           },
           {}};
 }
 
-// The table in memory written as a whole new file through the work file.
+// The table in memory (the file's bytes, as the program holds it) with its
+// middle site's password changed in place, written as a whole new file
+// through the work file.
 LayoutCase LongWrite(int n) {
   const std::string& file = LongFileOf(n);
-  auto table = std::make_shared<sites::LongTable>(LongTableOf(n));
-  return {
-      n,
-      file,
-      [table, &file](const std::string& path) {
-        std::string bytes;
-        sites::SerializeLongTable(*table, &bytes);
-        const platform::Status s = platform::ReplaceFile(
-            path,
-            [&bytes](platform::OutputSink& sink) { return sites::WriteBlock(sink, Span(bytes)); },
-            bytes.size());
-        if (!s.ok()) return "the file was not replaced";
-        std::string back;
-        return ReadWhole(path, &back) && back == file ? "" : "the file is not the table";
-      },
-      {{}, file.size(), true, true, file.size()}};
+  auto table = std::make_shared<sites::HeldLongTable>(std::pmr::new_delete_resource());
+  table->Assign(LongTableOf(n));
+  const size_t middle = static_cast<size_t>(n) / 2;
+  auto edited = std::make_shared<sites::LongSite>(sites::LongSiteFromView(table->Site(middle)));
+  edited->Text(sites::Field::kPassword) = "Edited-In-Place-9!";
+  sites::LongTable expected_table = LongTableOf(n);
+  expected_table.sites[middle] = *edited;
+  auto expected = std::make_shared<std::string>();
+  sites::SerializeLongTable(expected_table, expected.get());
+  return {n,
+          file,
+          [table, edited, expected, middle](const std::string& path) {
+            sites::HeldLongTable::Bytes previous(std::pmr::new_delete_resource());
+            table->ReplaceSite(middle, *edited, &previous);
+            const std::span<const uint8_t> bytes = table->bytes();
+            const platform::Status s = platform::ReplaceFile(
+                path,
+                [bytes](platform::OutputSink& sink) { return sites::WriteBlock(sink, bytes); },
+                bytes.size());
+            std::string back;
+            const bool same = s.ok() && ReadWhole(path, &back) && back == *expected;
+            table->ReplaceSiteBytes(middle, previous);  // the next iteration's table as before
+            if (!s.ok()) return "the file was not replaced";
+            return same ? "" : "the file is not the table";
+          },
+          {{}, file.size(), true, true, file.size()}};
 }
 
 LayoutCase Turn(int n, app::LayoutTarget target) {

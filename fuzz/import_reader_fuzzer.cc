@@ -95,7 +95,7 @@ void CheckLongRoundTrip(const std::vector<sites::LongSite>& sites_read) {
   std::string exported = sites::ExportHeader(form, true);
   for (const sites::LongSite& site : sites_read) {
     if (site.Text(sites::Field::kSiteName).empty()) return;
-    sites::AppendExportSite(site, form, exported);
+    sites::AppendExportSite(sites::ViewOf(site), form, exported);
   }
   sites::ImportFileReader again("again.txt", exported, false);
   if (!again.is_text() || again.kind() != sites::ImportFileKind::kText) return;

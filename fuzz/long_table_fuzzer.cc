@@ -5,9 +5,12 @@
 //         the same bytes; turned into DOS records and back, every field that
 //         fits comes back as it was (trailing spaces aside, which the DOS
 //         padding stands for);
+//         held as the program holds it, it is taken or refused as the
+//         reader says, and edits in place make the file of the edited table;
 //   odd   the rest, padded to whole records, is a DOS table: turned into the
 //         long layout it makes a file the reader accepts, and that file
-//         turned back gives the records byte for byte.
+//         turned back gives the records byte for byte; the turn straight
+//         into bytes makes the same file but for the ids.
 // Either way the rest is also a text for the field check, whose answer on
 // normal form C (it asks utf8proc only for texts NFC may change) must be
 // the one NFC itself gives.
@@ -17,12 +20,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_check.h"
+#include "sites/held_long_table.h"
 #include "sites/layout_conversion.h"
 #include "sites/long_table.h"
 
@@ -34,9 +39,40 @@ std::span<const uint8_t> Span(std::string_view bytes) {
   return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
 }
 
+// The table held as the program holds it: the same answer as the reader, and
+// edits in place that make the file of the edited table.
+void HeldFile(std::string_view input, const sites::LongTable& table,
+              const platform::Status& parsed) {
+  sites::HeldLongTable held(std::pmr::new_delete_resource());
+  const platform::Status taken = held.Take(
+      sites::HeldLongTable::Bytes(input.begin(), input.end(), std::pmr::new_delete_resource()),
+      input.size(), "F.DAT");
+  FUZZ_CHECK(taken.ok() == parsed.ok());
+  FUZZ_CHECK(taken.message() == parsed.message());
+  if (!taken.ok()) {
+    FUZZ_CHECK(held.empty() && held.bytes().empty());
+    return;
+  }
+  FUZZ_CHECK(held.ToTable() == table);
+  if (table.sites.empty()) return;
+  // The last site in the first's place and the first one dropped from the end.
+  sites::LongTable edited = table;
+  edited.sites.front() = table.sites.back();
+  edited.sites.front().id.fill(0xEE);
+  edited.sites.pop_back();
+  if (edited.sites.empty()) return;
+  held.ReplaceSite(0, edited.sites.front(), nullptr);
+  held.RemoveLastSite();
+  std::string expected;
+  sites::SerializeLongTable(edited, &expected);
+  FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(held.bytes().data()),
+                              held.bytes().size()) == expected);
+}
+
 void LongFile(std::string_view input) {
   sites::LongTable table;
   const platform::Status parsed = sites::ParseLongTable(Span(input), "F.DAT", &table);
+  HeldFile(input, table, parsed);
   if (!parsed.ok()) {
     FUZZ_CHECK(parsed.kind() == platform::ErrorKind::kRefused);
     FUZZ_CHECK(parsed.message().starts_with("F.DAT: "));
@@ -111,6 +147,14 @@ void DosTable(std::string_view input) {
   sites::LongTableToDos(read, &back, &misfits);
   FUZZ_CHECK(misfits.empty());
   FUZZ_CHECK(back == records);
+  // Straight into the file's bytes: the same file but for the ids.
+  std::string direct;
+  FUZZ_CHECK(sites::DosTableToLongBytes(Span(records), -1, "F.DAT", &direct).ok());
+  sites::LongTable direct_table;
+  FUZZ_CHECK(sites::ParseLongTable(Span(direct), "F.DAT", &direct_table).ok());
+  FUZZ_CHECK(direct_table.sites.size() == table.sites.size());
+  for (size_t i = 0; i < table.sites.size(); ++i) direct_table.sites[i].id = table.sites[i].id;
+  FUZZ_CHECK(direct_table == table);
 }
 
 }  // namespace

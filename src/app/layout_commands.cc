@@ -32,13 +32,13 @@ Status Refused(const std::string& name, const std::string& why) {
 struct TurnBuffers {
   std::string bytes;     // the file's table as read
   std::string contents;  // the new table
-  sites::LongTable table;
+  // A plain file's table is on the disk as it is: only a sealed one's copies
+  // are wiped.
+  bool sealed = true;
   ~TurnBuffers() {
+    if (!sealed) return;
     platform::WipeString(bytes);
     platform::WipeString(contents);
-    for (sites::LongSite& site : table.sites) {
-      for (std::string& text : site.fields) platform::WipeString(text);
-    }
   }
 };
 
@@ -92,19 +92,20 @@ Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* r
   std::unique_ptr<platform::RecordStore> file;
   TurnBuffers buffers;
   if (Status s = OpenAndRead(name, io, &file, &buffers.bytes); !s.ok()) return s;
+  buffers.sealed = file->sealed();
   if (sites::HasLongMagic(Bytes(buffers.bytes))) {
     return Refused(name, ": is in the long-field layout already");
   }
   const std::string shown = platform::FileNameForDisplay(name);
   const sites::LongTime now = io.now ? *io.now : sites::NowForSites();
-  if (Status s = sites::DosTableToLong(Bytes(buffers.bytes), now, shown, &buffers.table); !s.ok()) {
+  if (Status s = sites::DosTableToLongBytes(Bytes(buffers.bytes), now, shown, &buffers.contents);
+      !s.ok()) {
     return s;
   }
-  sites::SerializeLongTable(buffers.table, &buffers.contents);
   Status rewritten = Rewrite(*file, buffers.contents);
   if (!Turned(rewritten)) return rewritten;
-  *report = shown + " is in the long-field layout (" + std::to_string(buffers.table.sites.size()) +
-            " sites)";
+  *report = shown + " is in the long-field layout (" +
+            std::to_string(buffers.bytes.size() / sites::kRecordSize) + " sites)";
   return rewritten;
 }
 
@@ -112,20 +113,29 @@ Status ToDos(const std::string& name, const LayoutCommandIo& io, std::string* re
   std::unique_ptr<platform::RecordStore> file;
   TurnBuffers buffers;
   if (Status s = OpenAndRead(name, io, &file, &buffers.bytes); !s.ok()) return s;
+  buffers.sealed = file->sealed();
   if (!sites::HasLongMagic(Bytes(buffers.bytes))) {
     return Refused(name, ": is in the DOS layout already");
   }
   const std::string shown = platform::FileNameForDisplay(name);
-  if (Status s = sites::ParseLongTable(Bytes(buffers.bytes), shown, &buffers.table); !s.ok()) {
+  // Checked whole and read where it lies: no copy of a text is made.
+  std::vector<uint32_t> starts;
+  size_t tombstones_at = 0;
+  if (Status s = sites::IndexLongTable(Bytes(buffers.bytes), shown, &starts, &tombstones_at);
+      !s.ok()) {
     return s;
   }
+  const auto* table = reinterpret_cast<const uint8_t*>(buffers.bytes.data());
+  const auto site = [table, &starts](size_t i) { return sites::ViewLongSite(table + starts[i]); };
   std::vector<sites::DosMisfit> misfits;
-  sites::LongTableToDos(buffers.table, &buffers.contents, &misfits);
+  sites::LongSitesToDos(starts.size(), site, &buffers.contents, &misfits);
   if (!misfits.empty() && !io.cut) {
     if (io.errors) {
       // Site names are UTF-8 already; the shell reads UTF-8.
       for (const sites::DosMisfit& misfit : misfits) {
-        *io.errors << "linkvlt: " << sites::DescribeMisfit(buffers.table, misfit) << "\n";
+        *io.errors << "linkvlt: "
+                   << sites::DescribeMisfit(site(misfit.site).Text(sites::Field::kSiteName), misfit)
+                   << "\n";
       }
     }
     return Refused(name, ": " + std::to_string(misfits.size()) +
@@ -134,8 +144,7 @@ Status ToDos(const std::string& name, const LayoutCommandIo& io, std::string* re
   }
   Status rewritten = Rewrite(*file, buffers.contents);
   if (!Turned(rewritten)) return rewritten;
-  *report =
-      shown + " is in the DOS layout (" + std::to_string(buffers.table.sites.size()) + " sites";
+  *report = shown + " is in the DOS layout (" + std::to_string(starts.size()) + " sites";
   if (!misfits.empty()) *report += ", " + std::to_string(misfits.size()) + " fields cut";
   *report += ")";
   return rewritten;

@@ -59,14 +59,14 @@ void ForEachListedSite(sites::SiteState& state,
 }
 
 void ForEachListedLongSite(const sites::SiteState& state,
-                           const std::function<void(int n, const sites::LongSite&)>& each) {
+                           const std::function<void(int n, const sites::LongSiteView&)>& each) {
   if (state.layout != sites::Layout::kLong) return;
   const bool marked_only = state.marks.AnyMarked();
-  const std::vector<sites::LongSite>& table = state.long_table.sites;
+  const sites::HeldLongTable& table = state.long_table;
   const int count = std::min<int>(state.record_count, static_cast<int>(table.size()));
   for (int n = 1; n <= count; ++n) {
     if (marked_only && state.marks.Entry(n) == 0) continue;
-    each(n, table[static_cast<size_t>(n - 1)]);
+    each(n, table.Site(static_cast<size_t>(n - 1)));
   }
 }
 

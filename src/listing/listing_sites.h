@@ -27,6 +27,6 @@ void ForEachListedSite(sites::SiteState& state,
 // Long-field files: calls `each` with every site taken from state.long_table
 // and its number, in order; the record buffer is left as it is.
 void ForEachListedLongSite(const sites::SiteState& state,
-                           const std::function<void(int n, const sites::LongSite&)>& each);
+                           const std::function<void(int n, const sites::LongSiteView&)>& each);
 
 }  // namespace listing

@@ -83,12 +83,12 @@ void ReadDosPasswords(sites::SiteState& state, Checked& c) {
 // A long site's password is UTF-8 already and is checked whole.
 void ReadLongPasswords(const sites::SiteState& state, Checked& c) {
   size_t total = 0;
-  ForEachListedLongSite(state, [&](int, const sites::LongSite& site) {
+  ForEachListedLongSite(state, [&](int, const sites::LongSiteView& site) {
     total += site.Text(sites::Field::kPassword).size();
   });
   c.passwords.Resize(std::max<size_t>(total, 1));
-  ForEachListedLongSite(state, [&](int n, const sites::LongSite& site) {
-    const std::string& password = site.Text(sites::Field::kPassword);
+  ForEachListedLongSite(state, [&](int n, const sites::LongSiteView& site) {
+    const std::string_view password = site.Text(sites::Field::kPassword);
     if (!c.Fits(password.size())) return;  // no memory: not checked
     const size_t at = c.End();
     std::copy(password.begin(), password.end(), c.passwords.data() + at);

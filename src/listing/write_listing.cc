@@ -100,7 +100,7 @@ void WriteSiteLines(sites::SiteState& state, ListingFormat format, ListingOutput
     text.clear();
   };
   if (state.layout == sites::Layout::kLong) {
-    ForEachListedLongSite(state, [&](int, const sites::LongSite& site) {
+    ForEachListedLongSite(state, [&](int, const sites::LongSiteView& site) {
       AppendLongListingLine(format, site.Text(sites::Field::kSiteName),
                             site.Text(sites::Field::kAddress), widths, text);
       written();

@@ -47,6 +47,8 @@ platform::Status LoadLongTable(SiteState& state, platform::RecordStore& file) {
   }
   const uint64_t records = (length + kRecordSize - 1) / kRecordSize;
   SiteBytes bytes(&state.site_memory);
+  // Read where the table will stay, with room for its edits.
+  bytes.reserve(HeldLongTable::RoomFor(records * kRecordSize));
   bytes.resize(records * kRecordSize);
   size_t real = 0;
   if (records > 0) {
@@ -59,12 +61,11 @@ platform::Status LoadLongTable(SiteState& state, platform::RecordStore& file) {
     return platform::Status::Failure(platform::ErrorKind::kReplaced, EIO,
                                      shown + ": the read ended early");
   }
-  LongTable table;
-  platform::Status parsed =
-      ParseLongTable(std::span<const uint8_t>(bytes.data(), length), shown, &table);
-  platform::WipeMemory(bytes.data(), bytes.size());
-  if (!parsed.ok()) return parsed;
-  state.long_table = std::move(table);
+  // The bytes read are the table from now on (held_long_table.h).
+  if (platform::Status taken = state.long_table.Take(std::move(bytes), length, shown);
+      !taken.ok()) {
+    return taken;
+  }
   state.layout = Layout::kLong;
   return {};
 }
@@ -103,7 +104,7 @@ namespace {
 // last write, refresh or replacement; for a long-field file, from its table.
 platform::Status CountRecords(SiteState& state) {
   const int64_t count = state.layout == Layout::kLong
-                            ? static_cast<int64_t>(state.long_table.sites.size())
+                            ? static_cast<int64_t>(state.long_table.size())
                             : RecordCountForLength(state.data_file->Length());
   if (count > kMaxRecords) {
     platform::IgnoreError(state.data_file->Close(),
@@ -195,12 +196,7 @@ platform::Status ReadLongTableAgain(SiteState& state) {
   return LoadLongTable(state, *state.data_file);
 }
 
-void ForgetLongTable(SiteState& state) {
-  for (LongSite& site : state.long_table.sites) {
-    for (std::string& text : site.fields) platform::WipeString(text);
-  }
-  state.long_table = LongTable();
-}
+void ForgetLongTable(SiteState& state) { state.long_table.Wipe(); }
 
 void ForgetSiteText(SiteState& state) {
   state.list_lines.Release(state.record_count);
@@ -222,7 +218,7 @@ void CloseDataFile(SiteState& state) {
 void CloseAndRemoveDataFile(SiteState& state) {
   // A few bytes short of a site are still the user's: kept before they go.
   // A long table of no sites may still tell a merge what was deleted.
-  if (!state.long_table.tombstones.empty() || !KeepFileBeforeFirstChange(state).ok()) {
+  if (state.long_table.tombstone_count() != 0 || !KeepFileBeforeFirstChange(state).ok()) {
     CloseDataFile(state);
     return;
   }

@@ -17,28 +17,31 @@ namespace {
 // The long table without the deleted sites, a tombstone (id, now) for each in
 // their place among the tombstones: the newest 65,535 are kept.
 platform::Status DeleteLongSites(SiteState& state, int r) {
-  LongTable table;
-  table.tombstones = state.long_table.tombstones;
+  const HeldLongTable& held = state.long_table;
+  std::vector<Tombstone> tombstones = held.Tombstones();
   const LongTime now = NowForSites();
-  const std::vector<LongSite>& sites = state.long_table.sites;
-  table.sites.reserve(sites.size());
-  for (size_t i = 0; i < sites.size(); ++i) {
+  std::vector<uint32_t> kept;
+  kept.reserve(held.size());
+  for (size_t i = 0; i < held.size(); ++i) {
     const int n = static_cast<int>(i) + 1;
     if (state.marks.Entry(n) == n || n == r) {
-      table.tombstones.push_back({sites[i].id, now});
+      tombstones.push_back({held.Site(i).id, now});
     } else {
-      table.sites.push_back(sites[i]);
+      kept.push_back(static_cast<uint32_t>(i));
     }
   }
-  if (table.tombstones.size() > kMaxTombstones) {
+  if (tombstones.size() > kMaxTombstones) {
     // Oldest first; those of one time keep their order, so the cut is the
     // same on every machine that holds the same table.
-    std::stable_sort(table.tombstones.begin(), table.tombstones.end(),
+    std::stable_sort(tombstones.begin(), tombstones.end(),
                      [](const Tombstone& a, const Tombstone& b) { return a.deleted < b.deleted; });
-    table.tombstones.erase(table.tombstones.begin(),
-                           table.tombstones.end() - static_cast<std::ptrdiff_t>(kMaxTombstones));
+    tombstones.erase(tombstones.begin(),
+                     tombstones.end() - static_cast<std::ptrdiff_t>(kMaxTombstones));
   }
-  return RewriteLongTable(state, std::move(table));
+  // The kept sites' bytes copied once into the new table.
+  HeldLongTable table(&state.site_memory);
+  held.CopyInto(kept, tombstones, table);
+  return RewriteLongTable(state, table);
 }
 
 }  // namespace

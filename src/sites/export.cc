@@ -32,11 +32,11 @@ void AppendLongSites(SiteState& state, const ExportForm& form, std::pmr::string&
                      platform::OutputStream& out) {
   const bool selected = state.marks.AnyMarked();
   bool any = false;
-  const std::vector<LongSite>& sites = state.long_table.sites;
+  const HeldLongTable& sites = state.long_table;
   for (size_t i = 0; i < sites.size(); ++i) {
     if (selected && !state.marks.IsMarked(static_cast<int>(i) + 1)) continue;
     any = true;
-    AppendExportSite(sites[i], form, text);
+    AppendExportSite(sites.Site(i), form, text);
     if (text.size() >= kFlushBytes) {
       platform::IgnoreError(out.Write(text), kCloseReportsIt);
       text.clear();

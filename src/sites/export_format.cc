@@ -135,7 +135,7 @@ void AppendFieldLines(const SiteRecord& record,
 template <class Text>
 void AppendExportSiteTo(const SiteRecord& record, const ExportForm& form, Text& out);
 template <class Text>
-void AppendExportSiteTo(const LongSite& site, const ExportForm& form, Text& out);
+void AppendExportSiteTo(const LongSiteView& site, const ExportForm& form, Text& out);
 
 }  // namespace
 
@@ -179,11 +179,11 @@ void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::pmr
   AppendExportSiteTo(record, form, out);
 }
 
-void AppendExportSite(const LongSite& site, const ExportForm& form, std::string& out) {
+void AppendExportSite(const LongSiteView& site, const ExportForm& form, std::string& out) {
   AppendExportSiteTo(site, form, out);
 }
 
-void AppendExportSite(const LongSite& site, const ExportForm& form, std::pmr::string& out) {
+void AppendExportSite(const LongSiteView& site, const ExportForm& form, std::pmr::string& out) {
   AppendExportSiteTo(site, form, out);
 }
 
@@ -196,7 +196,7 @@ constexpr Field kCsvColumns[] = {Field::kSiteName, Field::kAddress, Field::kUser
 // A long site's texts are UTF-8 already and hold no line end (no control
 // character at all), so they go out as they are.
 template <class Text>
-void AppendExportSiteTo(const LongSite& site, const ExportForm& form, Text& out) {
+void AppendExportSiteTo(const LongSiteView& site, const ExportForm& form, Text& out) {
   if (form.layout == ExportLayout::kCsv) {
     bool first = true;
     for (const Field field : kCsvColumns) {
@@ -207,7 +207,7 @@ void AppendExportSiteTo(const LongSite& site, const ExportForm& form, Text& out)
     out += LineEnd(form);
     return;
   }
-  for (const std::string& text : site.fields) {
+  for (const std::string_view text : site.fields) {
     out += text;
     out += LineEnd(form);
   }

@@ -54,7 +54,7 @@ std::string ExportHeader(const ExportForm& form, bool starts_file);
 void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::string& out);
 void AppendExportSite(const SiteRecord& record, const ExportForm& form, std::pmr::string& out);
 // A long site, whole, in the export's form.
-void AppendExportSite(const LongSite& site, const ExportForm& form, std::string& out);
-void AppendExportSite(const LongSite& site, const ExportForm& form, std::pmr::string& out);
+void AppendExportSite(const LongSiteView& site, const ExportForm& form, std::string& out);
+void AppendExportSite(const LongSiteView& site, const ExportForm& form, std::pmr::string& out);
 
 }  // namespace sites

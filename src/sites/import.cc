@@ -194,9 +194,9 @@ std::string LongSiteKey(const LongSite& site) {
 
 // The replaced sites as tombstones after those the table has, the oldest
 // left out where they would pass the layout's limit.
-void BurySites(const LongTable& old, LongTime now, LongTable& table) {
-  table.tombstones = old.tombstones;
-  for (const LongSite& site : old.sites) table.tombstones.push_back({site.id, now});
+void BurySites(const HeldLongTable& old, LongTime now, LongTable& table) {
+  table.tombstones = old.Tombstones();
+  for (size_t i = 0; i < old.size(); ++i) table.tombstones.push_back({old.Site(i).id, now});
   if (table.tombstones.size() <= kMaxTombstones) return;
   std::stable_sort(table.tombstones.begin(), table.tombstones.end(),
                    [](const Tombstone& a, const Tombstone& b) { return a.deleted < b.deleted; });
@@ -213,7 +213,7 @@ ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool sk
   const LongTime now = NowForSites();
   LongTable table;
   if (mode == ImportMode::kAppend) {
-    table = state.long_table;
+    table = state.long_table.ToTable();
   } else {
     BurySites(state.long_table, now, table);
   }

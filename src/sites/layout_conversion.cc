@@ -4,6 +4,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <optional>
 
@@ -34,12 +35,14 @@ struct DosField {
   bool not_in_code_page = false;
 };
 
-DosField LongFieldToDos(std::string_view text) {
-  DosField out;
+// `out` keeps its memory from field to field.
+void LongFieldToDos(std::string_view text, DosField& out) {
+  out.bytes.clear();
+  out.not_in_code_page = false;
   // Printable ASCII is the same bytes in both.
   if (platform::IsPrintableAscii(text)) {
     out.bytes.assign(text);
-    return out;
+    return;
   }
   const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
   auto left = static_cast<utf8proc_ssize_t>(text.size());
@@ -56,7 +59,75 @@ DosField LongFieldToDos(std::string_view text) {
     p += step;
     left -= step;
   }
-  return out;
+}
+
+// The UTF-8 of each DOS byte's glyph (the NUL byte as its picture), made
+// once from the code page's own table.
+struct GlyphUtf8 {
+  std::array<std::array<char, 3>, 256> bytes{};
+  std::array<uint8_t, 256> size{};
+  GlyphUtf8() {
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<uint8_t>(b);
+      std::string utf8;
+      platform::AppendUtf8(b == 0 ? kNulPicture : platform::Cp437ToUnicode(byte), utf8);
+      size[byte] = static_cast<uint8_t>(utf8.size());
+      std::copy(utf8.begin(), utf8.end(), bytes[byte].begin());
+    }
+  }
+};
+
+const GlyphUtf8& Glyphs() {
+  static const GlyphUtf8 glyphs;
+  return glyphs;
+}
+
+uint8_t* PutNumber(uint8_t* p, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) *p++ = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
+  return p;
+}
+
+// One DOS field without its padding.
+std::string_view DosValue(const uint8_t* record, Field field) {
+  const FieldLayout layout = LayoutOf(field);
+  return TrimTrailingSpaces(std::string_view(reinterpret_cast<const char*>(record) + layout.offset,
+                                             static_cast<size_t>(layout.width)));
+}
+
+size_t Utf8Size(std::string_view dos, const GlyphUtf8& glyphs) {
+  // Printable ASCII is a byte a character in both.
+  const size_t ascii = platform::PrintableAsciiLength(dos);
+  size_t size = ascii;
+  for (const char c : dos.substr(ascii)) size += glyphs.size[static_cast<uint8_t>(c)];
+  return size;
+}
+
+// The glyphs' UTF-8 of `dos` at `p`; returns the end.
+uint8_t* PutUtf8(std::string_view dos, const GlyphUtf8& glyphs, uint8_t* p) {
+  while (!dos.empty()) {
+    const size_t ascii = platform::PrintableAsciiLength(dos);
+    p = std::copy(dos.begin(), dos.begin() + static_cast<std::ptrdiff_t>(ascii), p);
+    dos.remove_prefix(ascii);
+    if (dos.empty()) break;
+    const auto byte = static_cast<uint8_t>(dos.front());
+    p = std::copy(glyphs.bytes[byte].begin(), glyphs.bytes[byte].begin() + glyphs.size[byte], p);
+    dos.remove_prefix(1);
+  }
+  return p;
+}
+
+Status CheckRecords(std::span<const uint8_t> records, const std::string& subject) {
+  if (records.size() % kRecordSize != 0) {
+    return Status::Failure(ErrorKind::kRefused, EINVAL,
+                           subject + ": its length is not a whole number of 192-byte records");
+  }
+  if (records.size() / kRecordSize > kMaxLongSites) {
+    return Status::Failure(ErrorKind::kRefused, EFBIG, subject + ": holds more than 32,767 sites");
+  }
+  if (!platform::CryptoReady()) {
+    return Status::Failure(ErrorKind::kSystem, EIO, "No random numbers for the site ids");
+  }
+  return Status();
 }
 
 }  // namespace
@@ -78,17 +149,8 @@ std::string DosFieldToLong(std::string_view dos_field) {
 Status DosTableToLong(std::span<const uint8_t> records, LongTime now, const std::string& subject,
                       LongTable* table) {
   *table = LongTable();
-  if (records.size() % kRecordSize != 0) {
-    return Status::Failure(ErrorKind::kRefused, EINVAL,
-                           subject + ": its length is not a whole number of 192-byte records");
-  }
+  if (Status s = CheckRecords(records, subject); !s.ok()) return s;
   const size_t count = records.size() / kRecordSize;
-  if (count > kMaxLongSites) {
-    return Status::Failure(ErrorKind::kRefused, EFBIG, subject + ": holds more than 32,767 sites");
-  }
-  if (!platform::CryptoReady()) {
-    return Status::Failure(ErrorKind::kSystem, EIO, "No random numbers for the site ids");
-  }
   // One draw for every id: a draw may be a system call.
   std::vector<SiteId> ids(count);
   if (count > 0) randombytes_buf(ids.data(), ids.size() * sizeof(SiteId));
@@ -108,12 +170,66 @@ Status DosTableToLong(std::span<const uint8_t> records, LongTime now, const std:
   return Status();
 }
 
-void LongTableToDos(const LongTable& table, std::string* records, std::vector<DosMisfit>* misfits) {
-  records->assign(table.sites.size() * kRecordSize, ' ');
-  misfits->clear();
-  for (size_t i = 0; i < table.sites.size(); ++i) {
+Status DosTableToLongBytes(std::span<const uint8_t> records, LongTime now,
+                           const std::string& subject, std::string* out) {
+  out->clear();
+  if (Status s = CheckRecords(records, subject); !s.ok()) return s;
+  const size_t count = records.size() / kRecordSize;
+  const GlyphUtf8& glyphs = Glyphs();
+  // Every glyph is in NFC and none combines with what stands before it (the
+  // tests hold the code page to that), so the texts need no check here.
+  // Each field's UTF-8 length first, so that the file is sized once.
+  // The padding is found once: each field's length without it beside its
+  // length in UTF-8.
+  std::vector<uint16_t> sizes(count * kFieldCount);
+  std::vector<uint8_t> values(count * kFieldCount);
+  size_t size = kLongHeaderSize + count * kLongSiteFixedSize;
+  for (size_t i = 0; i < count; ++i) {
     for (const Field field : kAllFields) {
-      DosField dos = LongFieldToDos(table.sites[i].Text(field));
+      const std::string_view value = DosValue(records.data() + i * kRecordSize, field);
+      const size_t utf8 = Utf8Size(value, glyphs);
+      const size_t at = i * kFieldCount + static_cast<size_t>(field);
+      sizes[at] = static_cast<uint16_t>(utf8);
+      values[at] = static_cast<uint8_t>(value.size());
+      size += utf8;
+    }
+  }
+  out->resize(size);
+  auto* p = reinterpret_cast<uint8_t*>(out->data());
+  EncodeLongHeader(count, 0, p);
+  p += kLongHeaderSize;
+  if (count == 0) return Status();
+  // One draw for every id: a draw may be a system call.
+  std::vector<SiteId> ids(count);
+  randombytes_buf(ids.data(), ids.size() * sizeof(SiteId));
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* record = records.data() + i * kRecordSize;
+    p = std::copy(ids[i].begin(), ids[i].end(), p);
+    p = PutNumber(p, static_cast<uint64_t>(now), 8);
+    p = PutNumber(p, static_cast<uint64_t>(now), 8);
+    for (size_t f = 0; f < kFieldCount; ++f) p = PutNumber(p, sizes[i * kFieldCount + f], 2);
+    for (const Field field : kAllFields) {
+      const auto* text = reinterpret_cast<const char*>(record) + LayoutOf(field).offset;
+      p = PutUtf8({text, values[i * kFieldCount + static_cast<size_t>(field)]}, glyphs, p);
+    }
+  }
+  return Status();
+}
+
+void LongTableToDos(const LongTable& table, std::string* records, std::vector<DosMisfit>* misfits) {
+  LongSitesToDos(
+      table.sites.size(), [&table](size_t i) { return ViewOf(table.sites[i]); }, records, misfits);
+}
+
+void LongSitesToDos(size_t count, const std::function<LongSiteView(size_t)>& site,
+                    std::string* records, std::vector<DosMisfit>* misfits) {
+  records->assign(count * kRecordSize, ' ');
+  misfits->clear();
+  DosField dos;
+  for (size_t i = 0; i < count; ++i) {
+    const LongSiteView view = site(i);
+    for (const Field field : kAllFields) {
+      LongFieldToDos(view.Text(field), dos);
       const FieldLayout layout = LayoutOf(field);
       // Trailing spaces are what the padding holds anyway.
       const std::string_view value = TrimTrailingSpaces(dos.bytes);
@@ -126,12 +242,16 @@ void LongTableToDos(const LongTable& table, std::string* records, std::vector<Do
                        std::min(value.size(), static_cast<size_t>(layout.width)));
     }
   }
+  platform::WipeString(dos.bytes);
 }
 
 std::string DescribeMisfit(const LongTable& table, const DosMisfit& misfit) {
+  return DescribeMisfit(table.sites[misfit.site].Text(Field::kSiteName), misfit);
+}
+
+std::string DescribeMisfit(std::string_view name, const DosMisfit& misfit) {
   std::string line = "site " + std::to_string(misfit.site + 1);
-  const std::string& name = table.sites[misfit.site].Text(Field::kSiteName);
-  if (!name.empty()) line += " (" + name + ")";
+  if (!name.empty()) line += " (" + std::string(name) + ")";
   line += ", " + MessageFieldName(misfit.field) + ": ";
   if (misfit.too_long) {
     line += "longer than " + std::to_string(FieldWidth(misfit.field)) + " characters";

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,12 @@ std::string DosFieldToLong(std::string_view dos_field);
 platform::Status DosTableToLong(std::span<const uint8_t> records, LongTime now,
                                 const std::string& subject, LongTable* table);
 
+// The same straight into the long-field file's bytes (what SerializeLongTable
+// would make of that table), with no site value made on the way: `out` is
+// sized once and filled.
+platform::Status DosTableToLongBytes(std::span<const uint8_t> records, LongTime now,
+                                     const std::string& subject, std::string* out);
+
 // Why a long field does not fit its DOS field as it is.
 struct DosMisfit {
   size_t site = 0;  // 0-based index into the table
@@ -48,9 +55,14 @@ struct DosMisfit {
 // the DOS width; each such field is listed in *misfits in table order. The
 // records are exact where *misfits is empty.
 void LongTableToDos(const LongTable& table, std::string* records, std::vector<DosMisfit>* misfits);
+// The same from views of `count` sites (site(i) for each, in table order).
+void LongSitesToDos(size_t count, const std::function<LongSiteView(size_t)>& site,
+                    std::string* records, std::vector<DosMisfit>* misfits);
 
 // One line for a misfit, for the refusal that lists them: the site's number
 // and name (as UTF-8), the field and what does not fit.
 std::string DescribeMisfit(const LongTable& table, const DosMisfit& misfit);
+// The same, given the misfit's site name.
+std::string DescribeMisfit(std::string_view site_name, const DosMisfit& misfit);
 
 }  // namespace sites

@@ -88,7 +88,7 @@ void AppendFitted(std::string_view utf8, int width, bool pad, Text& out) {
 }
 
 template <class Text>
-void WriteLongListLine(const std::array<std::string, kFieldCount>& fields, int record_number,
+void WriteLongListLine(std::string_view name, std::string_view address, int record_number,
                        bool marked, Text& line) {
   line.clear();
   if (marked) line += '*';
@@ -97,21 +97,23 @@ void WriteLongListLine(const std::array<std::string, kFieldCount>& fields, int r
   if (record_number >= 0) line += ' ';
   line.append(digits, static_cast<size_t>(end - digits));
   line += ' ';
-  AppendFitted(fields[static_cast<size_t>(Field::kSiteName)], kListNameCells, true, line);
-  AppendFitted(fields[static_cast<size_t>(Field::kAddress)], kListAddressCells, false, line);
+  AppendFitted(name, kListNameCells, true, line);
+  AppendFitted(address, kListAddressCells, false, line);
 }
 
 }  // namespace
 
 void SetLongListLine(const std::array<std::string, kFieldCount>& fields, int record_number,
                      bool marked, std::pmr::string& line) {
-  WriteLongListLine(fields, record_number, marked, line);
+  WriteLongListLine(fields[static_cast<size_t>(Field::kSiteName)],
+                    fields[static_cast<size_t>(Field::kAddress)], record_number, marked, line);
 }
 
 std::string LongListLine(const std::array<std::string, kFieldCount>& fields, int record_number,
                          bool marked) {
   std::string line;
-  WriteLongListLine(fields, record_number, marked, line);
+  WriteLongListLine(fields[static_cast<size_t>(Field::kSiteName)],
+                    fields[static_cast<size_t>(Field::kAddress)], record_number, marked, line);
   return line;
 }
 
@@ -187,11 +189,12 @@ std::string_view ListLines::MadeLine(int n, int records) {
 }
 
 void ListLines::MakeLongFrom(int n, int records) {
-  const int last = std::min({count_, n + records - 1, static_cast<int>(long_table_.sites.size())});
+  const int last = std::min({count_, n + records - 1, static_cast<int>(long_table_.size())});
   for (int r = n; r <= last; ++r) {
     if (Made(r)) continue;
-    SetLongListLine(long_table_.sites[static_cast<size_t>(r - 1)].fields, r, marks_.IsMarked(r),
-                    lines_[static_cast<size_t>(r)]);
+    const LongSiteView site = long_table_.Site(static_cast<size_t>(r - 1));
+    WriteLongListLine(site.Text(Field::kSiteName), site.Text(Field::kAddress), r,
+                      marks_.IsMarked(r), lines_[static_cast<size_t>(r)]);
     made_in_[static_cast<size_t>(r)] = generation_;
   }
 }

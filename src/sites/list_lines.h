@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/record_store.h"
+#include "sites/held_long_table.h"
 #include "sites/long_table.h"
 #include "sites/site.h"
 #include "sites/site_record.h"
@@ -48,7 +49,8 @@ class ListLines {
   // The lines and the records read for them live in `memory` (the state's
   // site memory: locked and wiped for an encrypted file).
   ListLines(const std::unique_ptr<platform::RecordStore>& file, const MarkTable& marks,
-            std::pmr::memory_resource* memory, const Layout& layout, const LongTable& long_table)
+            std::pmr::memory_resource* memory, const Layout& layout,
+            const HeldLongTable& long_table)
       : file_(file),
         marks_(marks),
         layout_(layout),
@@ -101,7 +103,7 @@ class ListLines {
   const std::unique_ptr<platform::RecordStore>& file_;
   const MarkTable& marks_;
   const Layout& layout_;
-  const LongTable& long_table_;
+  const HeldLongTable& long_table_;
   int count_ = 0;
   // Line n is made when made_in_[n] holds the current generation: forgetting
   // the table is one step, whatever its size.

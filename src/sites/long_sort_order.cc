@@ -11,25 +11,41 @@
 
 namespace sites {
 
-std::vector<uint32_t> LongSortOrder(const std::vector<LongSite>& sites,
+std::vector<uint32_t> LongSortOrder(size_t count,
+                                    const std::function<std::string_view(size_t)>& name_of,
                                     std::pmr::memory_resource* memory) {
-  // Each name is folded once, not at each of its comparisons.
+  // Each name is folded once, not at each of its comparisons, and kept with
+  // the name itself for the comparisons of names that fold alike.
   std::pmr::vector<std::pmr::string> folded(memory);
-  folded.reserve(sites.size());
-  for (const LongSite& site : sites) {
-    std::string fold = platform::CaseFold(site.Text(Field::kSiteName), /*strip_marks=*/true);
+  std::vector<std::string_view> names(count);
+  folded.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    names[i] = name_of(i);
+    std::string fold = platform::CaseFold(names[i], /*strip_marks=*/true);
     folded.emplace_back(fold);
     platform::WipeString(fold);
   }
-  std::vector<uint32_t> order(sites.size());
+  std::vector<uint32_t> order(count);
   std::iota(order.begin(), order.end(), 0u);
   // UTF-8 compares byte by byte as its code points do.
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
     if (const int c = folded[a].compare(folded[b]); c != 0) return c < 0;
-    return sites[a].Text(Field::kSiteName) < sites[b].Text(Field::kSiteName);
+    return names[a] < names[b];
   });
   for (std::pmr::string& fold : folded) platform::ReleaseText(fold);
   return order;
+}
+
+std::vector<uint32_t> LongSortOrder(const std::vector<LongSite>& sites,
+                                    std::pmr::memory_resource* memory) {
+  return LongSortOrder(
+      sites.size(),
+      [&sites](size_t i) -> std::string_view { return sites[i].Text(Field::kSiteName); }, memory);
+}
+
+std::vector<uint32_t> LongSortOrder(const HeldLongTable& table, std::pmr::memory_resource* memory) {
+  return LongSortOrder(
+      table.size(), [&table](size_t i) { return table.Site(i).Text(Field::kSiteName); }, memory);
 }
 
 bool SortLongSites(std::vector<LongSite>& sites, std::pmr::memory_resource* memory) {

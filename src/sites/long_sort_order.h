@@ -9,9 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory_resource>
+#include <string_view>
 #include <vector>
 
+#include "sites/held_long_table.h"
 #include "sites/long_table.h"
 
 namespace sites {
@@ -20,6 +23,11 @@ namespace sites {
 // then the next, and so on. The folded names are made in `memory` (the site
 // memory, for a sealed file) and wiped before they go.
 std::vector<uint32_t> LongSortOrder(const std::vector<LongSite>& sites,
+                                    std::pmr::memory_resource* memory);
+std::vector<uint32_t> LongSortOrder(const HeldLongTable& table, std::pmr::memory_resource* memory);
+// The same over `count` sites whose names `name_of` gives.
+std::vector<uint32_t> LongSortOrder(size_t count,
+                                    const std::function<std::string_view(size_t)>& name_of,
                                     std::pmr::memory_resource* memory);
 
 // Puts the sites in that order; false (and nothing moved) when they are in

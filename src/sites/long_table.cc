@@ -108,12 +108,16 @@ Status ParseHeader(Reader& in, const std::string& subject, uint32_t* sites, uint
   return Status();
 }
 
-Status ParseSite(Reader& in, size_t index, const std::string& subject, LongSite* site) {
+// Whether all `n` bytes are printable ASCII (eight at a time): most sites'
+// texts are that throughout, and then each field is valid but for its length.
+bool AllPrintableAscii(const uint8_t* p, size_t n) {
+  return platform::IsPrintableAscii(std::string_view(reinterpret_cast<const char*>(p), n));
+}
+
+// Checks one site's fixed part and texts.
+Status CheckSite(Reader& in, size_t index, const std::string& subject) {
   if (in.left() < kLongSiteFixedSize) return Refused(subject, "is cut short in " + SiteText(index));
   const uint8_t* p = in.Take(kLongSiteFixedSize);
-  std::memcpy(site->id.data(), p, site->id.size());
-  site->created = static_cast<LongTime>(Get(p + 16, 8));
-  site->changed = static_cast<LongTime>(Get(p + 24, 8));
   std::array<size_t, kFieldCount> lengths{};
   size_t total = 0;
   for (int f = 0; f < kFieldCount; ++f) {
@@ -122,17 +126,29 @@ Status ParseSite(Reader& in, size_t index, const std::string& subject, LongSite*
   }
   if (in.left() < total)
     return Refused(subject, SiteText(index) + " runs past the end of the file");
+  const bool ascii = AllPrintableAscii(in.Take(0), total);
   for (int f = 0; f < kFieldCount; ++f) {
     const auto text =
         std::string_view(reinterpret_cast<const char*>(in.Take(lengths[f])), lengths[f]);
-    const TextFault fault = CheckLongText(text, kLongFieldLimits[f]);
+    const bool plain = ascii || AllPrintableAscii(in.Take(0) - lengths[f], lengths[f]);
+    const TextFault fault = !plain ? CheckLongText(text, kLongFieldLimits[f])
+                            : text.size() > kLongFieldLimits[f] ? TextFault::kTooLong
+                                                                : TextFault::kFine;
     if (fault != TextFault::kFine) {
       return Refused(subject, SiteText(index) + ", " + FieldName(f) + ": " +
                                   std::string(TextFaultText(fault)));
     }
-    site->fields[f].assign(text);
   }
   return Status();
+}
+
+using IdWords = std::pair<uint64_t, uint64_t>;
+
+IdWords WordsOf(const uint8_t* id) {
+  IdWords w;
+  std::memcpy(&w.first, id, 8);
+  std::memcpy(&w.second, id + 8, 8);
+  return w;
 }
 
 // Sites and tombstones each take an id of their own. The ids are put in
@@ -140,24 +156,13 @@ Status ParseSite(Reader& in, size_t index, const std::string& subject, LongSite*
 // byte; random ids make a comparison sort cost several times more), and
 // those alike in them, which a hostile file may hold many of, are sorted
 // whole: any order finds a repeat.
-bool IdsUnique(const LongTable& table) {
-  using Words = std::pair<uint64_t, uint64_t>;
-  const auto words = [](const SiteId& id) {
-    Words w;
-    std::memcpy(&w.first, id.data(), 8);
-    std::memcpy(&w.second, id.data() + 8, 8);
-    return w;
-  };
-  std::vector<Words> ids;
-  ids.reserve(table.sites.size() + table.tombstones.size());
-  for (const LongSite& site : table.sites) ids.push_back(words(site.id));
-  for (const Tombstone& tombstone : table.tombstones) ids.push_back(words(tombstone.id));
-  std::vector<Words> spare(ids.size());
+bool IdsUnique(std::vector<IdWords>& ids) {
+  std::vector<IdWords> spare(ids.size());
   for (int b = 0; b < 8; ++b) {
     std::array<uint32_t, 257> at{};
-    for (const Words& w : ids) ++at[((w.first >> (8 * b)) & 0xFF) + 1];
+    for (const IdWords& w : ids) ++at[((w.first >> (8 * b)) & 0xFF) + 1];
     for (size_t d = 1; d < at.size(); ++d) at[d] += at[d - 1];
-    for (const Words& w : ids) spare[at[(w.first >> (8 * b)) & 0xFF]++] = w;
+    for (const IdWords& w : ids) spare[at[(w.first >> (8 * b)) & 0xFF]++] = w;
     ids.swap(spare);
   }
   for (size_t run = 0; run < ids.size();) {
@@ -177,26 +182,30 @@ bool IdsUnique(const LongTable& table) {
   return true;
 }
 
-Status Parse(std::span<const uint8_t> bytes, const std::string& subject, LongTable* table) {
+Status Index(std::span<const uint8_t> bytes, const std::string& subject,
+             std::vector<uint32_t>* starts, size_t* tombstones_at) {
   Reader in(bytes);
   uint32_t site_count = 0;
   uint32_t tombstone_count = 0;
   if (Status s = ParseHeader(in, subject, &site_count, &tombstone_count); !s.ok()) return s;
-  table->sites.resize(site_count);
+  starts->resize(site_count);
   for (size_t i = 0; i < site_count; ++i) {
-    if (Status s = ParseSite(in, i, subject, &table->sites[i]); !s.ok()) return s;
+    (*starts)[i] = static_cast<uint32_t>(bytes.size() - in.left());
+    if (Status s = CheckSite(in, i, subject); !s.ok()) return s;
   }
-  if (in.left() < uint64_t{tombstone_count} * kLongTombstoneSize) {
-    return Refused(subject, "is cut short in its tombstones");
+  if (in.left() != uint64_t{tombstone_count} * kLongTombstoneSize) {
+    return in.left() < uint64_t{tombstone_count} * kLongTombstoneSize
+               ? Refused(subject, "is cut short in its tombstones")
+               : Refused(subject, "has bytes after its last tombstone");
   }
-  table->tombstones.resize(tombstone_count);
-  for (Tombstone& tombstone : table->tombstones) {
-    const uint8_t* p = in.Take(kLongTombstoneSize);
-    std::memcpy(tombstone.id.data(), p, tombstone.id.size());
-    tombstone.deleted = static_cast<LongTime>(Get(p + 16, 8));
+  *tombstones_at = bytes.size() - in.left();
+  std::vector<IdWords> ids;
+  ids.reserve(site_count + tombstone_count);
+  for (const uint32_t start : *starts) ids.push_back(WordsOf(bytes.data() + start));
+  for (size_t t = 0; t < tombstone_count; ++t) {
+    ids.push_back(WordsOf(bytes.data() + *tombstones_at + t * kLongTombstoneSize));
   }
-  if (in.left() != 0) return Refused(subject, "has bytes after its last tombstone");
-  if (!IdsUnique(*table)) return Refused(subject, "uses one site id twice");
+  if (!IdsUnique(ids)) return Refused(subject, "uses one site id twice");
   return Status();
 }
 
@@ -248,12 +257,115 @@ std::string_view TextFaultText(TextFault fault) {
   return "is not a valid text";
 }
 
+Status IndexLongTable(std::span<const uint8_t> bytes, const std::string& subject,
+                      std::vector<uint32_t>* starts, size_t* tombstones_at) {
+  starts->clear();
+  Status indexed = Index(bytes, subject, starts, tombstones_at);
+  if (!indexed.ok()) starts->clear();
+  return indexed;
+}
+
+LongSiteView ViewLongSite(const uint8_t* site) {
+  LongSiteView view;
+  std::memcpy(view.id.data(), site, view.id.size());
+  view.created = static_cast<LongTime>(Get(site + 16, 8));
+  view.changed = static_cast<LongTime>(Get(site + 24, 8));
+  const char* text = reinterpret_cast<const char*>(site + kLongSiteFixedSize);
+  for (int f = 0; f < kFieldCount; ++f) {
+    const auto length = static_cast<size_t>(Get(site + 32 + 2 * f, 2));
+    view.fields[f] = std::string_view(text, length);
+    text += length;
+  }
+  return view;
+}
+
+size_t LongSiteSize(const uint8_t* site) {
+  size_t size = kLongSiteFixedSize;
+  for (int f = 0; f < kFieldCount; ++f) size += static_cast<size_t>(Get(site + 32 + 2 * f, 2));
+  return size;
+}
+
+std::array<std::string_view, kFieldCount> ViewOf(
+    const std::array<std::string, kFieldCount>& fields) {
+  std::array<std::string_view, kFieldCount> views;
+  for (int f = 0; f < kFieldCount; ++f) views[f] = fields[f];
+  return views;
+}
+
+LongSiteView ViewOf(const LongSite& site) {
+  return {site.id, site.created, site.changed, ViewOf(site.fields)};
+}
+
+LongSite LongSiteFromView(const LongSiteView& view) {
+  LongSite site;
+  site.id = view.id;
+  site.created = view.created;
+  site.changed = view.changed;
+  for (int f = 0; f < kFieldCount; ++f) site.fields[f].assign(view.fields[f]);
+  return site;
+}
+
 Status ParseLongTable(std::span<const uint8_t> bytes, const std::string& subject,
                       LongTable* table) {
   *table = LongTable();
-  Status parsed = Parse(bytes, subject, table);
-  if (!parsed.ok()) *table = LongTable();
-  return parsed;
+  std::vector<uint32_t> starts;
+  size_t tombstones_at = 0;
+  if (Status s = IndexLongTable(bytes, subject, &starts, &tombstones_at); !s.ok()) return s;
+  table->sites.reserve(starts.size());
+  for (const uint32_t start : starts) {
+    table->sites.push_back(LongSiteFromView(ViewLongSite(bytes.data() + start)));
+  }
+  const size_t tombstones = (bytes.size() - tombstones_at) / kLongTombstoneSize;
+  table->tombstones.reserve(tombstones);
+  for (size_t t = 0; t < tombstones; ++t) {
+    table->tombstones.push_back(
+        DecodeTombstone(bytes.data() + tombstones_at + t * kLongTombstoneSize));
+  }
+  return Status();
+}
+
+namespace {
+
+uint8_t* Put(uint8_t* p, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) *p++ = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
+  return p;
+}
+
+}  // namespace
+
+void EncodeLongHeader(size_t sites, size_t tombstones, uint8_t* out) {
+  std::memcpy(out, kLongMagic.data(), kLongMagic.size());
+  uint8_t* p = Put(out + kLongMagic.size(), kLongVersion, 2);
+  p = Put(p, kFieldCount, 2);
+  for (const uint16_t limit : kLongFieldLimits) p = Put(p, limit, 2);
+  p = Put(p, sites, 4);
+  Put(p, tombstones, 4);
+}
+
+size_t EncodedLongSiteSize(const LongSite& site) {
+  size_t size = kLongSiteFixedSize;
+  for (const std::string& text : site.fields) size += text.size();
+  return size;
+}
+
+void EncodeLongSite(const LongSite& site, uint8_t* out) {
+  std::memcpy(out, site.id.data(), site.id.size());
+  uint8_t* p = Put(out + site.id.size(), static_cast<uint64_t>(site.created), 8);
+  p = Put(p, static_cast<uint64_t>(site.changed), 8);
+  for (const std::string& text : site.fields) p = Put(p, text.size(), 2);
+  for (const std::string& text : site.fields) p = std::copy(text.begin(), text.end(), p);
+}
+
+void EncodeTombstone(const Tombstone& tombstone, uint8_t* out) {
+  std::memcpy(out, tombstone.id.data(), tombstone.id.size());
+  Put(out + tombstone.id.size(), static_cast<uint64_t>(tombstone.deleted), 8);
+}
+
+Tombstone DecodeTombstone(const uint8_t* tombstone) {
+  Tombstone decoded;
+  std::memcpy(decoded.id.data(), tombstone, decoded.id.size());
+  decoded.deleted = static_cast<LongTime>(Get(tombstone + 16, 8));
+  return decoded;
 }
 
 uint64_t LongTableSize(const LongTable& table) {
@@ -273,30 +385,16 @@ void SerializeLongTable(const LongTable& table, std::string* out) {
 }
 
 void SerializeLongTableInto(const LongTable& table, char* out) {
-  char* p = out;
-  const auto put = [&p](uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) *p++ = static_cast<char>((value >> (8 * i)) & 0xFF);
-  };
-  const auto copy = [&p](const void* from, size_t bytes) {
-    if (bytes > 0) std::memcpy(p, from, bytes);
-    p += bytes;
-  };
-  copy(kLongMagic.data(), kLongMagic.size());
-  put(kLongVersion, 2);
-  put(kFieldCount, 2);
-  for (const uint16_t limit : kLongFieldLimits) put(limit, 2);
-  put(table.sites.size(), 4);
-  put(table.tombstones.size(), 4);
+  auto* p = reinterpret_cast<uint8_t*>(out);
+  EncodeLongHeader(table.sites.size(), table.tombstones.size(), p);
+  p += kLongHeaderSize;
   for (const LongSite& site : table.sites) {
-    copy(site.id.data(), site.id.size());
-    put(static_cast<uint64_t>(site.created), 8);
-    put(static_cast<uint64_t>(site.changed), 8);
-    for (const std::string& text : site.fields) put(text.size(), 2);
-    for (const std::string& text : site.fields) copy(text.data(), text.size());
+    EncodeLongSite(site, p);
+    p += EncodedLongSiteSize(site);
   }
   for (const Tombstone& tombstone : table.tombstones) {
-    copy(tombstone.id.data(), tombstone.id.size());
-    put(static_cast<uint64_t>(tombstone.deleted), 8);
+    EncodeTombstone(tombstone, p);
+    p += kLongTombstoneSize;
   }
 }
 

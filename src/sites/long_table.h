@@ -80,6 +80,23 @@ struct Tombstone {
   bool operator==(const Tombstone&) const = default;
 };
 
+// A site as it stands in a table's bytes: its texts point into them and live
+// as long as those bytes stay unchanged.
+struct LongSiteView {
+  SiteId id{};
+  LongTime created = 0;
+  LongTime changed = 0;
+  std::array<std::string_view, kFieldCount> fields;
+
+  std::string_view Text(Field field) const { return fields[static_cast<int>(field)]; }
+};
+// A copy of the site's texts (the caller wipes it when the file is sealed).
+LongSite LongSiteFromView(const LongSiteView& view);
+// The site's fields as views of its strings.
+std::array<std::string_view, kFieldCount> ViewOf(
+    const std::array<std::string, kFieldCount>& fields);
+LongSiteView ViewOf(const LongSite& site);
+
 struct LongTable {
   std::vector<LongSite> sites;  // in table order: site n is sites[n - 1]
   std::vector<Tombstone> tombstones;
@@ -109,6 +126,26 @@ std::string_view TextFaultText(TextFault fault);
 // the site and field at fault; *table is then empty.
 platform::Status ParseLongTable(std::span<const uint8_t> bytes, const std::string& subject,
                                 LongTable* table);
+
+// Checks the whole file as ParseLongTable does, making no copy of any text:
+// on success *starts holds where each site begins in `bytes`, in table
+// order, and *tombstones_at where the tombstones begin. On failure *starts
+// is empty.
+platform::Status IndexLongTable(std::span<const uint8_t> bytes, const std::string& subject,
+                                std::vector<uint32_t>* starts, size_t* tombstones_at);
+// The site whose bytes begin at `site` (bytes IndexLongTable passed, or
+// EncodeLongSite wrote), and how many bytes it takes.
+LongSiteView ViewLongSite(const uint8_t* site);
+size_t LongSiteSize(const uint8_t* site);
+// One site's bytes, as the table holds them: EncodedLongSiteSize bytes
+// written at `out`.
+size_t EncodedLongSiteSize(const LongSite& site);
+void EncodeLongSite(const LongSite& site, uint8_t* out);
+// The header of a table of that many sites and tombstones
+// (kLongHeaderSize bytes at `out`).
+void EncodeLongHeader(size_t sites, size_t tombstones, uint8_t* out);
+void EncodeTombstone(const Tombstone& tombstone, uint8_t* out);
+Tombstone DecodeTombstone(const uint8_t* tombstone);
 
 // The bytes of the table, which ParseLongTable reads back equal. The caller
 // keeps the texts valid (CheckLongText) and the counts within the limits.

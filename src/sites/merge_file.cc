@@ -226,7 +226,10 @@ Status MergeIntoDataFile(SiteState& state, const std::string& other, const Merge
 
   MergeSide ours;
   ours.layout = state.layout;
-  ours.table = &state.long_table;
+  // The merge works on values: our table as values for its length.
+  LongTable our_table;
+  if (state.layout == Layout::kLong) our_table = state.long_table.ToTable();
+  ours.table = &our_table;
   ours.subject = platform::FileNameForDisplay(state.data_file_name);
   // In the pages the open made ready for a copy of the whole table.
   SiteBytes records(state.site_memory.TableMemory());
@@ -234,12 +237,18 @@ Status MergeIntoDataFile(SiteState& state, const std::string& other, const Merge
     if (Status s = ReadTable(state, records); !s.ok()) return s;
     ours.records = records;
   }
-  // The merged DOS table is written from where its records lie, ours among
-  // them: they are wiped once it is.
+  // The merged table is written from where its sites lie, ours among them:
+  // our copies are wiped once it is.
   struct Wiped {
     SiteBytes& bytes;
-    ~Wiped() { platform::WipeMemory(bytes.data(), bytes.size()); }
-  } wiped{records};
+    LongTable& table;
+    ~Wiped() {
+      platform::WipeMemory(bytes.data(), bytes.size());
+      for (LongSite& site : table.sites) {
+        for (std::string& text : site.fields) platform::WipeString(text);
+      }
+    }
+  } wiped{records, our_table};
   MergedTable merged;
   const MergeSide base_side = base.Side();
   Status made = MergeTables(ours, theirs.Side(), options.base.empty() ? nullptr : &base_side,

@@ -47,6 +47,20 @@ Site SiteFromLong(const LongSite& long_site) {
   return site;
 }
 
+Site SiteFromLong(const LongSiteView& view) {
+  Site site(Layout::kLong);
+  AssignLongSite(view, site);
+  return site;
+}
+
+void AssignLongSite(const LongSiteView& view, Site& site) {
+  site.layout = Layout::kLong;
+  for (int f = 0; f < kFieldCount; ++f) site.fields[f].assign(view.fields[f]);
+  site.id = view.id;
+  site.created = view.created;
+  site.changed = view.changed;
+}
+
 LongSite LongFromSite(const Site& site) {
   LongSite long_site;
   long_site.fields = site.fields;

@@ -59,6 +59,9 @@ SiteRecord RecordFromSite(const Site& site);
 
 // A long site as a site, and back.
 Site SiteFromLong(const LongSite& site);
+Site SiteFromLong(const LongSiteView& site);
+// The view's texts and id into `site`, whose strings keep their memory.
+void AssignLongSite(const LongSiteView& view, Site& site);
 LongSite LongFromSite(const Site& site);
 
 // The most a field of the layout holds: the DOS width in bytes, or the long

@@ -70,10 +70,15 @@ platform::Status AddLongSite(SiteState& state, const Site& site) {
     Wipe(added);
     return made;
   }
-  LongTable table = state.long_table;
-  table.sites.push_back(std::move(added));
-  SortLongSites(table.sites, &state.site_memory);
-  return RewriteLongTable(state, std::move(table));
+  // Added to the held table for as long as the new bytes take to make.
+  HeldLongTable& held = state.long_table;
+  held.AppendSite(added);
+  Wipe(added);
+  const std::vector<uint32_t> order = LongSortOrder(held, &state.site_memory);
+  HeldLongTable table(&state.site_memory);
+  held.CopyInto(order, held.Tombstones(), table);
+  held.RemoveLastSite();
+  return RewriteLongTable(state, table);
 }
 
 // The record buffer added to the DOS table and the table sorted in one

@@ -33,7 +33,7 @@ constexpr int kBlockRecords = 512;
 
 // One long site's searched fields folded, each followed by a 0 byte.
 template <class Text>
-void AppendLongSlot(const std::array<std::string, kFieldCount>& fields, Text& out) {
+void AppendLongSlot(const std::array<std::string_view, kFieldCount>& fields, Text& out) {
   for (const Field f : kFiltered) {
     AppendLongFold(fields[static_cast<size_t>(f)], out);
     out += '\0';
@@ -136,7 +136,7 @@ void SiteFilter::FoldSite(int record, const Site& site) {
   for (const Field f : kFiltered) room += 3 * site.Text(f).size();
   std::string slot;
   slot.reserve(room);
-  AppendLongSlot(site.fields, slot);
+  AppendLongSlot(ViewOf(site.fields), slot);
   ReplaceSlot(record, slot);
   platform::WipeString(slot);
 }
@@ -168,7 +168,7 @@ void SiteFilter::Load(std::span<const uint8_t> records) {
 void SiteFilter::Load(SiteState& state) {
   layout_ = state.layout;
   if (layout_ == Layout::kLong) {
-    LoadLong(state);
+    LoadLong(state.long_table);
     return;
   }
   const int count = state.record_count;
@@ -194,17 +194,12 @@ void SiteFilter::Load(SiteState& state) {
   Refilter();
 }
 
-void SiteFilter::LoadLong(SiteState& state) {
-  Reset(std::min<int>(state.record_count, kMaxRecords));
-  // A site that cannot be read keeps an empty slot, which matches nothing.
-  (void)ForEachSite(state, count_, [this](int n, const Site& site) {
-    AppendLongSlot(site.fields, folded_);
-    starts_[static_cast<size_t>(n)] = static_cast<uint32_t>(folded_.size());
-    return true;
-  });
-  for (int r = 1; r <= count_; ++r)
-    starts_[static_cast<size_t>(r)] =
-        std::max(starts_[static_cast<size_t>(r)], starts_[static_cast<size_t>(r - 1)]);
+void SiteFilter::LoadLong(const HeldLongTable& table) {
+  Reset(static_cast<int>(std::min<size_t>(table.size(), kMaxRecords)));
+  for (int r = 1; r <= count_; ++r) {
+    AppendLongSlot(table.Site(static_cast<size_t>(r - 1)).fields, folded_);
+    starts_[static_cast<size_t>(r)] = static_cast<uint32_t>(folded_.size());
+  }
   Refilter();
 }
 

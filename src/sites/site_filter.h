@@ -102,7 +102,7 @@ class SiteFilter {
   // of the fold and sets where their slots end; the slots after them are
   // left to the caller.
   void AppendFolded(int from, int last, const uint8_t* records);
-  void LoadLong(SiteState& state);
+  void LoadLong(const HeldLongTable& table);
   // Record r's slot replaced by `slot` (folded); the slots after it move.
   void ReplaceSlot(int record, std::string_view slot);
   bool Holds(int16_t record, std::string_view needle) const;

@@ -15,6 +15,7 @@
 #include "platform/record_store.h"
 #include "platform/site_memory.h"
 #include "settings/settings_file.h"
+#include "sites/held_long_table.h"
 #include "sites/list_lines.h"
 #include "sites/long_table.h"
 #include "sites/password_generator.h"
@@ -45,7 +46,7 @@ struct SiteState {
   // whole in long_table, read at its open or take-up and changed only
   // through site_table.h; a DOS file's sites stay in the file.
   Layout layout = Layout::kDos;
-  LongTable long_table;
+  HeldLongTable long_table{&site_memory};
   int16_t record_count = 0;
   MarkTable marks;
   // Line n is the site list's line of record n, made when first drawn.

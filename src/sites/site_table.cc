@@ -21,8 +21,8 @@ LongTime NowForSites() {
 
 bool ReadSite(SiteState& state, int n, Site* site) {
   if (state.layout == Layout::kLong) {
-    if (n < 1 || static_cast<size_t>(n) > state.long_table.sites.size()) return false;
-    *site = SiteFromLong(state.long_table.sites[static_cast<size_t>(n) - 1]);
+    if (n < 1 || static_cast<size_t>(n) > state.long_table.size()) return false;
+    AssignLongSite(state.long_table.Site(static_cast<size_t>(n) - 1), *site);
     return true;
   }
   SiteRecord record;
@@ -51,38 +51,38 @@ platform::Status StampNewLongSite(LongSite& site, LongTime now) {
 namespace {
 
 platform::Status WriteLongSite(SiteState& state, int n, const Site& site) {
-  std::vector<LongSite>& sites = state.long_table.sites;
-  const bool adding = static_cast<size_t>(n) == sites.size() + 1;
-  if (n < 1 || (!adding && static_cast<size_t>(n) > sites.size())) {
+  HeldLongTable& table = state.long_table;
+  const bool adding = static_cast<size_t>(n) == table.size() + 1;
+  if (n < 1 || (!adding && static_cast<size_t>(n) > table.size())) {
     return platform::Status::FromErrno(EINVAL, state.data_file_name);
   }
-  if (adding && sites.size() >= kMaxLongSites) {
+  if (adding && table.size() >= kMaxLongSites) {
     return platform::Status::Failure(platform::ErrorKind::kSystem, EFBIG,
                                      "The table holds 32,767 sites already");
   }
   LongSite saved = LongFromSite(site);
   const LongTime now = NowForSites();
   if (adding || saved.id == SiteId{}) {
-    if (platform::Status stamped = StampNewLongSite(saved, now); !stamped.ok()) return stamped;
+    if (platform::Status stamped = StampNewLongSite(saved, now); !stamped.ok()) {
+      WipeLongSite(saved);
+      return stamped;
+    }
   }
   saved.changed = now;
   // Changed in place, and put back should the file not take it: a copy of
   // the whole table for each saved site would cost more than its writing.
   const size_t at = static_cast<size_t>(n) - 1;
   if (adding) {
-    sites.push_back(std::move(saved));
-    return RewriteHeldLongTable(state, [&state] {
-      WipeLongSite(state.long_table.sites.back());
-      state.long_table.sites.pop_back();
-    });
+    table.AppendSite(saved);
+    WipeLongSite(saved);
+    return RewriteHeldLongTable(state, [&table] { table.RemoveLastSite(); });
   }
-  LongSite previous = std::move(sites[at]);
-  sites[at] = std::move(saved);
-  platform::Status rewritten = RewriteHeldLongTable(state, [&state, &previous, at] {
-    WipeLongSite(state.long_table.sites[at]);
-    state.long_table.sites[at] = std::move(previous);
-  });
-  WipeLongSite(previous);
+  HeldLongTable::Bytes previous(&state.site_memory);
+  table.ReplaceSite(at, saved, &previous);
+  WipeLongSite(saved);
+  platform::Status rewritten = RewriteHeldLongTable(
+      state, [&table, &previous, at] { table.ReplaceSiteBytes(at, previous); });
+  platform::WipeMemory(previous.data(), previous.size());
   return rewritten;
 }
 
@@ -97,10 +97,12 @@ platform::Status WriteSite(SiteState& state, int n, const Site& site) {
 platform::Status ForEachSite(SiteState& state, int count,
                              const std::function<bool(int n, const Site& site)>& each) {
   if (state.layout == Layout::kLong) {
-    const size_t last =
-        std::min(static_cast<size_t>(std::max(count, 0)), state.long_table.sites.size());
+    const size_t last = std::min(static_cast<size_t>(std::max(count, 0)), state.long_table.size());
+    // One site value for all: its strings keep their memory from site to site.
+    Site site(Layout::kLong);
     for (size_t i = 0; i < last; ++i) {
-      if (!each(static_cast<int>(i) + 1, SiteFromLong(state.long_table.sites[i]))) break;
+      AssignLongSite(state.long_table.Site(i), site);
+      if (!each(static_cast<int>(i) + 1, site)) break;
     }
     return {};
   }
@@ -114,15 +116,11 @@ platform::Status ForEachSite(SiteState& state, int count,
 }
 
 platform::Status RewriteHeldLongTable(SiteState& state, const std::function<void()>& undo) {
-  const uint64_t size = LongTableSize(state.long_table);
-  const auto write = [&state, size](platform::OutputSink& sink) {
-    SiteBytes bytes(&state.site_memory);
-    bytes.resize(size);
-    SerializeLongTableInto(state.long_table, reinterpret_cast<char*>(bytes.data()));
-    const bool written = WriteBlock(sink, bytes);
-    platform::WipeMemory(bytes.data(), bytes.size());
-    return written;
-  };
+  // The table in memory is the file's bytes: written as they stand.
+  if (state.long_table.bytes().empty()) state.long_table.Assign(LongTable());
+  const std::span<const uint8_t> bytes = state.long_table.bytes();
+  const uint64_t size = bytes.size();
+  const auto write = [bytes](platform::OutputSink& sink) { return WriteBlock(sink, bytes); };
   platform::Status rewritten = RewriteDataFile(state, write, size);
   const bool in_place = rewritten.ok() || rewritten.kind() == platform::ErrorKind::kNotDurable;
   if (!in_place && state.data_file->is_open() && state.layout == Layout::kLong) {
@@ -133,13 +131,18 @@ platform::Status RewriteHeldLongTable(SiteState& state, const std::function<void
 }
 
 platform::Status RewriteLongTable(SiteState& state, LongTable table) {
+  HeldLongTable held(&state.site_memory);
+  held.Assign(table);
+  for (LongSite& site : table.sites) WipeLongSite(site);
+  return RewriteLongTable(state, held);
+}
+
+platform::Status RewriteLongTable(SiteState& state, HeldLongTable& table) {
   // The new table stands in the state while it is written, so that the
   // recount after the rename counts it; a failure puts the old one back.
-  std::swap(state.long_table, table);
-  platform::Status rewritten =
-      RewriteHeldLongTable(state, [&state, &table] { std::swap(state.long_table, table); });
-  for (LongSite& site : table.sites) WipeLongSite(site);
-  return rewritten;
+  // `table` is left holding the old one (wiped when it goes).
+  state.long_table.swap(table);
+  return RewriteHeldLongTable(state, [&state, &table] { state.long_table.swap(table); });
 }
 
 void WipeLongSite(LongSite& site) {

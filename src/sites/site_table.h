@@ -40,6 +40,9 @@ platform::Status ForEachSite(SiteState& state, int count,
 // as the file is) through the work file, then makes it the table in memory.
 // On failure the file and the table in memory stay as they were.
 platform::Status RewriteLongTable(SiteState& state, LongTable table);
+// The same for a table already made as bytes (HeldLongTable::CopyInto); on
+// return `table` holds whichever table is not the state's.
+platform::Status RewriteLongTable(SiteState& state, HeldLongTable& table);
 // The same for the table the state holds now, changed in place by the
 // caller: on a failure that leaves the old file, `undo` puts the state's
 // table back as it was (then the count follows it).

@@ -69,14 +69,12 @@ namespace {
 // A long-field table in its own order (long_sort_order.h), rewritten only
 // when that moves a site.
 platform::Status SortLongFile(SiteState& state) {
-  LongTable sorted = state.long_table;
-  if (!SortLongSites(sorted.sites, &state.site_memory)) {
-    for (LongSite& site : sorted.sites) {
-      for (std::string& text : site.fields) platform::WipeString(text);
-    }
-    return {};
-  }
-  return RewriteLongTable(state, std::move(sorted));
+  const std::vector<uint32_t> order = LongSortOrder(state.long_table, &state.site_memory);
+  if (std::is_sorted(order.begin(), order.end())) return {};
+  // The new bytes in one pass from the old ones, in the new order.
+  HeldLongTable sorted(&state.site_memory);
+  state.long_table.CopyInto(order, state.long_table.Tombstones(), sorted);
+  return RewriteLongTable(state, sorted);
 }
 
 }  // namespace

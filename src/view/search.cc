@@ -162,11 +162,11 @@ void ShowSummary(ui::UiContext& ui, const ViewState& view, int matches,
 // deleted from the view during the pass (n beyond the table) holds nothing.
 bool LongSiteMatches(const sites::SiteState& state, int n, int mode,
                      const sites::TextMatcher& matcher) {
-  if (n < 1 || static_cast<size_t>(n) > state.long_table.sites.size()) return false;
-  const sites::LongSite& site = state.long_table.sites[static_cast<size_t>(n) - 1];
+  if (n < 1 || static_cast<size_t>(n) > state.long_table.size()) return false;
+  const sites::LongSiteView site = state.long_table.Site(static_cast<size_t>(n) - 1);
   if (mode == kAllFieldsMode) {
     return std::any_of(site.fields.begin(), site.fields.end(),
-                       [&](const std::string& text) { return matcher.FoundIn(text); });
+                       [&](std::string_view text) { return matcher.FoundIn(text); });
   }
   if (mode < 1 || mode > sites::kFieldCount) return false;
   return matcher.FoundIn(site.fields[static_cast<size_t>(mode - 1)]);

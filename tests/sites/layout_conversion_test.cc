@@ -3,7 +3,9 @@
 #include "sites/layout_conversion.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,6 +75,58 @@ TEST(LayoutConversionTest, DosRecordsComeBackByteForByteThroughTheLongLayout) {
   EXPECT_EQ(table.sites[3].Text(Field::kUsername), nbsp);
   EXPECT_EQ(table.sites[4].Text(Field::kComment), "");
   EXPECT_EQ(DosFieldToLong("\x01\x1a\x7f"), "\xe2\x98\xba\xe2\x86\x92\xe2\x8c\x82");  // ☺→⌂
+}
+
+// The turn straight into the file's bytes makes the file the table of
+// values would: the same texts and times, every id fresh, nothing that
+// fails the reader's checks.
+TEST(LayoutConversionTest, TheTurnIntoBytesIsTheFileOfTheTurnedTable) {
+  for (const std::string& records : {OddRecords(), std::string(), OddRecords() + OddRecords()}) {
+    std::string file;
+    ASSERT_TRUE(DosTableToLongBytes(Span(records), 1'767'225'600'000'000'000, "T.DAT", &file).ok());
+    LongTable read;
+    const platform::Status parsed = ParseLongTable(Span(file), "T.DAT", &read);
+    ASSERT_TRUE(parsed.ok()) << parsed.message();
+    LongTable expected = ToLong(records, 1'767'225'600'000'000'000);
+    ASSERT_EQ(read.sites.size(), expected.sites.size());
+    for (size_t i = 0; i < read.sites.size(); ++i) expected.sites[i].id = read.sites[i].id;
+    std::string expected_file;
+    SerializeLongTable(expected, &expected_file);
+    EXPECT_TRUE(file == expected_file);
+    std::vector<DosMisfit> misfits;
+    EXPECT_TRUE(ToDos(read, &misfits) == records);
+  }
+  std::string file = "old";
+  EXPECT_EQ(DosTableToLongBytes(Span(std::string(kRecordSize + 1, ' ')), 1, "T.DAT", &file).kind(),
+            platform::ErrorKind::kRefused);
+  EXPECT_TRUE(file.empty());
+}
+
+// The turn into bytes checks no text: that holds only while every glyph of
+// the code page (and the NUL's picture) is in NFC, and stays so after any
+// other glyph, as utf8proc's normalisation says.
+TEST(LayoutConversionTest, EveryCodePageGlyphIsNfcAfterAnyOther) {
+  std::vector<std::string> glyphs;
+  for (int b = 0; b < 256; ++b) {
+    glyphs.push_back(DosFieldToLong(std::string(1, static_cast<char>(b)) + "x"));
+    glyphs.back().pop_back();
+  }
+  glyphs[' '] = " ";  // a lone space is padding; as a glyph it is itself
+  for (const std::string& first : glyphs) {
+    for (const std::string& second : glyphs) {
+      const std::string pair = "a" + first + second;
+      EXPECT_EQ(CheckLongText(pair, 10), TextFault::kFine) << pair;
+      utf8proc_uint8_t* nfc = nullptr;
+      const utf8proc_ssize_t length =
+          utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(pair.data()),
+                       static_cast<utf8proc_ssize_t>(pair.size()), &nfc,
+                       static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+      ASSERT_GE(length, 0);
+      const std::string composed(reinterpret_cast<const char*>(nfc), static_cast<size_t>(length));
+      std::free(nfc);
+      if (composed != pair) FAIL() << "NFC changes " << pair;
+    }
+  }
 }
 
 TEST(LayoutConversionTest, EverySiteGetsItsOwnRandomIdAndTheTimeOfTheTurn) {

@@ -62,8 +62,8 @@ TEST(ListLinesTest, LongAddressesAreCutAtFiftyCellsAndNotPadded) {
 TEST(ListLinesTest, ALongTableGivesItsLinesFromMemoryAndMarksAndEditsShow) {
   SiteState state;
   state.layout = Layout::kLong;
-  state.long_table = testing_support::MakeLongTable(testing_support::ManyScriptSites());
-  state.record_count = static_cast<int16_t>(state.long_table.sites.size());
+  state.long_table.Assign(testing_support::MakeLongTable(testing_support::ManyScriptSites()));
+  state.record_count = static_cast<int16_t>(state.long_table.size());
   state.marks.Resize(state.record_count);
   state.marks.Toggle(2);
   state.RebuildListLines();
@@ -81,7 +81,7 @@ TEST(ListLinesTest, ALongTableGivesItsLinesFromMemoryAndMarksAndEditsShow) {
   lines.SetMarked(1);
   EXPECT_EQ(lines.Line(1), "* 1 東京の銀行" + Spaces(16) + "https://bank.example.jp");
   // An edited site's line from its new text.
-  Site edited = SiteFromLong(state.long_table.sites[3]);
+  Site edited = SiteFromLong(state.long_table.Site(3));
   edited.Text(Field::kSiteName) = "Ölmühle";
   lines.Set(4, edited);
   EXPECT_EQ(lines.Line(4), " 4 Ölmühle" + Spaces(19) + "https://strasse.example.de");

@@ -52,7 +52,7 @@ class LongFileChangesTest : public testing_support::SiteFileTest {
     const platform::Status parsed = ParseLongTable(
         {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "SITES.DAT", &table);
     EXPECT_TRUE(parsed.ok()) << parsed.message();
-    EXPECT_TRUE(table == state.long_table) << "the table in memory is not the file's";
+    EXPECT_TRUE(table == state.long_table.ToTable()) << "the table in memory is not the file's";
     EXPECT_EQ(state.record_count, static_cast<int>(table.sites.size()));
     return table;
   }

@@ -103,17 +103,17 @@ class OpenFileLayoutTest : public testing_support::SiteFileTest,
     EXPECT_TRUE(back == records) << "the way back is not byte for byte";
     EXPECT_EQ(state.layout, Layout::kLong);
     EXPECT_EQ(state.record_count, static_cast<int>(records.size() / 192));
-    EXPECT_EQ(state.long_table.sites.size(), table.sites.size());
+    EXPECT_EQ(state.long_table.size(), table.sites.size());
     for (size_t i = 0; i < table.sites.size(); ++i) {
-      EXPECT_EQ(state.long_table.sites[i].fields, table.sites[i].fields);
-      EXPECT_EQ(state.long_table.sites[i].id, table.sites[i].id);
+      EXPECT_EQ(LongSiteFromView(state.long_table.Site(i)).fields, table.sites[i].fields);
+      EXPECT_EQ(state.long_table.Site(i).id, table.sites[i].id);
     }
   }
 
   void ExpectStillDos() {
     EXPECT_TRUE(ReadBytes(state.data_file_name) == old_file) << "the file was changed";
     EXPECT_EQ(state.layout, Layout::kDos);
-    EXPECT_TRUE(state.long_table.sites.empty());
+    EXPECT_TRUE(state.long_table.empty());
     EXPECT_EQ(state.record_count, 3);
   }
 
@@ -139,7 +139,7 @@ TEST_P(OpenFileLayoutTest, SitesComeOverExactlyWithTheirMarksAndTheOldFileIsKept
   ASSERT_TRUE(ReadSite(state, 3, &third));
   EXPECT_EQ(third.layout, Layout::kLong);
   EXPECT_EQ(third.Text(Field::kAddress), "  lead");
-  EXPECT_NE(state.long_table.sites[0].id, state.long_table.sites[1].id);
+  EXPECT_NE(state.long_table.Site(0).id, state.long_table.Site(1).id);
 
   // A second turn is refused and writes nothing.
   const std::string long_file = ReadBytes(state.data_file_name);
@@ -346,7 +346,7 @@ TEST_F(NewFileLayoutTest, AnEmptyTableWithTombstonesIsKept) {
   CloseAndRemoveDataFile(state);
   EXPECT_TRUE(Exists(state.data_file_name));
   ASSERT_TRUE(ReopenDataFile(state).ok());
-  EXPECT_EQ(state.long_table.tombstones.size(), 1u);
+  EXPECT_EQ(state.long_table.tombstone_count(), 1u);
 
   // Without tombstones it goes as an empty DOS file does.
   CloseDataFile(state);

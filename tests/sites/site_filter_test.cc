@@ -163,7 +163,7 @@ TEST(SiteFilterTest, LoadingAgainUsesTheNewTable) {
 // A long-field table in the state, as the program holds one.
 void HoldLong(SiteState& state, const std::vector<std::vector<std::string>>& sites) {
   state.layout = Layout::kLong;
-  state.long_table = testing_support::MakeLongTable(sites);
+  state.long_table.Assign(testing_support::MakeLongTable(sites));
   state.record_count = static_cast<int16_t>(sites.size());
 }
 
@@ -219,9 +219,9 @@ TEST(SiteFilterTest, LongTypingAndEditsAgreeWithAFreshFilter) {
   // An edit of one site: the text kept applies to the site as it now is.
   typed.SetText("cafe 3");
   EXPECT_EQ(typed.shown(), (std::vector<int16_t>{4, 31, 34, 37, 40}));
-  Site edited = SiteFromLong(state.long_table.sites[3]);
+  Site edited = SiteFromLong(state.long_table.Site(3));
   edited.Text(Field::kSiteName) = "Tee 3";
-  state.long_table.sites[3] = LongFromSite(edited);
+  state.long_table.ReplaceSite(3, LongFromSite(edited), nullptr);
   typed.FoldSite(4, edited);
   typed.Refilter();
   EXPECT_EQ(typed.shown(), (std::vector<int16_t>{31, 34, 37, 40}));

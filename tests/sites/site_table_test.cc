@@ -101,7 +101,7 @@ TEST_F(SiteTableTest, EditKeepsIdAndCreatedAndAddGivesAFreshId) {
 
   const LongTable on_disk = ParsedFile(DataBytes());
   ASSERT_EQ(on_disk.sites.size(), 3u);
-  EXPECT_EQ(on_disk, state.long_table);
+  EXPECT_EQ(on_disk, state.long_table.ToTable());
   EXPECT_EQ(on_disk.sites[1].id, TwoSites().sites[1].id);
   EXPECT_EQ(on_disk.sites[1].created, TwoSites().sites[1].created);
   EXPECT_GT(on_disk.sites[1].changed, TwoSites().sites[1].changed);
@@ -114,7 +114,7 @@ TEST_F(SiteTableTest, AChangeRefusedBecauseAnotherProgramChangedTheFileLeavesBot
   WriteBytes(state.data_file_name, LongBytes(TwoSites()));
   CloseDataFile(state);
   ASSERT_TRUE(ReopenDataFile(state).ok());
-  const LongTable before = state.long_table;
+  const LongTable before = state.long_table.ToTable();
   // Another program's file under the name: the change must not go over it.
   LongTable other;
   other.sites = {MakeLong(9, "theirs", "")};
@@ -129,7 +129,7 @@ TEST_F(SiteTableTest, AChangeRefusedBecauseAnotherProgramChangedTheFileLeavesBot
     const platform::Status written = WriteSite(state, n, site);
     EXPECT_FALSE(written.ok());
     EXPECT_EQ(written.kind(), platform::ErrorKind::kReplaced);
-    EXPECT_EQ(state.long_table, before);
+    EXPECT_EQ(state.long_table.ToTable(), before);
     EXPECT_EQ(state.record_count, 2);
     EXPECT_EQ(ReadBytes(state.data_file_name), theirs);
   }

@@ -72,8 +72,8 @@ TEST_F(LongEntryFormTest, AnEditKeepsTheFieldsWholeAndTheSitesIdAndCreatedTime) 
   EXPECT_EQ(edited.id, LongSiteOf({}, 1).id);
   EXPECT_EQ(edited.created, kCreated);
   EXPECT_GE(edited.changed, before_save);
-  EXPECT_EQ(on_disk.sites[1], state.long_table.sites[1]);
-  EXPECT_EQ(on_disk, state.long_table);
+  EXPECT_EQ(on_disk.sites[1], LongSiteFromView(state.long_table.Site(1)));
+  EXPECT_EQ(on_disk, state.long_table.ToTable());
 }
 
 TEST_F(LongEntryFormTest, AnAddSavesNfcTextInItsSortedPlace) {

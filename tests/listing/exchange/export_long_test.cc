@@ -134,7 +134,7 @@ TEST_F(ExportLongTest, RoundTripThroughAnEmptyLongFileIsExact) {
     WriteLong({});
     Import(c.file);
     ASSERT_EQ(state.layout, Layout::kLong);
-    EXPECT_EQ(FieldsOf(state.long_table), sites);
+    EXPECT_EQ(FieldsOf(state.long_table.ToTable()), sites);
     EXPECT_EQ(state.record_count, static_cast<int>(sites.size()));
   }
 }

@@ -149,7 +149,7 @@ TEST_F(ImportLongTest, BitwardenIntoALongFileIsKeptWhole) {
     const bool append = mode == kImportAppend;
     EXPECT_EQ(FieldsOf(table),
               append ? testing_support::Concat(old, kBitwardenWhole) : kBitwardenWhole);
-    EXPECT_EQ(table, state.long_table) << "the table in memory is the file's";
+    EXPECT_EQ(table, state.long_table.ToTable()) << "the table in memory is the file's";
     EXPECT_EQ(state.record_count, static_cast<int>(table.sites.size()));
     ExpectFreshIds(table, append ? 1 : 0, before);
     if (append) {
@@ -530,7 +530,7 @@ TEST_F(ImportLongTest, EveryFailureLeavesTheOldTableOrTheNewOne) {
           continue;
         }
         const LongTable table = FileTable();
-        EXPECT_EQ(table, state.long_table) << "the table in memory is the file's";
+        EXPECT_EQ(table, state.long_table.ToTable()) << "the table in memory is the file's";
         const std::vector<SiteFields> fields = FieldsOf(table);
         if (fields == whole) {
           EXPECT_TRUE(done && !error);
