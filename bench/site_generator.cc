@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "sites/export_format.h"
+#include "sites/exchange/export_format.h"
 #include "sites/sort_order.h"
 
 namespace bench {

@@ -21,7 +21,7 @@
 #include "listing/write_listing.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
-#include "sites/import.h"
+#include "sites/exchange/import.h"
 #include "sites/sort_command.h"
 #include "view/delete_sites.h"
 #include "view/record_view.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "sites/bookmark_reader.h"
+#include "sites/exchange/bookmark_reader.h"
 #include "sites/site_record.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "fuzz_check.h"
 #include "platform/cp437.h"
-#include "sites/csv_import.h"
-#include "sites/csv_reader.h"
-#include "sites/csv_writer.h"
-#include "sites/export_format.h"
+#include "sites/exchange/csv_import.h"
+#include "sites/exchange/csv_reader.h"
+#include "sites/exchange/csv_writer.h"
+#include "sites/exchange/export_format.h"
 #include "sites/site_record.h"
 
 namespace {

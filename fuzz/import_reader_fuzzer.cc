@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "sites/export_format.h"
-#include "sites/import_file.h"
-#include "sites/import_format.h"
+#include "sites/exchange/export_format.h"
+#include "sites/exchange/import_file.h"
+#include "sites/exchange/import_format.h"
 #include "sites/long_table.h"
 #include "sites/site_record.h"
 

@@ -4,7 +4,8 @@
 # toolkit <- ui, view and listing on sites and ui, app on all. A sub-folder
 # is a part of its folder, layered too: in the toolkit screen <- resource <-
 # the core (toolkit/*.h) <- controls <- dialogs, and listing's core <-
-# listing/exchange. Prints each include that runs up or sideways and fails
+# listing/exchange; the sub-folders of sites are all of that one layer.
+# Prints each include that runs up or sideways and fails
 # if there is one.
 #   scripts/check-includes.sh
 set -euo pipefail
@@ -15,6 +16,7 @@ src="$(cd "$(dirname "$0")/.." && pwd)/src"
 # toolkit's core).
 part_of() {
   case "$1" in
+    sites/*) echo "sites" ;;  # one layer; its sub-folders group its features
     */*/*) local rest="${1#*/}"; echo "${1%%/*}/${rest%%/*}" ;;
     */*) echo "${1%%/*}" ;;
     *) echo "" ;;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sites/password_generator.h"
+#include "sites/generator/password_generator.h"
 #include "sites/site_record.h"
 
 namespace app {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/cli_options.h"
-#include "sites/password_generator.h"
+#include "sites/generator/password_generator.h"
 
 namespace app {
 

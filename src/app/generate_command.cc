@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "sites/word_list.h"
+#include "sites/generator/word_list.h"
 
 namespace app {
 

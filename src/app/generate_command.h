@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "settings/settings_file.h"
+#include "sites/generator/password_generator.h"
 #include "sites/password_buffer.h"
-#include "sites/password_generator.h"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/password_strength.h"
-#include "sites/word_list.h"
+#include "sites/generator/word_list.h"
 #include "toolkit/screen/events.h"
 #include "toolkit/screen/keys.h"
 #include "ui/commands.h"

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "settings/settings_file.h"
+#include "sites/generator/password_generator.h"
 #include "sites/password_buffer.h"
-#include "sites/password_generator.h"
 #include "ui/ui_context.h"
 
 namespace view {

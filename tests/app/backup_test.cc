@@ -16,7 +16,7 @@
 #include "platform/work_file.h"
 #include "sites/data_file.h"
 #include "sites/deletion.h"
-#include "sites/import.h"
+#include "sites/exchange/import.h"
 #include "support/site_ops_fixture.h"
 #include "view/delete_sites.h"
 

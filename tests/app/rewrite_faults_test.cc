@@ -20,7 +20,7 @@
 #include "settings/settings_file.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
-#include "sites/import.h"
+#include "sites/exchange/import.h"
 #include "sites/sort_command.h"
 #include "support/site_ops_fixture.h"
 #include "toolkit/screen/keys.h"

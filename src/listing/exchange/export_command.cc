@@ -5,7 +5,7 @@
 #include "listing/output_forms.h"
 #include "platform/output_file.h"
 #include "platform/text_files.h"
-#include "sites/export.h"
+#include "sites/exchange/export.h"
 #include "toolkit/screen/events.h"
 #include "ui/choice_form.h"
 #include "ui/commands.h"

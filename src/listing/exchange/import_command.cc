@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "sites/import.h"
+#include "sites/exchange/import.h"
 #include "sites/site_table.h"
 #include "toolkit/dialogs/file_dialog.h"
 #include "toolkit/screen/events.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sites/import.h"
-#include "sites/import_file.h"
+#include "sites/exchange/import.h"
+#include "sites/exchange/import_file.h"
 #include "sites/site_state.h"
 #include "ui/ui_context.h"
 

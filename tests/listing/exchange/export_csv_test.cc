@@ -9,9 +9,9 @@
 #include "listing/exchange/import_command.h"
 #include "platform/cp437.h"
 #include "platform/text_form.h"
-#include "sites/csv_writer.h"
-#include "sites/export_format.h"
-#include "sites/import.h"
+#include "sites/exchange/csv_writer.h"
+#include "sites/exchange/export_format.h"
+#include "sites/exchange/import.h"
 #include "support/site_ops_fixture.h"
 #include "toolkit/screen/keys.h"
 

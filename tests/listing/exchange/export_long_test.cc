@@ -9,7 +9,7 @@
 #include "listing/exchange/export_command.h"
 #include "listing/exchange/import_command.h"
 #include "sites/data_file.h"
-#include "sites/import.h"
+#include "sites/exchange/import.h"
 #include "support/long_table_fixture.h"
 #include "support/site_ops_fixture.h"
 #include "toolkit/screen/keys.h"

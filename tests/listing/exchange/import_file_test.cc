@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "listing/exchange/import_command.h"
-#include "sites/import.h"
+#include "sites/exchange/import.h"
 #include "support/site_ops_fixture.h"
 
 namespace sites {

@@ -18,7 +18,7 @@
 #include "platform/sealed_file.h"
 #include "platform/secure_memory.h"
 #include "sites/data_file.h"
-#include "sites/import.h"
+#include "sites/exchange/import.h"
 #include "sites/long_table.h"
 #include "sites/site_table.h"
 #include "support/common/sealed_bytes.h"

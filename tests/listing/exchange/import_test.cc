@@ -1,6 +1,6 @@
 // Importing sites from text files: the form, the file dialog, both modes on
 // a table of small files, the limit of 32,767 sites and the messages.
-#include "sites/import.h"
+#include "sites/exchange/import.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "sites/csv_reader.h"
+#include "sites/exchange/csv_reader.h"
 
 namespace sites {
 

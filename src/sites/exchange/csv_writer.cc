@@ -1,4 +1,4 @@
-#include "sites/csv_writer.h"
+#include "sites/exchange/csv_writer.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "sites/word_list.h"
+#include "sites/generator/word_list.h"
 
 #include <unordered_set>
 

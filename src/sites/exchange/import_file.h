@@ -27,9 +27,9 @@
 #include <variant>
 #include <vector>
 
-#include "sites/bookmark_reader.h"
-#include "sites/csv_import.h"
-#include "sites/import_format.h"
+#include "sites/exchange/bookmark_reader.h"
+#include "sites/exchange/csv_import.h"
+#include "sites/exchange/import_format.h"
 
 namespace sites {
 

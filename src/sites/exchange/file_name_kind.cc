@@ -1,4 +1,4 @@
-#include "sites/file_name_kind.h"
+#include "sites/exchange/file_name_kind.h"
 
 namespace sites {
 

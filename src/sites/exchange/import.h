@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "platform/status.h"
-#include "sites/import_file.h"
-#include "sites/imported_fields.h"
+#include "sites/exchange/import_file.h"
+#include "sites/exchange/imported_fields.h"
 #include "sites/site_state.h"
 
 namespace sites {

@@ -1,4 +1,4 @@
-#include "sites/export.h"
+#include "sites/exchange/export.h"
 
 #include <algorithm>
 #include <memory>
@@ -9,7 +9,7 @@
 #include "platform/site_memory.h"
 #include "platform/text_files.h"
 #include "settings/text_files_setting.h"
-#include "sites/export_format.h"
+#include "sites/exchange/export_format.h"
 #include "sites/site_table.h"
 #include "sites/table_block.h"
 

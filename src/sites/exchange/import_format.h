@@ -21,7 +21,7 @@
 #include <optional>
 #include <string_view>
 
-#include "sites/imported_fields.h"
+#include "sites/exchange/imported_fields.h"
 #include "sites/site_record.h"
 
 namespace sites {

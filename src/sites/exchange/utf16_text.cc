@@ -1,4 +1,4 @@
-#include "sites/utf16_text.h"
+#include "sites/exchange/utf16_text.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "sites/password_generator.h"
+#include "sites/generator/password_generator.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "sites/import_format.h"
+#include "sites/exchange/import_format.h"
 
 #include <gtest/gtest.h>
 

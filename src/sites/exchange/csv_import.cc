@@ -1,4 +1,4 @@
-#include "sites/csv_import.h"
+#include "sites/exchange/csv_import.h"
 
 #include <initializer_list>
 #include <optional>

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sites/imported_fields.h"
+#include "sites/exchange/imported_fields.h"
 #include "sites/site_record.h"
 
 namespace sites {

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sites/csv_reader.h"
-#include "sites/imported_fields.h"
+#include "sites/exchange/csv_reader.h"
+#include "sites/exchange/imported_fields.h"
 #include "sites/site_record.h"
 
 namespace sites {

@@ -1,4 +1,4 @@
-#include "sites/export_format.h"
+#include "sites/exchange/export_format.h"
 
 #include <array>
 #include <cstdint>
@@ -9,8 +9,8 @@
 #endif
 
 #include "platform/cp437.h"
-#include "sites/csv_writer.h"
-#include "sites/file_name_kind.h"
+#include "sites/exchange/csv_writer.h"
+#include "sites/exchange/file_name_kind.h"
 
 namespace sites {
 

@@ -1,4 +1,4 @@
-#include "sites/imported_fields.h"
+#include "sites/exchange/imported_fields.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "sites/html_references.h"
+#include "sites/exchange/html_references.h"
 
 #include <optional>
 #include <utility>

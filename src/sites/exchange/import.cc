@@ -1,4 +1,4 @@
-#include "sites/import.h"
+#include "sites/exchange/import.h"
 
 #include <sodium.h>
 

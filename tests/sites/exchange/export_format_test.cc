@@ -1,4 +1,4 @@
-#include "sites/export_format.h"
+#include "sites/exchange/export_format.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sites/import_format.h"
+#include "sites/exchange/import_format.h"
 #include "sites/site_builder.h"
 
 namespace sites {

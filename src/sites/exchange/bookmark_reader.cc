@@ -1,7 +1,7 @@
-#include "sites/bookmark_reader.h"
+#include "sites/exchange/bookmark_reader.h"
 
 #include "platform/cp437.h"
-#include "sites/html_references.h"
+#include "sites/exchange/html_references.h"
 
 namespace sites {
 

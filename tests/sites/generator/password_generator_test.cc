@@ -1,6 +1,6 @@
 // The generator's draws: what they may hold, how long they are, and that
 // every allowed character comes up equally often.
-#include "sites/password_generator.h"
+#include "sites/generator/password_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sites/word_list.h"
+#include "sites/generator/word_list.h"
 
 namespace sites {
 namespace {

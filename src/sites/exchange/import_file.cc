@@ -1,9 +1,9 @@
-#include "sites/import_file.h"
+#include "sites/exchange/import_file.h"
 
 #include <utility>
 
 #include "platform/cp437.h"
-#include "sites/utf16_text.h"
+#include "sites/exchange/utf16_text.h"
 
 namespace sites {
 
