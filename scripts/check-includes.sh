@@ -5,8 +5,8 @@
 # is a part of its folder, layered too: in the toolkit screen <- resource <-
 # the core (toolkit/*.h) <- controls <- dialogs, and listing's core <-
 # listing/exchange; the sub-folders of sites are all of that one layer.
-# Prints each include that runs up or sideways and fails
-# if there is one.
+# Prints each include that runs up or sideways, and every loop of headers
+# that include each other, and fails if there is one.
 #   scripts/check-includes.sh
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)/src"
@@ -59,4 +59,17 @@ while IFS= read -r -d '' file; do
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done < <(find "$src" \( -name '*.h' -o -name '*.cc' \) -print0 | sort -z)
+
+# No headers that include each other, however far round: tsort names a loop.
+edges=$(cd "$src" && find . -name '*.h' -printf '%P\n' | sort | while IFS= read -r header; do
+  sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$header" |
+    while IFS= read -r target; do
+      if [ -f "$target" ]; then echo "$header $target"; fi
+    done
+done)
+if ! loops=$(printf '%s\n' "$edges" | tsort 2>&1 >/dev/null) || [ -n "$loops" ]; then
+  echo "headers that include each other in a loop:" >&2
+  echo "$loops" >&2
+  status=1
+fi
 exit "$status"
