@@ -11,12 +11,14 @@
 #include "platform/unicode_text.h"
 #include "sites/data_file.h"
 #include "sites/layout_conversion.h"
+#include "sites/long_table.h"
 #include "sites/open_file_layout.h"
 #include "sites/site_edits.h"
 #include "sites/site_table.h"
 #include "toolkit/screen/events.h"
 #include "toolkit/screen/keys.h"
 #include "ui/commands.h"
+#include "ui/load_error.h"
 #include "ui/message_window.h"
 #include "ui/modal_form.h"
 #include "ui/write_error.h"
@@ -30,6 +32,32 @@ namespace view {
 namespace {
 
 constexpr int kPasswordField = 5;
+
+// The form edits a DOS record's bytes where its fields say they lie; every
+// other reader of a record goes by the record's own field table. A resource
+// file beside the program whose fields lie elsewhere would write one field
+// over another, so it is refused as a resource that cannot be loaded.
+void CheckRecordFields(const tk::FormSpec& spec, std::string_view name) {
+  const auto refuse = [name](const std::string& why) {
+    throw ui::LoadError(std::string(name), "the site data form " + why);
+  };
+  if (spec.data_size != sites::kRecordSize) {
+    refuse("holds " + std::to_string(spec.data_size) + " bytes, not a record's " +
+           std::to_string(sites::kRecordSize));
+  }
+  for (const sites::Field field : sites::kAllFields) {
+    const int id = static_cast<int>(field) + 1;
+    const sites::FieldLayout want = sites::LayoutOf(field);
+    const auto control = std::find_if(spec.controls.begin(), spec.controls.end(),
+                                      [id](const tk::ControlSpec& c) { return c.id == id; });
+    if (control == spec.controls.end() || control->kind != tk::ControlKind::kTextField ||
+        control->offset != want.offset || control->length != want.width) {
+      refuse("field " + std::to_string(id) + " must be the record's " +
+             sites::MessageFieldName(field) + ", a text field at offset " +
+             std::to_string(want.offset) + ", " + std::to_string(want.width) + " long");
+    }
+  }
+}
 
 // The form's text fields are numbered 1 to 6 in record order.
 int ControlOf(sites::Field field) { return static_cast<int>(field) + 1; }
@@ -198,6 +226,7 @@ class EntryFormRun {
     run.data = entry.bytes;
     run.max_rows = 20;
     run.max_cols = 75;
+    run.adjust = [&run](tk::FormSpec& spec) { CheckRecordFields(spec, run.name); };
     run.setup = [this](tk::Form& form) {
       if (site_.layout == sites::Layout::kLong) BindLongFields(form);
     };
