@@ -53,20 +53,19 @@ void HeldLongTable::Gather(std::span<const std::span<const uint8_t>> sites,
   Wipe();
   size_t size = kLongHeaderSize + tombstones.size() * kLongTombstoneSize;
   for (const std::span<const uint8_t> site : sites) size += site.size();
+  // Filled by appending: fresh memory is touched once, not zeroed first.
   bytes_.reserve(RoomFor(size));
-  bytes_.resize(size);
   starts_.reserve(sites.size());
-  uint8_t* p = bytes_.data();
-  EncodeLongHeader(sites.size(), tombstones.size(), p);
-  p += kLongHeaderSize;
+  uint8_t piece[std::max(kLongHeaderSize, kLongTombstoneSize)];
+  EncodeLongHeader(sites.size(), tombstones.size(), piece);
+  bytes_.insert(bytes_.end(), piece, piece + kLongHeaderSize);
   for (const std::span<const uint8_t> site : sites) {
-    starts_.push_back(static_cast<uint32_t>(p - bytes_.data()));
-    std::memcpy(p, site.data(), site.size());
-    p += site.size();
+    starts_.push_back(static_cast<uint32_t>(bytes_.size()));
+    bytes_.insert(bytes_.end(), site.begin(), site.end());
   }
   for (const Tombstone& tombstone : tombstones) {
-    EncodeTombstone(tombstone, p);
-    p += kLongTombstoneSize;
+    EncodeTombstone(tombstone, piece);
+    bytes_.insert(bytes_.end(), piece, piece + kLongTombstoneSize);
   }
 }
 
