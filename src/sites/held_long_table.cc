@@ -42,24 +42,30 @@ void HeldLongTable::Assign(const LongTable& table) {
 
 void HeldLongTable::CopyInto(std::span<const uint32_t> order, std::span<const Tombstone> tombstones,
                              HeldLongTable& into) const {
-  into.Wipe();
+  std::vector<std::span<const uint8_t>> sites;
+  sites.reserve(order.size());
+  for (const uint32_t i : order) sites.push_back(SiteBytes(i));
+  into.Gather(sites, tombstones);
+}
+
+void HeldLongTable::Gather(std::span<const std::span<const uint8_t>> sites,
+                           std::span<const Tombstone> tombstones) {
+  Wipe();
   size_t size = kLongHeaderSize + tombstones.size() * kLongTombstoneSize;
-  for (const uint32_t i : order) size += SiteBytes(i).size();
-  into.bytes_.reserve(RoomFor(size));
-  into.bytes_.resize(size);
-  into.starts_.reserve(order.size());
-  uint8_t* p = into.bytes_.data();
-  EncodeLongHeader(order.size(), tombstones.size(), p);
-  p += kLongHeaderSize;
-  for (const uint32_t i : order) {
-    const std::span<const uint8_t> site = SiteBytes(i);
-    into.starts_.push_back(static_cast<uint32_t>(p - into.bytes_.data()));
-    std::memcpy(p, site.data(), site.size());
-    p += site.size();
+  for (const std::span<const uint8_t> site : sites) size += site.size();
+  // Filled by appending: fresh memory is touched once, not zeroed first.
+  bytes_.reserve(RoomFor(size));
+  starts_.reserve(sites.size());
+  uint8_t piece[std::max(kLongHeaderSize, kLongTombstoneSize)];
+  EncodeLongHeader(sites.size(), tombstones.size(), piece);
+  bytes_.insert(bytes_.end(), piece, piece + kLongHeaderSize);
+  for (const std::span<const uint8_t> site : sites) {
+    starts_.push_back(static_cast<uint32_t>(bytes_.size()));
+    bytes_.insert(bytes_.end(), site.begin(), site.end());
   }
   for (const Tombstone& tombstone : tombstones) {
-    EncodeTombstone(tombstone, p);
-    p += kLongTombstoneSize;
+    EncodeTombstone(tombstone, piece);
+    bytes_.insert(bytes_.end(), piece, piece + kLongTombstoneSize);
   }
 }
 

@@ -48,9 +48,16 @@ class HeldLongTable {
   // wiped first. This table is left as it is.
   void CopyInto(std::span<const uint32_t> order, std::span<const Tombstone> tombstones,
                 HeldLongTable& into) const;
+  // The sites whose bytes are `sites` (each one site's bytes as the layout
+  // holds them), then `tombstones`: the new bytes made in one pass, the old
+  // ones wiped first.
+  void Gather(std::span<const std::span<const uint8_t>> sites,
+              std::span<const Tombstone> tombstones);
   // A copy as values (for a merge or a conversion; the caller wipes it for a
   // sealed file).
   LongTable ToTable() const;
+  // The bytes and the index as they stand (valid until the next change).
+  LongTableView View() const { return {bytes(), starts_, TombstonesAt()}; }
 
   size_t size() const { return starts_.size(); }
   bool empty() const { return starts_.empty(); }

@@ -90,6 +90,24 @@ struct LongSiteView {
 
   std::string_view Text(Field field) const { return fields[static_cast<int>(field)]; }
 };
+// A whole table's bytes (a file of the layout, checked) with where each
+// site begins: sites and tombstones read where they lie.
+struct LongTableView {
+  std::span<const uint8_t> bytes;
+  std::span<const uint32_t> starts;  // each site's offset in `bytes`, in table order
+  size_t tombstones_at = 0;          // where the tombstones begin
+
+  size_t size() const { return starts.size(); }
+  // Site i's bytes, from 0.
+  std::span<const uint8_t> SiteBytes(size_t i) const {
+    const size_t end = i + 1 < starts.size() ? starts[i + 1] : tombstones_at;
+    return bytes.subspan(starts[i], end - starts[i]);
+  }
+  size_t tombstone_count() const { return (bytes.size() - tombstones_at) / kLongTombstoneSize; }
+  const uint8_t* TombstoneBytes(size_t t) const {
+    return bytes.data() + tombstones_at + t * kLongTombstoneSize;
+  }
+};
 // A copy of the site's texts (the caller wipes it when the file is sealed).
 LongSite LongSiteFromView(const LongSiteView& view);
 // The site's fields as views of its strings.

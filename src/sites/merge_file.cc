@@ -41,12 +41,7 @@ class OtherTable {
   OtherTable() = default;
   OtherTable(const OtherTable&) = delete;
   OtherTable& operator=(const OtherTable&) = delete;
-  ~OtherTable() {
-    platform::WipeString(plain_);
-    for (LongSite& site : table_.sites) {
-      for (std::string& text : site.fields) platform::WipeString(text);
-    }
-  }
+  ~OtherTable() { platform::WipeString(plain_); }
 
   // Reads `name` whole; an encrypted file is opened with `known` or the
   // passphrases asked.
@@ -78,7 +73,7 @@ class OtherTable {
     MergeSide side;
     side.layout = layout_;
     side.records = records_;
-    side.table = &table_;
+    side.bytes = {long_bytes_, starts_, tombstones_at_};
     side.subject = subject_;
     return side;
   }
@@ -126,7 +121,7 @@ class OtherTable {
 
   // The table in the bytes: a long table, else DOS records as the program
   // reads a data file of that length (a part record padded, a few bytes
-  // short of one dropped). The records are viewed where they lie.
+  // short of one dropped). The sites or records are viewed where they lie.
   template <class Buffer>
   Status Take(Buffer& bytes, const std::string& shown) {
     subject_ = shown;
@@ -134,7 +129,8 @@ class OtherTable {
                                        bytes.size());
     if (HasLongMagic(all)) {
       layout_ = Layout::kLong;
-      return ParseLongTable(all, shown, &table_);
+      long_bytes_ = all;
+      return IndexLongTable(all, shown, &starts_, &tombstones_at_);
     }
     if (platform::HasSealMagic(all)) return Refused(shown, ": is encrypted twice");
     const int64_t count = RecordCountForLength(bytes.size());
@@ -161,7 +157,9 @@ class OtherTable {
   std::string plain_;               // a plain file's bytes
   platform::SecureBytes unsealed_;  // a sealed file's payload
   std::span<const uint8_t> records_;
-  LongTable table_;
+  std::span<const uint8_t> long_bytes_;  // a long table's, checked
+  std::vector<uint32_t> starts_;
+  size_t tombstones_at_ = 0;
   std::string subject_;
 };
 
@@ -194,7 +192,7 @@ Status PutMergedTable(SiteState& state, MergedTable& merged) {
   } else {
     const Layout was = state.layout;
     state.layout = Layout::kLong;
-    Status s = RewriteLongTable(state, std::move(merged.table));
+    Status s = RewriteLongTable(state, merged.table);
     if (!s.ok() && s.kind() != ErrorKind::kNotDurable && was == Layout::kDos) {
       // The file still holds its DOS records.
       ForgetLongTable(state);
@@ -226,10 +224,7 @@ Status MergeIntoDataFile(SiteState& state, const std::string& other, const Merge
 
   MergeSide ours;
   ours.layout = state.layout;
-  // The merge works on values: our table as values for its length.
-  LongTable our_table;
-  if (state.layout == Layout::kLong) our_table = state.long_table.ToTable();
-  ours.table = &our_table;
+  if (state.layout == Layout::kLong) ours.bytes = state.long_table.View();
   ours.subject = platform::FileNameForDisplay(state.data_file_name);
   // In the pages the open made ready for a copy of the whole table.
   SiteBytes records(state.site_memory.TableMemory());
@@ -237,19 +232,13 @@ Status MergeIntoDataFile(SiteState& state, const std::string& other, const Merge
     if (Status s = ReadTable(state, records); !s.ok()) return s;
     ours.records = records;
   }
-  // The merged table is written from where its sites lie, ours among them:
-  // our copies are wiped once it is.
+  // The merged DOS table is written from where its records lie, ours among
+  // them: our copy is wiped once it is.
   struct Wiped {
     SiteBytes& bytes;
-    LongTable& table;
-    ~Wiped() {
-      platform::WipeMemory(bytes.data(), bytes.size());
-      for (LongSite& site : table.sites) {
-        for (std::string& text : site.fields) platform::WipeString(text);
-      }
-    }
-  } wiped{records, our_table};
-  MergedTable merged;
+    ~Wiped() { platform::WipeMemory(bytes.data(), bytes.size()); }
+  } wiped{records};
+  MergedTable merged(&state.site_memory);
   const MergeSide base_side = base.Side();
   Status made = MergeTables(ours, theirs.Side(), options.base.empty() ? nullptr : &base_side,
                             options.now, &merged);

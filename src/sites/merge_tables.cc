@@ -1,5 +1,6 @@
 #include "sites/merge_tables.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -19,64 +20,79 @@ void WipeTable(LongTable& table) {
   }
 }
 
-// The long tables of the three sides: the long ones as they are, the DOS
-// ones turned into long ones that take the ids of the sites they share.
+// The long tables of the three sides as bytes: the long ones where they
+// lie, the DOS ones turned into long ones that take the ids of the sites
+// they share, laid out in `memory`.
 class LongSides {
  public:
-  ~LongSides() {
-    for (auto& table : converted_) {
-      if (table) WipeTable(*table);
-    }
-  }
+  explicit LongSides(std::pmr::memory_resource* memory) : memory_(memory) {}
 
   platform::Status Make(const std::array<const MergeSide*, 3>& sides, LongTime now) {
-    std::array<std::vector<bool>, 3> adopted;
     for (size_t i = 0; i < sides.size(); ++i) {
       const MergeSide* side = sides[i];
-      if (!side) continue;
-      if (side->layout == Layout::kLong) {
-        tables_[i] = side->table;
-        continue;
-      }
-      converted_[i] = std::make_unique<LongTable>();
-      if (platform::Status s =
-              DosTableToLong(side->records, now, side->subject, converted_[i].get());
-          !s.ok()) {
-        return s;
+      if (side && side->layout == Layout::kLong) {
+        if (side->table) {
+          LayOut(i, *side->table);
+        } else {
+          views_[i] = side->bytes;
+        }
       }
     }
     // Long tables lend their ids first, then the DOS tables turned before.
+    std::array<bool, 3> long_side{};
     for (size_t i = 0; i < sides.size(); ++i) {
-      if (!converted_[i]) continue;
-      for (size_t j = 0; j < sides.size(); ++j) {
-        if (tables_[j]) AdoptKnownIds(*tables_[j], converted_[i].get(), &adopted[i]);
-      }
-      for (size_t j = 0; j < i; ++j) {
-        if (converted_[j]) AdoptKnownIds(*converted_[j], converted_[i].get(), &adopted[i]);
-      }
+      long_side[i] = sides[i] && sides[i]->layout == Layout::kLong;
     }
     for (size_t i = 0; i < sides.size(); ++i) {
-      if (converted_[i]) tables_[i] = converted_[i].get();
+      const MergeSide* side = sides[i];
+      if (!side || long_side[i]) continue;
+      LongTable converted;
+      struct Wiped {
+        LongTable& table;
+        ~Wiped() { WipeTable(table); }
+      } wiped{converted};
+      if (platform::Status s = DosTableToLong(side->records, now, side->subject, &converted);
+          !s.ok()) {
+        return s;
+      }
+      std::vector<bool> adopted;
+      for (size_t j = 0; j < sides.size(); ++j) {
+        if (long_side[j]) AdoptKnownIds(views_[j], &converted, &adopted);
+      }
+      for (size_t j = 0; j < i; ++j) {
+        if (sides[j] && !long_side[j]) AdoptKnownIds(views_[j], &converted, &adopted);
+      }
+      LayOut(i, converted);
     }
     return {};
   }
-  const LongTable* operator[](size_t i) const { return tables_[i]; }
+  const LongTableView* operator[](size_t i) const { return &views_[i]; }
 
  private:
-  std::array<const LongTable*, 3> tables_{};
-  std::array<std::unique_ptr<LongTable>, 3> converted_;
+  void LayOut(size_t i, const LongTable& table) {
+    held_[i] = std::make_unique<HeldLongTable>(memory_);
+    held_[i]->Assign(table);
+    views_[i] = held_[i]->View();
+  }
+
+  std::pmr::memory_resource* memory_;
+  std::array<LongTableView, 3> views_{};
+  std::array<std::unique_ptr<HeldLongTable>, 3> held_;
 };
 
-}  // namespace
+bool SameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
 
-MergedTable::~MergedTable() { WipeTable(table); }
+}  // namespace
 
 platform::Status MergeTables(const MergeSide& ours, const MergeSide& theirs, const MergeSide* base,
                              LongTime now, MergedTable* merged) {
   // git gives an empty ancestor when the file has none (both sides added
   // it): a two-way merge, not one against a table without sites.
   if (base && base->records.empty() &&
-      (!base->table || (base->table->sites.empty() && base->table->tombstones.empty()))) {
+      (base->table ? base->table->sites.empty() && base->table->tombstones.empty()
+                   : base->bytes.size() == 0 && base->bytes.tombstone_count() == 0)) {
     base = nullptr;
   }
   const bool all_dos = ours.layout == Layout::kDos && theirs.layout == Layout::kDos &&
@@ -101,7 +117,7 @@ platform::Status MergeTables(const MergeSide& ours, const MergeSide& theirs, con
     merged->summary = std::move(dos.summary);
     return {};
   }
-  LongSides sides;
+  LongSides sides(merged->memory);
   if (platform::Status s = sides.Make({&ours, base, &theirs}, now); !s.ok()) return s;
   if (platform::Status s = MergeLongTables(*sides[0], *sides[2], base ? sides[1] : nullptr,
                                            &merged->table, &merged->summary);
@@ -110,7 +126,8 @@ platform::Status MergeTables(const MergeSide& ours, const MergeSide& theirs, con
   }
   merged->layout = Layout::kLong;
   merged->layout_changed = ours.layout == Layout::kDos;
-  merged->same_as_ours = !merged->layout_changed && merged->table == *ours.table;
+  merged->same_as_ours =
+      !merged->layout_changed && SameBytes(merged->table.bytes(), sides[0]->bytes);
   return {};
 }
 

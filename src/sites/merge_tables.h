@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/status.h"
+#include "sites/held_long_table.h"
 #include "sites/long_table.h"
 #include "sites/merge_summary.h"
 #include "sites/site.h"
@@ -22,8 +24,11 @@ namespace sites {
 struct MergeSide {
   Layout layout = Layout::kDos;
   std::span<const uint8_t> records;  // DOS: whole 192-byte records
-  const LongTable* table = nullptr;  // long
-  std::string subject;               // the file's name as messages show it
+  // long: the table's checked bytes where they lie, or (when `table` is
+  // set) the table as values, which the merge lays out as bytes first
+  LongTableView bytes;
+  const LongTable* table = nullptr;
+  std::string subject;  // the file's name as messages show it
 };
 
 struct MergedTable {
@@ -31,7 +36,7 @@ struct MergedTable {
   // DOS: each merged record (192 bytes) where it lies in one of the sides,
   // which must outlive this.
   std::vector<const uint8_t*> records;
-  LongTable table;          // long
+  HeldLongTable table;      // long, in the memory given
   std::vector<int> marked;  // the sites (from 1) to mark: kept twice
   MergeSummary summary;
   // The result is the data file's table as it was: nothing to write.
@@ -39,11 +44,15 @@ struct MergedTable {
   // The data file was a DOS file and the result is a long-field table.
   bool layout_changed = false;
 
-  MergedTable() = default;
+  // `memory` holds the merged long table and the long tables the merge
+  // lays out on the way (the state's site memory for a sealed file); each
+  // is wiped when let go.
+  explicit MergedTable(std::pmr::memory_resource* in = std::pmr::new_delete_resource())
+      : table(in), memory(in) {}
   MergedTable(const MergedTable&) = delete;
   MergedTable& operator=(const MergedTable&) = delete;
-  // The merged sites may be a sealed file's: wiped when let go.
-  ~MergedTable();
+
+  std::pmr::memory_resource* memory;
 };
 
 // Merges `theirs` into `ours` (with `base` when not null); `now` is the

@@ -84,14 +84,10 @@ LongMerge MergeLong(const LongTable& ours, const LongTable& theirs,
   EXPECT_TRUE(s.ok()) << s.message();
   EXPECT_EQ(merged.layout, Layout::kLong);
   // What is merged must be a table the layout can hold.
-  std::string bytes;
-  SerializeLongTable(merged.table, &bytes);
   LongTable back;
-  EXPECT_TRUE(
-      ParseLongTable({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "x", &back)
-          .ok());
-  LongMerge out{Passwords(merged.table), {}, merged.summary};
-  for (const Tombstone& t : merged.table.tombstones) out.tombstones.push_back(t.id);
+  EXPECT_TRUE(ParseLongTable(merged.table.bytes(), "x", &back).ok());
+  LongMerge out{Passwords(back), {}, merged.summary};
+  for (const Tombstone& t : back.tombstones) out.tombstones.push_back(t.id);
   return out;
 }
 
@@ -335,9 +331,10 @@ TEST(MergeMixedTest, DosSitesMergedIntoALongTableKeepTheIdsOfTheSitesTheyShare) 
                                          {"new", "https://new", "", "", "n"}});
   MergedTable merged;
   ASSERT_TRUE(MergeTables(LongSide(plain), DosSide(shared), nullptr, kT, &merged).ok());
-  ASSERT_EQ(merged.table.sites.size(), 2u);
-  EXPECT_EQ(merged.table.sites[0], plain.sites[0]);  // one site, its id and times kept
-  EXPECT_EQ(merged.table.sites[1].Text(Field::kSiteName), "new");
+  const LongTable kept = merged.table.ToTable();
+  ASSERT_EQ(kept.sites.size(), 2u);
+  EXPECT_EQ(kept.sites[0], plain.sites[0]);  // one site, its id and times kept
+  EXPECT_EQ(kept.sites[1].Text(Field::kSiteName), "new");
   EXPECT_EQ(merged.summary.added, 1);
   EXPECT_FALSE(merged.layout_changed);
 
@@ -348,7 +345,7 @@ TEST(MergeMixedTest, DosSitesMergedIntoALongTableKeepTheIdsOfTheSitesTheyShare) 
   ASSERT_TRUE(MergeTables(DosSide(dos), LongSide(ours), nullptr, kT, &turned).ok());
   EXPECT_EQ(turned.layout, Layout::kLong);
   EXPECT_TRUE(turned.layout_changed);
-  EXPECT_EQ(turned.table.sites.size(), 3u);
+  EXPECT_EQ(turned.table.size(), 3u);
 }
 
 }  // namespace
