@@ -223,11 +223,17 @@ void LongTableToDos(const LongTable& table, std::string* records, std::vector<Do
 
 void LongSitesToDos(size_t count, const std::function<LongSiteView(size_t)>& site,
                     std::string* records, std::vector<DosMisfit>* misfits) {
-  records->assign(count * kRecordSize, ' ');
   misfits->clear();
+  LongSitesToDosBlock(0, count, site, records, misfits);
+}
+
+void LongSitesToDosBlock(size_t first, size_t count,
+                         const std::function<LongSiteView(size_t)>& site, std::string* records,
+                         std::vector<DosMisfit>* misfits) {
+  records->assign(count * kRecordSize, ' ');
   DosField dos;
   for (size_t i = 0; i < count; ++i) {
-    const LongSiteView view = site(i);
+    const LongSiteView view = site(first + i);
     for (const Field field : kAllFields) {
       LongFieldToDos(view.Text(field), dos);
       const FieldLayout layout = LayoutOf(field);
@@ -235,7 +241,7 @@ void LongSitesToDos(size_t count, const std::function<LongSiteView(size_t)>& sit
       const std::string_view value = TrimTrailingSpaces(dos.bytes);
       const bool too_long = value.size() > static_cast<size_t>(layout.width);
       if (too_long || dos.not_in_code_page) {
-        misfits->push_back({i, field, too_long, dos.not_in_code_page});
+        misfits->push_back({first + i, field, too_long, dos.not_in_code_page});
       }
       records->replace(i * kRecordSize + static_cast<size_t>(layout.offset),
                        std::min(value.size(), static_cast<size_t>(layout.width)), value.data(),

@@ -58,6 +58,13 @@ void LongTableToDos(const LongTable& table, std::string* records, std::vector<Do
 // The same from views of `count` sites (site(i) for each, in table order).
 void LongSitesToDos(size_t count, const std::function<LongSiteView(size_t)>& site,
                     std::string* records, std::vector<DosMisfit>* misfits);
+// The records of sites first .. first + count - 1 alone, into `records`
+// (count records; it keeps its memory from block to block), their misfits
+// appended to *misfits: a whole table made a block at a time is the table
+// LongSitesToDos makes.
+void LongSitesToDosBlock(size_t first, size_t count,
+                         const std::function<LongSiteView(size_t)>& site, std::string* records,
+                         std::vector<DosMisfit>* misfits);
 
 // One line for a misfit, for the refusal that lists them: the site's number
 // and name (as UTF-8), the field and what does not fit.
