@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -234,18 +235,22 @@ void LongSitesToDosBlock(size_t first, size_t count,
   DosField dos;
   for (size_t i = 0; i < count; ++i) {
     const LongSiteView view = site(first + i);
+    char* const record = records->data() + i * kRecordSize;
     for (const Field field : kAllFields) {
-      LongFieldToDos(view.Text(field), dos);
+      const std::string_view text = view.Text(field);
+      // Printable ASCII is its own DOS bytes: copied from where it lies.
+      const bool ascii = platform::IsPrintableAscii(text);
+      if (!ascii) LongFieldToDos(text, dos);
       const FieldLayout layout = LayoutOf(field);
       // Trailing spaces are what the padding holds anyway.
-      const std::string_view value = TrimTrailingSpaces(dos.bytes);
+      const std::string_view value = TrimTrailingSpaces(ascii ? text : dos.bytes);
       const bool too_long = value.size() > static_cast<size_t>(layout.width);
-      if (too_long || dos.not_in_code_page) {
-        misfits->push_back({first + i, field, too_long, dos.not_in_code_page});
+      const bool not_in_code_page = !ascii && dos.not_in_code_page;
+      if (too_long || not_in_code_page) {
+        misfits->push_back({first + i, field, too_long, not_in_code_page});
       }
-      records->replace(i * kRecordSize + static_cast<size_t>(layout.offset),
-                       std::min(value.size(), static_cast<size_t>(layout.width)), value.data(),
-                       std::min(value.size(), static_cast<size_t>(layout.width)));
+      std::memcpy(record + layout.offset, value.data(),
+                  std::min(value.size(), static_cast<size_t>(layout.width)));
     }
   }
   platform::WipeString(dos.bytes);
