@@ -82,15 +82,9 @@ std::span<const uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// The new contents through the work file, the lock held throughout; a
-// sealed file seals them under its passphrase. kNotDurable comes after the
-// rename: the file is turned, its folder not flushed.
-Status Rewrite(platform::RecordStore& file, const std::string& contents) {
-  return file.Replace(
-      [&contents](platform::OutputSink& sink) { return sites::WriteBlock(sink, Bytes(contents)); },
-      contents.size());
-}
-
+// The new contents go through the work file (file.Replace), the lock held
+// throughout; a sealed file seals them under its passphrase. kNotDurable
+// comes after the rename: the file is turned, its folder not flushed.
 bool Turned(const Status& status) { return status.ok() || status.kind() == ErrorKind::kNotDurable; }
 
 Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* report) {
@@ -103,11 +97,17 @@ Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* r
   }
   const std::string shown = platform::FileNameForDisplay(name);
   const sites::LongTime now = io.now ? *io.now : sites::NowForSites();
-  if (Status s = sites::DosTableToLongBytes(Bytes(buffers.bytes), now, shown, &buffers.contents);
-      !s.ok()) {
-    return s;
-  }
-  Status rewritten = Rewrite(*file, buffers.contents);
+  // Made a block at a time as it is written: the new table is never whole
+  // in memory beside the old.
+  sites::DosToLongTurn turn;
+  if (Status s = turn.Prepare(Bytes(buffers.bytes), now, shown); !s.ok()) return s;
+  Status rewritten = file->Replace(
+      [&turn, &buffers](platform::OutputSink& sink) {
+        return turn.Write(&buffers.contents, [&sink](std::span<const uint8_t> bytes) {
+          return sites::WriteBlock(sink, bytes);
+        });
+      },
+      turn.size());
   if (!Turned(rewritten)) return rewritten;
   *report = shown + " is in the long-field layout (" +
             std::to_string(buffers.bytes.size() / sites::kRecordSize) + " sites)";

@@ -185,49 +185,80 @@ Status DosTableToLong(std::span<const uint8_t> records, LongTime now, const std:
   return Status();
 }
 
-Status DosTableToLongBytes(std::span<const uint8_t> records, LongTime now,
-                           const std::string& subject, std::string* out) {
-  out->clear();
+Status DosToLongTurn::Prepare(std::span<const uint8_t> records, LongTime now,
+                              const std::string& subject) {
+  *this = DosToLongTurn();
   if (Status s = CheckRecords(records, subject); !s.ok()) return s;
+  records_ = records;
+  now_ = now;
   const size_t count = records.size() / kRecordSize;
   const GlyphUtf8& glyphs = Glyphs();
   // Every glyph is in NFC and none combines with what stands before it (the
   // tests hold the code page to that), so the texts need no check here.
-  // Each field's UTF-8 length first, so that the file is sized once.
-  // The padding is found once: each field's length without it beside its
-  // length in UTF-8.
-  std::vector<uint16_t> sizes(count * kFieldCount);
-  std::vector<uint8_t> values(count * kFieldCount);
-  size_t size = kLongHeaderSize + count * kLongSiteFixedSize;
+  // Each field's UTF-8 length first, so that the file's size is known
+  // before it is written. The padding is found once: each field's length
+  // without it beside its length in UTF-8.
+  sizes_.resize(count * kFieldCount);
+  values_.resize(count * kFieldCount);
+  size_ = kLongHeaderSize + count * kLongSiteFixedSize;
   for (size_t i = 0; i < count; ++i) {
     for (const Field field : kAllFields) {
       const std::string_view value = DosValue(records.data() + i * kRecordSize, field);
       const size_t utf8 = Utf8Size(value, glyphs);
       const size_t at = i * kFieldCount + static_cast<size_t>(field);
-      sizes[at] = static_cast<uint16_t>(utf8);
-      values[at] = static_cast<uint8_t>(value.size());
-      size += utf8;
+      sizes_[at] = static_cast<uint16_t>(utf8);
+      values_[at] = static_cast<uint8_t>(value.size());
+      size_ += utf8;
     }
   }
-  out->resize(size);
-  auto* p = reinterpret_cast<uint8_t*>(out->data());
-  EncodeLongHeader(count, 0, p);
-  p += kLongHeaderSize;
-  if (count == 0) return Status();
   // One draw for every id: a draw may be a system call.
-  std::vector<SiteId> ids(count);
-  randombytes_buf(ids.data(), ids.size() * sizeof(SiteId));
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* record = records.data() + i * kRecordSize;
-    p = std::copy(ids[i].begin(), ids[i].end(), p);
-    p = PutNumber(p, static_cast<uint64_t>(now), 8);
-    p = PutNumber(p, static_cast<uint64_t>(now), 8);
-    for (size_t f = 0; f < kFieldCount; ++f) p = PutNumber(p, sizes[i * kFieldCount + f], 2);
-    for (const Field field : kAllFields) {
-      const auto* text = reinterpret_cast<const char*>(record) + LayoutOf(field).offset;
-      p = PutUtf8({text, values[i * kFieldCount + static_cast<size_t>(field)]}, glyphs, p);
+  ids_.resize(count);
+  if (count > 0) randombytes_buf(ids_.data(), ids_.size() * sizeof(SiteId));
+  return Status();
+}
+
+bool DosToLongTurn::Write(std::string* buffer,
+                          const std::function<bool(std::span<const uint8_t>)>& block) const {
+  constexpr size_t kBlockSites = 2048;
+  const GlyphUtf8& glyphs = Glyphs();
+  const size_t count = ids_.size();
+  buffer->resize(kLongHeaderSize);
+  EncodeLongHeader(count, 0, reinterpret_cast<uint8_t*>(buffer->data()));
+  if (!block({reinterpret_cast<const uint8_t*>(buffer->data()), buffer->size()})) return false;
+  for (size_t first = 0; first < count; first += kBlockSites) {
+    const size_t last = std::min(count, first + kBlockSites);
+    size_t bytes = (last - first) * kLongSiteFixedSize;
+    for (size_t at = first * kFieldCount; at < last * kFieldCount; ++at) bytes += sizes_[at];
+    buffer->resize(bytes);
+    auto* p = reinterpret_cast<uint8_t*>(buffer->data());
+    for (size_t i = first; i < last; ++i) {
+      const uint8_t* record = records_.data() + i * kRecordSize;
+      p = std::copy(ids_[i].begin(), ids_[i].end(), p);
+      p = PutNumber(p, static_cast<uint64_t>(now_), 8);
+      p = PutNumber(p, static_cast<uint64_t>(now_), 8);
+      for (size_t f = 0; f < kFieldCount; ++f) p = PutNumber(p, sizes_[i * kFieldCount + f], 2);
+      for (const Field field : kAllFields) {
+        const auto* text = reinterpret_cast<const char*>(record) + LayoutOf(field).offset;
+        p = PutUtf8({text, values_[i * kFieldCount + static_cast<size_t>(field)]}, glyphs, p);
+      }
     }
+    if (!block({reinterpret_cast<const uint8_t*>(buffer->data()), buffer->size()})) return false;
   }
+  return true;
+}
+
+Status DosTableToLongBytes(std::span<const uint8_t> records, LongTime now,
+                           const std::string& subject, std::string* out) {
+  out->clear();
+  DosToLongTurn turn;
+  if (Status s = turn.Prepare(records, now, subject); !s.ok()) return s;
+  out->reserve(turn.size());
+  std::string buffer;
+  turn.Write(&buffer, [out](std::span<const uint8_t> bytes) {
+    out->append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
+  });
+  platform::WipeString(buffer);
   return Status();
 }
 

@@ -41,6 +41,29 @@ platform::Status DosTableToLong(std::span<const uint8_t> records, LongTime now,
 platform::Status DosTableToLongBytes(std::span<const uint8_t> records, LongTime now,
                                      const std::string& subject, std::string* out);
 
+// The same in two steps, so that the file can be written a block at a time
+// as it is made, never whole in memory: Prepare checks the records (which
+// must then stay as they are) and draws the ids; size() is then the file's
+// length, and Write gives `block` the file's bytes in order, a few hundred
+// kilobytes at a time, made in `buffer` (the caller wipes it for a sealed
+// file). Write stops with false as soon as `block` does.
+class DosToLongTurn {
+ public:
+  platform::Status Prepare(std::span<const uint8_t> records, LongTime now,
+                           const std::string& subject);
+  uint64_t size() const { return size_; }
+  bool Write(std::string* buffer,
+             const std::function<bool(std::span<const uint8_t>)>& block) const;
+
+ private:
+  std::span<const uint8_t> records_;
+  LongTime now_ = 0;
+  std::vector<uint16_t> sizes_;   // each field's length in UTF-8
+  std::vector<uint8_t> values_;   // each field's length without its padding
+  std::vector<SiteId> ids_;
+  uint64_t size_ = 0;
+};
+
 // Why a long field does not fit its DOS field as it is.
 struct DosMisfit {
   size_t site = 0;  // 0-based index into the table
