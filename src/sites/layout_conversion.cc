@@ -131,20 +131,6 @@ Status CheckRecords(std::span<const uint8_t> records, const std::string& subject
   return Status();
 }
 
-// Whether every field of the site is printable ASCII: for a site of the
-// table's bytes, whose texts lie one after the other, one look at them all.
-bool AllFieldsPrintableAscii(const LongSiteView& site) {
-  const std::string_view first = site.fields.front();
-  const std::string_view last = site.fields.back();
-  for (size_t f = 1; f < site.fields.size(); ++f) {
-    if (site.fields[f].data() != site.fields[f - 1].data() + site.fields[f - 1].size()) {
-      return false;
-    }
-  }
-  return platform::IsPrintableAscii(
-      std::string_view(first.data(), static_cast<size_t>(last.data() - first.data()) + last.size()));
-}
-
 }  // namespace
 
 std::string DosFieldToLong(std::string_view dos_field) {
@@ -281,7 +267,9 @@ void LongSitesToDosBlock(size_t first, size_t count,
   for (size_t i = 0; i < count; ++i) {
     const LongSiteView view = site(first + i);
     char* const record = records->data() + i * kRecordSize;
-    const bool all_ascii = AllFieldsPrintableAscii(view);
+    // The texts of a site of the table's bytes are looked at all at once.
+    const std::string_view run = TextsInOneRun(view.fields);
+    const bool all_ascii = !run.empty() && platform::IsPrintableAscii(run);
     for (const Field field : kAllFields) {
       const std::string_view text = view.Text(field);
       // Printable ASCII is its own DOS bytes: copied from where it lies.

@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/secure_memory.h"
 #include "platform/unicode_text.h"
+#include "sites/long_table.h"
 
 namespace sites {
 
@@ -73,22 +74,30 @@ void MakeRoom(std::string& out, size_t more) {
 }
 void MakeRoom(std::pmr::string&, size_t) {}
 
-// Whether `text` holds `needle` (not empty). Fields are short: a search that
-// first prepares tables of the needle costs more there than a look for its
-// first byte and a compare.
-bool Holds(std::string_view text, std::string_view needle) {
-  if (text.size() < needle.size()) return false;
-  if (needle.size() > 16)
-    return memmem(text.data(), text.size(), needle.data(), needle.size()) != nullptr;
-  const char* at = text.data();
+// Where `text` holds `needle` (not empty) from `from` on; npos when it does
+// not. Fields are short: a search that first prepares tables of the needle
+// costs more there than a look for its first byte and a compare.
+size_t Find(std::string_view text, std::string_view needle, size_t from) {
+  if (text.size() < needle.size() || from > text.size() - needle.size()) {
+    return std::string_view::npos;
+  }
+  if (needle.size() > 16) {
+    const void* hit =
+        memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    return hit == nullptr ? std::string_view::npos
+                          : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+  }
+  const char* at = text.data() + from;
   const char* const last = text.data() + (text.size() - needle.size());
   while (at <= last) {
     at = static_cast<const char*>(memchr(at, needle[0], static_cast<size_t>(last - at) + 1));
-    if (at == nullptr) return false;
-    if (std::memcmp(at + 1, needle.data() + 1, needle.size() - 1) == 0) return true;
+    if (at == nullptr) break;
+    if (std::memcmp(at + 1, needle.data() + 1, needle.size() - 1) == 0) {
+      return static_cast<size_t>(at - text.data());
+    }
     ++at;
   }
-  return false;
+  return std::string_view::npos;
 }
 
 // Room for `more` bytes in all, moving to a larger buffer and wiping the
@@ -101,6 +110,10 @@ void GrowWiping(std::pmr::string& out, size_t more) {
   out.resize(out.capacity());
   platform::WipeMemory(out.data(), out.size());
   out.swap(larger);
+}
+
+bool Holds(std::string_view text, std::string_view needle) {
+  return Find(text, needle, 0) != std::string_view::npos;
 }
 
 template <class Text>
@@ -215,6 +228,27 @@ bool TextMatcher::FoundInAnyButPassword(
       if (field != Field::kPassword && FoundIn(fields[static_cast<size_t>(field)])) return true;
     }
     return false;
+  }
+  // A site of the table's bytes, all ASCII, is lowered in one piece; a hit
+  // counts when it lies within one searched field.
+  if (const std::string_view run = TextsInOneRun(fields); !run.empty()) {
+    GrowWiping(folded_, run.size());
+    folded_.resize(run.size());
+    if (LowerAsciiInto(run.data(), run.size(), folded_.data())) {
+      if (!ascii_needle_) return false;
+      std::array<size_t, kFieldCount> ends{};
+      size_t end = 0;
+      for (size_t f = 0; f < ends.size(); ++f) ends[f] = end += fields[f].size();
+      for (size_t at = Find(folded_, needle_, 0); at != std::string_view::npos;
+           at = Find(folded_, needle_, at + 1)) {
+        const auto field = static_cast<size_t>(
+            std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+        if (field != static_cast<size_t>(Field::kPassword) && at + needle_.size() <= ends[field]) {
+          return true;
+        }
+      }
+      return false;
+    }
   }
   // The fields folded one after the other, each followed by a 0 byte: no
   // field's text holds one, so a match lies within one field, and the

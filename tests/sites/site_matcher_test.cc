@@ -178,6 +178,14 @@ TEST_F(FoldAgainstLibraryTest, MatcherFindsWhatTheFullFoldOfEachFieldHolds) {
     ASSERT_EQ(matcher.FoundInAnyButPassword(sites::ViewOf(fields)), expected)
         << needle << " in " << fields[0] << "|" << fields[1] << "|" << fields[2] << "|"
         << fields[3] << "|" << fields[5];
+    // The same texts one after the other, as a site of the table's bytes.
+    std::string run;
+    for (const std::string& field : fields) run += field;
+    std::array<std::string_view, sites::kFieldCount> in_run;
+    for (size_t f = 0, at = 0; f < in_run.size(); at += fields[f].size(), ++f) {
+      in_run[f] = std::string_view(run).substr(at, fields[f].size());
+    }
+    ASSERT_EQ(matcher.FoundInAnyButPassword(in_run), expected) << needle << " in " << run;
     found += expected ? 1 : 0;
   }
   // Both answers came up often enough to mean something.
@@ -191,6 +199,13 @@ TEST(SiteMatcherTest, NoMatchRunsFromOneFieldIntoTheNext) {
   EXPECT_TRUE(TextMatcher(Layout::kLong, "WIND.ex").FoundInAnyButPassword(sites::ViewOf(fields)));
   fields[4] = "Secret";
   EXPECT_FALSE(TextMatcher(Layout::kLong, "secret").FoundInAnyButPassword(sites::ViewOf(fields)));
+  // And where the texts lie one after the other.
+  const std::string run = "Northwind.example";
+  std::array<std::string_view, sites::kFieldCount> in_run = {
+      std::string_view(run).substr(0, 5), std::string_view(run).substr(5)};
+  for (size_t f = 2; f < in_run.size(); ++f) in_run[f] = std::string_view(run).substr(run.size());
+  EXPECT_FALSE(TextMatcher(Layout::kLong, "northwind").FoundInAnyButPassword(in_run));
+  EXPECT_TRUE(TextMatcher(Layout::kLong, "wind.EX").FoundInAnyButPassword(in_run));
   fields[1] = "Stra\xC3\x9F" "e";  // Straße, not ASCII
   EXPECT_TRUE(TextMatcher(Layout::kLong, "STRASSE").FoundInAnyButPassword(sites::ViewOf(fields)));
   EXPECT_FALSE(TextMatcher(Layout::kLong, "northstr").FoundInAnyButPassword(sites::ViewOf(fields)));
