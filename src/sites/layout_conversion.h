@@ -52,14 +52,13 @@ class DosToLongTurn {
   platform::Status Prepare(std::span<const uint8_t> records, LongTime now,
                            const std::string& subject);
   uint64_t size() const { return size_; }
-  bool Write(std::string* buffer,
-             const std::function<bool(std::span<const uint8_t>)>& block) const;
+  bool Write(std::string* buffer, const std::function<bool(std::span<const uint8_t>)>& block) const;
 
  private:
   std::span<const uint8_t> records_;
   LongTime now_ = 0;
-  std::vector<uint16_t> sizes_;   // each field's length in UTF-8
-  std::vector<uint8_t> values_;   // each field's length without its padding
+  std::vector<uint16_t> sizes_;  // each field's length in UTF-8
+  std::vector<uint8_t> values_;  // each field's length without its padding
   std::vector<SiteId> ids_;
   uint64_t size_ = 0;
 };

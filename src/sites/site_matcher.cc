@@ -82,8 +82,7 @@ size_t Find(std::string_view text, std::string_view needle, size_t from) {
     return std::string_view::npos;
   }
   if (needle.size() > 16) {
-    const void* hit =
-        memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
     return hit == nullptr ? std::string_view::npos
                           : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
   }
@@ -241,8 +240,8 @@ bool TextMatcher::FoundInAnyButPassword(
       for (size_t f = 0; f < ends.size(); ++f) ends[f] = end += fields[f].size();
       for (size_t at = Find(folded_, needle_, 0); at != std::string_view::npos;
            at = Find(folded_, needle_, at + 1)) {
-        const auto field = static_cast<size_t>(
-            std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+        const auto field =
+            static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
         if (field != static_cast<size_t>(Field::kPassword) && at + needle_.size() <= ends[field]) {
           return true;
         }

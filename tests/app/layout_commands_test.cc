@@ -157,10 +157,10 @@ TEST_F(LayoutCommandsTest, ATableOfManyBlocksTurnsWholeAndInOrder) {
     ASSERT_EQ(Run(LayoutTarget::kLong), 0) << errors.str();
     const std::string long_file = TableOf(sealed);
     sites::LongTable table;
-    ASSERT_TRUE(sites::ParseLongTable(
-                    {reinterpret_cast<const uint8_t*>(long_file.data()), long_file.size()},
-                    "SITES", &table)
-                    .ok());
+    ASSERT_TRUE(
+        sites::ParseLongTable(
+            {reinterpret_cast<const uint8_t*>(long_file.data()), long_file.size()}, "SITES", &table)
+            .ok());
     ASSERT_EQ(table.sites.size(), rows.size());
     EXPECT_EQ(table.sites[4095].Text(sites::Field::kUsername), "user4095");
     EXPECT_EQ(table.sites[4095].Text(sites::Field::kComment), "caf\xc3\xa9 4095");
@@ -186,7 +186,8 @@ TEST_F(LayoutCommandsTest, ATableOfManyBlocksTurnsWholeAndInOrder) {
       << errors.str();
   EXPECT_TRUE(ReadBytes(path) == long_file);
   ASSERT_EQ(Run(LayoutTarget::kDos, /*cut=*/true), 0) << errors.str();
-  EXPECT_EQ(output.str(), "linkvlt: " + path + " is in the DOS layout (5000 sites, 2 fields cut)\n");
+  EXPECT_EQ(output.str(),
+            "linkvlt: " + path + " is in the DOS layout (5000 sites, 2 fields cut)\n");
   const std::string cut = ReadBytes(path);
   ASSERT_EQ(cut.size(), dos.size());
   EXPECT_EQ(cut.substr(3 * 192 + sites::LayoutOf(sites::Field::kPassword).offset, 15),

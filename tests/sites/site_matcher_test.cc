@@ -114,21 +114,37 @@ TEST(SiteMatcherTest, LongNeedleIsFoldedOnceAndAsciiFoldsAsTheLibraryDoes) {
 class FoldAgainstLibraryTest : public ::testing::Test {
  protected:
   std::string RandomText(size_t pieces) {
-    static const char* const kPieces[] = {
-        "a",      "Z",        "k",        "K",        "s",        "S",        " ",
-        "0",      "~",        "abcdefgh", "ABCDEFGHIJKLMNOP",     "\xCC\x81",  // combining acute
-        "\xCC\x88",                                                          // combining diaeresis
-        "\xC3\x9F",                                                          // ß
-        "\xE1\xBA\x9E",                                                      // ẞ
-        "\xE2\x84\xAA",                                                      // Kelvin sign
-        "\xC4\xB1",                                                          // dotless i
-        "\xC4\xB0",                                                          // dotted capital I
-        "\xCF\x83", "\xCF\x82", "\xCE\xA3",                                  // σ ς Σ
-        "\xC3\xA9", "\xC3\x89",                                              // é É
-        "\xEF\xAC\x81",                                                      // ﬁ
-        "\xE6\xBC\xA2",                                                      // 漢
-        "\xF0\x9F\x98\x80",                                                  // an emoji
-        "@",      "[",        "`",        "{",        "\x7F"};
+    static const char* const kPieces[] = {"a",
+                                          "Z",
+                                          "k",
+                                          "K",
+                                          "s",
+                                          "S",
+                                          " ",
+                                          "0",
+                                          "~",
+                                          "abcdefgh",
+                                          "ABCDEFGHIJKLMNOP",
+                                          "\xCC\x81",      // combining acute
+                                          "\xCC\x88",      // combining diaeresis
+                                          "\xC3\x9F",      // ß
+                                          "\xE1\xBA\x9E",  // ẞ
+                                          "\xE2\x84\xAA",  // Kelvin sign
+                                          "\xC4\xB1",      // dotless i
+                                          "\xC4\xB0",      // dotted capital I
+                                          "\xCF\x83",
+                                          "\xCF\x82",
+                                          "\xCE\xA3",  // σ ς Σ
+                                          "\xC3\xA9",
+                                          "\xC3\x89",          // é É
+                                          "\xEF\xAC\x81",      // ﬁ
+                                          "\xE6\xBC\xA2",      // 漢
+                                          "\xF0\x9F\x98\x80",  // an emoji
+                                          "@",
+                                          "[",
+                                          "`",
+                                          "{",
+                                          "\x7F"};
     std::string text;
     for (size_t i = 0; i < pieces; ++i) text += kPieces[random_() % std::size(kPieces)];
     return text;
@@ -176,8 +192,8 @@ TEST_F(FoldAgainstLibraryTest, MatcherFindsWhatTheFullFoldOfEachFieldHolds) {
       if (f != static_cast<int>(sites::Field::kPassword)) expected = expected || holds;
     }
     ASSERT_EQ(matcher.FoundInAnyButPassword(sites::ViewOf(fields)), expected)
-        << needle << " in " << fields[0] << "|" << fields[1] << "|" << fields[2] << "|"
-        << fields[3] << "|" << fields[5];
+        << needle << " in " << fields[0] << "|" << fields[1] << "|" << fields[2] << "|" << fields[3]
+        << "|" << fields[5];
     // The same texts one after the other, as a site of the table's bytes.
     std::string run;
     for (const std::string& field : fields) run += field;
@@ -195,18 +211,21 @@ TEST_F(FoldAgainstLibraryTest, MatcherFindsWhatTheFullFoldOfEachFieldHolds) {
 
 TEST(SiteMatcherTest, NoMatchRunsFromOneFieldIntoTheNext) {
   std::array<std::string, sites::kFieldCount> fields = {"North", "wind.example", "", "", "", ""};
-  EXPECT_FALSE(TextMatcher(Layout::kLong, "northwind").FoundInAnyButPassword(sites::ViewOf(fields)));
+  EXPECT_FALSE(
+      TextMatcher(Layout::kLong, "northwind").FoundInAnyButPassword(sites::ViewOf(fields)));
   EXPECT_TRUE(TextMatcher(Layout::kLong, "WIND.ex").FoundInAnyButPassword(sites::ViewOf(fields)));
   fields[4] = "Secret";
   EXPECT_FALSE(TextMatcher(Layout::kLong, "secret").FoundInAnyButPassword(sites::ViewOf(fields)));
   // And where the texts lie one after the other.
   const std::string run = "Northwind.example";
-  std::array<std::string_view, sites::kFieldCount> in_run = {
-      std::string_view(run).substr(0, 5), std::string_view(run).substr(5)};
+  std::array<std::string_view, sites::kFieldCount> in_run = {std::string_view(run).substr(0, 5),
+                                                             std::string_view(run).substr(5)};
   for (size_t f = 2; f < in_run.size(); ++f) in_run[f] = std::string_view(run).substr(run.size());
   EXPECT_FALSE(TextMatcher(Layout::kLong, "northwind").FoundInAnyButPassword(in_run));
   EXPECT_TRUE(TextMatcher(Layout::kLong, "wind.EX").FoundInAnyButPassword(in_run));
-  fields[1] = "Stra\xC3\x9F" "e";  // Straße, not ASCII
+  fields[1] =
+      "Stra\xC3\x9F"
+      "e";  // Straße, not ASCII
   EXPECT_TRUE(TextMatcher(Layout::kLong, "STRASSE").FoundInAnyButPassword(sites::ViewOf(fields)));
   EXPECT_FALSE(TextMatcher(Layout::kLong, "northstr").FoundInAnyButPassword(sites::ViewOf(fields)));
 }
