@@ -34,23 +34,32 @@ bool IsAscii(std::string_view text) {
                      [](char c) { return static_cast<uint8_t>(c) < 0x80; });
 }
 
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// The case bit (0x20) of each byte of `x` that is one of the 26 letters
+// from `first` on ('A' or 'a'); bytes above 127 have none. Eight bytes at a
+// time: a byte's high bit, once its own is put aside, says whether it is at
+// least `first`, and whether it is past the last letter.
+uint64_t LetterCaseBits(uint64_t x, uint8_t first) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kEach = 0x0101010101010101ULL;
+  const uint64_t seven = x & kLow7;
+  const uint64_t from_first = seven + kEach * (0x80 - first);
+  const uint64_t past_last = seven + kEach * (0x80 - first - 26);
+  return (from_first & ~past_last & ~x & kHighBits) >> 2;  // 0x80 >> 2 is 0x20
+}
+
 // Copies `size` bytes of ASCII from `from` to `to` with A-Z lowered, eight
 // bytes at a time. False when a byte is not ASCII: `to` then holds nothing
 // of use.
 bool LowerAsciiInto(const char* from, size_t size, char* to) {
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  constexpr uint64_t kToA = 0x3F3F3F3F3F3F3F3FULL;    // 0x80 - 'A': high bit from 'A' up
-  constexpr uint64_t kPastZ = 0x2525252525252525ULL;  // 0x80 - 'Z' - 1: from past 'Z' up
   uint64_t high = 0;
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     uint64_t x;
     std::memcpy(&x, from + i, 8);
     high |= x;
-    const uint64_t seven = x & kLow7;
-    const uint64_t upper = (seven + kToA) & ~(seven + kPastZ) & ~x & kHigh;
-    x |= upper >> 2;  // 0x80 >> 2 is the case bit 0x20
+    x |= LetterCaseBits(x, 'A');
     std::memcpy(to + i, &x, 8);
   }
   for (; i < size; ++i) {
@@ -58,7 +67,7 @@ bool LowerAsciiInto(const char* from, size_t size, char* to) {
     high |= b;
     to[i] = static_cast<char>(static_cast<uint8_t>(b - 'A') < 26 ? b + ('a' - 'A') : b);
   }
-  return (high & kHigh) == 0;
+  return (high & kHighBits) == 0;
 }
 
 // Room for `more` bytes at the end of out. A plain string that must grow
@@ -139,19 +148,13 @@ void FoldDosInPlace(char* text, size_t size) {
   // Folding runs over the whole table whenever the list is built, so the
   // common case, ASCII letters, goes eight bytes at a time; the few bytes
   // above 127 then go through the table.
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  constexpr uint64_t kToA = 0x1F1F1F1F1F1F1F1FULL;    // 0x80 - 'a': high bit from 'a' up
-  constexpr uint64_t kPastZ = 0x0505050505050505ULL;  // 0x80 - 'z' - 1: from past 'z' up
   uint64_t high = 0;
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     uint64_t x;
     std::memcpy(&x, text + i, 8);
-    high |= x & kHigh;
-    const uint64_t seven = x & kLow7;
-    const uint64_t lower = (seven + kToA) & ~(seven + kPastZ) & ~x & kHigh;
-    x ^= lower >> 2;  // 0x80 >> 2 is the case bit 0x20
+    high |= x & kHighBits;
+    x ^= LetterCaseBits(x, 'a');
     std::memcpy(text + i, &x, 8);
   }
   const auto& fold = DosFold();
