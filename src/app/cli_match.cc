@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -97,19 +98,16 @@ std::vector<int> SitesHolding(sites::SiteState& state, std::string_view utf8_tex
     return found;
   }
   if (state.layout == sites::Layout::kDos) return DosSitesHolding(state, *needle);
-  const sites::TextMatcher matcher(state.layout, utf8_text);
-  platform::IgnoreError(sites::ForEachSite(state, state.record_count,
-                                           [&](int n, const sites::Site& site) {
-                                             for (const sites::Field field : sites::kAllFields) {
-                                               if (field == sites::Field::kPassword) continue;
-                                               if (matcher.FoundIn(site.Text(field))) {
-                                                 found.push_back(n);
-                                                 break;
-                                               }
-                                             }
-                                             return true;
-                                           }),
-                        "a long table is read from memory");
+  // The fields are read where the table holds them; only their folds are
+  // copied, into the site memory.
+  const sites::TextMatcher matcher(state.layout, utf8_text, &state.site_memory);
+  const size_t count =
+      std::min(static_cast<size_t>(std::max<int>(state.record_count, 0)), state.long_table.size());
+  for (size_t i = 0; i < count; ++i) {
+    if (matcher.FoundInAnyButPassword(state.long_table.Site(i).fields)) {
+      found.push_back(static_cast<int>(i) + 1);
+    }
+  }
   return found;
 }
 

@@ -1,6 +1,8 @@
 #include "app/layout_commands.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -31,7 +33,7 @@ Status Refused(const std::string& name, const std::string& why) {
 // encrypted file every copy is the user's secrets.
 struct TurnBuffers {
   std::string bytes;     // the file's table as read
-  std::string contents;  // the new table
+  std::string contents;  // the new table (the DOS turn's: a block of it)
   // A plain file's table is on the disk as it is: only a sealed one's copies
   // are wiped.
   bool sealed = true;
@@ -73,19 +75,16 @@ Status OpenAndRead(const std::string& name, const LayoutCommandIo& io,
   return Status();
 }
 
+// Sites a block of the DOS turn: its records are a few hundred kilobytes.
+constexpr size_t kTurnBlockSites = 2048;
+
 std::span<const uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// The new contents through the work file, the lock held throughout; a
-// sealed file seals them under its passphrase. kNotDurable comes after the
-// rename: the file is turned, its folder not flushed.
-Status Rewrite(platform::RecordStore& file, const std::string& contents) {
-  return file.Replace(
-      [&contents](platform::OutputSink& sink) { return sites::WriteBlock(sink, Bytes(contents)); },
-      contents.size());
-}
-
+// The new contents go through the work file (file.Replace), the lock held
+// throughout; a sealed file seals them under its passphrase. kNotDurable
+// comes after the rename: the file is turned, its folder not flushed.
 bool Turned(const Status& status) { return status.ok() || status.kind() == ErrorKind::kNotDurable; }
 
 Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* report) {
@@ -98,11 +97,17 @@ Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* r
   }
   const std::string shown = platform::FileNameForDisplay(name);
   const sites::LongTime now = io.now ? *io.now : sites::NowForSites();
-  if (Status s = sites::DosTableToLongBytes(Bytes(buffers.bytes), now, shown, &buffers.contents);
-      !s.ok()) {
-    return s;
-  }
-  Status rewritten = Rewrite(*file, buffers.contents);
+  // Made a block at a time as it is written: the new table is never whole
+  // in memory beside the old.
+  sites::DosToLongTurn turn;
+  if (Status s = turn.Prepare(Bytes(buffers.bytes), now, shown); !s.ok()) return s;
+  Status rewritten = file->Replace(
+      [&turn, &buffers](platform::OutputSink& sink) {
+        return turn.Write(&buffers.contents, [&sink](std::span<const uint8_t> bytes) {
+          return sites::WriteBlock(sink, bytes);
+        });
+      },
+      turn.size());
   if (!Turned(rewritten)) return rewritten;
   *report = shown + " is in the long-field layout (" +
             std::to_string(buffers.bytes.size() / sites::kRecordSize) + " sites)";
@@ -127,8 +132,20 @@ Status ToDos(const std::string& name, const LayoutCommandIo& io, std::string* re
   }
   const auto* table = reinterpret_cast<const uint8_t*>(buffers.bytes.data());
   const auto site = [table, &starts](size_t i) { return sites::ViewLongSite(table + starts[i]); };
+  // The records are made a block at a time as they are written, so that
+  // the new table is never whole in memory beside the old; unless cutting
+  // was asked for, a first pass looks for fields that do not fit.
   std::vector<sites::DosMisfit> misfits;
-  sites::LongSitesToDos(starts.size(), site, &buffers.contents, &misfits);
+  const auto convert = [&](const std::function<bool(std::span<const uint8_t>)>& block) {
+    misfits.clear();
+    for (size_t first = 0; first < starts.size(); first += kTurnBlockSites) {
+      const size_t count = std::min(kTurnBlockSites, starts.size() - first);
+      sites::LongSitesToDosBlock(first, count, site, &buffers.contents, &misfits);
+      if (!block(Bytes(buffers.contents))) return false;
+    }
+    return true;
+  };
+  if (!io.cut) convert([](std::span<const uint8_t>) { return true; });
   if (!misfits.empty() && !io.cut) {
     if (io.errors) {
       // Site names are UTF-8 already; the shell reads UTF-8.
@@ -142,7 +159,12 @@ Status ToDos(const std::string& name, const LayoutCommandIo& io, std::string* re
                              " fields do not fit the DOS layout; nothing was changed "
                              "(cutting them was not asked for)");
   }
-  Status rewritten = Rewrite(*file, buffers.contents);
+  Status rewritten = file->Replace(
+      [&convert](platform::OutputSink& sink) {
+        return convert(
+            [&sink](std::span<const uint8_t> records) { return sites::WriteBlock(sink, records); });
+      },
+      uint64_t{starts.size()} * sites::kRecordSize);
   if (!Turned(rewritten)) return rewritten;
   *report = shown + " is in the DOS layout (" + std::to_string(starts.size()) + " sites";
   if (!misfits.empty()) *report += ", " + std::to_string(misfits.size()) + " fields cut";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -170,49 +171,80 @@ Status DosTableToLong(std::span<const uint8_t> records, LongTime now, const std:
   return Status();
 }
 
-Status DosTableToLongBytes(std::span<const uint8_t> records, LongTime now,
-                           const std::string& subject, std::string* out) {
-  out->clear();
+Status DosToLongTurn::Prepare(std::span<const uint8_t> records, LongTime now,
+                              const std::string& subject) {
+  *this = DosToLongTurn();
   if (Status s = CheckRecords(records, subject); !s.ok()) return s;
+  records_ = records;
+  now_ = now;
   const size_t count = records.size() / kRecordSize;
   const GlyphUtf8& glyphs = Glyphs();
   // Every glyph is in NFC and none combines with what stands before it (the
   // tests hold the code page to that), so the texts need no check here.
-  // Each field's UTF-8 length first, so that the file is sized once.
-  // The padding is found once: each field's length without it beside its
-  // length in UTF-8.
-  std::vector<uint16_t> sizes(count * kFieldCount);
-  std::vector<uint8_t> values(count * kFieldCount);
-  size_t size = kLongHeaderSize + count * kLongSiteFixedSize;
+  // Each field's UTF-8 length first, so that the file's size is known
+  // before it is written. The padding is found once: each field's length
+  // without it beside its length in UTF-8.
+  sizes_.resize(count * kFieldCount);
+  values_.resize(count * kFieldCount);
+  size_ = kLongHeaderSize + count * kLongSiteFixedSize;
   for (size_t i = 0; i < count; ++i) {
     for (const Field field : kAllFields) {
       const std::string_view value = DosValue(records.data() + i * kRecordSize, field);
       const size_t utf8 = Utf8Size(value, glyphs);
       const size_t at = i * kFieldCount + static_cast<size_t>(field);
-      sizes[at] = static_cast<uint16_t>(utf8);
-      values[at] = static_cast<uint8_t>(value.size());
-      size += utf8;
+      sizes_[at] = static_cast<uint16_t>(utf8);
+      values_[at] = static_cast<uint8_t>(value.size());
+      size_ += utf8;
     }
   }
-  out->resize(size);
-  auto* p = reinterpret_cast<uint8_t*>(out->data());
-  EncodeLongHeader(count, 0, p);
-  p += kLongHeaderSize;
-  if (count == 0) return Status();
   // One draw for every id: a draw may be a system call.
-  std::vector<SiteId> ids(count);
-  randombytes_buf(ids.data(), ids.size() * sizeof(SiteId));
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* record = records.data() + i * kRecordSize;
-    p = std::copy(ids[i].begin(), ids[i].end(), p);
-    p = PutNumber(p, static_cast<uint64_t>(now), 8);
-    p = PutNumber(p, static_cast<uint64_t>(now), 8);
-    for (size_t f = 0; f < kFieldCount; ++f) p = PutNumber(p, sizes[i * kFieldCount + f], 2);
-    for (const Field field : kAllFields) {
-      const auto* text = reinterpret_cast<const char*>(record) + LayoutOf(field).offset;
-      p = PutUtf8({text, values[i * kFieldCount + static_cast<size_t>(field)]}, glyphs, p);
+  ids_.resize(count);
+  if (count > 0) randombytes_buf(ids_.data(), ids_.size() * sizeof(SiteId));
+  return Status();
+}
+
+bool DosToLongTurn::Write(std::string* buffer,
+                          const std::function<bool(std::span<const uint8_t>)>& block) const {
+  constexpr size_t kBlockSites = 2048;
+  const GlyphUtf8& glyphs = Glyphs();
+  const size_t count = ids_.size();
+  buffer->resize(kLongHeaderSize);
+  EncodeLongHeader(count, 0, reinterpret_cast<uint8_t*>(buffer->data()));
+  if (!block({reinterpret_cast<const uint8_t*>(buffer->data()), buffer->size()})) return false;
+  for (size_t first = 0; first < count; first += kBlockSites) {
+    const size_t last = std::min(count, first + kBlockSites);
+    size_t bytes = (last - first) * kLongSiteFixedSize;
+    for (size_t at = first * kFieldCount; at < last * kFieldCount; ++at) bytes += sizes_[at];
+    buffer->resize(bytes);
+    auto* p = reinterpret_cast<uint8_t*>(buffer->data());
+    for (size_t i = first; i < last; ++i) {
+      const uint8_t* record = records_.data() + i * kRecordSize;
+      p = std::copy(ids_[i].begin(), ids_[i].end(), p);
+      p = PutNumber(p, static_cast<uint64_t>(now_), 8);
+      p = PutNumber(p, static_cast<uint64_t>(now_), 8);
+      for (size_t f = 0; f < kFieldCount; ++f) p = PutNumber(p, sizes_[i * kFieldCount + f], 2);
+      for (const Field field : kAllFields) {
+        const auto* text = reinterpret_cast<const char*>(record) + LayoutOf(field).offset;
+        p = PutUtf8({text, values_[i * kFieldCount + static_cast<size_t>(field)]}, glyphs, p);
+      }
     }
+    if (!block({reinterpret_cast<const uint8_t*>(buffer->data()), buffer->size()})) return false;
   }
+  return true;
+}
+
+Status DosTableToLongBytes(std::span<const uint8_t> records, LongTime now,
+                           const std::string& subject, std::string* out) {
+  out->clear();
+  DosToLongTurn turn;
+  if (Status s = turn.Prepare(records, now, subject); !s.ok()) return s;
+  out->reserve(turn.size());
+  std::string buffer;
+  turn.Write(&buffer, [out](std::span<const uint8_t> bytes) {
+    out->append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
+  });
+  platform::WipeString(buffer);
   return Status();
 }
 
@@ -223,23 +255,36 @@ void LongTableToDos(const LongTable& table, std::string* records, std::vector<Do
 
 void LongSitesToDos(size_t count, const std::function<LongSiteView(size_t)>& site,
                     std::string* records, std::vector<DosMisfit>* misfits) {
-  records->assign(count * kRecordSize, ' ');
   misfits->clear();
+  LongSitesToDosBlock(0, count, site, records, misfits);
+}
+
+void LongSitesToDosBlock(size_t first, size_t count,
+                         const std::function<LongSiteView(size_t)>& site, std::string* records,
+                         std::vector<DosMisfit>* misfits) {
+  records->assign(count * kRecordSize, ' ');
   DosField dos;
   for (size_t i = 0; i < count; ++i) {
-    const LongSiteView view = site(i);
+    const LongSiteView view = site(first + i);
+    char* const record = records->data() + i * kRecordSize;
+    // The texts of a site of the table's bytes are looked at all at once.
+    const std::string_view run = TextsInOneRun(view.fields);
+    const bool all_ascii = !run.empty() && platform::IsPrintableAscii(run);
     for (const Field field : kAllFields) {
-      LongFieldToDos(view.Text(field), dos);
+      const std::string_view text = view.Text(field);
+      // Printable ASCII is its own DOS bytes: copied from where it lies.
+      const bool ascii = all_ascii || platform::IsPrintableAscii(text);
+      if (!ascii) LongFieldToDos(text, dos);
       const FieldLayout layout = LayoutOf(field);
       // Trailing spaces are what the padding holds anyway.
-      const std::string_view value = TrimTrailingSpaces(dos.bytes);
+      const std::string_view value = TrimTrailingSpaces(ascii ? text : dos.bytes);
       const bool too_long = value.size() > static_cast<size_t>(layout.width);
-      if (too_long || dos.not_in_code_page) {
-        misfits->push_back({i, field, too_long, dos.not_in_code_page});
+      const bool not_in_code_page = !ascii && dos.not_in_code_page;
+      if (too_long || not_in_code_page) {
+        misfits->push_back({first + i, field, too_long, not_in_code_page});
       }
-      records->replace(i * kRecordSize + static_cast<size_t>(layout.offset),
-                       std::min(value.size(), static_cast<size_t>(layout.width)), value.data(),
-                       std::min(value.size(), static_cast<size_t>(layout.width)));
+      std::memcpy(record + layout.offset, value.data(),
+                  std::min(value.size(), static_cast<size_t>(layout.width)));
     }
   }
   platform::WipeString(dos.bytes);

@@ -41,6 +41,28 @@ platform::Status DosTableToLong(std::span<const uint8_t> records, LongTime now,
 platform::Status DosTableToLongBytes(std::span<const uint8_t> records, LongTime now,
                                      const std::string& subject, std::string* out);
 
+// The same in two steps, so that the file can be written a block at a time
+// as it is made, never whole in memory: Prepare checks the records (which
+// must then stay as they are) and draws the ids; size() is then the file's
+// length, and Write gives `block` the file's bytes in order, a few hundred
+// kilobytes at a time, made in `buffer` (the caller wipes it for a sealed
+// file). Write stops with false as soon as `block` does.
+class DosToLongTurn {
+ public:
+  platform::Status Prepare(std::span<const uint8_t> records, LongTime now,
+                           const std::string& subject);
+  uint64_t size() const { return size_; }
+  bool Write(std::string* buffer, const std::function<bool(std::span<const uint8_t>)>& block) const;
+
+ private:
+  std::span<const uint8_t> records_;
+  LongTime now_ = 0;
+  std::vector<uint16_t> sizes_;  // each field's length in UTF-8
+  std::vector<uint8_t> values_;  // each field's length without its padding
+  std::vector<SiteId> ids_;
+  uint64_t size_ = 0;
+};
+
 // Why a long field does not fit its DOS field as it is.
 struct DosMisfit {
   size_t site = 0;  // 0-based index into the table
@@ -58,6 +80,13 @@ void LongTableToDos(const LongTable& table, std::string* records, std::vector<Do
 // The same from views of `count` sites (site(i) for each, in table order).
 void LongSitesToDos(size_t count, const std::function<LongSiteView(size_t)>& site,
                     std::string* records, std::vector<DosMisfit>* misfits);
+// The records of sites first .. first + count - 1 alone, into `records`
+// (count records; it keeps its memory from block to block), their misfits
+// appended to *misfits: a whole table made a block at a time is the table
+// LongSitesToDos makes.
+void LongSitesToDosBlock(size_t first, size_t count,
+                         const std::function<LongSiteView(size_t)>& site, std::string* records,
+                         std::vector<DosMisfit>* misfits);
 
 // One line for a misfit, for the refusal that lists them: the site's number
 // and name (as UTF-8), the field and what does not fit.

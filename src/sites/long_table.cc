@@ -296,6 +296,15 @@ LongSiteView ViewOf(const LongSite& site) {
   return {site.id, site.created, site.changed, ViewOf(site.fields)};
 }
 
+std::string_view TextsInOneRun(const std::array<std::string_view, kFieldCount>& fields) {
+  for (size_t f = 1; f < fields.size(); ++f) {
+    if (fields[f].data() != fields[f - 1].data() + fields[f - 1].size()) return {};
+  }
+  const std::string_view last = fields.back();
+  return {fields.front().data(),
+          static_cast<size_t>(last.data() - fields.front().data()) + last.size()};
+}
+
 LongSite LongSiteFromView(const LongSiteView& view) {
   LongSite site;
   site.id = view.id;

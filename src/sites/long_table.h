@@ -114,6 +114,9 @@ LongSite LongSiteFromView(const LongSiteView& view);
 std::array<std::string_view, kFieldCount> ViewOf(
     const std::array<std::string, kFieldCount>& fields);
 LongSiteView ViewOf(const LongSite& site);
+// The six texts as one run of bytes when they lie one after the other, as
+// in the table's bytes; empty when they do not (or are all empty).
+std::string_view TextsInOneRun(const std::array<std::string_view, kFieldCount>& fields);
 
 struct LongTable {
   std::vector<LongSite> sites;  // in table order: site n is sites[n - 1]

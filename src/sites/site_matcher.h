@@ -15,6 +15,7 @@
 // byte may separate fields in a folded table (site_filter.h).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory_resource>
 #include <string>
@@ -29,7 +30,8 @@ namespace sites {
 void FoldDosInPlace(char* text, size_t size);
 
 // Appends the folded form of one long field (UTF-8) to `out`. An ASCII
-// text folds without a library call: its fold is its lower case.
+// text folds without a library call: its fold is its lower case, made
+// eight bytes at a time; any other text goes whole through the library.
 void AppendLongFold(std::string_view utf8, std::pmr::string& out);
 void AppendLongFold(std::string_view utf8, std::string& out);
 
@@ -40,8 +42,10 @@ std::string FoldedNeedle(Layout layout, std::string_view text);
 // A text to look for, folded once, tested against any number of fields.
 class TextMatcher {
  public:
-  TextMatcher(Layout layout, std::string_view text)
-      : layout_(layout), needle_(FoldedNeedle(layout, text)) {}
+  // The fold of each field tested is made in one buffer from `memory` (the
+  // site memory of a sealed file, so that it is locked), wiped at the end.
+  TextMatcher(Layout layout, std::string_view text,
+              std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
   TextMatcher(const TextMatcher&) = delete;
   TextMatcher& operator=(const TextMatcher&) = delete;
   // The folded copies may be a sealed file's text.
@@ -54,11 +58,21 @@ class TextMatcher {
   // or without their padding, or long UTF-8) holds the text. An empty
   // needle is held by every field.
   bool FoundIn(std::string_view field) const;
+  // Whether any of `fields` (a long site's, or a DOS site's texts) but the
+  // password holds the text.
+  bool FoundInAnyButPassword(const std::array<std::string_view, kFieldCount>& fields) const;
 
  private:
+  // The long fold of `field` appended to folded_ with room for one byte
+  // more; wide_ set when it was not ASCII.
+  void AppendFolded(std::string_view field) const;
+  bool FoldedHoldsNeedle() const;
+
   Layout layout_;
   std::string needle_;
-  mutable std::string folded_;  // the field last tested, folded
+  bool ascii_needle_ = true;
+  mutable std::pmr::string folded_;  // the fields last tested, folded
+  mutable bool wide_ = false;        // whether folded_ holds more than ASCII
 };
 
 }  // namespace sites

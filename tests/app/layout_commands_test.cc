@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/fault_injection.h"
 #include "platform/record_file.h"
@@ -138,6 +139,61 @@ TEST_F(LayoutCommandsTest, AnEncryptedFileTurnsLongAndBackUnderItsPassphrase) {
   ASSERT_EQ(Run(LayoutTarget::kDos), 0) << errors.str();
   EXPECT_TRUE(TableOf(true) == dos) << "the DOS records come back byte for byte";
   EXPECT_TRUE(FolderHoldsOnlyTheDataFile());
+}
+
+// Both turns make the new file a block of sites at a time as they write it:
+// a table of several blocks, with odd bytes and fields that do not fit in
+// each, comes out whole and in order, plain or encrypted.
+TEST_F(LayoutCommandsTest, ATableOfManyBlocksTurnsWholeAndInOrder) {
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string n = std::to_string(i);
+    rows.push_back({"site " + n, "https://" + n + ".example/", i % 7 == 0 ? "\x84\x01" : "web",
+                    "user" + n, "pw" + n, i % 5 == 0 ? "caf\x82 " + n : ""});
+  }
+  const std::string dos = TableBytes(rows);
+  for (const bool sealed : {false, true}) {
+    WriteTable(dos, sealed);
+    ASSERT_EQ(Run(LayoutTarget::kLong), 0) << errors.str();
+    const std::string long_file = TableOf(sealed);
+    sites::LongTable table;
+    ASSERT_TRUE(
+        sites::ParseLongTable(
+            {reinterpret_cast<const uint8_t*>(long_file.data()), long_file.size()}, "SITES", &table)
+            .ok());
+    ASSERT_EQ(table.sites.size(), rows.size());
+    EXPECT_EQ(table.sites[4095].Text(sites::Field::kUsername), "user4095");
+    EXPECT_EQ(table.sites[4095].Text(sites::Field::kComment), "caf\xc3\xa9 4095");
+    ASSERT_EQ(Run(LayoutTarget::kDos), 0) << errors.str();
+    EXPECT_TRUE(TableOf(sealed) == dos) << "the records come back byte for byte";
+    EXPECT_TRUE(FolderHoldsOnlyTheDataFile());
+  }
+
+  // Fields too long in sites of the first and the last block.
+  sites::LongTable table;
+  WriteBytes(path, dos);
+  ASSERT_EQ(Run(LayoutTarget::kLong), 0) << errors.str();
+  table = ReadLong();
+  table.sites[3].Text(sites::Field::kPassword) = std::string(20, 'x');
+  table.sites[4999].Text(sites::Field::kSiteName) = "\xe6\xbc\xa2";  // 漢
+  WriteLong(table);
+  const std::string long_file = ReadBytes(path);
+  EXPECT_NE(Run(LayoutTarget::kDos), 0);
+  EXPECT_NE(errors.str().find("site 4 (site 3), Password: longer than 15"), std::string::npos)
+      << errors.str();
+  EXPECT_NE(errors.str().find("site 5000 (\xe6\xbc\xa2), Name Of Site: holds characters"),
+            std::string::npos)
+      << errors.str();
+  EXPECT_TRUE(ReadBytes(path) == long_file);
+  ASSERT_EQ(Run(LayoutTarget::kDos, /*cut=*/true), 0) << errors.str();
+  EXPECT_EQ(output.str(),
+            "linkvlt: " + path + " is in the DOS layout (5000 sites, 2 fields cut)\n");
+  const std::string cut = ReadBytes(path);
+  ASSERT_EQ(cut.size(), dos.size());
+  EXPECT_EQ(cut.substr(3 * 192 + sites::LayoutOf(sites::Field::kPassword).offset, 15),
+            std::string(15, 'x'));
+  EXPECT_EQ(cut.substr(4999 * 192, 1), "?");
+  EXPECT_TRUE(cut.substr(192 * 4, 192 * 4995) == dos.substr(192 * 4, 192 * 4995));
 }
 
 TEST_F(LayoutCommandsTest, TheDosTurnNamesEveryFieldThatWouldBeLostAndCutsOnlyWhenAsked) {
