@@ -19,8 +19,8 @@
 #include "platform/sealed_file.h"
 #include "platform/sealed_format.h"
 #include "platform/secure_memory.h"
-#include "sites/layout_conversion.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/layout_conversion.h"
+#include "sites/long_layout/long_table.h"
 
 extern char** environ;
 

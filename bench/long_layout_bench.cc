@@ -19,9 +19,9 @@
 #include "bench/tables.h"
 #include "platform/atomic_replace.h"
 #include "platform/record_file.h"
-#include "sites/held_long_table.h"
-#include "sites/layout_conversion.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/held_long_table.h"
+#include "sites/long_layout/layout_conversion.h"
+#include "sites/long_layout/long_table.h"
 #include "sites/table_block.h"
 
 namespace bench {

@@ -16,8 +16,8 @@
 #include "app/merge_command.h"
 #include "bench/bench_files.h"
 #include "bench/tables.h"
-#include "sites/layout_conversion.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/layout_conversion.h"
+#include "sites/long_layout/long_table.h"
 
 namespace bench {
 

@@ -18,7 +18,7 @@
 #include "sites/exchange/export_format.h"
 #include "sites/exchange/import_file.h"
 #include "sites/exchange/import_format.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/long_table.h"
 #include "sites/site_record.h"
 
 namespace {

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "sites/held_long_table.h"
-#include "sites/layout_conversion.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/held_long_table.h"
+#include "sites/long_layout/layout_conversion.h"
+#include "sites/long_layout/long_table.h"
 
 namespace {
 

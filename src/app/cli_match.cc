@@ -8,7 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/secure_memory.h"
-#include "sites/site_matcher.h"
+#include "sites/matching/site_matcher.h"
 #include "sites/site_table.h"
 #include "sites/table_block.h"
 

@@ -14,7 +14,7 @@
 #include "platform/secure_memory.h"
 #include "platform/text_files.h"
 #include "sites/data_file.h"
-#include "sites/layout_conversion.h"
+#include "sites/long_layout/layout_conversion.h"
 #include "sites/site_table.h"
 #include "sites/table_block.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/sealed_format.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/long_table.h"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 #include "platform/sealed_file.h"
 #include "platform/text_files.h"
 #include "sites/data_file.h"
-#include "sites/merge_file.h"
+#include "sites/merge/merge_file.h"
 #include "sites/site_state.h"
 #include "sites/site_table.h"
 

@@ -12,8 +12,8 @@
 #include "platform/text_files.h"
 #include "settings/number_text.h"
 #include "sites/data_file_warnings.h"
-#include "sites/long_table.h"
-#include "sites/open_file_layout.h"
+#include "sites/long_layout/long_table.h"
+#include "sites/long_layout/open_file_layout.h"
 #include "sites/sort_order.h"
 #include "sites/table_block.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/record_store.h"
-#include "sites/held_long_table.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/held_long_table.h"
+#include "sites/long_layout/long_table.h"
 #include "sites/site.h"
 #include "sites/site_record.h"
 

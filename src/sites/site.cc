@@ -1,7 +1,7 @@
 #include "sites/site.h"
 
 #include "platform/secure_memory.h"
-#include "sites/layout_conversion.h"
+#include "sites/long_layout/layout_conversion.h"
 
 namespace sites {
 

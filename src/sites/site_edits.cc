@@ -9,9 +9,9 @@
 
 #include "platform/secure_memory.h"
 #include "sites/data_file.h"
-#include "sites/layout_conversion.h"
-#include "sites/long_sort_order.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/layout_conversion.h"
+#include "sites/long_layout/long_sort_order.h"
+#include "sites/long_layout/long_table.h"
 #include "sites/site_table.h"
 #include "sites/sort_order.h"
 #include "sites/table_block.h"

@@ -16,9 +16,9 @@
 #include "platform/site_memory.h"
 #include "settings/settings_file.h"
 #include "sites/generator/password_generator.h"
-#include "sites/held_long_table.h"
 #include "sites/list_lines.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/held_long_table.h"
+#include "sites/long_layout/long_table.h"
 #include "sites/site.h"
 #include "sites/site_record.h"
 

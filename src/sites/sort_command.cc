@@ -9,7 +9,7 @@
 
 #include "platform/secure_memory.h"
 #include "sites/data_file.h"
-#include "sites/long_sort_order.h"
+#include "sites/long_layout/long_sort_order.h"
 #include "sites/site_table.h"
 #include "sites/sort_order.h"
 #include "sites/table_block.h"

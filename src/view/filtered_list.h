@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "sites/list_lines.h"
-#include "sites/site_filter.h"
+#include "sites/matching/site_filter.h"
 #include "sites/site_state.h"
 #include "toolkit/controls/form.h"
 #include "toolkit/controls/line_source.h"

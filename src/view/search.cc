@@ -10,8 +10,8 @@
 
 #include "platform/byte_field.h"
 #include "sites/data_file.h"
-#include "sites/dos_record_scan.h"
-#include "sites/site_matcher.h"
+#include "sites/matching/dos_record_scan.h"
+#include "sites/matching/site_matcher.h"
 #include "sites/site_record.h"
 #include "sites/site_table.h"
 #include "ui/commands.h"

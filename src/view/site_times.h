@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sites/long_table.h"
+#include "sites/long_layout/long_table.h"
 
 namespace view {
 

@@ -16,7 +16,7 @@
 #include "platform/fault_injection.h"
 #include "platform/record_file.h"
 #include "platform/work_file.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/long_table.h"
 #include "support/common/passphrase_pipe.h"
 #include "support/common/sealed_bytes.h"
 #include "support/common/temp_dir.h"

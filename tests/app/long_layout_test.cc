@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "sites/long_table.h"
+#include "sites/long_layout/long_table.h"
 #include "support/common/passphrase_pipe.h"
 #include "support/common/sealed_bytes.h"
 #include "support/program_fixture.h"

@@ -21,7 +21,7 @@
 
 #include "platform/sealed_file.h"
 #include "platform/secure_memory.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/long_table.h"
 #include "sites/site_record.h"
 #include "support/common/memory_scan.h"
 #include "support/common/sealed_bytes.h"

@@ -18,7 +18,7 @@
 
 #include "e2e/scenario_support.h"
 #include "platform/sealed_file.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/long_table.h"
 
 namespace scenarios {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/sealed_file.h"
 #include "platform/sealed_format.h"
 #include "platform/secure_memory.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/long_table.h"
 
 namespace scenarios {
 namespace {

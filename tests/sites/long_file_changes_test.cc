@@ -9,7 +9,7 @@
 #include "sites/backup.h"
 #include "sites/data_file.h"
 #include "sites/deletion.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/long_table.h"
 #include "sites/site_edits.h"
 #include "sites/site_table.h"
 #include "sites/sort_command.h"

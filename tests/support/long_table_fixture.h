@@ -13,7 +13,7 @@
 
 #include "platform/unicode_text.h"
 #include "sites/data_file.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/long_table.h"
 #include "sites/site_state.h"
 #include "support/common/temp_dir.h"
 #include "support/sites/site_file_fixture.h"

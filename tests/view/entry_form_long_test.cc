@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/unicode_text.h"
-#include "sites/layout_conversion.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/layout_conversion.h"
+#include "sites/long_layout/long_table.h"
 #include "sites/site_table.h"
 #include "support/long_table_fixture.h"
 #include "support/site_ops_fixture.h"

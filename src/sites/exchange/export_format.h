@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "platform/text_form.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/long_table.h"
 #include "sites/site.h"
 #include "sites/site_record.h"
 

@@ -16,7 +16,7 @@
 #include "settings/text_files_setting.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
-#include "sites/open_file_layout.h"
+#include "sites/long_layout/open_file_layout.h"
 #include "sites/site_table.h"
 #include "sites/table_block.h"
 

@@ -6,7 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/secure_memory.h"
 #include "platform/unicode_text.h"
-#include "sites/layout_conversion.h"
+#include "sites/long_layout/layout_conversion.h"
 
 namespace sites {
 

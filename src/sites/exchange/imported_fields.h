@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "sites/long_table.h"
+#include "sites/long_layout/long_table.h"
 #include "sites/site_record.h"
 
 namespace sites {

@@ -19,7 +19,7 @@
 #include "platform/secure_memory.h"
 #include "sites/data_file.h"
 #include "sites/exchange/import.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/long_table.h"
 #include "sites/site_table.h"
 #include "support/common/sealed_bytes.h"
 #include "support/site_ops_fixture.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sites/layout_conversion.h"
-#include "sites/long_table.h"
+#include "sites/long_layout/layout_conversion.h"
+#include "sites/long_layout/long_table.h"
 #include "support/sites/site_file_fixture.h"
 
 namespace testing_support {

@@ -1,0 +1,309 @@
+#include "sites/long_layout/layout_conversion.h"
+
+#include <sodium.h>
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/cp437.h"
+#include "platform/secure_memory.h"
+
+namespace sites {
+
+namespace {
+
+using platform::ErrorKind;
+using platform::Status;
+
+constexpr char32_t kNulPicture = 0x2400;  // ␀
+
+// The DOS byte of a long character: its glyph's byte, and nothing for a
+// character no byte shows (a look-alike the code page lacks is not taken).
+std::optional<uint8_t> DosByteOf(char32_t ch) {
+  if (ch == kNulPicture) return uint8_t{0};
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<uint8_t>(ch);
+  const std::optional<uint8_t> byte = platform::UnicodeToCp437(ch);
+  if (!byte || *byte == 0 || platform::Cp437ToUnicode(*byte) != ch) return std::nullopt;
+  return byte;
+}
+
+struct DosField {
+  std::string bytes;  // without padding
+  bool not_in_code_page = false;
+};
+
+// `out` keeps its memory from field to field.
+void LongFieldToDos(std::string_view text, DosField& out) {
+  out.bytes.clear();
+  out.not_in_code_page = false;
+  // Printable ASCII is the same bytes in both.
+  if (platform::IsPrintableAscii(text)) {
+    out.bytes.assign(text);
+    return;
+  }
+  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  auto left = static_cast<utf8proc_ssize_t>(text.size());
+  while (left > 0) {
+    utf8proc_int32_t ch = 0;
+    const utf8proc_ssize_t used = utf8proc_iterate(p, left, &ch);
+    // Long texts are checked UTF-8; a bad byte is taken as a character the
+    // code page lacks rather than trusted.
+    const std::optional<uint8_t> byte =
+        used > 0 ? DosByteOf(static_cast<char32_t>(ch)) : std::nullopt;
+    if (!byte) out.not_in_code_page = true;
+    out.bytes.push_back(static_cast<char>(byte.value_or('?')));
+    const utf8proc_ssize_t step = used > 0 ? used : 1;
+    p += step;
+    left -= step;
+  }
+}
+
+// The UTF-8 of each DOS byte's glyph (the NUL byte as its picture), made
+// once from the code page's own table.
+struct GlyphUtf8 {
+  std::array<std::array<char, 3>, 256> bytes{};
+  std::array<uint8_t, 256> size{};
+  GlyphUtf8() {
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<uint8_t>(b);
+      std::string utf8;
+      platform::AppendUtf8(b == 0 ? kNulPicture : platform::Cp437ToUnicode(byte), utf8);
+      size[byte] = static_cast<uint8_t>(utf8.size());
+      std::copy(utf8.begin(), utf8.end(), bytes[byte].begin());
+    }
+  }
+};
+
+const GlyphUtf8& Glyphs() {
+  static const GlyphUtf8 glyphs;
+  return glyphs;
+}
+
+uint8_t* PutNumber(uint8_t* p, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) *p++ = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
+  return p;
+}
+
+// One DOS field without its padding.
+std::string_view DosValue(const uint8_t* record, Field field) {
+  const FieldLayout layout = LayoutOf(field);
+  return TrimTrailingSpaces(std::string_view(reinterpret_cast<const char*>(record) + layout.offset,
+                                             static_cast<size_t>(layout.width)));
+}
+
+size_t Utf8Size(std::string_view dos, const GlyphUtf8& glyphs) {
+  // Printable ASCII is a byte a character in both.
+  const size_t ascii = platform::PrintableAsciiLength(dos);
+  size_t size = ascii;
+  for (const char c : dos.substr(ascii)) size += glyphs.size[static_cast<uint8_t>(c)];
+  return size;
+}
+
+// The glyphs' UTF-8 of `dos` at `p`; returns the end.
+uint8_t* PutUtf8(std::string_view dos, const GlyphUtf8& glyphs, uint8_t* p) {
+  while (!dos.empty()) {
+    const size_t ascii = platform::PrintableAsciiLength(dos);
+    p = std::copy(dos.begin(), dos.begin() + static_cast<std::ptrdiff_t>(ascii), p);
+    dos.remove_prefix(ascii);
+    if (dos.empty()) break;
+    const auto byte = static_cast<uint8_t>(dos.front());
+    p = std::copy(glyphs.bytes[byte].begin(), glyphs.bytes[byte].begin() + glyphs.size[byte], p);
+    dos.remove_prefix(1);
+  }
+  return p;
+}
+
+Status CheckRecords(std::span<const uint8_t> records, const std::string& subject) {
+  if (records.size() % kRecordSize != 0) {
+    return Status::Failure(ErrorKind::kRefused, EINVAL,
+                           subject + ": its length is not a whole number of 192-byte records");
+  }
+  if (records.size() / kRecordSize > kMaxLongSites) {
+    return Status::Failure(ErrorKind::kRefused, EFBIG, subject + ": holds more than 32,767 sites");
+  }
+  if (!platform::CryptoReady()) {
+    return Status::Failure(ErrorKind::kSystem, EIO, "No random numbers for the site ids");
+  }
+  return Status();
+}
+
+}  // namespace
+
+std::string DosFieldToLong(std::string_view dos_field) {
+  std::string_view value = TrimTrailingSpaces(dos_field);
+  std::string text;
+  text.reserve(value.size());
+  // The glyph table draws 0x00 as a blank; only it needs a character apart.
+  for (size_t nul; (nul = value.find('\0')) != std::string_view::npos;
+       value.remove_prefix(nul + 1)) {
+    platform::AppendCp437AsUtf8(value.substr(0, nul), text);
+    platform::AppendUtf8(kNulPicture, text);
+  }
+  platform::AppendCp437AsUtf8(value, text);
+  return text;
+}
+
+Status DosTableToLong(std::span<const uint8_t> records, LongTime now, const std::string& subject,
+                      LongTable* table) {
+  *table = LongTable();
+  if (Status s = CheckRecords(records, subject); !s.ok()) return s;
+  const size_t count = records.size() / kRecordSize;
+  // One draw for every id: a draw may be a system call.
+  std::vector<SiteId> ids(count);
+  if (count > 0) randombytes_buf(ids.data(), ids.size() * sizeof(SiteId));
+  table->sites.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    LongSite& site = table->sites[i];
+    site.id = ids[i];
+    site.created = now;
+    site.changed = now;
+    const auto* record = reinterpret_cast<const char*>(records.data() + i * kRecordSize);
+    for (const Field field : kAllFields) {
+      const FieldLayout layout = LayoutOf(field);
+      site.Text(field) = DosFieldToLong(
+          std::string_view(record + layout.offset, static_cast<size_t>(layout.width)));
+    }
+  }
+  return Status();
+}
+
+Status DosToLongTurn::Prepare(std::span<const uint8_t> records, LongTime now,
+                              const std::string& subject) {
+  *this = DosToLongTurn();
+  if (Status s = CheckRecords(records, subject); !s.ok()) return s;
+  records_ = records;
+  now_ = now;
+  const size_t count = records.size() / kRecordSize;
+  const GlyphUtf8& glyphs = Glyphs();
+  // Every glyph is in NFC and none combines with what stands before it (the
+  // tests hold the code page to that), so the texts need no check here.
+  // Each field's UTF-8 length first, so that the file's size is known
+  // before it is written. The padding is found once: each field's length
+  // without it beside its length in UTF-8.
+  sizes_.resize(count * kFieldCount);
+  values_.resize(count * kFieldCount);
+  size_ = kLongHeaderSize + count * kLongSiteFixedSize;
+  for (size_t i = 0; i < count; ++i) {
+    for (const Field field : kAllFields) {
+      const std::string_view value = DosValue(records.data() + i * kRecordSize, field);
+      const size_t utf8 = Utf8Size(value, glyphs);
+      const size_t at = i * kFieldCount + static_cast<size_t>(field);
+      sizes_[at] = static_cast<uint16_t>(utf8);
+      values_[at] = static_cast<uint8_t>(value.size());
+      size_ += utf8;
+    }
+  }
+  // One draw for every id: a draw may be a system call.
+  ids_.resize(count);
+  if (count > 0) randombytes_buf(ids_.data(), ids_.size() * sizeof(SiteId));
+  return Status();
+}
+
+bool DosToLongTurn::Write(std::string* buffer,
+                          const std::function<bool(std::span<const uint8_t>)>& block) const {
+  constexpr size_t kBlockSites = 2048;
+  const GlyphUtf8& glyphs = Glyphs();
+  const size_t count = ids_.size();
+  buffer->resize(kLongHeaderSize);
+  EncodeLongHeader(count, 0, reinterpret_cast<uint8_t*>(buffer->data()));
+  if (!block({reinterpret_cast<const uint8_t*>(buffer->data()), buffer->size()})) return false;
+  for (size_t first = 0; first < count; first += kBlockSites) {
+    const size_t last = std::min(count, first + kBlockSites);
+    size_t bytes = (last - first) * kLongSiteFixedSize;
+    for (size_t at = first * kFieldCount; at < last * kFieldCount; ++at) bytes += sizes_[at];
+    buffer->resize(bytes);
+    auto* p = reinterpret_cast<uint8_t*>(buffer->data());
+    for (size_t i = first; i < last; ++i) {
+      const uint8_t* record = records_.data() + i * kRecordSize;
+      p = std::copy(ids_[i].begin(), ids_[i].end(), p);
+      p = PutNumber(p, static_cast<uint64_t>(now_), 8);
+      p = PutNumber(p, static_cast<uint64_t>(now_), 8);
+      for (size_t f = 0; f < kFieldCount; ++f) p = PutNumber(p, sizes_[i * kFieldCount + f], 2);
+      for (const Field field : kAllFields) {
+        const auto* text = reinterpret_cast<const char*>(record) + LayoutOf(field).offset;
+        p = PutUtf8({text, values_[i * kFieldCount + static_cast<size_t>(field)]}, glyphs, p);
+      }
+    }
+    if (!block({reinterpret_cast<const uint8_t*>(buffer->data()), buffer->size()})) return false;
+  }
+  return true;
+}
+
+Status DosTableToLongBytes(std::span<const uint8_t> records, LongTime now,
+                           const std::string& subject, std::string* out) {
+  out->clear();
+  DosToLongTurn turn;
+  if (Status s = turn.Prepare(records, now, subject); !s.ok()) return s;
+  out->reserve(turn.size());
+  std::string buffer;
+  turn.Write(&buffer, [out](std::span<const uint8_t> bytes) {
+    out->append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
+  });
+  platform::WipeString(buffer);
+  return Status();
+}
+
+void LongTableToDos(const LongTable& table, std::string* records, std::vector<DosMisfit>* misfits) {
+  LongSitesToDos(
+      table.sites.size(), [&table](size_t i) { return ViewOf(table.sites[i]); }, records, misfits);
+}
+
+void LongSitesToDos(size_t count, const std::function<LongSiteView(size_t)>& site,
+                    std::string* records, std::vector<DosMisfit>* misfits) {
+  misfits->clear();
+  LongSitesToDosBlock(0, count, site, records, misfits);
+}
+
+void LongSitesToDosBlock(size_t first, size_t count,
+                         const std::function<LongSiteView(size_t)>& site, std::string* records,
+                         std::vector<DosMisfit>* misfits) {
+  records->assign(count * kRecordSize, ' ');
+  DosField dos;
+  for (size_t i = 0; i < count; ++i) {
+    const LongSiteView view = site(first + i);
+    char* const record = records->data() + i * kRecordSize;
+    // The texts of a site of the table's bytes are looked at all at once.
+    const std::string_view run = TextsInOneRun(view.fields);
+    const bool all_ascii = !run.empty() && platform::IsPrintableAscii(run);
+    for (const Field field : kAllFields) {
+      const std::string_view text = view.Text(field);
+      // Printable ASCII is its own DOS bytes: copied from where it lies.
+      const bool ascii = all_ascii || platform::IsPrintableAscii(text);
+      if (!ascii) LongFieldToDos(text, dos);
+      const FieldLayout layout = LayoutOf(field);
+      // Trailing spaces are what the padding holds anyway.
+      const std::string_view value = TrimTrailingSpaces(ascii ? text : dos.bytes);
+      const bool too_long = value.size() > static_cast<size_t>(layout.width);
+      const bool not_in_code_page = !ascii && dos.not_in_code_page;
+      if (too_long || not_in_code_page) {
+        misfits->push_back({first + i, field, too_long, not_in_code_page});
+      }
+      std::memcpy(record + layout.offset, value.data(),
+                  std::min(value.size(), static_cast<size_t>(layout.width)));
+    }
+  }
+  platform::WipeString(dos.bytes);
+}
+
+std::string DescribeMisfit(const LongTable& table, const DosMisfit& misfit) {
+  return DescribeMisfit(table.sites[misfit.site].Text(Field::kSiteName), misfit);
+}
+
+std::string DescribeMisfit(std::string_view name, const DosMisfit& misfit) {
+  std::string line = "site " + std::to_string(misfit.site + 1);
+  if (!name.empty()) line += " (" + std::string(name) + ")";
+  line += ", " + MessageFieldName(misfit.field) + ": ";
+  if (misfit.too_long) {
+    line += "longer than " + std::to_string(FieldWidth(misfit.field)) + " characters";
+  }
+  if (misfit.too_long && misfit.not_in_code_page) line += ", and ";
+  if (misfit.not_in_code_page) line += "holds characters code page 437 lacks";
+  return line;
+}
+
+}  // namespace sites
