@@ -24,6 +24,22 @@ namespace sites {
 
 namespace {
 
+// What an import keeps before it writes: the old table apart for a replace
+// (an empty table has nothing to keep, and an empty copy would take the
+// place of an earlier one that may still be wanted), the backup for an
+// append. False, the result saying so, when it could not be kept.
+bool KeepTableBeforeImport(SiteState& state, ImportMode mode, ImportResult& result) {
+  if (mode == ImportMode::kReplace) {
+    if (state.data_file->Length() > 0) result.backup = KeepRecoveryCopy(state, &result.kept_copy);
+  } else {
+    result.backup = BackupDataFile(state);
+  }
+  if (result.backup.ok()) return true;
+  result.outcome = ImportResult::Outcome::kNoBackup;
+  result.kept_copy.clear();
+  return false;
+}
+
 // Import files are text a user chose; anything this large is not one, and
 // reading it whole would only exhaust memory.
 constexpr size_t kMaxImportFileBytes = size_t{256} * 1024 * 1024;
@@ -122,18 +138,7 @@ ImportResult ImportSites(SiteState& state, NewSites& sites, ImportMode mode) {
     result.stopped_at_limit = next.has_value();
     return result;
   }
-  if (mode == ImportMode::kReplace) {
-    // An empty table has nothing to keep, and an empty copy would take the
-    // place of an earlier one that may still be wanted.
-    if (state.data_file->Length() > 0) result.backup = KeepRecoveryCopy(state, &result.kept_copy);
-  } else {
-    result.backup = BackupDataFile(state);
-  }
-  if (!result.backup.ok()) {
-    result.outcome = ImportResult::Outcome::kNoBackup;
-    result.kept_copy.clear();
-    return result;
-  }
+  if (!KeepTableBeforeImport(state, mode, result)) return result;
   platform::Status read;  // a failed read of the old table
   const auto write = [&](platform::OutputSink& sink) {
     std::string chunk;
@@ -262,14 +267,7 @@ ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool sk
   // long file now would take that copy's place.
   if (!turned_copy.empty()) {
     result.kept_copy = turned_copy;
-  } else if (mode == ImportMode::kReplace) {
-    if (state.data_file->Length() > 0) result.backup = KeepRecoveryCopy(state, &result.kept_copy);
-  } else {
-    result.backup = BackupDataFile(state);
-  }
-  if (!result.backup.ok()) {
-    result.outcome = ImportResult::Outcome::kNoBackup;
-    result.kept_copy.clear();
+  } else if (!KeepTableBeforeImport(state, mode, result)) {
     return give_up();
   }
   result.status = RewriteLongTable(state, std::move(table));
