@@ -5,8 +5,39 @@
 
 namespace sites {
 
+namespace {
+
+// The text into `to`; memory it outgrows is wiped before it is let go.
+void AssignText(std::string& to, std::string_view from) {
+  if (from.size() > to.capacity()) platform::WipeString(to);
+  to.assign(from);
+}
+
+}  // namespace
+
 Site::~Site() {
   for (std::string& text : fields) platform::WipeString(text);
+}
+
+Site& Site::operator=(const Site& other) {
+  if (this == &other) return *this;
+  for (int f = 0; f < kFieldCount; ++f) AssignText(fields[f], other.fields[f]);
+  layout = other.layout;
+  id = other.id;
+  created = other.created;
+  changed = other.changed;
+  return *this;
+}
+
+Site& Site::operator=(Site&& other) noexcept {
+  if (this == &other) return *this;
+  for (std::string& text : fields) platform::WipeString(text);
+  fields = std::move(other.fields);
+  layout = other.layout;
+  id = other.id;
+  created = other.created;
+  changed = other.changed;
+  return *this;
 }
 
 std::string Site::Utf8(Field field) const {
@@ -28,7 +59,7 @@ bool Site::BothNameAndAddressEmpty() const {
 Site SiteFromRecord(const SiteRecord& record) {
   Site site(Layout::kDos);
   const std::array<std::string_view, kFieldCount> values = record.TrimmedFields();
-  for (int i = 0; i < kFieldCount; ++i) site.fields[i].assign(values[i]);
+  for (int i = 0; i < kFieldCount; ++i) AssignText(site.fields[i], values[i]);
   return site;
 }
 
@@ -55,7 +86,7 @@ Site SiteFromLong(const LongSiteView& view) {
 
 void AssignLongSite(const LongSiteView& view, Site& site) {
   site.layout = Layout::kLong;
-  for (int f = 0; f < kFieldCount; ++f) site.fields[f].assign(view.fields[f]);
+  for (int f = 0; f < kFieldCount; ++f) AssignText(site.fields[f], view.fields[f]);
   site.id = view.id;
   site.created = view.created;
   site.changed = view.changed;

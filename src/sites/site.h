@@ -32,10 +32,10 @@ struct Site {
   explicit Site(Layout l) : layout(l) {}
   Site(const Site&) = default;
   Site(Site&&) noexcept = default;
-  Site& operator=(const Site&) = default;
-  Site& operator=(Site&&) noexcept = default;
   // A site may be a sealed file's: its text does not stay behind in freed
-  // memory.
+  // memory, neither when the site goes nor when another takes its place.
+  Site& operator=(const Site& other);
+  Site& operator=(Site&& other) noexcept;
   ~Site();
 
   const std::string& Text(Field field) const { return fields[static_cast<int>(field)]; }
