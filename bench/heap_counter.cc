@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/large_pages.h"
+
 namespace bench {
 
 namespace {
@@ -55,11 +57,19 @@ void Release(void* p) {
 
 int64_t HeapInUse() { return in_use.load(std::memory_order_relaxed); }
 
-HeapPeak::HeapPeak() : base_(in_use.load(std::memory_order_relaxed)) {
+HeapPeak::HeapPeak()
+    : base_(in_use.load(std::memory_order_relaxed)),
+      large_base_(static_cast<int64_t>(platform::LargeBlockBytesInUse())) {
   peak.store(base_, std::memory_order_relaxed);
+  platform::ResetLargeBlockPeak();
 }
 
-int64_t HeapPeak::Rise() const { return peak.load(std::memory_order_relaxed) - base_; }
+// The program's large blocks are mapped apart from the heap; both peaks are
+// added, which may count more than was ever in use at one moment, never less.
+int64_t HeapPeak::Rise() const {
+  return peak.load(std::memory_order_relaxed) - base_ +
+         static_cast<int64_t>(platform::LargeBlockBytesPeak()) - large_base_;
+}
 
 }  // namespace bench
 

@@ -8,10 +8,12 @@
 
 namespace bench {
 
-// Live heap bytes right now, as the allocator sized the blocks.
+// Live heap bytes right now, as the allocator sized the blocks (the
+// program's large blocks, platform/large_pages.h, not included).
 int64_t HeapInUse();
 
-// Measures the highest heap use above the level at construction.
+// Measures the highest heap use above the level at construction, the
+// program's large blocks included.
 class HeapPeak {
  public:
   HeapPeak();
@@ -20,6 +22,7 @@ class HeapPeak {
 
  private:
   int64_t base_;
+  int64_t large_base_;
 };
 
 }  // namespace bench

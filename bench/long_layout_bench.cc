@@ -19,6 +19,7 @@
 #include "bench/tables.h"
 #include "platform/atomic_replace.h"
 #include "platform/record_file.h"
+#include "platform/site_memory.h"
 #include "sites/long_layout/held_long_table.h"
 #include "sites/long_layout/layout_conversion.h"
 #include "sites/long_layout/long_table.h"
@@ -130,11 +131,13 @@ LayoutCase LongRead(int n) {
   return {n,
           LongFileOf(n),
           [n](const std::string& path) {
-            // As the program opens it: the bytes read are kept as the table.
-            sites::HeldLongTable::Bytes bytes(std::pmr::new_delete_resource());
+            // As the program opens it: the bytes read are kept as the table,
+            // in the site memory of a plain file.
+            platform::SiteMemory memory;
+            sites::HeldLongTable::Bytes bytes(&memory);
             bytes.reserve(sites::HeldLongTable::RoomFor(LongFileOf(n).size()));
             if (!ReadWhole(path, &bytes)) return "the file did not read";
-            sites::HeldLongTable table(std::pmr::new_delete_resource());
+            sites::HeldLongTable table(&memory);
             const size_t length = bytes.size();
             if (!table.Take(std::move(bytes), length, "bench").ok()) return "refused";
             return table.size() == static_cast<size_t>(n) ? "" : "sites were lost";

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <span>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/record_file.h"
 #include "platform/sealed_file.h"
 #include "platform/secure_memory.h"
+#include "platform/site_memory.h"
 #include "platform/text_files.h"
 #include "sites/data_file.h"
 #include "sites/long_layout/layout_conversion.h"
@@ -32,15 +34,16 @@ Status Refused(const std::string& name, const std::string& why) {
 // What the turn holds of the user's sites, wiped however it ends: for an
 // encrypted file every copy is the user's secrets.
 struct TurnBuffers {
-  std::string bytes;     // the file's table as read
-  std::string contents;  // the new table (the DOS turn's: a block of it)
+  // The table as read: in large pages for a plain file, in the locked arena
+  // (wiped as it is freed) for an encrypted one.
+  platform::SiteMemory memory;
+  std::pmr::string bytes{&memory};
+  std::string contents;  // the new table (a block of it)
   // A plain file's table is on the disk as it is: only a sealed one's copies
   // are wiped.
   bool sealed = true;
   ~TurnBuffers() {
-    if (!sealed) return;
-    platform::WipeString(bytes);
-    platform::WipeString(contents);
+    if (sealed) platform::WipeString(contents);
   }
 };
 
@@ -48,7 +51,7 @@ struct TurnBuffers {
 // its table whole. The file must be there already: the open would
 // otherwise make an empty one.
 Status OpenAndRead(const std::string& name, const LayoutCommandIo& io,
-                   std::unique_ptr<platform::RecordStore>* store, std::string* bytes) {
+                   std::unique_ptr<platform::RecordStore>* store, TurnBuffers* buffers) {
   if (!platform::IsRegularFile(name)) return Refused(name, ": no such data file");
   if (platform::FileLooksSealed(name)) {
     auto sealed = std::make_unique<platform::SealedFile>(io.policy);
@@ -62,9 +65,14 @@ Status OpenAndRead(const std::string& name, const LayoutCommandIo& io,
     *store = std::move(plain);
   }
   platform::RecordStore& file = **store;
+  buffers->sealed = file.sealed();
   const uint64_t length = file.Length();
   if (length > sites::kMaxLongTableSize) return Refused(name, ": is too long for a data file");
   const uint64_t records = (length + sites::kRecordSize - 1) / sites::kRecordSize;
+  // A sealed file's sites go only where they are locked and wiped; a limit
+  // on locked memory too small leaves them wiped all the same.
+  if (buffers->sealed) buffers->memory.UseLockedPages(records * sites::kRecordSize);
+  std::pmr::string* bytes = &buffers->bytes;
   bytes->assign(records * sites::kRecordSize, ' ');
   size_t real = 0;
   if (records > 0) {
@@ -78,7 +86,7 @@ Status OpenAndRead(const std::string& name, const LayoutCommandIo& io,
 // Sites a block of the DOS turn: its records are a few hundred kilobytes.
 constexpr size_t kTurnBlockSites = 2048;
 
-std::span<const uint8_t> Bytes(const std::string& text) {
+std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
@@ -90,8 +98,7 @@ bool Turned(const Status& status) { return status.ok() || status.kind() == Error
 Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* report) {
   std::unique_ptr<platform::RecordStore> file;
   TurnBuffers buffers;
-  if (Status s = OpenAndRead(name, io, &file, &buffers.bytes); !s.ok()) return s;
-  buffers.sealed = file->sealed();
+  if (Status s = OpenAndRead(name, io, &file, &buffers); !s.ok()) return s;
   if (sites::HasLongMagic(Bytes(buffers.bytes))) {
     return Refused(name, ": is in the long-field layout already");
   }
@@ -117,8 +124,7 @@ Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* r
 Status ToDos(const std::string& name, const LayoutCommandIo& io, std::string* report) {
   std::unique_ptr<platform::RecordStore> file;
   TurnBuffers buffers;
-  if (Status s = OpenAndRead(name, io, &file, &buffers.bytes); !s.ok()) return s;
-  buffers.sealed = file->sealed();
+  if (Status s = OpenAndRead(name, io, &file, &buffers); !s.ok()) return s;
   if (!sites::HasLongMagic(Bytes(buffers.bytes))) {
     return Refused(name, ": is in the DOS layout already");
   }

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -176,11 +180,37 @@ bool AllPrintableAscii(uint64_t word) {
   return ((word & kHigh) | below_space | is_del) == 0;
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes at a time: a byte is printable ASCII when, taken as signed,
+// it is above 0x1F (which bytes from 0x80 up are not) and below 0x7F.
+// Printable sets those bytes to all ones; the mask has bit i for byte i.
+__m128i Printable(__m128i bytes) {
+  return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)),
+                       _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+}
+int PrintableMask(__m128i bytes) { return _mm_movemask_epi8(Printable(bytes)); }
+
+__m128i Load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
+
 }  // namespace
 
+// A table's texts are checked with these, megabytes at a time: wide steps
+// first, the word test, then a byte at a time at the end.
 bool IsPrintableAscii(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
+#if defined(__SSE2__)
+  for (; end - p >= 64; p += 64) {
+    const __m128i all =
+        _mm_and_si128(_mm_and_si128(Printable(Load16(p)), Printable(Load16(p + 16))),
+                      _mm_and_si128(Printable(Load16(p + 32)), Printable(Load16(p + 48))));
+    if (_mm_movemask_epi8(all) != 0xFFFF) return false;
+  }
+  for (; end - p >= 16; p += 16) {
+    if (PrintableMask(Load16(p)) != 0xFFFF) return false;
+  }
+#endif
   for (uint64_t word; end - p >= 8; p += 8) {
     std::memcpy(&word, p, 8);
     if (!AllPrintableAscii(word)) return false;
@@ -193,6 +223,12 @@ bool IsPrintableAscii(std::string_view text) {
 
 size_t PrintableAsciiLength(std::string_view text) {
   size_t at = 0;
+#if defined(__SSE2__)
+  for (; text.size() - at >= 16; at += 16) {
+    const int mask = PrintableMask(Load16(text.data() + at));
+    if (mask != 0xFFFF) return at + static_cast<size_t>(__builtin_ctz(~mask));
+  }
+#endif
   for (uint64_t word; text.size() - at >= 8; at += 8) {
     std::memcpy(&word, text.data() + at, 8);
     if (!AllPrintableAscii(word)) break;

@@ -9,6 +9,7 @@
 #include <bit>
 #include <new>
 
+#include "platform/large_pages.h"
 #include "platform/secure_memory.h"
 
 namespace platform {
@@ -30,13 +31,14 @@ int ClassOf(size_t bytes) {
 
 size_t ClassSize(int c) { return kSmallest << c; }
 
+// A plain file's big blocks (a table read whole, its copies) are large
+// blocks; their size alone tells them apart again when they are freed.
+bool IsLargeHeapBlock(size_t bytes) { return bytes >= kLargeBlockMin; }
+
 }  // namespace
 
 SiteMemory::~SiteMemory() {
-  for (const Range& range : ranges_) {
-    sodium_munlock(range.start, range.size);  // wipes, then unlocks
-    munmap(range.start, range.size);
-  }
+  for (const Range& range : ranges_) Unmap(range);
 }
 
 bool SiteMemory::UseLockedPages(size_t expected_bytes) {
@@ -63,12 +65,17 @@ void SiteMemory::LockInPlace(void* bytes, size_t size) {
 void SiteMemory::UseOrdinaryHeap() { locked_ = false; }
 
 uint8_t* SiteMemory::MapLocked(size_t size, bool own) {
-  void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return nullptr;
+  // A big block of its own on large pages: the lock below faults it in,
+  // a few faults rather than one a page.
+  const bool large = own && size >= kLargeBlockMin;
+  void* mapped =
+      large ? MapLargeBlock(size)
+            : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == nullptr || mapped == MAP_FAILED) return nullptr;
   auto* start = static_cast<uint8_t*>(mapped);
   // Also keeps the pages out of core dumps where the system allows it.
   if (sodium_mlock(start, size) != 0) lock_failed_ = true;
-  const Range range{start, size, own};
+  const Range range{start, size, own, large};
   ranges_.insert(std::upper_bound(ranges_.begin(), ranges_.end(), range,
                                   [](const Range& a, const Range& b) { return a.start < b.start; }),
                  range);
@@ -118,8 +125,24 @@ void* SiteMemory::FromArena(size_t bytes) {
   return block;
 }
 
+void SiteMemory::Unmap(const Range& range) {
+  sodium_munlock(range.start, range.size);  // wipes, then unlocks
+  if (range.large) {
+    UnmapLargeBlock(range.start, range.size);
+  } else {
+    munmap(range.start, range.size);
+  }
+}
+
 void* SiteMemory::do_allocate(size_t bytes, size_t alignment) {
-  if (!locked_) return ::operator new(bytes, std::align_val_t(alignment));
+  if (!locked_) {
+    if (IsLargeHeapBlock(bytes)) {
+      void* block = MapLargeBlock(bytes);
+      if (block == nullptr) throw std::bad_alloc();
+      return block;
+    }
+    return ::operator new(bytes, std::align_val_t(alignment));
+  }
   if (alignment > kSmallest) {
     uint8_t* own = MapLocked(PageRounded(bytes), true);
     if (own == nullptr) throw std::bad_alloc();
@@ -133,15 +156,16 @@ void* SiteMemory::do_allocate(size_t bytes, size_t alignment) {
 void SiteMemory::do_deallocate(void* p, size_t bytes, size_t alignment) {
   const Range* range = Find(p);
   if (range == nullptr) {
-    ::operator delete(p, std::align_val_t(alignment));
+    if (IsLargeHeapBlock(bytes)) {
+      UnmapLargeBlock(p, bytes);
+    } else {
+      ::operator delete(p, std::align_val_t(alignment));
+    }
     return;
   }
   if (range->own) {
-    uint8_t* start = range->start;
-    const size_t size = range->size;
-    sodium_munlock(start, size);  // wipes, then unlocks
-    munmap(start, size);
-    arena_bytes_ -= size;
+    arena_bytes_ -= range->size;
+    Unmap(*range);
     ranges_.erase(ranges_.begin() + (range - ranges_.data()));
     return;
   }

@@ -1,6 +1,7 @@
 // The memory that holds the text of sites: the list lines, the copies of the
 // table that reading, sorting, exporting and searching make, the filter's
-// fold. For a plain data file it is the ordinary heap. Once the open file is
+// fold. For a plain data file it is the ordinary heap, its big blocks on
+// large pages (large_pages.h). Once the open file is
 // encrypted, it takes its pages from an arena that is locked against
 // swapping (where the system's limit allows), kept out of core dumps and
 // wiped block by block as each is freed; what it gives back to the system is
@@ -69,7 +70,8 @@ class SiteMemory : public std::pmr::memory_resource {
   struct Range {
     uint8_t* start;
     size_t size;
-    bool own;  // one block of its own, given back when freed
+    bool own;    // one block of its own, given back when freed
+    bool large;  // made by MapLargeBlock
   };
   static constexpr int kClasses = 13;  // 16 bytes .. 64 KiB
 
@@ -82,6 +84,7 @@ class SiteMemory : public std::pmr::memory_resource {
   // The range that holds p, or nullptr when p came from the ordinary heap.
   const Range* Find(const void* p) const;
   uint8_t* MapLocked(size_t size, bool own);
+  static void Unmap(const Range& range);
   void* FromArena(size_t bytes);
 
   bool locked_ = false;

@@ -9,7 +9,10 @@
 
 namespace platform {
 
-std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_bytes) {
+namespace {
+
+template <class Text>
+std::optional<Text> ReadWhole(const std::string& path, size_t max_bytes, Text bytes) {
   // O_NONBLOCK: a FIFO must not hang the program; it is refused below anyway.
   sys::UniqueFd fd(sys::Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK));
   if (!fd.valid()) return std::nullopt;
@@ -17,11 +20,22 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_byt
   if (sys::Fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   if (static_cast<uint64_t>(st.st_size) > max_bytes) return std::nullopt;
   // Read one byte past the size seen, to notice a file that grew meanwhile.
-  std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
+  bytes.resize(static_cast<size_t>(st.st_size) + 1);
   const ssize_t n = sys::ReadFullAt(fd.get(), bytes.data(), bytes.size(), 0);
   if (n < 0 || static_cast<size_t>(n) > max_bytes) return std::nullopt;
   bytes.resize(static_cast<size_t>(n));
   return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_bytes) {
+  return ReadWhole(path, max_bytes, std::string());
+}
+
+std::optional<std::pmr::string> ReadWholeFile(const std::string& path, size_t max_bytes,
+                                              std::pmr::memory_resource* memory) {
+  return ReadWhole(path, max_bytes, std::pmr::string(memory));
 }
 
 std::string WhyUnreadable(const std::string& path, size_t max_bytes) {

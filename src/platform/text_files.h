@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,9 @@ namespace platform {
 // The bytes of a regular file; nullopt when it is missing, unreadable, not a
 // regular file or longer than max_bytes.
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_bytes);
+// The same in memory from `memory` (large pages for a table read whole).
+std::optional<std::pmr::string> ReadWholeFile(const std::string& path, size_t max_bytes,
+                                              std::pmr::memory_resource* memory);
 
 // Why ReadWholeFile gives nothing for a file that is there: the system's
 // reason for refusing it ("Permission denied"), "not a regular file", or

@@ -44,14 +44,24 @@ TEST(Cp437Test, AnyByteInsideAPlainRunIsConvertedAsOnItsOwn) {
 }
 
 TEST(Cp437Test, PrintableAsciiIsToldForEveryByteAtEveryPlace) {
-  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  // Long enough for every step of the scans: 64 and 16 bytes at a time, a
+  // word, then single bytes at the end.
+  std::string plain;
+  for (int i = 0; i < 100; ++i) plain += static_cast<char>(0x20 + i % 95);
   EXPECT_TRUE(IsPrintableAscii(plain));
   EXPECT_TRUE(IsPrintableAscii(""));
+  EXPECT_EQ(PrintableAsciiLength(plain), plain.size());
+  EXPECT_EQ(PrintableAsciiLength(""), 0u);
   for (int b = 0; b < 256; ++b) {
-    for (size_t at = 0; at < 16; ++at) {
+    const bool printable = b >= 0x20 && b <= 0x7E;
+    for (size_t at = 0; at < plain.size(); ++at) {
       std::string text = plain;
       text[at] = static_cast<char>(b);
-      ASSERT_EQ(IsPrintableAscii(text), b >= 0x20 && b <= 0x7E) << "byte " << b << " at " << at;
+      ASSERT_EQ(IsPrintableAscii(text), printable) << "byte " << b << " at " << at;
+      ASSERT_EQ(PrintableAsciiLength(text), printable ? text.size() : at)
+          << "byte " << b << " at " << at;
+      // A text that ends at the byte, so that each step meets it last.
+      ASSERT_EQ(IsPrintableAscii(std::string_view(text).substr(0, at + 1)), printable);
     }
   }
 }

@@ -17,6 +17,7 @@
 #include "sites/backup.h"
 #include "sites/data_file.h"
 #include "sites/long_layout/open_file_layout.h"
+#include "sites/long_layout/site_ids.h"
 #include "sites/site_table.h"
 #include "sites/table_block.h"
 
@@ -260,9 +261,9 @@ ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool sk
                                               "No random numbers for the sites' ids");
     return give_up();
   }
-  for (size_t i = kept; i < table.sites.size(); ++i) {
-    randombytes_buf(table.sites[i].id.data(), table.sites[i].id.size());
-  }
+  std::vector<SiteId> ids(table.sites.size() - kept);
+  DrawSiteIds(ids);
+  for (size_t i = kept; i < table.sites.size(); ++i) table.sites[i].id = ids[i - kept];
   // The turn kept the DOS file as it was before the import; a copy of the
   // long file now would take that copy's place.
   if (!turned_copy.empty()) {

@@ -1,16 +1,21 @@
 #include "sites/long_layout/layout_conversion.h"
 
-#include <sodium.h>
 #include <utf8proc.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/cp437.h"
 #include "platform/secure_memory.h"
+#include "sites/long_layout/site_ids.h"
 
 namespace sites {
 
@@ -88,13 +93,6 @@ uint8_t* PutNumber(uint8_t* p, uint64_t value, int bytes) {
   return p;
 }
 
-// One DOS field without its padding.
-std::string_view DosValue(const uint8_t* record, Field field) {
-  const FieldLayout layout = LayoutOf(field);
-  return TrimTrailingSpaces(std::string_view(reinterpret_cast<const char*>(record) + layout.offset,
-                                             static_cast<size_t>(layout.width)));
-}
-
 size_t Utf8Size(std::string_view dos, const GlyphUtf8& glyphs) {
   // Printable ASCII is a byte a character in both.
   const size_t ascii = platform::PrintableAsciiLength(dos);
@@ -116,6 +114,59 @@ uint8_t* PutUtf8(std::string_view dos, const GlyphUtf8& glyphs, uint8_t* p) {
   }
   return p;
 }
+
+// Which bytes of a record are spaces and which printable ASCII, a bit a
+// byte, found sixteen bytes at a time: a field's length without its padding
+// and whether that value is plain ASCII are then a few operations on the
+// bits of the field, rather than a walk over its bytes (the records of a
+// table are mostly padding).
+class RecordBits {
+ public:
+  explicit RecordBits(const uint8_t* record) {
+#if defined(__SSE2__)
+    for (size_t chunk = 0; chunk < kRecordSize / 16; ++chunk) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + 16 * chunk));
+      const auto space = static_cast<uint64_t>(
+          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))));
+      const auto printable = static_cast<uint64_t>(static_cast<uint32_t>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)),
+                                          _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F))))));
+      space_[chunk / 4] |= space << (16 * (chunk % 4));
+      printable_[chunk / 4] |= printable << (16 * (chunk % 4));
+    }
+#else
+    for (size_t i = 0; i < kRecordSize; ++i) {
+      const uint64_t bit = uint64_t{1} << (i % 64);
+      if (record[i] == ' ') space_[i / 64] |= bit;
+      if (record[i] >= 0x20 && record[i] < 0x7F) printable_[i / 64] |= bit;
+    }
+#endif
+  }
+
+  // The field's length without the spaces at its end.
+  size_t ValueLength(FieldLayout layout) const {
+    const uint64_t kept = ~Bits(space_, layout.offset) & Low(layout.width);
+    return kept == 0 ? 0 : 64 - static_cast<size_t>(std::countl_zero(kept));
+  }
+  // Whether the field's first `length` bytes are printable ASCII.
+  bool Printable(FieldLayout layout, size_t length) const {
+    return (~Bits(printable_, layout.offset) & Low(static_cast<int>(length))) == 0;
+  }
+
+ private:
+  static_assert(kRecordSize % 16 == 0 && kRecordSize <= 192);
+  static uint64_t Low(int bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
+  // 64 bits from bit `at` on (a field is at most 60 bytes wide).
+  static uint64_t Bits(const std::array<uint64_t, 4>& words, int at) {
+    const auto word = static_cast<size_t>(at / 64);
+    const int shift = at % 64;
+    const uint64_t low = words[word] >> shift;
+    return shift == 0 ? low : low | (words[word + 1] << (64 - shift));
+  }
+
+  std::array<uint64_t, 4> space_{};  // the fourth word stays zero
+  std::array<uint64_t, 4> printable_{};
+};
 
 Status CheckRecords(std::span<const uint8_t> records, const std::string& subject) {
   if (records.size() % kRecordSize != 0) {
@@ -152,9 +203,8 @@ Status DosTableToLong(std::span<const uint8_t> records, LongTime now, const std:
   *table = LongTable();
   if (Status s = CheckRecords(records, subject); !s.ok()) return s;
   const size_t count = records.size() / kRecordSize;
-  // One draw for every id: a draw may be a system call.
   std::vector<SiteId> ids(count);
-  if (count > 0) randombytes_buf(ids.data(), ids.size() * sizeof(SiteId));
+  DrawSiteIds(ids);
   table->sites.resize(count);
   for (size_t i = 0; i < count; ++i) {
     LongSite& site = table->sites[i];
@@ -188,18 +238,26 @@ Status DosToLongTurn::Prepare(std::span<const uint8_t> records, LongTime now,
   values_.resize(count * kFieldCount);
   size_ = kLongHeaderSize + count * kLongSiteFixedSize;
   for (size_t i = 0; i < count; ++i) {
+    const uint8_t* record = records.data() + i * kRecordSize;
+    const RecordBits bits(record);
     for (const Field field : kAllFields) {
-      const std::string_view value = DosValue(records.data() + i * kRecordSize, field);
-      const size_t utf8 = Utf8Size(value, glyphs);
+      const FieldLayout layout = LayoutOf(field);
+      const size_t length = bits.ValueLength(layout);
+      // Printable ASCII is a byte a character in both; any other byte's
+      // glyph takes two or three in UTF-8, so equal lengths tell Write that
+      // the value is ASCII.
+      const size_t utf8 =
+          bits.Printable(layout, length)
+              ? length
+              : Utf8Size({reinterpret_cast<const char*>(record) + layout.offset, length}, glyphs);
       const size_t at = i * kFieldCount + static_cast<size_t>(field);
       sizes_[at] = static_cast<uint16_t>(utf8);
-      values_[at] = static_cast<uint8_t>(value.size());
+      values_[at] = static_cast<uint8_t>(length);
       size_ += utf8;
     }
   }
-  // One draw for every id: a draw may be a system call.
   ids_.resize(count);
-  if (count > 0) randombytes_buf(ids_.data(), ids_.size() * sizeof(SiteId));
+  DrawSiteIds(ids_);
   return Status();
 }
 
@@ -225,7 +283,12 @@ bool DosToLongTurn::Write(std::string* buffer,
       for (size_t f = 0; f < kFieldCount; ++f) p = PutNumber(p, sizes_[i * kFieldCount + f], 2);
       for (const Field field : kAllFields) {
         const auto* text = reinterpret_cast<const char*>(record) + LayoutOf(field).offset;
-        p = PutUtf8({text, values_[i * kFieldCount + static_cast<size_t>(field)]}, glyphs, p);
+        const size_t at = i * kFieldCount + static_cast<size_t>(field);
+        if (sizes_[at] == values_[at]) {
+          p = std::copy(text, text + values_[at], p);
+        } else {
+          p = PutUtf8({text, values_[at]}, glyphs, p);
+        }
       }
     }
     if (!block({reinterpret_cast<const uint8_t*>(buffer->data()), buffer->size()})) return false;

@@ -7,8 +7,10 @@
 #include <span>
 
 #include "platform/cp437.h"
+#include "platform/large_pages.h"
 #include "platform/sealed_file.h"
 #include "platform/secure_memory.h"
+#include "platform/site_memory.h"
 #include "platform/text_files.h"
 #include "sites/backup.h"
 #include "sites/data_file.h"
@@ -41,7 +43,7 @@ class OtherTable {
   OtherTable() = default;
   OtherTable(const OtherTable&) = delete;
   OtherTable& operator=(const OtherTable&) = delete;
-  ~OtherTable() { platform::WipeString(plain_); }
+  ~OtherTable() { platform::ReleaseText(plain_); }
 
   // Reads `name` whole; an encrypted file is opened with `known` or the
   // passphrases asked.
@@ -53,7 +55,7 @@ class OtherTable {
     if (platform::SameFile(name, state.data_file_name)) {
       return Refused(name, ": is the data file itself");
     }
-    std::optional<std::string> bytes = platform::ReadWholeFile(name, kMaxOtherFile);
+    std::optional<std::pmr::string> bytes = platform::ReadWholeFile(name, kMaxOtherFile, &large_);
     if (!bytes) {
       std::string why = platform::WhyUnreadable(name, kMaxOtherFile);
       return Refused(name, ": cannot be read" + (why.empty() ? "" : " (" + why + ")"));
@@ -80,7 +82,7 @@ class OtherTable {
 
  private:
   Status Unseal(const std::string& name, const MergeOptions& options) {
-    const std::string& image = plain_;
+    const std::pmr::string& image = plain_;
     const std::string shown = platform::FileNameForDisplay(name);
     platform::SealHeader header;
     if (Status s =
@@ -141,7 +143,7 @@ class OtherTable {
     layout_ = Layout::kDos;
     return {};
   }
-  static bool Pad(std::string& bytes, size_t size) {
+  static bool Pad(std::pmr::string& bytes, size_t size) {
     bytes.resize(std::max(size, bytes.size()), ' ');
     return true;
   }
@@ -154,8 +156,11 @@ class OtherTable {
 
   const platform::SealedFile* held_key_ = nullptr;  // the data file's, when sealed
   Layout layout_ = Layout::kDos;
-  std::string plain_;               // a plain file's bytes
-  platform::SecureBytes unsealed_;  // a sealed file's payload
+  // A table read whole is fresh memory; on large pages its faults are a
+  // few, not one a page.
+  platform::LargePageMemory large_;
+  std::pmr::string plain_{&large_};  // the file's bytes (a sealed one's as sealed)
+  platform::SecureBytes unsealed_;   // a sealed file's payload
   std::span<const uint8_t> records_;
   std::span<const uint8_t> long_bytes_;  // a long table's, checked
   std::vector<uint32_t> starts_;

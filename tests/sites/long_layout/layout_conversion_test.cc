@@ -54,6 +54,22 @@ std::string OddRecords() {
   return records;
 }
 
+// Records of bytes drawn from the edges of printable ASCII, spaces most
+// often, so that every field ends in every way at every place (a field's
+// bytes may straddle the words the turn scans them in).
+std::string RandomEdgeRecords(int count) {
+  constexpr char kEdges[] = {' ', ' ', ' ', 'a', '~', '\x1f', '\x7f', '\x00', '\x80', '\xff'};
+  uint32_t state = 2463534242u;
+  std::string records(static_cast<size_t>(count) * kRecordSize, ' ');
+  for (char& byte : records) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = kEdges[state % sizeof(kEdges)];
+  }
+  return records;
+}
+
 TEST(LayoutConversionTest, DosRecordsComeBackByteForByteThroughTheLongLayout) {
   const std::string records = OddRecords();
   const LongTable table = ToLong(records, 1'767'225'600'000'000'000);
@@ -81,7 +97,8 @@ TEST(LayoutConversionTest, DosRecordsComeBackByteForByteThroughTheLongLayout) {
 // values would: the same texts and times, every id fresh, nothing that
 // fails the reader's checks.
 TEST(LayoutConversionTest, TheTurnIntoBytesIsTheFileOfTheTurnedTable) {
-  for (const std::string& records : {OddRecords(), std::string(), OddRecords() + OddRecords()}) {
+  for (const std::string& records :
+       {OddRecords(), std::string(), OddRecords() + OddRecords(), RandomEdgeRecords(300)}) {
     std::string file;
     ASSERT_TRUE(DosTableToLongBytes(Span(records), 1'767'225'600'000'000'000, "T.DAT", &file).ok());
     LongTable read;
