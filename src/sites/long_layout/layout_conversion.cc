@@ -45,14 +45,19 @@ struct DosField {
 void LongFieldToDos(std::string_view text, DosField& out) {
   out.bytes.clear();
   out.not_in_code_page = false;
-  // Printable ASCII is the same bytes in both.
-  if (platform::IsPrintableAscii(text)) {
-    out.bytes.assign(text);
-    return;
-  }
   const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
   auto left = static_cast<utf8proc_ssize_t>(text.size());
   while (left > 0) {
+    // Printable ASCII is the same bytes in both: its runs, most of a text
+    // that is not all of it, go across whole.
+    const size_t ascii = platform::PrintableAsciiLength(
+        std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(left)));
+    if (ascii > 0) {
+      out.bytes.append(reinterpret_cast<const char*>(p), ascii);
+      p += ascii;
+      left -= static_cast<utf8proc_ssize_t>(ascii);
+      continue;
+    }
     utf8proc_int32_t ch = 0;
     const utf8proc_ssize_t used = utf8proc_iterate(p, left, &ch);
     // Long texts are checked UTF-8; a bad byte is taken as a character the

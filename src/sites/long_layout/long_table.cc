@@ -151,14 +151,17 @@ IdWords WordsOf(const uint8_t* id) {
   return w;
 }
 
-// Sites and tombstones each take an id of their own. The ids are put in
-// order by their first eight bytes with a radix sort (a counting pass per
-// byte; random ids make a comparison sort cost several times more), and
-// those alike in them, which a hostile file may hold many of, are sorted
-// whole: any order finds a repeat.
+// Sites and tombstones each take an id of their own. The ids are grouped by
+// their first three bytes with a radix sort (a counting pass per byte;
+// random ids make a comparison sort cost several times more, and a table's
+// random ids seldom share three bytes), and each group of more than one,
+// which a hostile file may make as large as it likes, is sorted whole: any
+// order finds a repeat.
 bool IdsUnique(std::vector<IdWords>& ids) {
+  constexpr int kGroupBytes = 3;
+  constexpr uint64_t kGroupMask = (uint64_t{1} << (8 * kGroupBytes)) - 1;
   std::vector<IdWords> spare(ids.size());
-  for (int b = 0; b < 8; ++b) {
+  for (int b = 0; b < kGroupBytes; ++b) {
     std::array<uint32_t, 257> at{};
     for (const IdWords& w : ids) ++at[((w.first >> (8 * b)) & 0xFF) + 1];
     for (size_t d = 1; d < at.size(); ++d) at[d] += at[d - 1];
@@ -167,7 +170,8 @@ bool IdsUnique(std::vector<IdWords>& ids) {
   }
   for (size_t run = 0; run < ids.size();) {
     size_t end = run + 1;
-    while (end < ids.size() && ids[end].first == ids[run].first) ++end;
+    const uint64_t group = ids[run].first & kGroupMask;
+    while (end < ids.size() && (ids[end].first & kGroupMask) == group) ++end;
     if (end - run > 1) {
       std::sort(ids.begin() + static_cast<std::ptrdiff_t>(run),
                 ids.begin() + static_cast<std::ptrdiff_t>(end));

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory_resource>
 #include <numeric>
 #include <random>
 #include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/large_pages.h"
 #include "sites/merge/merge_index.h"
 #include "sites/site_record.h"
 
@@ -137,8 +139,12 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
   // ours' values with no hash and no lookup. Only the rest are looked up,
   // and only they can bring values and sites of their own, which bounds the
   // size of the indexes.
+  // Every index and list below is fresh memory of up to megabytes: on large
+  // pages, a few page faults rather than one for every 4 KiB.
+  platform::LargePageMemory memory;
+  using Numbers = std::pmr::vector<uint32_t>;
   const auto unlike_ours = [&](std::span<const uint8_t> table, size_t n) {
-    std::vector<uint32_t> rest;
+    Numbers rest(&memory);
     for (size_t i = 0; i < n; ++i) {
       if (i >= n_ours || std::memcmp(table.data() + i * kRecordSize, ours.data() + i * kRecordSize,
                                      kRecordSize) != 0) {
@@ -147,26 +153,24 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
     }
     return rest;
   };
-  std::vector<uint32_t> all_ours(n_ours);
+  Numbers all_ours(n_ours, &memory);
   std::iota(all_ours.begin(), all_ours.end(), 0u);
-  const std::vector<uint32_t> theirs_rest = unlike_ours(theirs, n_theirs);
-  const std::vector<uint32_t> base_rest =
-      base ? unlike_ours(*base, n_base) : std::vector<uint32_t>{};
+  const Numbers theirs_rest = unlike_ours(theirs, n_theirs);
+  const Numbers base_rest = base ? unlike_ours(*base, n_base) : Numbers(&memory);
   const size_t most = n_ours + theirs_rest.size() + base_rest.size();
-  std::vector<Value> values;
-  std::vector<KeyGroup> groups;
+  std::pmr::vector<Value> values(&memory);
+  std::pmr::vector<KeyGroup> groups(&memory);
   values.reserve(most);
   groups.reserve(most);
-  MergeIndex value_index(most), group_index(most);
-  std::vector<uint32_t> ours_value(n_ours), theirs_value(n_theirs);
-  std::vector<uint64_t> hashes, key_hashes;
+  MergeIndex value_index(most, &memory), group_index(most, &memory);
+  Numbers ours_value(n_ours, &memory), theirs_value(n_theirs, &memory);
+  std::pmr::vector<uint64_t> hashes(&memory), key_hashes(&memory);
   const RecordHasher hasher(std::random_device{}() * 0x9E3779B97F4A7C15ull ^
                             std::random_device{}());
   // Counts the n records of a table: those listed in `looked` (in order)
   // found or added by their bytes, the others as ours at the same place.
-  const auto count = [&](std::span<const uint8_t> table, size_t n,
-                         const std::vector<uint32_t>& looked, int Value::*side,
-                         uint32_t* value_of) {
+  const auto count = [&](std::span<const uint8_t> table, size_t n, const Numbers& looked,
+                         int Value::*side, uint32_t* value_of) {
     // The hashes first, so that each lookup's slot is asked for well before
     // it is needed.
     constexpr size_t kAhead = 16;
@@ -213,7 +217,7 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
   count(ours, n_ours, all_ours, &Value::ours, ours_value.data());
   count(theirs, n_theirs, theirs_rest, &Value::theirs, theirs_value.data());
   if (base) count(*base, n_base, base_rest, &Value::base, nullptr);
-  std::vector<uint32_t> next_theirs(n_theirs, kEnd);
+  Numbers next_theirs(n_theirs, kEnd, &memory);
   for (size_t i = 0; i < n_theirs; ++i) {
     KeyGroup& group = groups[values[theirs_value[i]].group];
     const auto at = static_cast<uint32_t>(i);
@@ -250,8 +254,8 @@ DosMerge MergeDosTables(std::span<const uint8_t> ours, std::span<const uint8_t> 
 
   DosMerge merge;
   merge.records.reserve(total);
-  std::vector<uint32_t> order;  // groups in the order of their first record
-  std::vector<uint32_t> out;    // each merged record's group
+  Numbers order(&memory);  // groups in the order of their first record
+  Numbers out(&memory);    // each merged record's group
   out.reserve(total);
   const auto take = [&](uint32_t v) {
     ++values[v].emitted;

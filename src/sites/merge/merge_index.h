@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 namespace sites {
@@ -14,8 +15,10 @@ class MergeIndex {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
 
-  // Room for `entries` entries at most.
-  explicit MergeIndex(size_t entries) {
+  // Room for `entries` entries at most, its slots from `memory`.
+  explicit MergeIndex(size_t entries,
+                      std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : slots_(memory) {
     size_t size = 16;
     while (size < 2 * entries) size *= 2;
     slots_.assign(size, Slot{kNone, 0});
@@ -61,7 +64,7 @@ class MergeIndex {
     uint32_t entry;
     uint32_t tag;  // the hash's high half: most mismatches end here
   };
-  std::vector<Slot> slots_;
+  std::pmr::vector<Slot> slots_;
   size_t mask_ = 0;
 };
 

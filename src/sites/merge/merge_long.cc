@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory_resource>
 #include <unordered_map>
 
+#include "platform/large_pages.h"
 #include "sites/merge/merge_index.h"
 
 namespace sites {
@@ -51,9 +53,13 @@ SiteId IdAt(const uint8_t* bytes) {
 // index.
 class IdTable {
  public:
-  IdTable(const LongTableView& ours, const LongTableView& theirs, const LongTableView* base)
+  IdTable(const LongTableView& ours, const LongTableView& theirs, const LongTableView* base,
+          std::pmr::memory_resource* memory)
       : index_(ours.size() + ours.tombstone_count() + theirs.size() + theirs.tombstone_count() +
-               (base ? base->size() + base->tombstone_count() : 0)) {
+                   (base ? base->size() + base->tombstone_count() : 0),
+               memory),
+        entries_(memory),
+        site_entries_{Numbers(memory), Numbers(memory)} {
     entries_.reserve(ours.size() + theirs.size());
     Add(ours, 0);
     Add(theirs, 1);
@@ -101,9 +107,10 @@ class IdTable {
     }
   }
 
+  using Numbers = std::pmr::vector<uint32_t>;
   MergeIndex index_;
-  std::vector<Entry> entries_;
-  std::array<std::vector<uint32_t>, 2> site_entries_;
+  std::pmr::vector<Entry> entries_;
+  std::array<Numbers, 2> site_entries_;
 };
 
 // The later of two differing versions; at the same time a deletion wins
@@ -158,9 +165,12 @@ std::string NoteFor(const Decision& d, const Version& ours, const Version& their
 platform::Status MergeLongTables(const LongTableView& ours, const LongTableView& theirs,
                                  const LongTableView* base, HeldLongTable* merged,
                                  MergeSummary* summary) {
-  IdTable ids(ours, theirs, base);
+  // The index, its entries and the list of sites are fresh memory of
+  // megabytes: on large pages, a few page faults rather than one a 4 KiB.
+  platform::LargePageMemory memory;
+  IdTable ids(ours, theirs, base, &memory);
   // Where each merged site's bytes lie, in ours or theirs.
-  std::vector<std::span<const uint8_t>> sites;
+  std::pmr::vector<std::span<const uint8_t>> sites(&memory);
   std::vector<Tombstone> tombstones;
   MergeSummary tally;
   sites.reserve(ours.size() + theirs.size());

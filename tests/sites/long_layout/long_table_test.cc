@@ -258,7 +258,8 @@ TEST(LongTableTest, TheNfcCheckAgreesWithNfcOnMixedTexts) {
 // Ids are told apart by all sixteen bytes, whichever of them differ; a
 // repeat is found wherever the two lie in the table, among tombstones too.
 TEST(LongTableTest, AnIdUsedTwiceIsFoundAmongIdsAlikeInMostOfTheirBytes) {
-  for (const size_t differing : {size_t{0}, size_t{7}, size_t{8}, size_t{15}}) {
+  for (const size_t differing :
+       {size_t{0}, size_t{2}, size_t{3}, size_t{7}, size_t{8}, size_t{15}}) {
     SCOPED_TRACE(differing);
     LongTable table;
     for (int i = 0; i < 300; ++i) {
