@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
-#include <memory_resource>
 #include <span>
 #include <vector>
 
@@ -36,15 +35,25 @@ Status Refused(const std::string& name, const std::string& why) {
 struct TurnBuffers {
   // The table as read: in large pages for a plain file, in the locked arena
   // (wiped as it is freed) for an encrypted one.
+  // Not filled before the read, which fills every byte (a part record
+  // padded with spaces).
   platform::SiteMemory memory;
-  std::pmr::string bytes{&memory};
+  char* table = nullptr;
+  size_t table_room = 0;
+  size_t table_size = 0;
   std::string contents;  // the new table (a block of it)
   // A plain file's table is on the disk as it is: only a sealed one's copies
   // are wiped.
   bool sealed = true;
+
+  TurnBuffers() = default;
+  TurnBuffers(const TurnBuffers&) = delete;
+  TurnBuffers& operator=(const TurnBuffers&) = delete;
   ~TurnBuffers() {
+    if (table != nullptr) memory.deallocate(table, table_room);
     if (sealed) platform::WipeString(contents);
   }
+  std::string_view bytes() const { return {table, table_size}; }
 };
 
 // Opens and locks the file (an encrypted one with its passphrase) and reads
@@ -72,14 +81,15 @@ Status OpenAndRead(const std::string& name, const LayoutCommandIo& io,
   // A sealed file's sites go only where they are locked and wiped; a limit
   // on locked memory too small leaves them wiped all the same.
   if (buffers->sealed) buffers->memory.UseLockedPages(records * sites::kRecordSize);
-  std::pmr::string* bytes = &buffers->bytes;
-  bytes->assign(records * sites::kRecordSize, ' ');
   size_t real = 0;
   if (records > 0) {
-    if (Status s = file.ReadRecords(1, records, *bytes, &real); !s.ok()) return s;
+    buffers->table_room = records * sites::kRecordSize;
+    buffers->table = static_cast<char*>(buffers->memory.allocate(buffers->table_room));
+    const std::span<char> dest(buffers->table, buffers->table_room);
+    if (Status s = file.ReadRecords(1, records, dest, &real); !s.ok()) return s;
   }
   if (real != length) return Status::FromErrno(EIO, name);
-  bytes->resize(length);
+  buffers->table_size = length;
   return Status();
 }
 
@@ -99,7 +109,7 @@ Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* r
   std::unique_ptr<platform::RecordStore> file;
   TurnBuffers buffers;
   if (Status s = OpenAndRead(name, io, &file, &buffers); !s.ok()) return s;
-  if (sites::HasLongMagic(Bytes(buffers.bytes))) {
+  if (sites::HasLongMagic(Bytes(buffers.bytes()))) {
     return Refused(name, ": is in the long-field layout already");
   }
   const std::string shown = platform::FileNameForDisplay(name);
@@ -107,7 +117,7 @@ Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* r
   // Made a block at a time as it is written: the new table is never whole
   // in memory beside the old.
   sites::DosToLongTurn turn;
-  if (Status s = turn.Prepare(Bytes(buffers.bytes), now, shown); !s.ok()) return s;
+  if (Status s = turn.Prepare(Bytes(buffers.bytes()), now, shown); !s.ok()) return s;
   Status rewritten = file->Replace(
       [&turn, &buffers](platform::OutputSink& sink) {
         return turn.Write(&buffers.contents, [&sink](std::span<const uint8_t> bytes) {
@@ -117,7 +127,7 @@ Status ToLong(const std::string& name, const LayoutCommandIo& io, std::string* r
       turn.size());
   if (!Turned(rewritten)) return rewritten;
   *report = shown + " is in the long-field layout (" +
-            std::to_string(buffers.bytes.size() / sites::kRecordSize) + " sites)";
+            std::to_string(buffers.bytes().size() / sites::kRecordSize) + " sites)";
   return rewritten;
 }
 
@@ -125,18 +135,18 @@ Status ToDos(const std::string& name, const LayoutCommandIo& io, std::string* re
   std::unique_ptr<platform::RecordStore> file;
   TurnBuffers buffers;
   if (Status s = OpenAndRead(name, io, &file, &buffers); !s.ok()) return s;
-  if (!sites::HasLongMagic(Bytes(buffers.bytes))) {
+  if (!sites::HasLongMagic(Bytes(buffers.bytes()))) {
     return Refused(name, ": is in the DOS layout already");
   }
   const std::string shown = platform::FileNameForDisplay(name);
   // Checked whole and read where it lies: no copy of a text is made.
   std::vector<uint32_t> starts;
   size_t tombstones_at = 0;
-  if (Status s = sites::IndexLongTable(Bytes(buffers.bytes), shown, &starts, &tombstones_at);
+  if (Status s = sites::IndexLongTable(Bytes(buffers.bytes()), shown, &starts, &tombstones_at);
       !s.ok()) {
     return s;
   }
-  const auto* table = reinterpret_cast<const uint8_t*>(buffers.bytes.data());
+  const auto* table = reinterpret_cast<const uint8_t*>(buffers.bytes().data());
   const auto site = [table, &starts](size_t i) { return sites::ViewLongSite(table + starts[i]); };
   // The records are made a block at a time as they are written, so that
   // the new table is never whole in memory beside the old; unless cutting

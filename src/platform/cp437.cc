@@ -195,45 +195,64 @@ __m128i Load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __
 
 }  // namespace
 
-// A table's texts are checked with these, megabytes at a time: wide steps
-// first, the word test, then a byte at a time at the end.
+// A table's texts are checked with these, megabytes at a time but mostly a
+// field at a time: wide steps, then the last step taken over again
+// overlapping the one before rather than a byte at a time (the bytes it
+// looks at twice have passed already).
 bool IsPrintableAscii(std::string_view text) {
   const char* p = text.data();
-  const char* const end = p + text.size();
+  const size_t n = text.size();
 #if defined(__SSE2__)
-  for (; end - p >= 64; p += 64) {
-    const __m128i all =
-        _mm_and_si128(_mm_and_si128(Printable(Load16(p)), Printable(Load16(p + 16))),
-                      _mm_and_si128(Printable(Load16(p + 32)), Printable(Load16(p + 48))));
-    if (_mm_movemask_epi8(all) != 0xFFFF) return false;
-  }
-  for (; end - p >= 16; p += 16) {
-    if (PrintableMask(Load16(p)) != 0xFFFF) return false;
+  if (n >= 16) {
+    size_t at = 0;
+    for (; n - at >= 64; at += 64) {
+      const __m128i all = _mm_and_si128(
+          _mm_and_si128(Printable(Load16(p + at)), Printable(Load16(p + at + 16))),
+          _mm_and_si128(Printable(Load16(p + at + 32)), Printable(Load16(p + at + 48))));
+      if (_mm_movemask_epi8(all) != 0xFFFF) return false;
+    }
+    for (; n - at > 16; at += 16) {
+      if (PrintableMask(Load16(p + at)) != 0xFFFF) return false;
+    }
+    return PrintableMask(Load16(p + n - 16)) == 0xFFFF;
   }
 #endif
-  for (uint64_t word; end - p >= 8; p += 8) {
-    std::memcpy(&word, p, 8);
+  size_t at = 0;
+  for (uint64_t word; n - at >= 8; at += 8) {
+    std::memcpy(&word, p + at, 8);
     if (!AllPrintableAscii(word)) return false;
   }
-  for (; p != end; ++p) {
-    if (!kSameInUtf8[static_cast<uint8_t>(*p)]) return false;
+  if (n >= 8 && at < n) {
+    uint64_t word;
+    std::memcpy(&word, p + n - 8, 8);
+    return AllPrintableAscii(word);
+  }
+  for (; at < n; ++at) {
+    if (!kSameInUtf8[static_cast<uint8_t>(p[at])]) return false;
   }
   return true;
 }
 
 size_t PrintableAsciiLength(std::string_view text) {
+  const char* p = text.data();
+  const size_t n = text.size();
   size_t at = 0;
 #if defined(__SSE2__)
-  for (; text.size() - at >= 16; at += 16) {
-    const int mask = PrintableMask(Load16(text.data() + at));
-    if (mask != 0xFFFF) return at + static_cast<size_t>(__builtin_ctz(~mask));
+  if (n >= 16) {
+    for (; n - at > 16; at += 16) {
+      const int mask = PrintableMask(Load16(p + at));
+      if (mask != 0xFFFF) return at + static_cast<size_t>(__builtin_ctz(~mask));
+    }
+    // The last sixteen bytes: those before `at` among them are printable.
+    const int mask = PrintableMask(Load16(p + n - 16));
+    return mask == 0xFFFF ? n : n - 16 + static_cast<size_t>(__builtin_ctz(~mask));
   }
 #endif
-  for (uint64_t word; text.size() - at >= 8; at += 8) {
-    std::memcpy(&word, text.data() + at, 8);
+  for (uint64_t word; n - at >= 8; at += 8) {
+    std::memcpy(&word, p + at, 8);
     if (!AllPrintableAscii(word)) break;
   }
-  while (at < text.size() && kSameInUtf8[static_cast<uint8_t>(text[at])]) ++at;
+  while (at < n && kSameInUtf8[static_cast<uint8_t>(p[at])]) ++at;
   return at;
 }
 

@@ -61,7 +61,9 @@ TEST(Cp437Test, PrintableAsciiIsToldForEveryByteAtEveryPlace) {
       ASSERT_EQ(PrintableAsciiLength(text), printable ? text.size() : at)
           << "byte " << b << " at " << at;
       // A text that ends at the byte, so that each step meets it last.
-      ASSERT_EQ(IsPrintableAscii(std::string_view(text).substr(0, at + 1)), printable);
+      const std::string_view ending = std::string_view(text).substr(0, at + 1);
+      ASSERT_EQ(IsPrintableAscii(ending), printable) << "byte " << b << " ending " << at;
+      ASSERT_EQ(PrintableAsciiLength(ending), printable ? at + 1 : at) << "byte " << b;
     }
   }
 }

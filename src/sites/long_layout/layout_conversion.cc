@@ -93,8 +93,15 @@ const GlyphUtf8& Glyphs() {
   return glyphs;
 }
 
-uint8_t* PutNumber(uint8_t* p, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) *p++ = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
+// A number of `kBytes` bytes, least significant first, as the layout
+// keeps them: on a little-endian machine the value's own bytes.
+template <int kBytes>
+uint8_t* PutNumber(uint8_t* p, uint64_t value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &value, kBytes);
+    return p + kBytes;
+  }
+  for (int i = 0; i < kBytes; ++i) *p++ = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
   return p;
 }
 
@@ -283,9 +290,9 @@ bool DosToLongTurn::Write(std::string* buffer,
     for (size_t i = first; i < last; ++i) {
       const uint8_t* record = records_.data() + i * kRecordSize;
       p = std::copy(ids_[i].begin(), ids_[i].end(), p);
-      p = PutNumber(p, static_cast<uint64_t>(now_), 8);
-      p = PutNumber(p, static_cast<uint64_t>(now_), 8);
-      for (size_t f = 0; f < kFieldCount; ++f) p = PutNumber(p, sizes_[i * kFieldCount + f], 2);
+      p = PutNumber<8>(p, static_cast<uint64_t>(now_));
+      p = PutNumber<8>(p, static_cast<uint64_t>(now_));
+      for (size_t f = 0; f < kFieldCount; ++f) p = PutNumber<2>(p, sizes_[i * kFieldCount + f]);
       for (const Field field : kAllFields) {
         const auto* text = reinterpret_cast<const char*>(record) + LayoutOf(field).offset;
         const size_t at = i * kFieldCount + static_cast<size_t>(field);
