@@ -27,7 +27,7 @@ void Count(size_t size) {
 
 }  // namespace
 
-void* MapLargeBlock(size_t bytes) {
+void* MapHugePages(size_t bytes, bool populate) {
   const size_t size = Steps(bytes);
   // Mapped a step longer than asked, so that a start on a 2 MiB boundary
   // lies within; the ends around it are given back at once.
@@ -44,15 +44,27 @@ void* MapLargeBlock(size_t bytes) {
   // Only advice: on a system without transparent huge pages the block is
   // ordinary pages.
   madvise(start, size, MADV_HUGEPAGE);
-  Count(size);
+  if (populate && madvise(start, size, MADV_POPULATE_WRITE) != 0) {
+    // A kernel before 5.14: a write to every page makes it.
+    for (size_t page = 0; page < size; page += 4096) start[page] = 0;
+  }
   return start;
+}
+
+void UnmapHugePages(void* block, size_t bytes) {
+  if (block != nullptr) munmap(block, Steps(bytes));
+}
+
+void* MapLargeBlock(size_t bytes) {
+  void* block = MapHugePages(bytes, false);
+  if (block != nullptr) Count(Steps(bytes));
+  return block;
 }
 
 void UnmapLargeBlock(void* block, size_t bytes) {
   if (block == nullptr) return;
-  const size_t size = Steps(bytes);
-  munmap(block, size);
-  in_use.fetch_sub(size, std::memory_order_relaxed);
+  UnmapHugePages(block, bytes);
+  in_use.fetch_sub(Steps(bytes), std::memory_order_relaxed);
 }
 
 size_t LargeBlockBytesInUse() { return in_use.load(std::memory_order_relaxed); }

@@ -24,6 +24,13 @@ void* MapLargeBlock(size_t bytes);
 // Gives back a block MapLargeBlock made of `bytes`.
 void UnmapLargeBlock(void* block, size_t bytes);
 
+// Pages the caller keeps account of itself (prepared_pages.h): `bytes` in
+// whole 2 MiB steps on large pages, as a large block, each page made (written
+// to) at once when `populate`; nullptr when the system has no memory to map.
+// Not counted below.
+void* MapHugePages(size_t bytes, bool populate);
+void UnmapHugePages(void* pages, size_t bytes);
+
 // Bytes mapped for large blocks now, and the most at any moment since the
 // last ResetLargeBlockPeak: the process's, for the benchmarks' memory
 // figures (the blocks are not on the heap its counters see).

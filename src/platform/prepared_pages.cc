@@ -1,7 +1,6 @@
 #include "platform/prepared_pages.h"
 
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "platform/large_pages.h"
 
 namespace platform {
 
@@ -57,12 +58,13 @@ void PreparedPages::Prepare(size_t bytes) {
   pthread_sigmask(SIG_SETMASK, &all, &old);
   try {
     std::thread([making, bytes] {
-      void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+      // On large pages: a few faults to make them rather than one a 4 KiB,
+      // which a merge or a sort that comes at once would wait for.
+      void* mapped = MapHugePages(bytes, true);
       const std::lock_guard<std::mutex> lock(making->mutex);
-      if (mapped != MAP_FAILED) {
+      if (mapped != nullptr) {
         if (making->abandoned) {
-          munmap(mapped, bytes);
+          UnmapHugePages(mapped, bytes);
         } else {
           making->start = static_cast<uint8_t*>(mapped);
           making->size = bytes;
@@ -92,7 +94,7 @@ void PreparedPages::Abandon() {
     if (!making_->done) {
       making_->abandoned = true;
     } else if (making_->start != nullptr) {
-      munmap(making_->start, making_->size);
+      UnmapHugePages(making_->start, making_->size);
     }
   }
   making_.reset();
@@ -113,7 +115,7 @@ void PreparedPages::Collect(bool wait) {
 }
 
 void PreparedPages::Unmap() {
-  if (start_ != nullptr) munmap(start_, size_);
+  if (start_ != nullptr) UnmapHugePages(start_, size_);
   start_ = nullptr;
   size_ = 0;
   used_ = 0;
