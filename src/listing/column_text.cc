@@ -75,11 +75,9 @@ size_t PlainStart(std::string_view text, size_t columns) {
   // the column's last byte may be followed by a mark.
   const size_t limit =
       std::min(text.size(), columns == std::numeric_limits<size_t>::max() ? columns : columns + 1);
-  if (platform::IsPrintableAscii(text.substr(0, limit))) return std::min(limit, columns);
-  size_t n = 0;
-  while (n + 8 <= limit && platform::IsPrintableAscii(text.substr(n, 8))) n += 8;
-  while (n < limit && text[n] >= 0x20 && text[n] < 0x7F) ++n;
-  if (n < text.size() && n > 0) --n;
+  size_t n = platform::PrintableAsciiLength(text.substr(0, limit));
+  if (n == limit) return std::min(limit, columns);
+  if (n > 0) --n;
   return std::min(n, columns);
 }
 
@@ -115,7 +113,8 @@ size_t FitText(std::string_view utf8, size_t columns, Plain plain, Grapheme grap
   std::array<std::byte, 4096> stack;
   std::pmr::monotonic_buffer_resource arena(stack.data(), stack.size());
   const DecodedText d(utf8, columns - used, &arena);
-  const std::vector<size_t> bounds = platform::GraphemeBoundaries(d.chars);
+  std::pmr::vector<size_t> bounds(&arena);
+  platform::GraphemeBoundaries(d.chars, &bounds);
   for (size_t g = 0; g + 1 < bounds.size(); ++g) {
     const size_t n = GraphemeCells(d, bounds[g], bounds[g + 1]);
     if (used + n > columns) break;

@@ -1,6 +1,7 @@
 #include "listing/write_listing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -41,11 +42,30 @@ class ListingOutput {
 
   template <class Text>
   void Write(Text& text) {
-    if (line_feeds_only_) text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    if (line_feeds_only_) text.resize(DropCarriageReturns(text.data(), text.size()));
     (void)out_.Write(text);
   }
 
  private:
+  // The text without its CRs, moved up in place; returns its new length.
+  // Found with memchr and moved a line at a time: a byte at a time was a
+  // good part of a long listing's time.
+  static size_t DropCarriageReturns(char* text, size_t size) {
+    char* const end = text + size;
+    char* cr = static_cast<char*>(std::memchr(text, '\r', size));
+    if (cr == nullptr) return size;
+    char* to = cr;
+    for (const char* from = cr + 1; from < end;) {
+      const auto* next =
+          static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(end - from)));
+      const char* stop = next != nullptr ? next : end;
+      std::memmove(to, from, static_cast<size_t>(stop - from));
+      to += stop - from;
+      from = stop + 1;
+    }
+    return static_cast<size_t>(to - text);
+  }
+
   platform::OutputStream& out_;
   bool line_feeds_only_;
 };

@@ -108,8 +108,12 @@ int CharWidth(char32_t ch) {
   return utf8proc_charwidth(static_cast<utf8proc_int32_t>(ch));
 }
 
-std::vector<size_t> GraphemeBoundaries(std::u32string_view text) {
-  std::vector<size_t> bounds{0};
+namespace {
+
+template <class Bounds>
+void FindGraphemeBoundaries(std::u32string_view text, Bounds& bounds) {
+  bounds.clear();
+  bounds.push_back(0);
   utf8proc_int32_t state = 0;
   for (size_t i = 1; i < text.size(); ++i) {
     if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(text[i - 1]),
@@ -117,7 +121,18 @@ std::vector<size_t> GraphemeBoundaries(std::u32string_view text) {
       bounds.push_back(i);
   }
   if (!text.empty()) bounds.push_back(text.size());
+}
+
+}  // namespace
+
+std::vector<size_t> GraphemeBoundaries(std::u32string_view text) {
+  std::vector<size_t> bounds;
+  FindGraphemeBoundaries(text, bounds);
   return bounds;
+}
+
+void GraphemeBoundaries(std::u32string_view text, std::pmr::vector<size_t>* bounds) {
+  FindGraphemeBoundaries(text, *bounds);
 }
 
 std::string CaseFold(std::string_view utf8, bool strip_marks) {

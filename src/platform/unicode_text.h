@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ int CharWidth(char32_t ch);
 // Grapheme clusters (what the user sees as one character): the positions
 // where one starts, in order, then text.size(); {0} for an empty text.
 std::vector<size_t> GraphemeBoundaries(std::u32string_view text);
+// The same into `bounds` (cleared first), in the memory it was made with:
+// for a caller that lays out many short texts, an arena on its stack.
+void GraphemeBoundaries(std::u32string_view text, std::pmr::vector<size_t>* bounds);
 
 // Case folding for comparisons that ignore case ("Straße" and "STRASSE"
 // fold alike); with `strip_marks` accents are dropped as well ("é" as "e").
