@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/passphrase_input.h"
@@ -66,7 +68,16 @@ void Report(const MergeCommand& command, const sites::MergeOutcome& outcome, std
       << (command.dry_run ? " would give: " : ": ") << sites::SummaryCounts(outcome.summary);
   if (command.dry_run) out << " (nothing written)";
   out << "\n";
-  for (const std::string& note : outcome.summary.notes) out << "linkvlt:   " << note << "\n";
+  // The notes in one write: a merge may note thousands of sites.
+  constexpr std::string_view kNoteStart = "linkvlt:   ";
+  size_t size = 0;
+  for (const std::string& note : outcome.summary.notes) size += kNoteStart.size() + note.size() + 1;
+  std::string notes;
+  notes.reserve(size);
+  for (const std::string& note : outcome.summary.notes) {
+    notes.append(kNoteStart).append(note).push_back('\n');
+  }
+  out.write(notes.data(), static_cast<std::streamsize>(notes.size()));
   if (outcome.layout_changed) {
     out << "linkvlt: " << data << (command.dry_run ? " would be" : " is")
         << " in the long-field layout now\n";

@@ -148,15 +148,20 @@ Decision Decide(const Version& ours, const Version& theirs, const Version* base)
 
 std::string NoteFor(const Decision& d, const Version& ours, const Version& theirs) {
   const Version& named = d.kept.has_site() ? d.kept : (ours.has_site() ? ours : theirs);
-  std::string line = std::string(named.View().Text(Field::kSiteName)) + ": ";
+  std::string_view what;
   if (!ours.has_site() || !theirs.has_site()) {
-    line += d.kept.has_site() ? "changed after it was deleted on the other side; the change kept"
-                              : "deleted after it was changed on the other side; deleted";
+    what = d.kept.has_site() ? "changed after it was deleted on the other side; the change kept"
+                             : "deleted after it was changed on the other side; deleted";
   } else {
-    line += d.kept.site.data() == ours.site.data()
-                ? "changed on both sides; this file's newer version kept"
-                : "changed on both sides; the other file's newer version kept";
+    what = d.kept.site.data() == ours.site.data()
+               ? "changed on both sides; this file's newer version kept"
+               : "changed on both sides; the other file's newer version kept";
   }
+  // Made in one piece: a merge may note thousands of sites.
+  const std::string_view name = named.View().Text(Field::kSiteName);
+  std::string line;
+  line.reserve(name.size() + 2 + what.size());
+  line.append(name).append(": ").append(what);
   return line;
 }
 
