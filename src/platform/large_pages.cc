@@ -12,7 +12,18 @@ namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
 
-size_t Steps(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+constexpr size_t kPage = 4096;
+
+// The bytes mapped for a block: whole 4 KiB pages, and a last part of a
+// 2 MiB step taken whole when it is half a step or more. A block never
+// takes more than twice what it asked for (a huge page is made whole
+// however little of it is touched), and a part under half a step stays in
+// small pages, a fault each.
+size_t Steps(size_t bytes) {
+  const size_t pages = (bytes + kPage - 1) / kPage * kPage;
+  const size_t part = pages % kHugePage;
+  return part >= kHugePage / 2 ? pages - part + kHugePage : pages;
+}
 
 // Statistics only (what the process maps), never a decision of the program.
 std::atomic<size_t> in_use{0};
@@ -46,7 +57,7 @@ void* MapHugePages(size_t bytes, bool populate) {
   madvise(start, size, MADV_HUGEPAGE);
   if (populate && madvise(start, size, MADV_POPULATE_WRITE) != 0) {
     // A kernel before 5.14: a write to every page makes it.
-    for (size_t page = 0; page < size; page += 4096) start[page] = 0;
+    for (size_t page = 0; page < size; page += kPage) start[page] = 0;
   }
   return start;
 }

@@ -7,8 +7,9 @@
 // costs three or four faults. Where the system gives no huge pages, they are
 // ordinary pages, as from the heap.
 //
-// The memory is zero when handed out, like any fresh mapping. Each block
-// takes whole 2 MiB steps: at most one step more than it asked for.
+// The memory is zero when handed out, like any fresh mapping. A block's
+// last part of a 2 MiB step is taken whole when it is half a step or more,
+// so that a block never takes more than twice what it asked for.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,7 @@
 
 namespace platform {
 
-inline constexpr size_t kLargeBlockMin = size_t{256} << 10;
+inline constexpr size_t kLargeBlockMin = size_t{1} << 20;
 
 // A block of `bytes` (at least kLargeBlockMin), nullptr when the system has
 // no memory to map.
@@ -24,9 +25,8 @@ void* MapLargeBlock(size_t bytes);
 // Gives back a block MapLargeBlock made of `bytes`.
 void UnmapLargeBlock(void* block, size_t bytes);
 
-// Pages the caller keeps account of itself (prepared_pages.h): `bytes` in
-// whole 2 MiB steps on large pages, as a large block, each page made (written
-// to) at once when `populate`; nullptr when the system has no memory to map.
+// Pages the caller keeps account of itself (prepared_pages.h), mapped as a
+// large block is, each page made (written to) at once when `populate`; nullptr when the system has no memory to map.
 // Not counted below.
 void* MapHugePages(size_t bytes, bool populate);
 void UnmapHugePages(void* pages, size_t bytes);
