@@ -26,8 +26,8 @@ void* MapLargeBlock(size_t bytes);
 void UnmapLargeBlock(void* block, size_t bytes);
 
 // Pages the caller keeps account of itself (prepared_pages.h), mapped as a
-// large block is, each page made (written to) at once when `populate`; nullptr when the system has no memory to map.
-// Not counted below.
+// large block is, each page made (written to) at once when `populate`; nullptr when the system has
+// no memory to map. Not counted below.
 void* MapHugePages(size_t bytes, bool populate);
 void UnmapHugePages(void* pages, size_t bytes);
 
