@@ -285,7 +285,9 @@ bool DosToLongTurn::Write(std::string* buffer,
     const size_t last = std::min(count, first + kBlockSites);
     size_t bytes = (last - first) * kLongSiteFixedSize;
     for (size_t at = first * kFieldCount; at < last * kFieldCount; ++at) bytes += sizes_[at];
-    buffer->resize(bytes);
+    // The buffer only grows: a resize to a smaller block and back would
+    // fill the bytes again before they are written over.
+    if (buffer->size() < bytes) buffer->resize(bytes);
     auto* p = reinterpret_cast<uint8_t*>(buffer->data());
     for (size_t i = first; i < last; ++i) {
       const uint8_t* record = records_.data() + i * kRecordSize;
@@ -303,7 +305,7 @@ bool DosToLongTurn::Write(std::string* buffer,
         }
       }
     }
-    if (!block({reinterpret_cast<const uint8_t*>(buffer->data()), buffer->size()})) return false;
+    if (!block({reinterpret_cast<const uint8_t*>(buffer->data()), bytes})) return false;
   }
   return true;
 }
