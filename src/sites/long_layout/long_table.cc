@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,15 @@ using platform::Status;
 
 constexpr char kNewerVersion[] = "made by a newer version of Linkvault";
 
+// A number of the layout, least significant byte first. Every view of a
+// site reads eight of them: on a little-endian machine a load each, where
+// the loop of shifts was some sixty instructions a site.
 uint64_t Get(const uint8_t* p, int bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t value = 0;
+    std::memcpy(&value, p, static_cast<size_t>(bytes));
+    return value;
+  }
   uint64_t value = 0;
   for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
   return value;
@@ -339,7 +348,12 @@ Status ParseLongTable(std::span<const uint8_t> bytes, const std::string& subject
 
 namespace {
 
+// The way back of Get: least significant byte first.
 uint8_t* Put(uint8_t* p, uint64_t value, int bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &value, static_cast<size_t>(bytes));
+    return p + bytes;
+  }
   for (int i = 0; i < bytes; ++i) *p++ = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
   return p;
 }
