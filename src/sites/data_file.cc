@@ -46,8 +46,9 @@ platform::Status LoadLongTable(SiteState& state, platform::RecordStore& file) {
                                      shown + ": is too long for a data file");
   }
   const uint64_t records = (length + kRecordSize - 1) / kRecordSize;
-  SiteBytes bytes(&state.site_memory);
-  // Read where the table will stay, with room for its edits.
+  HeldLongTable::Bytes bytes(&state.site_memory);
+  // Read where the table will stay, with room for its edits; not zeroed
+  // first, as the read fills every byte.
   bytes.reserve(HeldLongTable::RoomFor(records * kRecordSize));
   bytes.resize(records * kRecordSize);
   size_t real = 0;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fill_free_allocator.h"
 #include "platform/status.h"
 #include "sites/long_layout/long_table.h"
 
@@ -23,7 +24,9 @@ namespace sites {
 
 class HeldLongTable {
  public:
-  using Bytes = std::pmr::vector<uint8_t>;
+  // Grown without being zeroed: every resize is written over whole at once
+  // (a read of the file, a site encoded, a splice).
+  using Bytes = std::vector<uint8_t, platform::FillFreeAllocator<uint8_t>>;
 
   explicit HeldLongTable(std::pmr::memory_resource* memory);
 
