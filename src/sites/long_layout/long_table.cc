@@ -282,7 +282,7 @@ LongSiteView ViewLongSite(const uint8_t* site) {
   LongSiteView view;
   std::memcpy(view.id.data(), site, view.id.size());
   view.created = static_cast<LongTime>(Get(site + 16, 8));
-  view.changed = static_cast<LongTime>(Get(site + 24, 8));
+  view.changed = LongSiteChanged(site);
   const char* text = reinterpret_cast<const char*>(site + kLongSiteFixedSize);
   for (int f = 0; f < kFieldCount; ++f) {
     const auto length = static_cast<size_t>(Get(site + 32 + 2 * f, 2));
@@ -291,6 +291,8 @@ LongSiteView ViewLongSite(const uint8_t* site) {
   }
   return view;
 }
+
+LongTime LongSiteChanged(const uint8_t* site) { return static_cast<LongTime>(Get(site + 24, 8)); }
 
 size_t LongSiteSize(const uint8_t* site) {
   size_t size = kLongSiteFixedSize;

@@ -158,6 +158,9 @@ platform::Status IndexLongTable(std::span<const uint8_t> bytes, const std::strin
 // EncodeLongSite wrote), and how many bytes it takes.
 LongSiteView ViewLongSite(const uint8_t* site);
 size_t LongSiteSize(const uint8_t* site);
+// The time the site was last changed, read alone (a merge compares the
+// times of thousands of sites before it looks at any text).
+LongTime LongSiteChanged(const uint8_t* site);
 // One site's bytes, as the table holds them: EncodedLongSiteSize bytes
 // written at `out`.
 size_t EncodedLongSiteSize(const LongSite& site);

@@ -40,7 +40,7 @@ struct Version {
            std::memcmp(site.data(), other.site.data(), site.size()) == 0;
   }
   LongSiteView View() const { return ViewLongSite(site.data()); }
-  LongTime When() const { return has_site() ? View().changed : deleted; }
+  LongTime When() const { return has_site() ? LongSiteChanged(site.data()) : deleted; }
 };
 
 SiteId IdAt(const uint8_t* bytes) {
