@@ -138,9 +138,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
          "start-up: the same start-up on 340 sites; keys: CPU per key; SealedChange: the\n"
          "same change on the plain file)\n\n";
   std::snprintf(line, sizeof line, "%-*s %6s %9s %9s %9s %7s %7s %7s %7s %9s  %s\n", name_cells,
-                "operation",
-                "sites", "time ms", "best ms", "floor ms", "x floor", "best x", "growth", "floor g",
-                "heap/file", "notes");
+                "operation", "sites", "time ms", "best ms", "floor ms", "x floor", "best x",
+                "growth", "floor g", "heap/file", "notes");
   out << line;
   std::vector<std::string> misses;
   std::vector<std::string> held_by_safety;
@@ -150,8 +149,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
   for (const Summary& summary : summaries_) {
     const Row& row = summary.median;
     if (!row.error.empty()) {
-      std::snprintf(line, sizeof line, "%-*s %6d  FAILED: %s\n", name_cells,
-                    row.operation.c_str(), row.records, row.error.c_str());
+      std::snprintf(line, sizeof line, "%-*s %6d  FAILED: %s\n", name_cells, row.operation.c_str(),
+                    row.records, row.error.c_str());
       out << line;
       miss(row, "failed");
       continue;

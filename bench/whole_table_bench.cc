@@ -120,8 +120,7 @@ WholeTableCase ListLines(int n, bool again) {
 // layout's own order (by the folded name).
 WholeTableCase Sort(int n, bool already_sorted, bool long_file = false) {
   const std::string& sorted = long_file ? LongTablesOf(n).sorted_file : TableOf(n).sorted_bytes;
-  const std::string& unsorted =
-      long_file ? LongTablesOf(n).shuffled_file : TableOf(n).random_bytes;
+  const std::string& unsorted = long_file ? LongTablesOf(n).shuffled_file : TableOf(n).random_bytes;
   const uint64_t bytes = sorted.size();
   WholeTableCase c;
   c.records = n;
@@ -256,8 +255,8 @@ WholeTableCase LongImport(int n, sites::ImportMode mode) {
   const sites::LongTable& table = LongTablesOf(n).table;
   const bool append = mode == sites::kImportAppend;
   const size_t kept = append ? static_cast<size_t>(n / 2) : static_cast<size_t>(n);
-  auto old_table = std::make_shared<const std::string>(append ? LongFileOfSites(table, 0, kept)
-                                                              : LongFileOf(n));
+  auto old_table =
+      std::make_shared<const std::string>(append ? LongFileOfSites(table, 0, kept) : LongFileOf(n));
   auto text = std::make_shared<const std::string>(
       append ? LongExportText(table, kept, static_cast<size_t>(n) - kept)
              : LongTablesOf(n).export_text);
