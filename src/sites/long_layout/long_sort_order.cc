@@ -60,16 +60,34 @@ std::vector<uint32_t> LongSortOrder(size_t count,
     const std::string_view fold = fold_of(static_cast<uint32_t>(i));
     keys[i] = {EightBytesOf(fold, 0), EightBytesOf(fold, 8), static_cast<uint32_t>(i)};
   }
-  // Folds that agree in their first sixteen bytes are compared whole; names
-  // that fold alike by their code points (UTF-8 compares byte by byte as
-  // they do); the very same names keep their order.
-  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+  // By the first sixteen bytes of the fold alone first, then each run of
+  // keys that agree in them by the whole fold and the name: most runs are
+  // of one name, seen as such in one pass.
+  std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
     if (a.first != b.first) return a.first < b.first;
     if (a.second != b.second) return a.second < b.second;
-    if (const int c = fold_of(a.index).compare(fold_of(b.index)); c != 0) return c < 0;
-    if (const int c = names[a.index].compare(names[b.index]); c != 0) return c < 0;
     return a.index < b.index;
   });
+  // Names that fold alike go by their code points (UTF-8 compares byte by
+  // byte as they do); the very same names keep their order, as the run
+  // is in the sites' order and its sort is stable.
+  const auto before = [&](const SortKey& a, const SortKey& b) {
+    if (const int c = fold_of(a.index).compare(fold_of(b.index)); c != 0) return c < 0;
+    return names[a.index] < names[b.index];
+  };
+  for (size_t begin = 0; begin < count;) {
+    size_t end = begin + 1;
+    while (end < count && keys[end].first == keys[begin].first &&
+           keys[end].second == keys[begin].second) {
+      ++end;
+    }
+    const auto first = keys.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = keys.begin() + static_cast<std::ptrdiff_t>(end);
+    const bool one_name = std::all_of(
+        first + 1, last, [&](const SortKey& k) { return names[k.index] == names[first->index]; });
+    if (!one_name) std::stable_sort(first, last, before);
+    begin = end;
+  }
   std::vector<uint32_t> order(count);
   for (size_t i = 0; i < count; ++i) order[i] = keys[i].index;
   platform::ReleaseText(folded);

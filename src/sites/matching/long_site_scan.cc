@@ -55,8 +55,41 @@ bool LongSiteScan::PairAt(std::string_view texts, size_t at) const {
 
 bool LongSiteScan::MayMatch(std::string_view texts) const {
   if (!usable_) return true;
+  const size_t size = needle_.size();
+  // One pass finds the places that may hold the needle among the ASCII
+  // and whether there is more than ASCII: a site that has any other
+  // character is looked at character by character only when no such place
+  // was found.
+  size_t at = 0;
+  bool wide = false;
+#if defined(__SSE2__)
+  const __m128i m0 = _mm_set1_epi8(mask0_);
+  const __m128i w0 = _mm_set1_epi8(want0_);
+  const __m128i m1 = _mm_set1_epi8(mask1_);
+  const __m128i w1 = _mm_set1_epi8(want1_);
+  int high = 0;
+  // Both loads stay within the texts: the second ends at at + size - 1 + 16.
+  for (; at + size - 1 + 16 <= texts.size(); at += 16) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texts.data() + at));
+    const __m128i end =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(texts.data() + at + size - 1));
+    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(first, m0), w0),
+                                       _mm_cmpeq_epi8(_mm_or_si128(end, m1), w1));
+    if (_mm_movemask_epi8(both) != 0) return true;
+    high |= _mm_movemask_epi8(first);
+  }
+  wide = high != 0;
+#endif
+  // The bytes from here on have not been looked at for more than ASCII.
+  const size_t unseen = at;
+  for (; at + size <= texts.size(); ++at) {
+    if (PairAt(texts, at)) return true;
+  }
   // Texts hold no controls: their ASCII is printable ASCII.
-  for (size_t at = platform::PrintableAsciiLength(texts); at < texts.size();) {
+  if (!wide && platform::PrintableAsciiLength(texts.substr(unseen)) == texts.size() - unseen) {
+    return false;
+  }
+  for (at = platform::PrintableAsciiLength(texts); at < texts.size();) {
     utf8proc_int32_t ch = 0;
     const utf8proc_ssize_t length =
         utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(texts.data() + at),
@@ -64,28 +97,6 @@ bool LongSiteScan::MayMatch(std::string_view texts) const {
     if (length <= 0 || !CharFoldsToItself(static_cast<char32_t>(ch))) return true;
     at += static_cast<size_t>(length);
     at += platform::PrintableAsciiLength(texts.substr(at));
-  }
-  const size_t size = needle_.size();
-  if (texts.size() < size) return false;
-  const size_t last = texts.size() - size;  // the last place the needle may start
-  size_t at = 0;
-#if defined(__SSE2__)
-  const __m128i m0 = _mm_set1_epi8(mask0_);
-  const __m128i w0 = _mm_set1_epi8(want0_);
-  const __m128i m1 = _mm_set1_epi8(mask1_);
-  const __m128i w1 = _mm_set1_epi8(want1_);
-  // Both loads stay within the texts: the second ends at at + size - 1 + 16.
-  for (; at + 16 <= last + 1; at += 16) {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texts.data() + at));
-    const __m128i end =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(texts.data() + at + size - 1));
-    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(first, m0), w0),
-                                       _mm_cmpeq_epi8(_mm_or_si128(end, m1), w1));
-    if (_mm_movemask_epi8(both) != 0) return true;
-  }
-#endif
-  for (; at <= last; ++at) {
-    if (PairAt(texts, at)) return true;
   }
   return false;
 }
