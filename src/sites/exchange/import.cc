@@ -214,11 +214,11 @@ void WipeLongFields(LongSite& site) {
 
 // The import into a long-field file: the new table is made whole in memory
 // and put in place in one rewrite. The sites kept go into it as the bytes
-// they are, each imported site as its bytes once it is read (its id put in
-// when all are read), so no copy of the table is made as values.
-// `turned_copy` is the recovery copy a turn into the long layout just
-// made, which stands for the import's own; `text_bytes` is the import
-// file's size, which the sites' bytes seldom pass by much.
+// they are and each imported site as its bytes as soon as it is read, so
+// no copy of the table is made as values. `turned_copy` is the recovery
+// copy a turn into the long layout just made, which stands for the
+// import's own; `text_bytes` is the import file's size, which the sites'
+// bytes seldom pass by much.
 ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool skip_seen,
                              ImportMode mode, const std::string& turned_copy, size_t text_bytes) {
   ImportResult result;
@@ -229,10 +229,20 @@ ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool sk
   if (skip_seen) {
     for (size_t i = 0; i < kept; ++i) seen.insert(LongSiteKey(old.Site(i).fields));
   }
-  // The imported sites' bytes, one after the other, and where each begins.
-  HeldLongTable::Bytes encoded(&state.site_memory);
-  encoded.reserve(text_bytes + text_bytes / 4);
-  std::vector<size_t> starts;
+  const std::vector<Tombstone> tombstones =
+      mode == ImportMode::kAppend ? old.Tombstones() : BurySites(old, now);
+  HeldLongTable table(&state.site_memory);
+  {
+    std::vector<uint32_t> sites(kept);
+    for (size_t i = 0; i < kept; ++i) sites[i] = static_cast<uint32_t>(i);
+    old.CopyInto(sites, {}, table);
+  }
+  table.Reserve(text_bytes + text_bytes / 4 + tombstones.size() * kLongTombstoneSize);
+  // Ids drawn for many sites at a time; none without random numbers.
+  const bool random_numbers = platform::CryptoReady();
+  std::vector<SiteId> ids(std::min<size_t>(kMaxLongSites, 1024));
+  size_t next_id = ids.size();
+  int imported = 0;
   int duplicates = 0;
   for (std::optional<LongSite> next; (next = reader.NextLongSite());) {
     if (skip_seen && !seen.insert(LongSiteKey(ViewOf(next->fields))).second) {
@@ -240,33 +250,28 @@ ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool sk
       WipeLongFields(*next);
       continue;
     }
-    if (kept + starts.size() >= kMaxLongSites) {
+    if (kept + static_cast<size_t>(imported) >= kMaxLongSites) {
       result.stopped_at_limit = true;
       WipeLongFields(*next);
       break;
     }
-    next->created = next->changed = now;
-    const size_t at = encoded.size();
-    const size_t size = EncodedLongSiteSize(*next);
-    if (at + size > encoded.capacity()) {
-      // Grown by hand, so that the bytes left behind are wiped.
-      HeldLongTable::Bytes larger(&state.site_memory);
-      larger.reserve(std::max(2 * encoded.capacity(), at + size + 64 * 1024));
-      larger.assign(encoded.begin(), encoded.end());
-      platform::WipeMemory(encoded.data(), encoded.size());
-      encoded.swap(larger);
+    ++imported;
+    if (random_numbers) {
+      if (next_id == ids.size()) {
+        DrawSiteIds(ids);
+        next_id = 0;
+      }
+      next->id = ids[next_id++];
+      next->created = next->changed = now;
+      table.AppendSite(*next);
     }
-    encoded.resize(at + size);
-    EncodeLongSite(*next, encoded.data() + at);
-    starts.push_back(at);
     WipeLongFields(*next);
   }
   result.tally = reader.tally();
   result.tally.duplicates = duplicates;
-  result.imported = static_cast<int>(starts.size());
+  result.imported = imported;
   const auto give_up = [&] {
     result.imported = 0;
-    platform::WipeMemory(encoded.data(), encoded.size());
     return result;
   };
   if (result.imported == 0 && duplicates == 0 && !result.stopped_at_limit) {
@@ -274,17 +279,10 @@ ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool sk
     return give_up();
   }
   if (result.imported == 0) return give_up();
-  if (!platform::CryptoReady()) {
+  if (!random_numbers) {
     result.status = platform::Status::Failure(platform::ErrorKind::kSystem, EIO,
                                               "No random numbers for the sites' ids");
     return give_up();
-  }
-  std::vector<SiteId> ids(starts.size());
-  DrawSiteIds(ids);
-  // The id is the first thing in a site's bytes.
-  for (size_t i = 0; i < starts.size(); ++i) {
-    std::copy(ids[i].begin(), ids[i].end(),
-              encoded.begin() + static_cast<std::ptrdiff_t>(starts[i]));
   }
   // The turn kept the DOS file as it was before the import; a copy of the
   // long file now would take that copy's place.
@@ -293,18 +291,7 @@ ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool sk
   } else if (!KeepTableBeforeImport(state, mode, result)) {
     return give_up();
   }
-  std::vector<std::span<const uint8_t>> sites;
-  sites.reserve(kept + starts.size());
-  for (size_t i = 0; i < kept; ++i) sites.push_back(old.SiteBytes(i));
-  for (size_t i = 0; i < starts.size(); ++i) {
-    const size_t end = i + 1 < starts.size() ? starts[i + 1] : encoded.size();
-    sites.emplace_back(encoded.data() + starts[i], end - starts[i]);
-  }
-  const std::vector<Tombstone> tombstones =
-      mode == ImportMode::kAppend ? old.Tombstones() : BurySites(old, now);
-  HeldLongTable table(&state.site_memory);
-  table.Gather(sites, tombstones);
-  platform::WipeMemory(encoded.data(), encoded.size());
+  table.AppendTombstones(tombstones);
   result.status = RewriteLongTable(state, table);
   return result;
 }

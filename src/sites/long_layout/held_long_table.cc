@@ -152,12 +152,39 @@ void HeldLongTable::AppendSite(const LongSite& site) {
   }
   const size_t at = TombstonesAt();
   const size_t size = EncodedLongSiteSize(site);
-  Bytes encoded(bytes_.get_allocator().resource());
-  encoded.resize(size);
-  EncodeLongSite(site, encoded.data());
-  Splice(at, 0, encoded);
-  platform::WipeMemory(encoded.data(), encoded.size());
+  if (at == bytes_.size()) {
+    // No tombstones after it: written where it goes.
+    if (at + size > bytes_.capacity()) bytes_.reserve(RoomFor(at + size));
+    bytes_.resize(at + size);
+    EncodeLongSite(site, bytes_.data() + at);
+  } else {
+    Bytes encoded(bytes_.get_allocator().resource());
+    encoded.resize(size);
+    EncodeLongSite(site, encoded.data());
+    Splice(at, 0, encoded);
+    platform::WipeMemory(encoded.data(), encoded.size());
+  }
   starts_.push_back(static_cast<uint32_t>(at));
+  SetCounts();
+}
+
+void HeldLongTable::Reserve(size_t more) {
+  if (bytes_.size() + more > bytes_.capacity()) bytes_.reserve(bytes_.size() + more);
+}
+
+void HeldLongTable::AppendTombstones(std::span<const Tombstone> tombstones) {
+  if (tombstones.empty()) return;
+  if (bytes_.size() < kLongHeaderSize) {
+    bytes_.resize(kLongHeaderSize);
+    EncodeLongHeader(0, 0, bytes_.data());
+  }
+  const size_t at = bytes_.size();
+  const size_t size = at + tombstones.size() * kLongTombstoneSize;
+  if (size > bytes_.capacity()) bytes_.reserve(RoomFor(size));
+  bytes_.resize(size);
+  for (size_t t = 0; t < tombstones.size(); ++t) {
+    EncodeTombstone(tombstones[t], bytes_.data() + at + t * kLongTombstoneSize);
+  }
   SetCounts();
 }
 

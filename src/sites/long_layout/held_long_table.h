@@ -78,6 +78,12 @@ class HeldLongTable {
   void ReplaceSiteBytes(size_t i, std::span<const uint8_t> site);
   // `site` added after the last (the caller keeps the count within the limit).
   void AppendSite(const LongSite& site);
+  // Room for `more` bytes beyond the table's, so that the sites and
+  // tombstones added next do not move it.
+  void Reserve(size_t more);
+  // `tombstones` added after the last one (the caller keeps the count
+  // within the limit).
+  void AppendTombstones(std::span<const Tombstone> tombstones);
   void RemoveLastSite();
 
   // The bytes wiped and let go; the table is then empty, without even a header.
