@@ -190,7 +190,7 @@ void SearchLongSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view
   const sites::TextMatcher matcher(sites::Layout::kLong, view.search_utf8);
   // The quick test rules out the sites whose texts cannot hold the string
   // before any field of theirs is folded.
-  const sites::LongSiteScan quick(matcher.needle());
+  const sites::LongSiteScan quick(matcher);
   int16_t current = 1;
   int matches = 0;
   while (current <= bound) {

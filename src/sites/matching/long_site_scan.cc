@@ -39,7 +39,8 @@ bool CharFoldsToItself(char32_t ch) {
   return p->decomp_seqindex == UINT16_MAX || p->decomp_type != 0;
 }
 
-LongSiteScan::LongSiteScan(std::string_view folded_needle) : needle_(folded_needle) {
+LongSiteScan::LongSiteScan(const TextMatcher& matcher)
+    : matcher_(matcher), needle_(matcher.needle()) {
   usable_ = !needle_.empty() && platform::IsPrintableAscii(needle_);
   if (!usable_) return;
   mask0_ = MaskOf(needle_.front());
@@ -94,7 +95,9 @@ bool LongSiteScan::MayMatch(std::string_view texts) const {
     const utf8proc_ssize_t length =
         utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(texts.data() + at),
                          static_cast<utf8proc_ssize_t>(texts.size() - at), &ch);
-    if (length <= 0 || !CharFoldsToItself(static_cast<char32_t>(ch))) return true;
+    if (length <= 0 || !CharFoldsToItself(static_cast<char32_t>(ch))) {
+      return matcher_.FoldOfRunHolds(texts);
+    }
     at += static_cast<size_t>(length);
     at += platform::PrintableAsciiLength(texts.substr(at));
   }

@@ -13,12 +13,15 @@
 // as it does in the site's own bytes, where every ASCII letter folds to its
 // lower case. A site whose other characters all fold to themselves holds
 // the text only where its bytes hold it letter-case aside; a site with any
-// other character (an accented letter, "ß", a mark) is always a candidate.
+// other character (an accented letter, "ß", a mark) is a candidate when
+// the fold of its texts, character by character, holds the text.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "sites/matching/site_matcher.h"
 
 namespace sites {
 
@@ -28,8 +31,9 @@ bool CharFoldsToItself(char32_t ch);
 
 class LongSiteScan {
  public:
-  // `folded_needle` as TextMatcher::needle() has it.
-  explicit LongSiteScan(std::string_view folded_needle);
+  // Looks for what `matcher` looks for (its needle()); the matcher folds
+  // the sites that need it, and must outlive the scan.
+  explicit LongSiteScan(const TextMatcher& matcher);
 
   // Whether the quick test can rule sites out: a non-empty ASCII needle.
   bool usable() const { return usable_; }
@@ -41,6 +45,7 @@ class LongSiteScan {
  private:
   bool PairAt(std::string_view texts, size_t at) const;
 
+  const TextMatcher& matcher_;
   std::string needle_;
   bool usable_ = false;
   char mask0_ = 0, want0_ = 0;  // the needle's first byte: (b | mask) == want

@@ -292,6 +292,13 @@ void TextMatcher::AppendCharFolds(std::string_view field) const {
   }
 }
 
+bool TextMatcher::FoldOfRunHolds(std::string_view texts) const {
+  if (needle_.empty() || layout_ == Layout::kDos || !ascii_needle_) return true;
+  folded_.clear();
+  AppendCharFolds(texts);
+  return Holds(folded_, needle_);
+}
+
 bool TextMatcher::FoldedHoldsNeedle() const {
   // An ASCII fold holds no other character.
   if (!wide_ && !ascii_needle_) return false;

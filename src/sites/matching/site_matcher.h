@@ -62,6 +62,10 @@ class TextMatcher {
   // Whether any of `fields` (a long site's, or a DOS site's texts) but the
   // password holds the text.
   bool FoundInAnyButPassword(const std::array<std::string_view, kFieldCount>& fields) const;
+  // For an ASCII needle: whether the fold of `texts` (a site's texts back to
+  // back) holds it, made character by character (long_site_scan.h); when it
+  // does not, no field of the site holds it. True for any other needle.
+  bool FoldOfRunHolds(std::string_view texts) const;
 
  private:
   // The long fold of `field` appended to folded_ with room for one byte

@@ -1,6 +1,6 @@
 // The search's quick test over long sites: it may let a site through that
 // does not match, never rule one out that does, and it rules out the sites
-// whose texts are ASCII or characters that fold to themselves.
+// whose texts, or their folds, do not hold the text.
 #include "sites/matching/long_site_scan.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +35,20 @@ TEST(LongSiteScanTest, RulesOutSitesOfAsciiAndCharactersThatFoldToThemselves) {
       {"kestrelq", "Acme Bank \xE6\xBC\xA2\xE5\xAD\x97 notes", false},  // CJK folds to itself
       {"kestrelq", "\xE6\xBC\xA2KESTRELQ\xE5\xAD\x97", true},
       {"kestrelq", "\xED\x95\x9C\xEA\xB8\x80 kestrel", false},  // Hangul syllables
+      // ö and ß fold to ASCII: the site's fold decides
       {"kestrelq",
        "Gr\xC3\xB6\xC3\x9F"
        "e",
-       true},  // ö and ß fold to ASCII
+       false},
+      {"grosse",
+       "Gr\xC3\xB6\xC3\x9F"
+       "e",
+       true},
+      {"q", "q\xCC\xA3", true},  // a mark is dropped
+      {"ab",
+       "a\xCC\xA3"
+       "b",
+       true},
       {"strasse",
        "Stra\xC3\x9F"
        "e",
@@ -49,15 +59,18 @@ TEST(LongSiteScanTest, RulesOutSitesOfAsciiAndCharactersThatFoldToThemselves) {
       {"q", "", false},
   };
   for (const Case& c : cases) {
-    const LongSiteScan scan(c.needle);
+    const sites::TextMatcher matcher(sites::Layout::kLong, c.needle);
+    const LongSiteScan scan(matcher);
     ASSERT_TRUE(scan.usable());
     EXPECT_EQ(scan.MayMatch(c.texts), c.may_match) << c.needle << " in " << c.texts;
   }
   // A needle with more than ASCII is left to the exact test.
-  const LongSiteScan wide(sites::FoldedNeedle(sites::Layout::kLong, "\xE6\xBC\xA2"));
+  const sites::TextMatcher cjk(sites::Layout::kLong, "\xE6\xBC\xA2");
+  const LongSiteScan wide(cjk);
   EXPECT_FALSE(wide.usable());
   EXPECT_TRUE(wide.MayMatch("Acme"));
-  EXPECT_FALSE(LongSiteScan("").usable());
+  const sites::TextMatcher nothing(sites::Layout::kLong, "");
+  EXPECT_FALSE(LongSiteScan(nothing).usable());
 }
 
 TEST(LongSiteScanTest, EveryCharacterFoldsToItselfExactlyWhenTheLibrarySaysSo) {
@@ -99,7 +112,7 @@ TEST(LongSiteScanTest, NeverRulesOutASiteTheMatcherFindsTheNeedleIn) {
     const sites::TextMatcher matcher(sites::Layout::kLong, needle);
     bool any = false;
     for (const std::string& field : fields) any = any || matcher.FoundIn(field);
-    const bool may = LongSiteScan(matcher.needle()).MayMatch(TextsOf(fields));
+    const bool may = LongSiteScan(matcher).MayMatch(TextsOf(fields));
     if (any) {
       ASSERT_TRUE(may) << needle << " in " << TextsOf(fields);
       ++found;
