@@ -196,6 +196,22 @@ WholeTableCase Export(int n) {
   return c;
 }
 
+// The import's files (the table before it, the import file, and a file of
+// the old table's size for the floor) and its run, which ends at "Import
+// Complete!".
+void ImportSteps(WholeTableCase& c, const std::shared_ptr<const std::string>& old_table,
+                 const std::shared_ptr<const std::string>& text, sites::ImportMode mode) {
+  c.lay_down = [old_table, text](const BenchFiles& f) {
+    WriteWholeFile(f.data, *old_table);
+    Ensure(f.text, *text);
+    Ensure(f.reference, *old_table);
+  };
+  c.prepare = [](Session& s) { s.PushEnters(1); };
+  c.run = [mode](Session& s, const BenchFiles& f) {
+    listing::ImportTextFile(s.ui, s.sites, f.text, mode);
+  };
+}
+
 // Appending: the first half of the table is in the data file and the second
 // half comes from the import file. Replacing: the whole table from the file
 // over a whole table.
@@ -209,15 +225,7 @@ WholeTableCase Import(int n, sites::ImportMode mode) {
              : t.sorted_text);
   WholeTableCase c;
   c.records = n;
-  c.lay_down = [old_table, text](const BenchFiles& f) {
-    WriteWholeFile(f.data, *old_table);
-    Ensure(f.text, *text);
-    Ensure(f.reference, *old_table);
-  };
-  c.prepare = [](Session& s) { s.PushEnters(1); };  // "Import Complete!"
-  c.run = [mode](Session& s, const BenchFiles& f) {
-    listing::ImportTextFile(s.ui, s.sites, f.text, mode);
-  };
+  ImportSteps(c, old_table, text, mode);
   c.check = [n, &t, append, old_table](Session& s, const BenchFiles& f) {
     if (std::string fault = CountIs(s, n); !fault.empty()) return fault;
     sites::CloseDataFile(s.sites);
@@ -264,15 +272,7 @@ WholeTableCase LongImport(int n, sites::ImportMode mode) {
   WholeTableCase c;
   c.records = n;
   c.file_bytes = FileBytesOf(n, true);
-  c.lay_down = [old_table, text](const BenchFiles& f) {
-    WriteWholeFile(f.data, *old_table);
-    Ensure(f.text, *text);
-    Ensure(f.reference, *old_table);
-  };
-  c.prepare = [](Session& s) { s.PushEnters(1); };  // "Import Complete!"
-  c.run = [mode](Session& s, const BenchFiles& f) {
-    listing::ImportTextFile(s.ui, s.sites, f.text, mode);
-  };
+  ImportSteps(c, old_table, text, mode);
   c.check = [n, &table, append, old_table, written](Session& s, const BenchFiles& f) {
     if (std::string fault = CountIs(s, n); !fault.empty()) return fault;
     sites::CloseDataFile(s.sites);
