@@ -1,6 +1,8 @@
 #include "sites/long_layout/long_sort_order.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +26,11 @@ struct SortKey {
 
 // Bytes `from` to `from` + 7 of the fold, big-endian, zeros past its end.
 uint64_t EightBytesOf(std::string_view fold, size_t from) {
+  if (from + 8 <= fold.size()) {
+    uint64_t word;
+    std::memcpy(&word, fold.data() + from, 8);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+  }
   uint64_t bytes = 0;
   for (size_t i = 0; i < 8 && from + i < fold.size(); ++i) {
     bytes |= static_cast<uint64_t>(static_cast<uint8_t>(fold[from + i])) << (56 - 8 * i);
@@ -69,11 +76,11 @@ std::vector<uint32_t> LongSortOrder(size_t count,
     return a.index < b.index;
   });
   // Names that fold alike go by their code points (UTF-8 compares byte by
-  // byte as they do); the very same names keep their order, as the run
-  // is in the sites' order and its sort is stable.
+  // byte as they do); the very same names keep their order.
   const auto before = [&](const SortKey& a, const SortKey& b) {
     if (const int c = fold_of(a.index).compare(fold_of(b.index)); c != 0) return c < 0;
-    return names[a.index] < names[b.index];
+    if (const int c = names[a.index].compare(names[b.index]); c != 0) return c < 0;
+    return a.index < b.index;
   };
   for (size_t begin = 0; begin < count;) {
     size_t end = begin + 1;
@@ -85,7 +92,7 @@ std::vector<uint32_t> LongSortOrder(size_t count,
     const auto last = keys.begin() + static_cast<std::ptrdiff_t>(end);
     const bool one_name = std::all_of(
         first + 1, last, [&](const SortKey& k) { return names[k.index] == names[first->index]; });
-    if (!one_name) std::stable_sort(first, last, before);
+    if (!one_name) std::sort(first, last, before);
     begin = end;
   }
   std::vector<uint32_t> order(count);
