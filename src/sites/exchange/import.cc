@@ -235,9 +235,9 @@ ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool sk
   {
     std::vector<uint32_t> sites(kept);
     for (size_t i = 0; i < kept; ++i) sites[i] = static_cast<uint32_t>(i);
-    old.CopyInto(sites, {}, table);
+    old.CopyInto(sites, {}, table,
+                 text_bytes + text_bytes / 4 + tombstones.size() * kLongTombstoneSize);
   }
-  table.Reserve(text_bytes + text_bytes / 4 + tombstones.size() * kLongTombstoneSize);
   // Ids drawn for many sites at a time; none without random numbers.
   const bool random_numbers = platform::CryptoReady();
   std::vector<SiteId> ids(std::min<size_t>(kMaxLongSites, 1024));

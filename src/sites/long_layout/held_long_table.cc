@@ -41,20 +41,20 @@ void HeldLongTable::Assign(const LongTable& table) {
 }
 
 void HeldLongTable::CopyInto(std::span<const uint32_t> order, std::span<const Tombstone> tombstones,
-                             HeldLongTable& into) const {
+                             HeldLongTable& into, size_t more) const {
   std::vector<std::span<const uint8_t>> sites;
   sites.reserve(order.size());
   for (const uint32_t i : order) sites.push_back(SiteBytes(i));
-  into.Gather(sites, tombstones);
+  into.Gather(sites, tombstones, more);
 }
 
 void HeldLongTable::Gather(std::span<const std::span<const uint8_t>> sites,
-                           std::span<const Tombstone> tombstones) {
+                           std::span<const Tombstone> tombstones, size_t more) {
   Wipe();
   size_t size = kLongHeaderSize + tombstones.size() * kLongTombstoneSize;
   for (const std::span<const uint8_t> site : sites) size += site.size();
   // Filled by appending: fresh memory is touched once, not zeroed first.
-  bytes_.reserve(RoomFor(size));
+  bytes_.reserve(more > 0 ? size + more : RoomFor(size));
   starts_.reserve(sites.size());
   uint8_t piece[std::max(kLongHeaderSize, kLongTombstoneSize)];
   EncodeLongHeader(sites.size(), tombstones.size(), piece);
