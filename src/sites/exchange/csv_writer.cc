@@ -68,6 +68,15 @@ void AppendCsvFieldTo(std::string_view field, Text& out) {
 }
 
 template <class Text>
+void AppendCsvFieldOfPlainRunTo(std::string_view field, Text& out) {
+  if (!field.empty() && (field.front() == ' ' || field.back() == ' ')) {
+    AppendCsvFieldTo(field, out);
+    return;
+  }
+  out += field;
+}
+
+template <class Text>
 void AppendCsvFieldFromCp437To(std::string_view cp437_field, Text& out) {
   // CP437 CR and LF become pictures in UTF-8, and the comma, the quote and
   // the space stay themselves, so the CP437 bytes tell whether the UTF-8
@@ -106,6 +115,15 @@ void AppendCsvRowTo(std::initializer_list<std::string_view> fields, std::string_
 }
 
 }  // namespace
+
+bool HoldsCsvSpecials(std::string_view text) { return HoldsAnyOf(text, ',', '"', '\r', '\n'); }
+
+void AppendCsvFieldOfPlainRun(std::string_view field, std::string& out) {
+  AppendCsvFieldOfPlainRunTo(field, out);
+}
+void AppendCsvFieldOfPlainRun(std::string_view field, std::pmr::string& out) {
+  AppendCsvFieldOfPlainRunTo(field, out);
+}
 
 void AppendCsvField(std::string_view field, std::string& out) { AppendCsvFieldTo(field, out); }
 void AppendCsvField(std::string_view field, std::pmr::string& out) { AppendCsvFieldTo(field, out); }
