@@ -60,6 +60,7 @@ void Session::SetSearchString(std::string_view text) {
   program.view.search_string = platform::BlankBytes<35>();
   for (size_t i = 0; i < text.size() && i < program.view.search_string.size(); ++i)
     program.view.search_string[i] = static_cast<uint8_t>(text[i]);
+  program.view.search_utf8 = text;
 }
 
 }  // namespace bench

@@ -33,7 +33,8 @@ class Session {
   bool KeysUsed() const { return backend.script_done(); }
 
   void PushEnters(int count);
-  // The search string as findform would leave it (space-filled).
+  // The search string as findform would leave it: space-filled for a DOS
+  // file, the UTF-8 text for a long-field file.
   void SetSearchString(std::string_view text);
 
   tk::HeadlessBackend backend;

@@ -121,6 +121,11 @@ void RatioReporter::PrintTable(std::ostream& out) const {
   int repetitions = 1;
   for (const Summary& s : summaries_) repetitions = std::max(repetitions, s.repetitions);
   char line[360];
+  // The operation column as wide as its longest name.
+  int name_cells = 26;
+  for (const Summary& s : summaries_) {
+    name_cells = std::max(name_cells, static_cast<int>(s.median.operation.size()));
+  }
   if (repetitions > 1) {
     out << "\nEach figure is the median of " << repetitions
         << " repetitions, each repetition the best run of\nits iterations; \"best\" is the "
@@ -132,9 +137,9 @@ void RatioReporter::PrintTable(std::ostream& out) const {
          "renamed over the old one;\n"
          "start-up: the same start-up on 340 sites; keys: CPU per key; SealedChange: the\n"
          "same change on the plain file)\n\n";
-  std::snprintf(line, sizeof line, "%-26s %6s %9s %9s %9s %7s %7s %7s %7s %9s  %s\n", "operation",
-                "sites", "time ms", "best ms", "floor ms", "x floor", "best x", "growth", "floor g",
-                "heap/file", "notes");
+  std::snprintf(line, sizeof line, "%-*s %6s %9s %9s %9s %7s %7s %7s %7s %9s  %s\n", name_cells,
+                "operation", "sites", "time ms", "best ms", "floor ms", "x floor", "best x",
+                "growth", "floor g", "heap/file", "notes");
   out << line;
   std::vector<std::string> misses;
   std::vector<std::string> held_by_safety;
@@ -144,7 +149,7 @@ void RatioReporter::PrintTable(std::ostream& out) const {
   for (const Summary& summary : summaries_) {
     const Row& row = summary.median;
     if (!row.error.empty()) {
-      std::snprintf(line, sizeof line, "%-26s %6d  FAILED: %s\n", row.operation.c_str(),
+      std::snprintf(line, sizeof line, "%-*s %6d  FAILED: %s\n", name_cells, row.operation.c_str(),
                     row.records, row.error.c_str());
       out << line;
       miss(row, "failed");
@@ -227,8 +232,8 @@ void RatioReporter::PrintTable(std::ostream& out) const {
                Format("pass only, + %.1f us per record shown", row.screen_micros);
     }
     const bool no_floor = key || row.sealed_open;
-    std::snprintf(line, sizeof line, "%-26s %6d %9.3f %9.3f %9s %7s %7s %7s %7s %9s  %s\n",
-                  row.operation.c_str(), row.records, row.millis, summary.best_millis,
+    std::snprintf(line, sizeof line, "%-*s %6d %9.3f %9.3f %9s %7s %7s %7s %7s %9s  %s\n",
+                  name_cells, row.operation.c_str(), row.records, row.millis, summary.best_millis,
                   no_floor ? "-" : Format("%.3f", row.floor_millis).c_str(),
                   no_floor ? "-" : Format("%.2f", row.x_floor).c_str(),
                   no_floor ? "-" : Format("%.2f", summary.best_x_floor).c_str(), growth.c_str(),

@@ -67,7 +67,8 @@ void MeasureWholeTable(benchmark::State& state, const WholeTableCase& c) {
     ++runs;
   }
   if (runs == 0) return;
-  const double file_bytes = static_cast<double>(c.records) * sites::kRecordSize;
+  const double file_bytes = c.file_bytes > 0 ? static_cast<double>(c.file_bytes)
+                                             : static_cast<double>(c.records) * sites::kRecordSize;
   if (c.screens) {
     // Best against best: the least time of each is the truest of each.
     state.counters["whole_ms"] = op_seconds * 1e3;

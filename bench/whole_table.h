@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,7 +33,8 @@ struct BenchFiles {
 
 // Every step but run and floor may be left empty.
 struct WholeTableCase {
-  int records = 0;                                                // the table size
+  int records = 0;          // the table size
+  uint64_t file_bytes = 0;  // the data file's size for the heap's ratio; 0: DOS records
   std::function<void(const BenchFiles&)> lay_down;                // files before each run
   std::function<void(Session&)> prepare;                          // keys, marks, search string
   std::function<void(Session&, const BenchFiles&)> run;           // the operation

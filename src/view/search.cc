@@ -11,6 +11,7 @@
 #include "platform/byte_field.h"
 #include "sites/data_file.h"
 #include "sites/matching/dos_record_scan.h"
+#include "sites/matching/long_site_scan.h"
 #include "sites/matching/site_matcher.h"
 #include "sites/site_record.h"
 #include "sites/site_table.h"
@@ -172,16 +173,28 @@ bool LongSiteMatches(const sites::SiteState& state, int n, int mode,
   return matcher.FoundIn(site.fields[static_cast<size_t>(mode - 1)]);
 }
 
+// Whether long site n may hold the text (long_site_scan.h); a site
+// deleted from the view during the pass is left to LongSiteMatches.
+bool QuickTestPasses(const sites::SiteState& state, int n, const sites::LongSiteScan& quick) {
+  if (!quick.usable() || n < 1 || static_cast<size_t>(n) > state.long_table.size()) return true;
+  const std::span<const uint8_t> site = state.long_table.SiteBytes(static_cast<size_t>(n) - 1);
+  const std::string_view texts(reinterpret_cast<const char*>(site.data()), site.size());
+  return quick.MayMatch(texts.substr(sites::kLongSiteFixedSize));
+}
+
 // The pass over a long-field file: its table is in memory, so each site is
 // looked at as it now stands there, whatever the record view changed since
 // the pass began. The record buffer, a DOS record, is left alone.
 void SearchLongSites(ui::UiContext& ui, sites::SiteState& state, ViewState& view, int mode) {
   const int bound = state.record_count;
   const sites::TextMatcher matcher(sites::Layout::kLong, view.search_utf8);
+  // The quick test rules out the sites whose texts cannot hold the string
+  // before any field of theirs is folded.
+  const sites::LongSiteScan quick(matcher);
   int16_t current = 1;
   int matches = 0;
   while (current <= bound) {
-    if (LongSiteMatches(state, current, mode, matcher)) {
+    if (QuickTestPasses(state, current, quick) && LongSiteMatches(state, current, mode, matcher)) {
       const int result = ShowMatch(ui, state, view, current);
       if (result == 2) return;
       ++matches;

@@ -3,37 +3,55 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/cp437.h"
 
 namespace sites {
 
 namespace {
 
-// A plain scan: find_first_of makes a library call per byte.
-bool NeedsQuotes(std::string_view field) {
-  for (const char c : field) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-  }
-  return !field.empty() && (field.front() == ' ' || field.back() == ' ');
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+
+// Whether a byte of the word is `byte`: the usual test for a zero byte in a
+// word, exact as a yes or no.
+bool HoldsByte(uint64_t word, char byte) {
+  const uint64_t v = word ^ (kOnes * static_cast<uint8_t>(byte));
+  return ((v - kOnes) & ~v & kHigh) != 0;
 }
 
-// Eight bytes at a time, the usual test for a zero byte in a word: exact
-// as a yes or no.
-bool HoldsCommaOrQuote(std::string_view text) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  auto has_zero_byte = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+// Whether the text holds any of the bytes, sixteen of its bytes a compare
+// (eight without SSE2).
+template <class... Bytes>
+bool HoldsAnyOf(std::string_view text, Bytes... bytes) {
   size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i hits = (_mm_cmpeq_epi8(block, _mm_set1_epi8(bytes)) | ...);
+    if (_mm_movemask_epi8(hits) != 0) return true;
+  }
+#endif
   for (; i + 8 <= text.size(); i += 8) {
     uint64_t word;
     std::memcpy(&word, text.data() + i, 8);
-    if (has_zero_byte(word ^ (kOnes * ',')) || has_zero_byte(word ^ (kOnes * '"'))) return true;
+    if ((HoldsByte(word, bytes) || ...)) return true;
   }
   for (; i < text.size(); ++i) {
-    if (text[i] == ',' || text[i] == '"') return true;
+    if (((text[i] == bytes) || ...)) return true;
   }
   return false;
 }
+
+bool NeedsQuotes(std::string_view field) {
+  return HoldsAnyOf(field, ',', '"', '\r', '\n') ||
+         (!field.empty() && (field.front() == ' ' || field.back() == ' '));
+}
+
+bool HoldsCommaOrQuote(std::string_view text) { return HoldsAnyOf(text, ',', '"'); }
 
 template <class Text>
 void AppendCsvFieldTo(std::string_view field, Text& out) {
@@ -47,6 +65,15 @@ void AppendCsvFieldTo(std::string_view field, Text& out) {
     out += c;
   }
   out += '"';
+}
+
+template <class Text>
+void AppendCsvFieldOfPlainRunTo(std::string_view field, Text& out) {
+  if (!field.empty() && (field.front() == ' ' || field.back() == ' ')) {
+    AppendCsvFieldTo(field, out);
+    return;
+  }
+  out += field;
 }
 
 template <class Text>
@@ -88,6 +115,15 @@ void AppendCsvRowTo(std::initializer_list<std::string_view> fields, std::string_
 }
 
 }  // namespace
+
+bool HoldsCsvSpecials(std::string_view text) { return HoldsAnyOf(text, ',', '"', '\r', '\n'); }
+
+void AppendCsvFieldOfPlainRun(std::string_view field, std::string& out) {
+  AppendCsvFieldOfPlainRunTo(field, out);
+}
+void AppendCsvFieldOfPlainRun(std::string_view field, std::pmr::string& out) {
+  AppendCsvFieldOfPlainRunTo(field, out);
+}
 
 void AppendCsvField(std::string_view field, std::string& out) { AppendCsvFieldTo(field, out); }
 void AppendCsvField(std::string_view field, std::pmr::string& out) { AppendCsvFieldTo(field, out); }

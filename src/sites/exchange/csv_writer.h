@@ -10,6 +10,15 @@
 
 namespace sites {
 
+// Whether `text` holds a byte that puts a field in quotes wherever it
+// stands (a comma, a double quote, a CR or a LF): a run of fields without
+// one needs quotes only for a field that begins or ends with a space.
+bool HoldsCsvSpecials(std::string_view text);
+// A field of a run HoldsCsvSpecials found none in, as AppendCsvField
+// writes it.
+void AppendCsvFieldOfPlainRun(std::string_view field, std::string& out);
+void AppendCsvFieldOfPlainRun(std::string_view field, std::pmr::string& out);
+
 // Each writes into an ordinary string or one in the site memory.
 void AppendCsvField(std::string_view field, std::string& out);
 void AppendCsvField(std::string_view field, std::pmr::string& out);

@@ -198,11 +198,19 @@ constexpr Field kCsvColumns[] = {Field::kSiteName, Field::kAddress, Field::kUser
 template <class Text>
 void AppendExportSiteTo(const LongSiteView& site, const ExportForm& form, Text& out) {
   if (form.layout == ExportLayout::kCsv) {
+    // The six texts lie one after the other in the table's bytes: one look
+    // at all of them tells that no field needs quotes for what it holds.
+    const std::string_view run = TextsInOneRun(site.fields);
+    const bool plain_run = !run.empty() && !HoldsCsvSpecials(run);
     bool first = true;
     for (const Field field : kCsvColumns) {
       if (!first) out += ',';
       first = false;
-      AppendCsvField(site.Text(field), out);
+      if (plain_run) {
+        AppendCsvFieldOfPlainRun(site.Text(field), out);
+      } else {
+        AppendCsvField(site.Text(field), out);
+      }
     }
     out += LineEnd(form);
     return;

@@ -3,11 +3,14 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/byte_field.h"
 #include "platform/output_file.h"
@@ -175,18 +178,12 @@ ImportResult ImportSites(SiteState& state, NewSites& sites, ImportMode mode) {
   return result;
 }
 
-void WipeTable(LongTable& table) {
-  for (LongSite& site : table.sites) {
-    for (std::string& text : site.fields) platform::WipeString(text);
-  }
-}
-
 // A long site's six fields as one key for the duplicates: a hash, so that
 // the set keeps no copy of a password.
-std::string LongSiteKey(const LongSite& site) {
+std::string LongSiteKey(const std::array<std::string_view, kFieldCount>& fields) {
   crypto_generichash_state hash;
   crypto_generichash_init(&hash, nullptr, 0, crypto_generichash_BYTES);
-  for (const std::string& text : site.fields) {
+  for (const std::string_view text : fields) {
     const uint64_t length = text.size();
     crypto_generichash_update(&hash, reinterpret_cast<const unsigned char*>(&length),
                               sizeof length);
@@ -200,55 +197,81 @@ std::string LongSiteKey(const LongSite& site) {
 
 // The replaced sites as tombstones after those the table has, the oldest
 // left out where they would pass the layout's limit.
-void BurySites(const HeldLongTable& old, LongTime now, LongTable& table) {
-  table.tombstones = old.Tombstones();
-  for (size_t i = 0; i < old.size(); ++i) table.tombstones.push_back({old.Site(i).id, now});
-  if (table.tombstones.size() <= kMaxTombstones) return;
-  std::stable_sort(table.tombstones.begin(), table.tombstones.end(),
+std::vector<Tombstone> BurySites(const HeldLongTable& old, LongTime now) {
+  std::vector<Tombstone> tombstones = old.Tombstones();
+  for (size_t i = 0; i < old.size(); ++i) tombstones.push_back({old.Site(i).id, now});
+  if (tombstones.size() <= kMaxTombstones) return tombstones;
+  std::stable_sort(tombstones.begin(), tombstones.end(),
                    [](const Tombstone& a, const Tombstone& b) { return a.deleted < b.deleted; });
-  table.tombstones.erase(table.tombstones.begin(),
-                         table.tombstones.end() - static_cast<std::ptrdiff_t>(kMaxTombstones));
+  tombstones.erase(tombstones.begin(),
+                   tombstones.end() - static_cast<std::ptrdiff_t>(kMaxTombstones));
+  return tombstones;
+}
+
+void WipeLongFields(LongSite& site) {
+  for (std::string& field : site.fields) platform::WipeString(field);
 }
 
 // The import into a long-field file: the new table is made whole in memory
-// and put in place in one rewrite. `turned_copy` is the recovery copy a
-// turn into the long layout just made, which stands for the import's own.
+// and put in place in one rewrite. The sites kept go into it as the bytes
+// they are and each imported site as its bytes as soon as it is read, so
+// no copy of the table is made as values. `turned_copy` is the recovery
+// copy a turn into the long layout just made, which stands for the
+// import's own; `text_bytes` is the import file's size, which the sites'
+// bytes seldom pass by much.
 ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool skip_seen,
-                             ImportMode mode, const std::string& turned_copy) {
+                             ImportMode mode, const std::string& turned_copy, size_t text_bytes) {
   ImportResult result;
   const LongTime now = NowForSites();
-  LongTable table;
-  if (mode == ImportMode::kAppend) {
-    table = state.long_table.ToTable();
-  } else {
-    BurySites(state.long_table, now, table);
-  }
+  const HeldLongTable& old = state.long_table;
+  const size_t kept = mode == ImportMode::kAppend ? old.size() : 0;
   std::unordered_set<std::string> seen;
   if (skip_seen) {
-    for (const LongSite& site : table.sites) seen.insert(LongSiteKey(site));
+    for (size_t i = 0; i < kept; ++i) seen.insert(LongSiteKey(old.Site(i).fields));
   }
-  const size_t kept = table.sites.size();
+  const std::vector<Tombstone> tombstones =
+      mode == ImportMode::kAppend ? old.Tombstones() : BurySites(old, now);
+  HeldLongTable table(&state.site_memory);
+  {
+    std::vector<uint32_t> sites(kept);
+    for (size_t i = 0; i < kept; ++i) sites[i] = static_cast<uint32_t>(i);
+    old.CopyInto(sites, {}, table,
+                 text_bytes + text_bytes / 4 + tombstones.size() * kLongTombstoneSize);
+  }
+  // Ids drawn for many sites at a time; none without random numbers.
+  const bool random_numbers = platform::CryptoReady();
+  std::vector<SiteId> ids(std::min<size_t>(kMaxLongSites, 1024));
+  size_t next_id = ids.size();
+  int imported = 0;
   int duplicates = 0;
   for (std::optional<LongSite> next; (next = reader.NextLongSite());) {
-    if (skip_seen && !seen.insert(LongSiteKey(*next)).second) {
+    if (skip_seen && !seen.insert(LongSiteKey(ViewOf(next->fields))).second) {
       ++duplicates;
-      for (std::string& field : next->fields) platform::WipeString(field);
+      WipeLongFields(*next);
       continue;
     }
-    if (table.sites.size() >= kMaxLongSites) {
+    if (kept + static_cast<size_t>(imported) >= kMaxLongSites) {
       result.stopped_at_limit = true;
-      for (std::string& field : next->fields) platform::WipeString(field);
+      WipeLongFields(*next);
       break;
     }
-    next->created = next->changed = now;
-    table.sites.push_back(std::move(*next));
+    ++imported;
+    if (random_numbers) {
+      if (next_id == ids.size()) {
+        DrawSiteIds(ids);
+        next_id = 0;
+      }
+      next->id = ids[next_id++];
+      next->created = next->changed = now;
+      table.AppendSite(*next);
+    }
+    WipeLongFields(*next);
   }
   result.tally = reader.tally();
   result.tally.duplicates = duplicates;
-  result.imported = static_cast<int>(table.sites.size() - kept);
+  result.imported = imported;
   const auto give_up = [&] {
     result.imported = 0;
-    WipeTable(table);
     return result;
   };
   if (result.imported == 0 && duplicates == 0 && !result.stopped_at_limit) {
@@ -256,14 +279,11 @@ ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool sk
     return give_up();
   }
   if (result.imported == 0) return give_up();
-  if (!platform::CryptoReady()) {
+  if (!random_numbers) {
     result.status = platform::Status::Failure(platform::ErrorKind::kSystem, EIO,
                                               "No random numbers for the sites' ids");
     return give_up();
   }
-  std::vector<SiteId> ids(table.sites.size() - kept);
-  DrawSiteIds(ids);
-  for (size_t i = kept; i < table.sites.size(); ++i) table.sites[i].id = ids[i - kept];
   // The turn kept the DOS file as it was before the import; a copy of the
   // long file now would take that copy's place.
   if (!turned_copy.empty()) {
@@ -271,7 +291,8 @@ ImportResult ImportLongSites(SiteState& state, ImportFileReader& reader, bool sk
   } else if (!KeepTableBeforeImport(state, mode, result)) {
     return give_up();
   }
-  result.status = RewriteLongTable(state, std::move(table));
+  table.AppendTombstones(tombstones);
+  result.status = RewriteLongTable(state, table);
   return result;
 }
 
@@ -316,6 +337,7 @@ ImportResult ImportTextFile(SiteState& state, const std::string& name, ImportMod
   }
   const bool utf8_setting =
       settings::TextFilesForm(state.settings_files) == platform::TextForm::kUtf8;
+  const size_t text_bytes = text->size();
   ImportFileReader reader(name, std::move(*text), utf8_setting);
   if (!reader.is_text()) {
     result.outcome = ImportResult::Outcome::kNotText;
@@ -337,7 +359,9 @@ ImportResult ImportTextFile(SiteState& state, const std::string& name, ImportMod
     return result;
   }
   const bool skip_seen = reader.kind() != ImportFileKind::kText;
-  if (LayoutOf(state) == Layout::kLong) return ImportLongSites(state, reader, skip_seen, mode, "");
+  if (LayoutOf(state) == Layout::kLong) {
+    return ImportLongSites(state, reader, skip_seen, mode, "", text_bytes);
+  }
 
   std::vector<ImportMisfit> misfits;
   if (ask_misfits) {
@@ -359,7 +383,7 @@ ImportResult ImportTextFile(SiteState& state, const std::string& name, ImportMod
           result.status = turned;
           return result;
         }
-        result = ImportLongSites(state, reader, skip_seen, mode, turned_copy);
+        result = ImportLongSites(state, reader, skip_seen, mode, turned_copy, text_bytes);
         result.turned_long = true;
         if (result.outcome == ImportResult::Outcome::kDone && result.status.ok()) {
           result.status = turned;

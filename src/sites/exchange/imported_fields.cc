@@ -86,6 +86,21 @@ void ImportedFields::Store(SiteRecord& site, Field field, std::string_view text,
   site.StoreField(field, text);
 }
 
+namespace {
+
+// Whether a UTF-8 text goes into a long field as it is: valid, in NFC,
+// within the limit, and holding no character the import turns into "?"
+// (the controls, and the line and paragraph separators, which the layout
+// itself would take). Most texts with more than ASCII are that; only the
+// others are decoded, composed and cut.
+bool TakenAsItIs(std::string_view text, size_t limit) {
+  return CheckLongText(text, limit) == TextFault::kFine &&
+         text.find("\xE2\x80\xA8") == std::string_view::npos &&
+         text.find("\xE2\x80\xA9") == std::string_view::npos;
+}
+
+}  // namespace
+
 void ImportedFields::Store(LongSite& site, Field field, std::string_view text,
                            bool changed_before) {
   text = TrimTrailingSpaces(text);
@@ -106,6 +121,8 @@ void ImportedFields::Store(LongSite& site, Field field, std::string_view text,
       }
     }
   } else if (platform::IsPrintableAscii(text) && text.size() <= limit) {
+    out.assign(text);
+  } else if (TakenAsItIs(text, limit)) {
     out.assign(text);
   } else {
     WipedChars decoded{platform::DecodeUtf8(text)};

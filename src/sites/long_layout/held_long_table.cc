@@ -41,20 +41,20 @@ void HeldLongTable::Assign(const LongTable& table) {
 }
 
 void HeldLongTable::CopyInto(std::span<const uint32_t> order, std::span<const Tombstone> tombstones,
-                             HeldLongTable& into) const {
+                             HeldLongTable& into, size_t more) const {
   std::vector<std::span<const uint8_t>> sites;
   sites.reserve(order.size());
   for (const uint32_t i : order) sites.push_back(SiteBytes(i));
-  into.Gather(sites, tombstones);
+  into.Gather(sites, tombstones, more);
 }
 
 void HeldLongTable::Gather(std::span<const std::span<const uint8_t>> sites,
-                           std::span<const Tombstone> tombstones) {
+                           std::span<const Tombstone> tombstones, size_t more) {
   Wipe();
   size_t size = kLongHeaderSize + tombstones.size() * kLongTombstoneSize;
   for (const std::span<const uint8_t> site : sites) size += site.size();
   // Filled by appending: fresh memory is touched once, not zeroed first.
-  bytes_.reserve(RoomFor(size));
+  bytes_.reserve(more > 0 ? size + more : RoomFor(size));
   starts_.reserve(sites.size());
   uint8_t piece[std::max(kLongHeaderSize, kLongTombstoneSize)];
   EncodeLongHeader(sites.size(), tombstones.size(), piece);
@@ -152,12 +152,39 @@ void HeldLongTable::AppendSite(const LongSite& site) {
   }
   const size_t at = TombstonesAt();
   const size_t size = EncodedLongSiteSize(site);
-  Bytes encoded(bytes_.get_allocator().resource());
-  encoded.resize(size);
-  EncodeLongSite(site, encoded.data());
-  Splice(at, 0, encoded);
-  platform::WipeMemory(encoded.data(), encoded.size());
+  if (at == bytes_.size()) {
+    // No tombstones after it: written where it goes.
+    if (at + size > bytes_.capacity()) bytes_.reserve(RoomFor(at + size));
+    bytes_.resize(at + size);
+    EncodeLongSite(site, bytes_.data() + at);
+  } else {
+    Bytes encoded(bytes_.get_allocator().resource());
+    encoded.resize(size);
+    EncodeLongSite(site, encoded.data());
+    Splice(at, 0, encoded);
+    platform::WipeMemory(encoded.data(), encoded.size());
+  }
   starts_.push_back(static_cast<uint32_t>(at));
+  SetCounts();
+}
+
+void HeldLongTable::Reserve(size_t more) {
+  if (bytes_.size() + more > bytes_.capacity()) bytes_.reserve(bytes_.size() + more);
+}
+
+void HeldLongTable::AppendTombstones(std::span<const Tombstone> tombstones) {
+  if (tombstones.empty()) return;
+  if (bytes_.size() < kLongHeaderSize) {
+    bytes_.resize(kLongHeaderSize);
+    EncodeLongHeader(0, 0, bytes_.data());
+  }
+  const size_t at = bytes_.size();
+  const size_t size = at + tombstones.size() * kLongTombstoneSize;
+  if (size > bytes_.capacity()) bytes_.reserve(RoomFor(size));
+  bytes_.resize(size);
+  for (size_t t = 0; t < tombstones.size(); ++t) {
+    EncodeTombstone(tombstones[t], bytes_.data() + at + t * kLongTombstoneSize);
+  }
   SetCounts();
 }
 

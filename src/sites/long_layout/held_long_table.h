@@ -48,14 +48,15 @@ class HeldLongTable {
   void Assign(const LongTable& table);
   // The sites in `order` (indices into this table, each at most once), then
   // `tombstones`: the new bytes made in one pass into `into`, which is
-  // wiped first. This table is left as it is.
+  // wiped first, with room for `more` bytes after them (what the caller
+  // adds next). This table is left as it is.
   void CopyInto(std::span<const uint32_t> order, std::span<const Tombstone> tombstones,
-                HeldLongTable& into) const;
+                HeldLongTable& into, size_t more = 0) const;
   // The sites whose bytes are `sites` (each one site's bytes as the layout
   // holds them), then `tombstones`: the new bytes made in one pass, the old
-  // ones wiped first.
+  // ones wiped first, with room for `more` bytes after them.
   void Gather(std::span<const std::span<const uint8_t>> sites,
-              std::span<const Tombstone> tombstones);
+              std::span<const Tombstone> tombstones, size_t more = 0);
   // A copy as values (for a merge or a conversion; the caller wipes it for a
   // sealed file).
   LongTable ToTable() const;
@@ -81,6 +82,12 @@ class HeldLongTable {
   void ReplaceSiteBytes(size_t i, std::span<const uint8_t> site);
   // `site` added after the last (the caller keeps the count within the limit).
   void AppendSite(const LongSite& site);
+  // Room for `more` bytes beyond the table's, so that the sites and
+  // tombstones added next do not move it.
+  void Reserve(size_t more);
+  // `tombstones` added after the last one (the caller keeps the count
+  // within the limit).
+  void AppendTombstones(std::span<const Tombstone> tombstones);
   void RemoveLastSite();
 
   // The bytes wiped and let go; the table is then empty, without even a header.

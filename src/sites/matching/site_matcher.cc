@@ -1,6 +1,7 @@
 #include "sites/matching/site_matcher.h"
 
 #include <string.h>  // memmem
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include "platform/secure_memory.h"
 #include "platform/unicode_text.h"
 #include "sites/long_layout/long_table.h"
+#include "sites/matching/long_site_scan.h"
 
 namespace sites {
 
@@ -124,6 +126,37 @@ bool Holds(std::string_view text, std::string_view needle) {
   return Find(text, needle, 0) != std::string_view::npos;
 }
 
+// Whether the text's fold is its ASCII lowered and every other character
+// as it is: each of those folds to itself (long_site_scan.h) and takes no
+// part in a composition or a reordering of marks (it has no combining
+// class and is no Hangul letter of the kind that joins others). The text is
+// in NFC, so nothing else composes either.
+bool FoldsAsLowerAscii(std::string_view utf8) {
+  for (size_t at = platform::PrintableAsciiLength(utf8); at < utf8.size();) {
+    utf8proc_int32_t ch = 0;
+    const utf8proc_ssize_t length =
+        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data() + at),
+                         static_cast<utf8proc_ssize_t>(utf8.size() - at), &ch);
+    if (length <= 0 || !CharFoldsToItself(static_cast<char32_t>(ch)) ||
+        utf8proc_get_property(ch)->combining_class != 0 || (ch >= 0x1100 && ch <= 0x11FF) ||
+        (ch >= 0xA960 && ch <= 0xA97F) || (ch >= 0xD7B0 && ch <= 0xD7FF)) {
+      return false;
+    }
+    at += static_cast<size_t>(length);
+    at += platform::PrintableAsciiLength(utf8.substr(at));
+  }
+  return true;
+}
+
+// Lowers the ASCII letters of `size` bytes in place, leaving every other
+// byte as it is.
+void LowerAsciiLettersInPlace(char* text, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (static_cast<uint8_t>(b - 'A') < 26) text[i] = static_cast<char>(b + ('a' - 'A'));
+  }
+}
+
 template <class Text>
 void AppendLongFoldTo(std::string_view utf8, Text& out) {
   // Case folding maps A-Z to a-z and leaves the rest of ASCII alone; no
@@ -134,6 +167,12 @@ void AppendLongFoldTo(std::string_view utf8, Text& out) {
   MakeRoom(out, utf8.size());
   out.resize(at + utf8.size());
   if (LowerAsciiInto(utf8.data(), utf8.size(), out.data() + at)) return;
+  // Nor does text whose other characters fold to themselves, such as CJK.
+  if (FoldsAsLowerAscii(utf8)) {
+    std::copy(utf8.begin(), utf8.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+    LowerAsciiLettersInPlace(out.data() + at, utf8.size());
+    return;
+  }
   platform::WipeMemory(out.data() + at, utf8.size());
   out.resize(at);
   std::string folded = platform::CaseFold(utf8, /*strip_marks=*/true);
@@ -183,6 +222,7 @@ TextMatcher::TextMatcher(Layout layout, std::string_view text, std::pmr::memory_
 
 TextMatcher::~TextMatcher() {
   platform::WipeString(needle_);
+  platform::WipeMemory(char_folds_.data(), sizeof char_folds_);
   folded_.resize(folded_.capacity());
   platform::WipeMemory(folded_.data(), folded_.size());
 }
@@ -195,10 +235,68 @@ void TextMatcher::AppendFolded(std::string_view field) const {
   if (LowerAsciiInto(field.data(), field.size(), folded_.data() + at)) return;
   folded_.resize(at);
   wide_ = true;
+  if (ascii_needle_) {
+    AppendCharFolds(field);
+    return;
+  }
   std::string folded = platform::CaseFold(field, /*strip_marks=*/true);
   GrowWiping(folded_, at + folded.size() + 1);
   folded_.append(folded.data(), folded.size());
   platform::WipeString(folded);
+}
+
+void TextMatcher::AppendCharFolds(std::string_view field) const {
+  // At most this many bytes come of each byte of the field, as CaseFold's
+  // own room for its output has it: folded_ grows when it must.
+  const auto append = [this](const char* bytes, size_t size) {
+    GrowWiping(folded_, folded_.size() + size + 1);
+    folded_.append(bytes, size);
+  };
+  for (size_t at = 0; at < field.size();) {
+    // A run of ASCII, lowered.
+    const size_t ascii = platform::PrintableAsciiLength(field.substr(at));
+    if (ascii > 0) {
+      const size_t end = folded_.size();
+      GrowWiping(folded_, end + ascii + 1);
+      folded_.resize(end + ascii);
+      LowerAsciiInto(field.data() + at, ascii, folded_.data() + end);
+      at += ascii;
+      continue;
+    }
+    // One character: its bytes as they are when it folds to itself, else
+    // its fold (kept for the next time it comes).
+    utf8proc_int32_t ch = 0;
+    const utf8proc_ssize_t length =
+        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(field.data() + at),
+                         static_cast<utf8proc_ssize_t>(field.size() - at), &ch);
+    const size_t size = length > 0 ? static_cast<size_t>(length) : 1;
+    const std::string_view bytes = field.substr(at, size);
+    at += size;
+    if (length > 0 && CharFoldsToItself(static_cast<char32_t>(ch))) {
+      append(bytes.data(), bytes.size());
+      continue;
+    }
+    CachedFold& cached = char_folds_[static_cast<size_t>(ch) % char_folds_.size()];
+    if (length > 0 && cached.ch == static_cast<char32_t>(ch)) {
+      append(cached.bytes.data(), cached.size);
+      continue;
+    }
+    std::string folded = platform::CaseFold(bytes, /*strip_marks=*/true);
+    append(folded.data(), folded.size());
+    if (length > 0 && folded.size() <= cached.bytes.size()) {
+      cached.ch = static_cast<char32_t>(ch);
+      cached.size = static_cast<uint8_t>(folded.size());
+      std::copy(folded.begin(), folded.end(), cached.bytes.begin());
+    }
+    platform::WipeString(folded);
+  }
+}
+
+bool TextMatcher::FoldOfRunHolds(std::string_view texts) const {
+  if (needle_.empty() || layout_ == Layout::kDos || !ascii_needle_) return true;
+  folded_.clear();
+  AppendCharFolds(texts);
+  return Holds(folded_, needle_);
 }
 
 bool TextMatcher::FoldedHoldsNeedle() const {

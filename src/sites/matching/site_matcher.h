@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -61,18 +62,33 @@ class TextMatcher {
   // Whether any of `fields` (a long site's, or a DOS site's texts) but the
   // password holds the text.
   bool FoundInAnyButPassword(const std::array<std::string_view, kFieldCount>& fields) const;
+  // For an ASCII needle: whether the fold of `texts` (a site's texts back to
+  // back) holds it, made character by character (long_site_scan.h); when it
+  // does not, no field of the site holds it. True for any other needle.
+  bool FoldOfRunHolds(std::string_view texts) const;
 
  private:
   // The long fold of `field` appended to folded_ with room for one byte
   // more; wide_ set when it was not ASCII.
   void AppendFolded(std::string_view field) const;
+  // For an ASCII needle: the fold of each character of `field` in turn
+  // (long_site_scan.h tells why that finds what the whole fold finds).
+  void AppendCharFolds(std::string_view field) const;
   bool FoldedHoldsNeedle() const;
+
+  // The folds of the characters last met that do not fold to themselves.
+  struct CachedFold {
+    char32_t ch = 0;  // none: 0 is no character a field holds
+    uint8_t size = 0;
+    std::array<char, 11> bytes{};
+  };
 
   Layout layout_;
   std::string needle_;
   bool ascii_needle_ = true;
   mutable std::pmr::string folded_;  // the fields last tested, folded
   mutable bool wide_ = false;        // whether folded_ holds more than ASCII
+  mutable std::array<CachedFold, 64> char_folds_{};
 };
 
 }  // namespace sites

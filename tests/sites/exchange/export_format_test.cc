@@ -105,3 +105,47 @@ TEST(ExportImport, ExportedSiteWithEmptyNameStopsTheImportThere) {
 
 }  // namespace
 }  // namespace sites
+
+namespace sites {
+namespace {
+
+// A long site's CSV row as the table's bytes give it (six texts back to
+// back, looked at as one run) is the row of the same texts apart: quotes
+// for a comma, a quote or a space at an end, and for nothing else.
+TEST(LongCsvRow, TextsInOneRunGiveTheRowOfTheTextsApart) {
+  const ExportForm csv{ExportLayout::kCsv, platform::TextForm::kDos, Layout::kLong};
+  const std::array<std::array<std::string, kFieldCount>, 5> sites = {{
+      {"Acme", "https://acme.example", "Banking", "anna", "pw", "plain"},
+      {" Acme", "https://a", "", "anna ", "pw", "lead and end spaces"},
+      {"Acme, Inc.", "https://a", "", "", "p\"w", "a comma and a quote"},
+      {"\xe6\xbc\xa2\xe5\xad\x97", "", "", "", "", "CJK, then a comma"},
+      {"", "", "", "", "", ""},
+  }};
+  for (const auto& fields : sites) {
+    std::string run;
+    for (const std::string& field : fields) run += field;
+    LongSiteView in_run;
+    for (size_t f = 0, at = 0; f < kFieldCount; at += fields[f].size(), ++f) {
+      in_run.fields[f] = std::string_view(run).substr(at, fields[f].size());
+    }
+    LongSiteView apart;
+    for (size_t f = 0; f < kFieldCount; ++f) apart.fields[f] = fields[f];
+    std::string from_run;
+    std::string from_apart;
+    AppendExportSite(in_run, csv, from_run);
+    AppendExportSite(apart, csv, from_apart);
+    EXPECT_EQ(from_run, from_apart) << run;
+  }
+  std::string row;
+  LongSiteView spaced;
+  const std::string run = " Acmehttps://a";
+  spaced.fields[0] = std::string_view(run).substr(0, 5);
+  spaced.fields[1] = std::string_view(run).substr(5);
+  for (size_t f = 2; f < kFieldCount; ++f)
+    spaced.fields[f] = std::string_view(run).substr(run.size());
+  AppendExportSite(spaced, csv, row);
+  EXPECT_EQ(row, "\" Acme\",https://a,,,,\r\n");
+}
+
+}  // namespace
+}  // namespace sites

@@ -123,6 +123,37 @@ TEST(HeldLongTableTest, AnEmptyTableGrowsFromNothing) {
   EXPECT_TRUE(held.bytes().empty());
 }
 
+// Sites added one after another into room made for them, then tombstones
+// after them: the file of that table, and the table never moved; a site
+// added after that still goes before the tombstones.
+TEST(HeldLongTableTest, SitesAndTombstonesAddedInTurnMakeTheFileOfTheTable) {
+  const LongTable three = ThreeSites();
+  HeldLongTable held(Heap());
+  held.Reserve(64 * 1024);
+  const uint8_t* where = nullptr;
+  LongTable table;
+  for (uint8_t i = 1; i < 200; ++i) {
+    const LongSite site = LongSiteOf({"Site " + std::to_string(i), testing_support::kTokyo}, i);
+    held.AppendSite(site);
+    table.sites.push_back(site);
+    if (where == nullptr) where = held.bytes().data();
+  }
+  held.AppendTombstones(three.tombstones);
+  held.AppendTombstones({});
+  EXPECT_EQ(held.bytes().data(), where);
+  table.tombstones = three.tombstones;
+  EXPECT_TRUE(BytesOf(held) == FileOf(table));
+  held.AppendSite(three.sites[2]);
+  table.sites.push_back(three.sites[2]);
+  EXPECT_TRUE(BytesOf(held) == FileOf(table));
+  EXPECT_EQ(held.size(), table.sites.size());
+  EXPECT_EQ(held.Tombstones(), table.tombstones);
+  // Tombstones alone make a file of no sites.
+  HeldLongTable buried(Heap());
+  buried.AppendTombstones(three.tombstones);
+  EXPECT_TRUE(BytesOf(buried) == FileOf(LongTable{{}, three.tombstones}));
+}
+
 // A refused file leaves the table that was held, and says why as the reader
 // does.
 TEST(HeldLongTableTest, ARefusedFileLeavesTheHeldTable) {

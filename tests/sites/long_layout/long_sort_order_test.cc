@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory_resource>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "platform/unicode_text.h"
 
 namespace sites {
 namespace {
@@ -75,6 +79,34 @@ TEST(LongSortOrderTest, NamesGoByTheirFoldThenByCodePointThenByTheirPlace) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Sorted(c.before), c.after);
   }
+}
+
+// Long names alike for many bytes, in every case and with accents, CJK
+// and emoji among them: the order is the one a plain stable sort on the
+// library's fold and then the name gives.
+TEST(LongSortOrderTest, LongNamesAlikeForManyBytesGoAsTheirWholeFoldsDo) {
+  static const char* const kPieces[] = {
+      "northwind ", "Northwind ", "NORTHWIND ", "credit union", "Credit",       "\xc3\xa9",
+      "E",          "e",          "\xc3\x9f",   "ss",           "\xe6\xbc\xa2", "\xf0\x9f\x8d\x95",
+      " ",          "z"};
+  std::mt19937 random(20270103);
+  std::vector<std::string> names;
+  for (int i = 0; i < 600; ++i) {
+    std::string name;
+    for (size_t n = 1 + random() % 5; n > 0; --n) name += kPieces[random() % std::size(kPieces)];
+    names.push_back(name);
+  }
+  std::vector<size_t> expected(names.size());
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+  std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+    const std::string fa = platform::CaseFold(names[a], true);
+    const std::string fb = platform::CaseFold(names[b], true);
+    if (fa != fb) return fa < fb;
+    return names[a] < names[b];
+  });
+  std::vector<std::string> wanted;
+  for (const size_t i : expected) wanted.push_back(names[i] + "#" + std::to_string(i));
+  EXPECT_EQ(Sorted(names), wanted);
 }
 
 TEST(LongSortOrderTest, SitesMoveWholeAndATableInOrderIsLeftAsItIs) {

@@ -139,6 +139,12 @@ class FoldAgainstLibraryTest : public ::testing::Test {
                                           "\xC3\x89",          // é É
                                           "\xEF\xAC\x81",      // ﬁ
                                           "\xE6\xBC\xA2",      // 漢
+                                          "\xED\x95\x9C",      // 한, a Hangul syllable
+                                          "\xE1\x84\x80",      // a leading Hangul jamo
+                                          "\xE1\x85\xA1",      // a vowel jamo
+                                          "\xE1\x86\xA8",      // a trailing jamo
+                                          "\xCC\xA3",          // combining dot below
+                                          "\xE2\x84\xAB",      // Angstrom sign
                                           "\xF0\x9F\x98\x80",  // an emoji
                                           "@",
                                           "[",
