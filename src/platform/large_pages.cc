@@ -11,18 +11,18 @@ namespace platform {
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
-
 constexpr size_t kPage = 4096;
 
-// The bytes mapped for a block: whole 4 KiB pages, and a last part of a
-// 2 MiB step taken whole when it is half a step or more. A block never
-// takes more than twice what it asked for (a huge page is made whole
-// however little of it is touched), and a part under half a step stays in
-// small pages, a fault each.
+// The bytes mapped for a block: whole 2 MiB steps. A part of a step in
+// small pages would cost a fault for every 4 KiB of it again (half a
+// megabyte of them was a tenth of a merge), and as no block is under
+// kLargeBlockMin (1 MiB), none takes more than twice what it asked for.
+// Fewer bytes than that (pages made ready for a small table) are small
+// pages, as many as they need.
 size_t Steps(size_t bytes) {
-  const size_t pages = (bytes + kPage - 1) / kPage * kPage;
-  const size_t part = pages % kHugePage;
-  return part >= kHugePage / 2 ? pages - part + kHugePage : pages;
+  static_assert(kLargeBlockMin >= kHugePage / 2);
+  if (bytes < kLargeBlockMin) return (bytes + kPage - 1) / kPage * kPage;
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
 // Statistics only (what the process maps), never a decision of the program.

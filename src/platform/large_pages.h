@@ -7,9 +7,11 @@
 // costs three or four faults. Where the system gives no huge pages, they are
 // ordinary pages, as from the heap.
 //
-// The memory is zero when handed out, like any fresh mapping. A block's
-// last part of a 2 MiB step is taken whole when it is half a step or more,
-// so that a block never takes more than twice what it asked for.
+// The memory is zero when handed out, like any fresh mapping. A block takes
+// whole 2 MiB steps (a huge page is made whole however little of it is
+// used); as no block is under 1 MiB, none takes more than twice what it
+// asked for, and a table of a few thousand sites, under a megabyte, stays
+// on the heap.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +28,8 @@ void* MapLargeBlock(size_t bytes);
 void UnmapLargeBlock(void* block, size_t bytes);
 
 // Pages the caller keeps account of itself (prepared_pages.h), mapped as a
-// large block is, each page made (written to) at once when `populate`; nullptr when the system has
+// large block is (under 1 MiB, small pages as many as they need), each page
+// made (written to) at once when `populate`; nullptr when the system has
 // no memory to map. Not counted below.
 void* MapHugePages(size_t bytes, bool populate);
 void UnmapHugePages(void* pages, size_t bytes);
