@@ -117,11 +117,13 @@ size_t Utf8Size(std::string_view dos, const GlyphUtf8& glyphs) {
 uint8_t* PutUtf8(std::string_view dos, const GlyphUtf8& glyphs, uint8_t* p) {
   while (!dos.empty()) {
     const size_t ascii = platform::PrintableAsciiLength(dos);
-    p = std::copy(dos.begin(), dos.begin() + static_cast<std::ptrdiff_t>(ascii), p);
+    std::memcpy(p, dos.data(), ascii);
+    p += ascii;
     dos.remove_prefix(ascii);
     if (dos.empty()) break;
     const auto byte = static_cast<uint8_t>(dos.front());
-    p = std::copy(glyphs.bytes[byte].begin(), glyphs.bytes[byte].begin() + glyphs.size[byte], p);
+    std::memcpy(p, glyphs.bytes[byte].data(), glyphs.size[byte]);
+    p += glyphs.size[byte];
     dos.remove_prefix(1);
   }
   return p;
@@ -268,8 +270,6 @@ Status DosToLongTurn::Prepare(std::span<const uint8_t> records, LongTime now,
       size_ += utf8;
     }
   }
-  ids_.resize(count);
-  DrawSiteIds(ids_);
   return Status();
 }
 
@@ -277,12 +277,16 @@ bool DosToLongTurn::Write(std::string* buffer,
                           const std::function<bool(std::span<const uint8_t>)>& block) const {
   constexpr size_t kBlockSites = 2048;
   const GlyphUtf8& glyphs = Glyphs();
-  const size_t count = ids_.size();
+  const size_t count = records_.size() / kRecordSize;
+  // The ids a block at a time, as the block is made: a whole table's would
+  // be half a megabyte of fresh memory.
+  std::vector<SiteId> ids(std::min(count, kBlockSites));
   buffer->resize(kLongHeaderSize);
   EncodeLongHeader(count, 0, reinterpret_cast<uint8_t*>(buffer->data()));
   if (!block({reinterpret_cast<const uint8_t*>(buffer->data()), buffer->size()})) return false;
   for (size_t first = 0; first < count; first += kBlockSites) {
     const size_t last = std::min(count, first + kBlockSites);
+    DrawSiteIds(std::span(ids).first(last - first));
     size_t bytes = (last - first) * kLongSiteFixedSize;
     for (size_t at = first * kFieldCount; at < last * kFieldCount; ++at) bytes += sizes_[at];
     // The buffer only grows: a resize to a smaller block and back would
@@ -291,7 +295,8 @@ bool DosToLongTurn::Write(std::string* buffer,
     auto* p = reinterpret_cast<uint8_t*>(buffer->data());
     for (size_t i = first; i < last; ++i) {
       const uint8_t* record = records_.data() + i * kRecordSize;
-      p = std::copy(ids_[i].begin(), ids_[i].end(), p);
+      std::memcpy(p, ids[i - first].data(), sizeof(SiteId));
+      p += sizeof(SiteId);
       p = PutNumber<8>(p, static_cast<uint64_t>(now_));
       p = PutNumber<8>(p, static_cast<uint64_t>(now_));
       for (size_t f = 0; f < kFieldCount; ++f) p = PutNumber<2>(p, sizes_[i * kFieldCount + f]);
@@ -299,7 +304,9 @@ bool DosToLongTurn::Write(std::string* buffer,
         const auto* text = reinterpret_cast<const char*>(record) + LayoutOf(field).offset;
         const size_t at = i * kFieldCount + static_cast<size_t>(field);
         if (sizes_[at] == values_[at]) {
-          p = std::copy(text, text + values_[at], p);
+          // memcpy: std::copy from char to uint8_t is a loop a byte at a time.
+          std::memcpy(p, text, values_[at]);
+          p += values_[at];
         } else {
           p = PutUtf8({text, values_[at]}, glyphs, p);
         }

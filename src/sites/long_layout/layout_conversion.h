@@ -43,10 +43,10 @@ platform::Status DosTableToLongBytes(std::span<const uint8_t> records, LongTime 
 
 // The same in two steps, so that the file can be written a block at a time
 // as it is made, never whole in memory: Prepare checks the records (which
-// must then stay as they are) and draws the ids; size() is then the file's
-// length, and Write gives `block` the file's bytes in order, a few hundred
-// kilobytes at a time, made in `buffer` (the caller wipes it for a sealed
-// file). Write stops with false as soon as `block` does.
+// must then stay as they are); size() is then the file's length, and Write
+// gives `block` the file's bytes in order, a few hundred kilobytes at a
+// time, made in `buffer` (the caller wipes it for a sealed file), drawing
+// the ids as it goes. Write stops with false as soon as `block` does.
 class DosToLongTurn {
  public:
   platform::Status Prepare(std::span<const uint8_t> records, LongTime now,
@@ -59,7 +59,6 @@ class DosToLongTurn {
   LongTime now_ = 0;
   std::vector<uint16_t> sizes_;  // each field's length in UTF-8
   std::vector<uint8_t> values_;  // each field's length without its padding
-  std::vector<SiteId> ids_;
   uint64_t size_ = 0;
 };
 

@@ -382,7 +382,10 @@ void EncodeLongSite(const LongSite& site, uint8_t* out) {
   uint8_t* p = Put(out + site.id.size(), static_cast<uint64_t>(site.created), 8);
   p = Put(p, static_cast<uint64_t>(site.changed), 8);
   for (const std::string& text : site.fields) p = Put(p, text.size(), 2);
-  for (const std::string& text : site.fields) p = std::copy(text.begin(), text.end(), p);
+  for (const std::string& text : site.fields) {
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  }
 }
 
 void EncodeTombstone(const Tombstone& tombstone, uint8_t* out) {
