@@ -351,17 +351,24 @@ void LongSitesToDosBlock(size_t first, size_t count,
   for (size_t i = 0; i < count; ++i) {
     const LongSiteView view = site(first + i);
     char* const record = records->data() + i * kRecordSize;
-    // The texts of a site of the table's bytes are looked at all at once.
+    // The texts of a site of the table's bytes are looked at all at once:
+    // every field that ends before the run's first byte that is not
+    // printable ASCII is plain ASCII with no look of its own.
     const std::string_view run = TextsInOneRun(view.fields);
-    const bool all_ascii = !run.empty() && platform::IsPrintableAscii(run);
+    const size_t plain_end = run.empty() ? 0 : platform::PrintableAsciiLength(run);
     for (const Field field : kAllFields) {
       const std::string_view text = view.Text(field);
+      const bool in_plain_start =
+          !run.empty() && static_cast<size_t>(text.data() - run.data()) + text.size() <= plain_end;
       // Printable ASCII is its own DOS bytes: copied from where it lies.
-      const bool ascii = all_ascii || platform::IsPrintableAscii(text);
+      const bool ascii = in_plain_start || platform::IsPrintableAscii(text);
       if (!ascii) LongFieldToDos(text, dos);
       const FieldLayout layout = LayoutOf(field);
-      // Trailing spaces are what the padding holds anyway.
-      const std::string_view value = TrimTrailingSpaces(ascii ? text : dos.bytes);
+      // Trailing spaces are what the padding holds anyway; a long text
+      // seldom ends in one.
+      const std::string_view source = ascii ? text : std::string_view(dos.bytes);
+      const std::string_view value =
+          source.empty() || source.back() != ' ' ? source : TrimTrailingSpaces(source);
       const bool too_long = value.size() > static_cast<size_t>(layout.width);
       const bool not_in_code_page = !ascii && dos.not_in_code_page;
       if (too_long || not_in_code_page) {

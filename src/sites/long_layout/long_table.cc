@@ -135,11 +135,17 @@ Status CheckSite(Reader& in, size_t index, const std::string& subject) {
   }
   if (in.left() < total)
     return Refused(subject, SiteText(index) + " runs past the end of the file");
-  const bool ascii = AllPrintableAscii(in.Take(0), total);
+  // Every field that ends before the first byte of the site's texts that
+  // is not printable ASCII is plain ASCII with no look of its own.
+  const size_t plain_end = platform::PrintableAsciiLength(
+      std::string_view(reinterpret_cast<const char*>(in.Take(0)), total));
+  size_t offset = 0;
   for (int f = 0; f < kFieldCount; ++f) {
     const auto text =
         std::string_view(reinterpret_cast<const char*>(in.Take(lengths[f])), lengths[f]);
-    const bool plain = ascii || AllPrintableAscii(in.Take(0) - lengths[f], lengths[f]);
+    offset += lengths[f];
+    const bool plain =
+        offset <= plain_end || AllPrintableAscii(in.Take(0) - lengths[f], lengths[f]);
     const TextFault fault = !plain ? CheckLongText(text, kLongFieldLimits[f])
                             : text.size() > kLongFieldLimits[f] ? TextFault::kTooLong
                                                                 : TextFault::kFine;
