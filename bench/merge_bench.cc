@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "app/merge_command.h"
@@ -22,6 +24,13 @@
 namespace bench {
 
 namespace {
+
+// A stream buffer that takes every byte and keeps none.
+class DiscardingBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c == traits_type::eof() ? 0 : c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
 
 std::span<const uint8_t> Span(const std::string& bytes) {
   return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
@@ -67,6 +76,7 @@ void MeasureMerge(benchmark::State& state, int n, const MergeFiles& files) {
   const std::string base = folder.File("BASE.DAT");
   const std::string scratch = folder.File("SCRATCH.BIN");
   const bool driver = !files.base.empty();
+  DiscardingBuffer discarded;
   IoFloor floor;
   floor.reads = {ours, theirs};
   if (driver) floor.reads.push_back(base);
@@ -81,9 +91,12 @@ void MeasureMerge(benchmark::State& state, int n, const MergeFiles& files) {
     WriteWholeFile(theirs, files.theirs);
     if (driver) WriteWholeFile(base, files.base);
     RemoveFile(ours + ".old");
+    // The summary goes nowhere, as a shell's to /dev/null would (the
+    // command line rows do the same); the errors are kept for the report.
+    std::ostream summary(&discarded);
     std::ostringstream quiet;
     app::MergeCommandIo io;
-    io.output = &quiet;
+    io.output = &summary;
     io.errors = &quiet;
     const double start = WallSeconds();
     const int status = app::RunMergeCommand({ours, theirs, driver ? base : "", false}, io);
