@@ -388,9 +388,10 @@ void EncodeLongSite(const LongSite& site, uint8_t* out) {
   uint8_t* p = Put(out + site.id.size(), static_cast<uint64_t>(site.created), 8);
   p = Put(p, static_cast<uint64_t>(site.changed), 8);
   for (const std::string& text : site.fields) p = Put(p, text.size(), 2);
+  // Copied as bytes to bytes, which is one move (std::copy from char to
+  // uint8_t goes a byte at a time).
   for (const std::string& text : site.fields) {
-    std::memcpy(p, text.data(), text.size());
-    p += text.size();
+    p = std::copy_n(reinterpret_cast<const uint8_t*>(text.data()), text.size(), p);
   }
 }
 
