@@ -9,6 +9,7 @@
 
 #include "app/file_commands.h"
 #include "platform/cp437.h"
+#include "platform/fill_free_allocator.h"
 #include "platform/record_file.h"
 #include "platform/sealed_file.h"
 #include "platform/secure_memory.h"
@@ -38,22 +39,15 @@ struct TurnBuffers {
   // Not filled before the read, which fills every byte (a part record
   // padded with spaces).
   platform::SiteMemory memory;
-  char* table = nullptr;
-  size_t table_room = 0;
-  size_t table_size = 0;
+  std::vector<char, platform::FillFreeAllocator<char>> table{&memory};
   std::string contents;  // the new table (a block of it)
   // A plain file's table is on the disk as it is: only a sealed one's copies
   // are wiped.
   bool sealed = true;
-
-  TurnBuffers() = default;
-  TurnBuffers(const TurnBuffers&) = delete;
-  TurnBuffers& operator=(const TurnBuffers&) = delete;
   ~TurnBuffers() {
-    if (table != nullptr) memory.deallocate(table, table_room);
     if (sealed) platform::WipeString(contents);
   }
-  std::string_view bytes() const { return {table, table_size}; }
+  std::string_view bytes() const { return {table.data(), table.size()}; }
 };
 
 // Opens and locks the file (an encrypted one with its passphrase) and reads
@@ -81,15 +75,13 @@ Status OpenAndRead(const std::string& name, const LayoutCommandIo& io,
   // A sealed file's sites go only where they are locked and wiped; a limit
   // on locked memory too small leaves them wiped all the same.
   if (buffers->sealed) buffers->memory.UseLockedPages(records * sites::kRecordSize);
+  buffers->table.resize(records * sites::kRecordSize);
   size_t real = 0;
   if (records > 0) {
-    buffers->table_room = records * sites::kRecordSize;
-    buffers->table = static_cast<char*>(buffers->memory.allocate(buffers->table_room));
-    const std::span<char> dest(buffers->table, buffers->table_room);
-    if (Status s = file.ReadRecords(1, records, dest, &real); !s.ok()) return s;
+    if (Status s = file.ReadRecords(1, records, buffers->table, &real); !s.ok()) return s;
   }
   if (real != length) return Status::FromErrno(EIO, name);
-  buffers->table_size = length;
+  buffers->table.resize(length);
   return Status();
 }
 

@@ -40,6 +40,11 @@ void Count(size_t size) {
 
 void* MapHugePages(size_t bytes, bool populate) {
   const size_t size = Steps(bytes);
+  if (bytes < kLargeBlockMin) {
+    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
+    return pages == MAP_FAILED ? nullptr : pages;
+  }
   // Mapped a step longer than asked, so that a start on a 2 MiB boundary
   // lies within; the ends around it are given back at once.
   void* mapped =

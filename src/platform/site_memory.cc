@@ -31,10 +31,6 @@ int ClassOf(size_t bytes) {
 
 size_t ClassSize(int c) { return kSmallest << c; }
 
-// A plain file's big blocks (a table read whole, its copies) are large
-// blocks; their size alone tells them apart again when they are freed.
-bool IsLargeHeapBlock(size_t bytes) { return bytes >= kLargeBlockMin; }
-
 }  // namespace
 
 SiteMemory::~SiteMemory() {
@@ -135,14 +131,7 @@ void SiteMemory::Unmap(const Range& range) {
 }
 
 void* SiteMemory::do_allocate(size_t bytes, size_t alignment) {
-  if (!locked_) {
-    if (IsLargeHeapBlock(bytes)) {
-      void* block = MapLargeBlock(bytes);
-      if (block == nullptr) throw std::bad_alloc();
-      return block;
-    }
-    return ::operator new(bytes, std::align_val_t(alignment));
-  }
+  if (!locked_) return heap_.allocate(bytes, alignment);
   if (alignment > kSmallest) {
     uint8_t* own = MapLocked(PageRounded(bytes), true);
     if (own == nullptr) throw std::bad_alloc();
@@ -156,11 +145,7 @@ void* SiteMemory::do_allocate(size_t bytes, size_t alignment) {
 void SiteMemory::do_deallocate(void* p, size_t bytes, size_t alignment) {
   const Range* range = Find(p);
   if (range == nullptr) {
-    if (IsLargeHeapBlock(bytes)) {
-      UnmapLargeBlock(p, bytes);
-    } else {
-      ::operator delete(p, std::align_val_t(alignment));
-    }
+    heap_.deallocate(p, bytes, alignment);
     return;
   }
   if (range->own) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/large_pages.h"
 #include "platform/prepared_pages.h"
 
 namespace platform {
@@ -94,6 +95,10 @@ class SiteMemory : public std::pmr::memory_resource {
   void* free_[kClasses] = {};
   uint8_t* bump_ = nullptr;
   uint8_t* bump_end_ = nullptr;
+  // A plain file's blocks: the heap's, the big ones (a table read whole,
+  // its copies) large blocks; their size alone tells them apart again when
+  // they are freed, whatever the memory is used for by then.
+  LargePageMemory heap_;
   PreparedPages table_pages_{this};
 };
 
